@@ -1,0 +1,29 @@
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+# CI builds with warnings as errors.
+WERROR ?= $(if $(CI),ON,OFF)
+
+.PHONY: all setup configure build run test bench clean
+
+all: build
+
+setup:
+	@scripts/bootstrap
+
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMEZZANINE_WERROR=$(WERROR) > /dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) --parallel
+
+run: build
+	$(BUILD_DIR)/bin/mezzanine
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600
+
+bench: build
+	bench/run
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,184 @@
+#include "support.h"
+
+#include "utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace testing_support {
+
+namespace {
+
+void run_ffmpeg(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                                       QStringLiteral("error"), QStringLiteral("-nostdin"),
+                                                       QStringLiteral("-y")}
+                                               + arguments);
+    if (!ffmpeg.waitForFinished(300'000) || ffmpeg.exitCode() != 0)
+        qFatal("could not make a test clip: %s", ffmpeg.readAll().constData());
+}
+
+}  // namespace
+
+void make_clip(const QString& path, const Clip& clip)
+{
+    const QString seconds = QString::number(clip.seconds);
+    QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("testsrc2=size=%1x%2:rate=%3:duration=%4")
+                              .arg(clip.width)
+                              .arg(clip.height)
+                              .arg(clip.rate)
+                              .arg(seconds)};
+    if (clip.audio)
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds);
+    arguments << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-q:v") << QStringLiteral("10");
+    if (clip.audio)
+        arguments << QStringLiteral("-c:a") << QStringLiteral("aac");
+    arguments << QStringLiteral("file:") + QFileInfo(path).absoluteFilePath();
+    run_ffmpeg(arguments);
+}
+
+void make_long_clip(const QString& path, double seconds)
+{
+    run_ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("color=black:size=1920x1080:rate=25:duration=%1").arg(seconds), QStringLiteral("-c:v"),
+                QStringLiteral("mpeg2video"), QStringLiteral("-g"), QStringLiteral("250"),
+                QStringLiteral("file:") + QFileInfo(path).absoluteFilePath()});
+}
+
+QJsonObject probe_streams(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                   QStringLiteral("stream=codec_type,codec_name,profile,pix_fmt,width,height"), QStringLiteral("-of"),
+                   QStringLiteral("json"), QStringLiteral("file:") + QFileInfo(path).absoluteFilePath()});
+    ffprobe.waitForFinished(60'000);
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type)
+{
+    for (const QJsonValue& stream : streams.value(QLatin1String("streams")).toArray()) {
+        if (stream.toObject().value(QLatin1String("codec_type")).toString() == type)
+            return stream.toObject();
+    }
+    return {};
+}
+
+WebServer::WebServer(const QString& directory)
+{
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                               QStringLiteral("0"), QStringLiteral("--bind"),
+                                               QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), directory});
+    static const QRegularExpression serving(QStringLiteral("port (\\d+)"));
+    QByteArray said;
+    while (port_ == 0 && process_.waitForReadyRead(10'000)) {
+        said += process_.readAll();
+        const auto match = serving.match(QString::fromUtf8(said));
+        if (match.hasMatch())
+            port_ = match.captured(1).toInt();
+    }
+    if (port_ == 0)
+        qFatal("the test web server did not start: %s", said.constData());
+}
+
+WebServer::~WebServer()
+{
+    process_.kill();
+    process_.waitForFinished();
+}
+
+QString WebServer::url(const QString& file_name) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(file_name);
+}
+
+ConsoleRecord::ConsoleRecord()
+{
+    auto lines = lines_;
+    mezzanine::set_console_sink([lines](bool is_error, const QString& line) {
+        std::lock_guard lock(lines->mutex);
+        (is_error ? lines->err : lines->out) << line;
+        // Keep the messages in the test log too: a failure is easier to read with them.
+        std::fprintf(stderr, "%s %s\n", is_error ? "[err]" : "[out]", line.toLocal8Bit().constData());
+    });
+}
+
+ConsoleRecord::~ConsoleRecord() { mezzanine::set_console_sink({}); }
+
+QStringList ConsoleRecord::errors() const
+{
+    std::lock_guard lock(lines_->mutex);
+    return lines_->err;
+}
+
+QStringList ConsoleRecord::output() const
+{
+    std::lock_guard lock(lines_->mutex);
+    return lines_->out;
+}
+
+int ConsoleRecord::count_errors_containing(const QString& text) const
+{
+    int count = 0;
+    for (const QString& line : errors())
+        count += line.contains(text) ? 1 : 0;
+    return count;
+}
+
+QString write_script(const QString& dir, const QString& name, const QString& body)
+{
+    const QString path = QDir(dir).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("could not write %s", qPrintable(path));
+    file.write("#!/bin/sh\n" + body.toUtf8() + "\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    return path;
+}
+
+WorkingDirectory::WorkingDirectory() : previous_(QDir::currentPath())
+{
+    QDir::setCurrent(dir_.path());
+}
+
+WorkingDirectory::~WorkingDirectory() { QDir::setCurrent(previous_); }
+
+bool process_alive(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stat = status.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.size() > close + 2 && stat.at(close + 2) != 'Z';
+}
+
+QList<qint64> processes_with_argument(const QString& text)
+{
+    QList<qint64> pids;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' ')).contains(text)
+            && process_alive(pid))
+            pids << pid;
+    }
+    return pids;
+}
+
+}  // namespace testing_support

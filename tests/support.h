@@ -1,0 +1,87 @@
+// What the tests share: media made with ffmpeg's lavfi sources, a web server on
+// 127.0.0.1, fake tools for failures the real ones cannot be made to show, and a record
+// of the console messages.
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <mutex>
+
+namespace testing_support {
+
+struct Clip {
+    int width = 320;
+    int height = 240;
+    double seconds = 0.2;
+    bool audio = true;
+    int rate = 25;
+};
+
+// Writes a short clip (MPEG-4 video, AAC audio when asked for) and fails the test on error.
+void make_clip(const QString& path, const Clip& clip = {});
+
+// A clip that takes the encoder a while: black 1080p frames, cheap to make.
+void make_long_clip(const QString& path, double seconds);
+
+// ffprobe's view of a file's streams: {"streams": [{codec_type, codec_name, profile, pix_fmt}, ...]}.
+QJsonObject probe_streams(const QString& path);
+QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type);
+
+// Serves a directory over HTTP on 127.0.0.1 for as long as it lives.
+class WebServer {
+public:
+    explicit WebServer(const QString& directory);
+    ~WebServer();
+    QString url(const QString& file_name) const;
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+// Records print_out/print_err lines for as long as it lives.
+class ConsoleRecord {
+public:
+    ConsoleRecord();
+    ~ConsoleRecord();
+    QStringList errors() const;
+    QStringList output() const;
+    QString all_errors() const { return errors().join(QLatin1Char('\n')); }
+    int count_errors_containing(const QString& text) const;
+
+private:
+    struct Lines {
+        std::mutex mutex;
+        QStringList out;
+        QStringList err;
+    };
+    std::shared_ptr<Lines> lines_ = std::make_shared<Lines>();
+};
+
+// Writes an executable shell script and returns its path.
+QString write_script(const QString& dir, const QString& name, const QString& body);
+
+// Runs every test in its own fresh working directory (the work files land there).
+class WorkingDirectory {
+public:
+    WorkingDirectory();
+    ~WorkingDirectory();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// Whether a process with this pid still exists (and is not a zombie).
+bool process_alive(qint64 pid);
+// The pids of running processes whose command line contains `text`.
+QList<qint64> processes_with_argument(const QString& text);
+
+}  // namespace testing_support

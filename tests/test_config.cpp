@@ -1,0 +1,55 @@
+#include "config.h"
+
+#include <QTest>
+
+using namespace mezzanine;
+
+class TestConfig final : public QObject {
+    Q_OBJECT
+private slots:
+    void environment_rule_data()
+    {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unset") << false << QByteArray() << QStringLiteral("ffmpeg");
+        QTest::newRow("set") << true << QByteArray("/opt/ff/bin/ffmpeg") << QStringLiteral("/opt/ff/bin/ffmpeg");
+        QTest::newRow("set but empty") << true << QByteArray() << QString();
+    }
+
+    void environment_rule()
+    {
+        QFETCH(bool, set);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        qunsetenv("MEZZANINE_TEST_TOOL");
+        if (set)
+            qputenv("MEZZANINE_TEST_TOOL", value);
+        QCOMPARE(config::tool_path_from_environment("MEZZANINE_TEST_TOOL", QStringLiteral("ffmpeg")), expected);
+        qunsetenv("MEZZANINE_TEST_TOOL");
+    }
+
+    void profile_table_in_its_order()
+    {
+        QCOMPARE(config::quality_levels(), (QStringList{"low", "medium", "high", "archive"}));
+        const QStringList ladder{"dnxhr_lb", "dnxhr_sq", "dnxhr_hq", "dnxhr_hqx", "dnxhr_444"};
+        for (int row = 0; row < 4; ++row) {
+            const QString quality = config::quality_levels().at(row);
+            QCOMPARE(*config::dnxhd_profile(quality, "1080p"), ladder.at(row));
+            QCOMPARE(*config::dnxhd_profile(quality, "1440p"), ladder.at(row + 1));
+        }
+        QVERIFY(!config::dnxhd_profile("ultra", "1080p"));
+        QVERIFY(!config::dnxhd_profile("low", "720p"));
+    }
+
+    void pixel_format_follows_profile()
+    {
+        QCOMPARE(config::pix_fmt_for_profile("dnxhr_lb"), QStringLiteral("yuv422p"));
+        QCOMPARE(config::pix_fmt_for_profile("dnxhr_hq"), QStringLiteral("yuv422p"));
+        QCOMPARE(config::pix_fmt_for_profile("dnxhr_hqx"), QStringLiteral("yuv422p10le"));
+        QCOMPARE(config::pix_fmt_for_profile("dnxhr_444"), QStringLiteral("yuv444p10le"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfig)
+#include "test_config.moc"

@@ -30,6 +30,9 @@
 #include <exception>
 #include <thread>
 
+// The window's images are built into the library; a static library has to ask for them.
+static void init_gui_resources() { Q_INIT_RESOURCE(resources); }
+
 namespace mezzanine {
 
 const QString HOME_PAGE_URL = QStringLiteral("https://git.quillbeck.dev/quillbeck/mezzanine");
@@ -82,10 +85,14 @@ QPushButton { background-color: %4; color: %5; border: none; border-radius: 6px;
 QPushButton:hover { background-color: %6; }
 QPushButton:disabled { background-color: %7; color: %8; }
 QLineEdit { background-color: %9; color: %2; border: 2px solid %10; border-radius: 6px; padding: 4px 6px; }
-QComboBox { background-color: %11; color: %12; border: none; border-radius: 6px;
+QComboBox { combobox-popup: 0; background-color: %11; color: %12; border: none; border-radius: 6px;
             padding: 4px 10px; min-width: 140px; min-height: 20px; }
+QComboBox::drop-down { border: none; background: transparent; width: 24px; }
+QComboBox::down-arrow { image: url(:/mezzanine/arrow_down.png); width: 12px; height: 8px; }
+QComboBox QFrame { background-color: %13; border: 1px solid %10; }
 QComboBox QAbstractItemView { background-color: %13; color: %2; selection-background-color: %4;
-                              selection-color: %5; border: 1px solid %10; }
+                              selection-color: %5; border: none; outline: 0; }
+QComboBox QAbstractItemView::item { padding: 3px 8px; min-height: 20px; }
 QProgressBar { background-color: %14; border: none; border-radius: 6px; color: %2;
                text-align: center; min-height: 16px; max-height: 16px; }
 QProgressBar::chunk { background-color: %15; border-radius: 6px; }
@@ -240,6 +247,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
       hooks_(std::move(hooks)),
       theme_dir_(theme_dir.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(theme_dir))
 {
+    init_gui_resources();
     master->setObjectName(QStringLiteral("mezzanine_root"));
     master->setAttribute(Qt::WA_StyledBackground);
     master->setWindowTitle(QStringLiteral("Video Converter"));
@@ -273,6 +281,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
 
     status_var = new TextVariable(QStringLiteral("Ready"), this);
     status_label = new QLabel(status_var->get(), master);
+    status_label->setAlignment(Qt::AlignCenter);
     connect(status_var, &TextVariable::changed, status_label, &QLabel::setText);
 
     progress = new QProgressBar(master);

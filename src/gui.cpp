@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
@@ -97,10 +98,35 @@ QProgressBar { background-color: %14; border: none; border-radius: 6px; color: %
                text-align: center; min-height: 16px; max-height: 16px; }
 QProgressBar::chunk { background-color: %15; border-radius: 6px; }
 QMessageBox, QDialog { background-color: %1; }
+QAbstractItemView { background-color: %9; color: %2; selection-background-color: %4; selection-color: %5; }
+QHeaderView::section { background-color: %13; color: %2; border: none; padding: 3px 6px; }
 )")
         .arg(c("window"), c("text"), c("two_tone"), c("button"), c("button_text"), c("button_hover"),
              c("button_disabled"), c("text_disabled"), c("field"))
         .arg(c("field_border"), c("menu"), c("menu_text"), c("menu_dropdown"), c("bar_track"), c("bar"));
+}
+
+// The standard dialogs are windows of their own: they take their colours from the
+// application's palette.
+QPalette theme_palette(const ColourTheme& theme, bool dark)
+{
+    const auto c = [&](const char* role) { return theme.colour(QLatin1String(role), dark); };
+    QPalette palette;
+    palette.setColor(QPalette::Window, c("window"));
+    palette.setColor(QPalette::WindowText, c("text"));
+    palette.setColor(QPalette::Base, c("field"));
+    palette.setColor(QPalette::AlternateBase, c("menu_dropdown"));
+    palette.setColor(QPalette::Text, c("text"));
+    palette.setColor(QPalette::PlaceholderText, c("text_disabled"));
+    palette.setColor(QPalette::Button, c("menu_dropdown"));
+    palette.setColor(QPalette::ButtonText, c("text"));
+    palette.setColor(QPalette::Highlight, c("button"));
+    palette.setColor(QPalette::HighlightedText, c("button_text"));
+    palette.setColor(QPalette::ToolTipBase, c("menu_dropdown"));
+    palette.setColor(QPalette::ToolTipText, c("text"));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, c("text_disabled"));
+    return palette;
 }
 
 }  // namespace
@@ -392,6 +418,8 @@ void VideoConverterGUI::set_appearance(bool dark)
 void VideoConverterGUI::apply_theme()
 {
     const bool dark = appearance_ == QLatin1String("Dark");
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setPalette(theme_palette(theme_, dark));
     master->setStyleSheet(theme_stylesheet(theme_, dark));
     if (mode_switch) {
         mode_switch->set_colours(theme_.colour(QStringLiteral("switch_on"), dark),

@@ -1,3 +1,4 @@
+MAKEFLAGS += --no-print-directory
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 # CI builds with warnings as errors.

@@ -1,4 +1,5 @@
 #include "support.h"
+#include "converter.h"
 #include "utils.h"
 
 #include <QDir>
@@ -61,6 +62,13 @@ private slots:
         // Relative, as a user in that directory would type it.
         QVERIFY(get_video_info(name));
         QVERIFY(get_video_duration(name));
+        QDir().mkdir("out");
+        ConsoleRecord console;
+        QVERIFY(convert_video(name, "out"));
+        const QString output = "out/" + split_extension(name).first + "_DR_compatible.mov";
+        QCOMPARE(console.output().last(), QStringLiteral("Converting '%1' to '%2'").arg(name, output));
+        QCOMPARE(first_stream_of_type(probe_streams(output), "video").value("codec_name").toString(),
+                 QStringLiteral("dnxhd"));
     }
 
     void silent_file_has_empty_audio_streams()

@@ -126,8 +126,8 @@ private slots:
         make_long_clip(work.file("long.mpg"), 60);
         QProcess cli;
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "long.mpg", "long.mpg"});
-        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument("recoded_long_DR_compatible.mov").isEmpty(), 20'000);
-        const QList<qint64> encoders = processes_with_argument("recoded_long_DR_compatible.mov");
+        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument(work.file("recoded_long_DR_compatible.mov")).isEmpty(), 20'000);
+        const QList<qint64> encoders = processes_with_argument(work.file("recoded_long_DR_compatible.mov"));
         ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
         QVERIFY(cli.waitForFinished(10'000));
         QCOMPARE(cli.exitCode(), 130);

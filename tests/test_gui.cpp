@@ -332,7 +332,7 @@ private slots:
         // The monitor fills the bar while ffmpeg runs.
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->value() > 0, 30'000);
         QVERIFY(w.gui.progress->format().contains("left"));
-        const QList<qint64> encoders = processes_with_argument("recoded_long_DR_compatible.mov");
+        const QList<qint64> encoders = processes_with_argument(w.work.file("recoded_long_DR_compatible.mov"));
         QCOMPARE(encoders.size(), 1);
 
         QTest::mouseClick(w.gui.cancel_button, Qt::LeftButton);

@@ -51,6 +51,13 @@ QString without_platform_notices(const QString& stderr_text)
     return kept.join(QLatin1Char('\n'));
 }
 
+void print_probe_stderr(const QString& stderr_text)
+{
+    const QString filtered = without_platform_notices(stderr_text);
+    if (!filtered.isEmpty())
+        print_err(QStringLiteral("ffprobe Stderr: ") + filtered);
+}
+
 QJsonObject parse_stream_document(const QString& text)
 {
     QJsonParseError error{};
@@ -94,12 +101,9 @@ std::optional<QJsonObject> get_video_info(const QString& file_path)
          QStringLiteral("-of"), QStringLiteral("json")},
         file_path));
     switch (outcome.status) {
-    case ToolStatus::Completed: {
-        const QString filtered = without_platform_notices(outcome.stderr_text);
-        if (!filtered.isEmpty())
-            print_err(QStringLiteral("ffprobe Stderr: ") + filtered);
+    case ToolStatus::Completed:
+        print_probe_stderr(outcome.stderr_text);
         return parse_stream_document(outcome.stdout_text);
-    }
     case ToolStatus::NotFound:
         print_err(not_found_message);
         return std::nullopt;
@@ -108,9 +112,7 @@ std::optional<QJsonObject> get_video_info(const QString& file_path)
         break;
     }
     print_err(QStringLiteral("Error running ffprobe: ") + outcome.description);
-    const QString filtered = without_platform_notices(outcome.stderr_text);
-    if (!filtered.isEmpty())
-        print_err(QStringLiteral("ffprobe Stderr: ") + filtered);
+    print_probe_stderr(outcome.stderr_text);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -117,6 +118,21 @@ private slots:
         QCOMPARE(run.status, 1);
         for (const QString& message : messages)
             QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    // On a terminal one line shows the percentage, speed and time left.
+    void live_progress_on_a_terminal()
+    {
+        WorkingDirectory work;
+        make_long_clip(work.file("clip.mpg"), 20);
+        QProcess terminal;
+        terminal.start("script", {"-qec", QStringLiteral("'%1' --output-dir . clip.mpg").arg(MEZZANINE_CLI_PATH),
+                                  "/dev/null"});
+        QVERIFY(terminal.waitForFinished(120'000));
+        QCOMPARE(terminal.exitCode(), 0);
+        const QString screen = QString::fromLocal8Bit(terminal.readAllStandardOutput());
+        static const QRegularExpression line(QStringLiteral("\\r\\x1b\\[K *\\d+%  \\d+\\.\\d\\dx  \\d+:\\d\\d left"));
+        QVERIFY2(screen.contains(line), qPrintable(screen));
     }
 
     // Ctrl-C at a terminal reaches only the program; it must pass it on to ffmpeg.

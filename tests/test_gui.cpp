@@ -327,10 +327,18 @@ private slots:
     {
         Window w;
         make_long_clip(w.work.file("long.mpg"), 120);
+        // A finished run's progress file: its position must never show as this run's.
+        QFile stale("ffmpeg_progress.log");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("out_time_ms=119000000\nprogress=end\n");
+        stale.close();
+        QSignalSpy values(w.gui.progress, &QProgressBar::valueChanged);
         w.choose(w.work.file("long.mpg"), w.work.path());
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
         // The monitor fills the bar while ffmpeg runs.
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->value() > 0, 30'000);
+        for (const auto& value : values)
+            QVERIFY(value.at(0).toInt() < w.gui.progress->maximum() / 2);
         QVERIFY(w.gui.progress->format().contains("left"));
         const QList<qint64> encoders = processes_with_argument(w.work.file("recoded_long_DR_compatible.mov"));
         QCOMPARE(encoders.size(), 1);
@@ -350,6 +358,34 @@ private slots:
         // What ffmpeg wrote before the stop is a finished file.
         QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.mov"), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
+    }
+
+    // A cancelled download is not converted.
+    void cancel_during_download()
+    {
+        Window w;
+        QDir().mkdir("bin");
+        write_script(w.work.file("bin"), "yt-dlp", "exec sleep 297");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", w.work.file("bin").toLocal8Bit() + ':' + path);
+        w.choose(QString(), w.work.path());
+        QTest::keyClicks(w.gui.url_entry, "https://example.invalid/video");
+        QSignalSpy statuses(w.gui.status_var, &TextVariable::changed);
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument("sleep 297").isEmpty(), 10'000);
+        const QList<qint64> downloader = processes_with_argument("sleep 297");
+        QTest::mouseClick(w.gui.cancel_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 5'000);
+        qputenv("PATH", path);
+        for (qint64 pid : downloader)
+            QVERIFY(!process_alive(pid));
+        QStringList seen;
+        for (const auto& change : statuses)
+            seen << change.at(0).toString();
+        QCOMPARE(seen, (QStringList{"Starting...", "Downloading video...", "Cancellation requested...",
+                                    "Conversion cancelled."}));
+        QCOMPARE(w.desktop.dialogs.size(), 1);
+        QVERIFY(!QFile::exists("ffmpeg_output.log"));
     }
 };
 

@@ -196,6 +196,19 @@ int main(int argc, char* argv[])
     if (sources.isEmpty())
         return usage_error(parser, QStringLiteral("No source given."));
 
+    if (::isatty(STDERR_FILENO)) {
+        // A message clears the live progress line first, so that it starts a line of its own;
+        // the next redraw puts the progress back under it.
+        set_console_sink([](bool is_error, const QString& line) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+            std::FILE* stream = is_error ? stderr : stdout;
+            const QByteArray bytes = line.toLocal8Bit() + '\n';
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+            std::fflush(stream);
+        });
+    }
+
     struct sigaction action {};
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);

@@ -129,7 +129,7 @@ private slots:
         terminal.start("script", {"-qec", QStringLiteral("'%1' --output-dir . clip.mpg").arg(MEZZANINE_CLI_PATH),
                                   "/dev/null"});
         QVERIFY(terminal.waitForFinished(120'000));
-        QCOMPARE(terminal.exitCode(), 0);
+        QVERIFY2(terminal.exitCode() == 0, terminal.readAllStandardError().constData());
         const QString screen = QString::fromLocal8Bit(terminal.readAllStandardOutput());
         static const QRegularExpression line(QStringLiteral("\\r\\x1b\\[K *\\d+%  \\d+\\.\\d\\dx  \\d+:\\d\\d left"));
         QVERIFY2(screen.contains(line), qPrintable(screen));

@@ -308,6 +308,8 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     status_var = new TextVariable(QStringLiteral("Ready"), this);
     status_label = new QLabel(status_var->get(), master);
     status_label->setAlignment(Qt::AlignCenter);
+    // A long error message wraps instead of widening the window.
+    status_label->setWordWrap(true);
     connect(status_var, &TextVariable::changed, status_label, &QLabel::setText);
 
     progress = new QProgressBar(master);

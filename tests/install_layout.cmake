@@ -1,0 +1,26 @@
+# Installs the build into a scratch prefix and checks that the programs keep their themes
+# beside them, with links in bin/ that lead there.
+set(prefix "${BUILD_DIR}/install-layout-check")
+file(REMOVE_RECURSE "${prefix}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(file lib/mezzanine/mezzanine lib/mezzanine/mezzanine-cli
+             lib/mezzanine/custom_theme_dark.json lib/mezzanine/custom_theme_light.json)
+    if(NOT EXISTS "${prefix}/${file}")
+        message(FATAL_ERROR "missing after install: ${file}")
+    endif()
+endforeach()
+foreach(program mezzanine mezzanine-cli)
+    file(READ_SYMLINK "${prefix}/bin/${program}" target)
+    if(NOT target STREQUAL "../lib/mezzanine/${program}")
+        message(FATAL_ERROR "bin/${program} leads to '${target}'")
+    endif()
+endforeach()
+execute_process(COMMAND "${prefix}/bin/mezzanine-cli" --version RESULT_VARIABLE status OUTPUT_VARIABLE said)
+if(NOT status EQUAL 0 OR NOT said MATCHES "^mezzanine-cli ")
+    message(FATAL_ERROR "installed mezzanine-cli does not run: ${status} ${said}")
+endif()
+file(REMOVE_RECURSE "${prefix}")

@@ -120,7 +120,6 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
                                 .arg(config::FFMPEG_LOG_FILE_PATH, log.errorString())
                                 .toStdString());
         log.close();
-        reset_progress_file();
         ToolOptions options;
         options.output_file = config::FFMPEG_LOG_FILE_PATH;
         options.stop = stop;

@@ -13,6 +13,8 @@ class StopToken;
 extern const QString PROGRESS_FILE_PATH;
 
 // Empties the progress file, so that nothing from an earlier run is read as this one's.
+// Callers that follow the progress call it before their monitor starts; ffmpeg itself
+// creates the file anew once it runs.
 void reset_progress_file();
 
 // True when ffmpeg finished with status 0. Every failure is explained on standard error.

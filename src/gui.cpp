@@ -584,10 +584,10 @@ void VideoConverterGUI::_run_conversion(QString input_path, QString url, QString
         const bool converted =
             convert_video(input_path, output_dir, quality, config::DEFAULT_VIDEO_CODEC, config::DEFAULT_AUDIO_CODEC,
                           config::OUTPUT_SUFFIX, config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, &job->stop);
-        if (!converted)
+        if (!converted) {
             check_cancelled();
-        if (!converted)
             throw JobFailure(QStringLiteral("Conversion failed. Check logs for details."));
+        }
 
         on_ui([this] {
             status_var->set(QStringLiteral("Conversion successful!"));

@@ -45,6 +45,14 @@ QString signal_name(int signal_number)
     return QString::number(signal_number);
 }
 
+ToolOutcome not_found(const QString& program)
+{
+    ToolOutcome outcome;
+    outcome.status = ToolStatus::NotFound;
+    outcome.description = QStringLiteral("%1: '%2'").arg(QString::fromLocal8Bit(std::strerror(ENOENT)), program);
+    return outcome;
+}
+
 QString quote_argument(const QString& argument)
 {
     static const QString plain = QStringLiteral("-_=+/.,:@%^");
@@ -78,11 +86,8 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
 
     ToolOutcome outcome;
     const QString& program = command.first();
-    if (!program_exists(program)) {
-        outcome.status = ToolStatus::NotFound;
-        outcome.description = QStringLiteral("%1: '%2'").arg(QString::fromLocal8Bit(std::strerror(ENOENT)), program);
-        return outcome;
-    }
+    if (!program_exists(program))
+        return not_found(program);
     if (options.stop && options.stop->stop_requested()) {
         outcome.status = ToolStatus::Stopped;
         return outcome;
@@ -101,11 +106,9 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start();
     if (!process.waitForStarted(-1)) {
-        if (!program_exists(program)) {
-            outcome.status = ToolStatus::NotFound;
-            outcome.description = QStringLiteral("%1: '%2'").arg(QString::fromLocal8Bit(std::strerror(ENOENT)), program);
-            return outcome;
-        }
+        // It may have gone between the check and the start.
+        if (!program_exists(program))
+            return not_found(program);
         throw ToolError(QStringLiteral("Could not start '%1': %2").arg(program, process.errorString()).toStdString());
     }
 

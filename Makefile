@@ -21,7 +21,7 @@ run: build
 	$(BUILD_DIR)/bin/mezzanine
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600
+	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600 --parallel $$(nproc)
 
 bench: build
 	bench/run

@@ -1,7 +1,7 @@
 // The window as the program opens it: time from the process's start to the window
 // shown, peak resident memory, and processor time used while it sits idle.
 // Prints "startup_ms peak_rss_mb idle_cpu_ms idle_seconds".
-#include "gui.h"
+#include "window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

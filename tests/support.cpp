@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "utils.h"
+#include "console.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,12 +148,26 @@ QString write_script(const QString& dir, const QString& name, const QString& bod
     return path;
 }
 
-WorkingDirectory::WorkingDirectory() : previous_(QDir::currentPath())
+WorkingDirectory::WorkingDirectory() : previous_(QDir::currentPath()), previous_data_home_(qgetenv("XDG_DATA_HOME"))
 {
     QDir::setCurrent(dir_.path());
+    qputenv("XDG_DATA_HOME", data_home_.path().toLocal8Bit());
 }
 
-WorkingDirectory::~WorkingDirectory() { QDir::setCurrent(previous_); }
+WorkingDirectory::~WorkingDirectory()
+{
+    QDir::setCurrent(previous_);
+    qputenv("XDG_DATA_HOME", previous_data_home_);
+}
+
+QStringList WorkingDirectory::logs() const
+{
+    QDir dir(data_home_.filePath(QStringLiteral("mezzanine/logs")));
+    QStringList paths;
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
+}
 
 bool process_alive(qint64 pid)
 {

@@ -66,17 +66,23 @@ private:
 // Writes an executable shell script and returns its path.
 QString write_script(const QString& dir, const QString& name, const QString& body);
 
-// Runs every test in its own fresh working directory (the work files land there).
+// Runs a test in a fresh working directory of its own, with a per-user data directory
+// of its own (where the encoder logs go).
 class WorkingDirectory {
 public:
     WorkingDirectory();
     ~WorkingDirectory();
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
+    QString data_home() const { return data_home_.path(); }
+    // The encoder logs written so far, in name order.
+    QStringList logs() const;
 
 private:
     QTemporaryDir dir_;
+    QTemporaryDir data_home_;
     QString previous_;
+    QByteArray previous_data_home_;
 };
 
 // Whether a process with this pid still exists (and is not a zombie).

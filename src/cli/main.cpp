@@ -1,0 +1,224 @@
+// mezzanine-cli: the conversion pipeline for scripts and batches.
+#include "config.h"
+#include "console.h"
+#include "job.h"
+#include "signal_watcher.h"
+#include "utils.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace mezzanine;
+
+namespace {
+
+int usage_error(const QCommandLineParser& parser, const QString& message)
+{
+    print_err(QStringLiteral("Error: ") + message);
+    const QByteArray help = parser.helpText().toUtf8();
+    std::fwrite(help.constData(), 1, static_cast<size_t>(help.size()), stderr);
+    return 2;
+}
+
+// Arguments whose bytes are not UTF-8, as Qt decoded them (with replacement characters):
+// such a name cannot be handed to the tools as it stands.
+QSet<QString> arguments_not_utf8(int argc, char* argv[])
+{
+    QSet<QString> names;
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder.decode(QByteArrayView(argv[i]));
+        if (decoder.hasError())
+            names.insert(text);
+    }
+    return names;
+}
+
+// One line on a terminal with the percentage, speed and time left, redrawn in place.
+// A message clears it first, so that the message starts a line of its own.
+class ProgressLine {
+public:
+    ProgressLine() : enabled_(::isatty(STDERR_FILENO) == 1)
+    {
+        if (!enabled_)
+            return;
+        set_console_sink([this](bool is_error, const QString& line) {
+            clear_unlocked();
+            std::FILE* stream = is_error ? stderr : stdout;
+            const QByteArray bytes = line.toUtf8() + '\n';
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+            std::fflush(stream);
+        });
+    }
+    ~ProgressLine()
+    {
+        if (enabled_)
+            set_console_sink({});
+    }
+
+    void draw(const JobProgress& progress)
+    {
+        if (!enabled_)
+            return;
+        QString line;
+        if (progress.fraction) {
+            line = QStringLiteral("%1%").arg(qRound(*progress.fraction * 100), 3);
+            if (progress.speed && *progress.speed > 0)
+                line += QStringLiteral("  %1x").arg(*progress.speed, 0, 'f', 2);
+            if (progress.seconds_left)
+                line += QStringLiteral("  %1 left").arg(format_clock(*progress.seconds_left));
+        } else {
+            line = format_clock(progress.position_seconds);
+            if (progress.speed)
+                line += QStringLiteral("  %1x").arg(*progress.speed, 0, 'f', 2);
+        }
+        with_console([&] {
+            const QByteArray bytes = "\r\033[K" + line.toUtf8();
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+            std::fflush(stderr);
+            shown_ = true;
+        });
+    }
+
+    void clear()
+    {
+        if (enabled_)
+            with_console([this] { clear_unlocked(); });
+    }
+
+private:
+    void clear_unlocked()
+    {
+        if (!shown_)
+            return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        shown_ = false;
+    }
+
+    const bool enabled_;
+    bool shown_ = false;
+};
+
+QString signal_message(int signal_number)
+{
+    switch (signal_number) {
+    case SIGINT:
+        return QStringLiteral("Interrupted.");
+    case SIGTERM:
+        return QStringLiteral("Terminated.");
+    case SIGHUP:
+        return QStringLiteral("Hangup.");
+    default:
+        return QStringLiteral("Stopped by signal %1.").arg(signal_number);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mezzanine-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MEZZANINE_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Converts videos, local files or web addresses, into DNxHR .mov files with PCM audio."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption quality_option(QStringLiteral("quality"),
+                                            QStringLiteral("Quality level: low, medium, high or archive."),
+                                            QStringLiteral("level"), config::DEFAULT_QUALITY_LEVEL);
+    const QCommandLineOption cookies_option(
+        QStringLiteral("cookies-from-browser"),
+        QStringLiteral("Browser whose cookies yt-dlp uses: none, %1.").arg(config::COOKIE_BROWSERS.join(QLatin1String(", "))),
+        QStringLiteral("browser"), QStringLiteral("none"));
+    const QCommandLineOption output_option(QStringLiteral("output-dir"),
+                                           QStringLiteral("Directory for converted (and downloaded) files."),
+                                           QStringLiteral("dir"));
+    parser.addOption(quality_option);
+    parser.addOption(cookies_option);
+    parser.addOption(output_option);
+    parser.addPositionalArgument(QStringLiteral("source"),
+                                 QStringLiteral("Local video files, or http:// and https:// addresses."),
+                                 QStringLiteral("SOURCE..."));
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usage_error(parser, parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    JobOptions options;
+    options.quality_level = parser.value(quality_option);
+    options.cookies_from_browser = parser.value(cookies_option);
+    options.output_dir = parser.value(output_option);
+    const QStringList sources = parser.positionalArguments();
+    if (!config::quality_levels().contains(options.quality_level))
+        return usage_error(parser, QStringLiteral("Unknown quality '%1'.").arg(options.quality_level));
+    if (options.cookies_from_browser != QLatin1String("none")
+        && !config::COOKIE_BROWSERS.contains(options.cookies_from_browser))
+        return usage_error(parser, QStringLiteral("Unknown browser '%1' for cookies.").arg(options.cookies_from_browser));
+    if (options.output_dir.isEmpty())
+        return usage_error(parser, QStringLiteral("No output directory given (--output-dir)."));
+    if (sources.isEmpty())
+        return usage_error(parser, QStringLiteral("No source given."));
+
+    int converted = 0;
+    int failed = 0;
+    int cancelled = 0;
+    const QSet<QString> not_utf8 = arguments_not_utf8(argc, argv);
+    QStringList runnable;
+    for (const QString& source : sources) {
+        if (not_utf8.contains(source)) {
+            print_err(QStringLiteral("Error: The name '%1' is not valid UTF-8; rename the file to convert it.")
+                          .arg(source));
+            ++failed;
+        } else {
+            runnable << source;
+        }
+    }
+
+    ProgressLine progress_line;
+    Job job(runnable, options);
+    // The tools run in process groups of their own, so a Ctrl-C at the terminal, a kill
+    // or a closed terminal reaches only this program; it stops the job as Cancel does.
+    SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP});
+    QObject::connect(&watcher, &SignalWatcher::received, &app, [&job] { job.stop(); });
+    QObject::connect(&job, &Job::progress_changed, &app,
+                     [&progress_line](int, const JobProgress& progress) { progress_line.draw(progress); });
+    QObject::connect(&job, &Job::item_finished, &app, [&](int, const Outcome& outcome) {
+        progress_line.clear();
+        switch (outcome.kind) {
+        case Outcome::Kind::Converted:
+            ++converted;
+            print_out(QStringLiteral("Converted '%1' to '%2'").arg(outcome.source, outcome.output_path));
+            break;
+        case Outcome::Kind::Failed:
+            ++failed;
+            break;
+        case Outcome::Kind::Cancelled:
+            ++cancelled;
+            break;
+        }
+    });
+    QObject::connect(&job, &Job::finished, &app, [&] {
+        if (watcher.first_received() != 0)
+            print_err(signal_message(watcher.first_received()));
+        print_out(QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.").arg(converted).arg(failed).arg(cancelled));
+        if (watcher.first_received() != 0)
+            app.exit(128 + watcher.first_received());
+        else
+            app.exit(failed == 0 && cancelled == 0 ? 0 : 1);
+    });
+    job.start();
+    return app.exec();
+}

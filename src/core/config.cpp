@@ -1,0 +1,78 @@
+#include "config.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QtGlobal>
+
+namespace mezzanine::config {
+
+const QString DEFAULT_VIDEO_CODEC = QStringLiteral("dnxhd");
+
+const std::array<ProfileRow, 4> DNXHD_PROFILES{{
+    {QStringLiteral("low"), QStringLiteral("dnxhr_lb"), QStringLiteral("dnxhr_sq")},
+    {QStringLiteral("medium"), QStringLiteral("dnxhr_sq"), QStringLiteral("dnxhr_hq")},
+    {QStringLiteral("high"), QStringLiteral("dnxhr_hq"), QStringLiteral("dnxhr_hqx")},
+    {QStringLiteral("archive"), QStringLiteral("dnxhr_hqx"), QStringLiteral("dnxhr_444")},
+}};
+
+const QString DEFAULT_QUALITY_LEVEL = QStringLiteral("medium");
+const QString DEFAULT_VIDEO_PIX_FMT = QStringLiteral("yuv422p");
+const QString DEFAULT_CONTAINER = QStringLiteral(".mov");
+const QString DEFAULT_AUDIO_CODEC = QStringLiteral("pcm_s16le");
+const QStringList FFMPEG_GLOBAL_OPTIONS{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                        QStringLiteral("info")};
+const QStringList FFPROBE_GLOBAL_OPTIONS{QStringLiteral("-v"), QStringLiteral("error")};
+const QString FFMPEG_PATH = tool_path_from_environment("FFMPEG_PATH", QStringLiteral("ffmpeg"));
+const QString FFPROBE_PATH = tool_path_from_environment("FFPROBE_PATH", QStringLiteral("ffprobe"));
+const QString OUTPUT_SUFFIX = QStringLiteral("_DR_compatible");
+const QString OUTPUT_PREFIX = QStringLiteral("recoded_");
+
+const QStringList COOKIE_BROWSERS{
+    QStringLiteral("brave"), QStringLiteral("chrome"),  QStringLiteral("chromium"),
+    QStringLiteral("edge"),  QStringLiteral("firefox"), QStringLiteral("opera"),
+    QStringLiteral("safari"), QStringLiteral("vivaldi"), QStringLiteral("whale")};
+
+QStringList quality_levels()
+{
+    QStringList levels;
+    for (const auto& row : DNXHD_PROFILES)
+        levels << row.quality_level;
+    return levels;
+}
+
+std::optional<QString> dnxhd_profile(const QString& quality_level, const QString& resolution_class)
+{
+    for (const auto& row : DNXHD_PROFILES) {
+        if (row.quality_level != quality_level)
+            continue;
+        if (resolution_class == QLatin1String("1080p"))
+            return row.profile_1080p;
+        if (resolution_class == QLatin1String("1440p"))
+            return row.profile_1440p;
+    }
+    return std::nullopt;
+}
+
+QString pix_fmt_for_profile(const QString& profile)
+{
+    if (profile == QLatin1String("dnxhr_hqx"))
+        return QStringLiteral("yuv422p10le");
+    if (profile == QLatin1String("dnxhr_444"))
+        return QStringLiteral("yuv444p10le");
+    return DEFAULT_VIDEO_PIX_FMT;
+}
+
+QString log_directory()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("mezzanine/logs"));
+}
+
+QString tool_path_from_environment(const char* variable, const QString& fallback)
+{
+    if (!qEnvironmentVariableIsSet(variable))
+        return fallback;
+    return qEnvironmentVariable(variable);
+}
+
+}  // namespace mezzanine::config

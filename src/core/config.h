@@ -1,0 +1,58 @@
+// Fixed settings of the conversion pipeline. Nothing here is read from a file or
+// persisted; the two program paths come from the environment once, at start.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace mezzanine::config {
+
+struct ProfileRow {
+    QString quality_level;
+    QString profile_1080p;
+    QString profile_1440p;
+};
+
+extern const QString DEFAULT_VIDEO_CODEC;
+// Keyed by quality level, in the order the window offers them, then by resolution class.
+extern const std::array<ProfileRow, 4> DNXHD_PROFILES;
+extern const QString DEFAULT_QUALITY_LEVEL;
+extern const QString DEFAULT_VIDEO_PIX_FMT;
+extern const QString DEFAULT_CONTAINER;
+extern const QString DEFAULT_AUDIO_CODEC;
+extern const QStringList FFMPEG_GLOBAL_OPTIONS;
+extern const QStringList FFPROBE_GLOBAL_OPTIONS;
+extern const QString FFMPEG_PATH;
+extern const QString FFPROBE_PATH;
+extern const QString OUTPUT_SUFFIX;
+extern const QString OUTPUT_PREFIX;
+
+// Browsers whose cookies yt-dlp may be asked to use; "none" is offered besides them.
+extern const QStringList COOKIE_BROWSERS;
+
+QStringList quality_levels();
+
+// The profile for a quality level and a resolution class ("1080p" or "1440p"); empty for
+// a quality level or class outside the table.
+std::optional<QString> dnxhd_profile(const QString& quality_level, const QString& resolution_class);
+
+// The dnxhd encoder takes 8-bit 4:2:2 only up to dnxhr_hq; dnxhr_hqx is 10-bit 4:2:2 and
+// dnxhr_444 is 10-bit 4:4:4.
+QString pix_fmt_for_profile(const QString& profile);
+
+// Where each conversion's encoder log goes: "mezzanine/logs" in the per-user data
+// directory (XDG_DATA_HOME, by default ~/.local/share).
+QString log_directory();
+
+// How long one ffprobe run may take before it is stopped. A regular file answers in well
+// under a second; only a file that never delivers data (a pipe, a stalled network mount)
+// comes near it.
+inline constexpr int PROBE_TIME_LIMIT_MS = 30'000;
+
+// A variable present in the environment replaces the default, even when it is empty.
+QString tool_path_from_environment(const char* variable, const QString& fallback);
+
+}  // namespace mezzanine::config

@@ -1,0 +1,62 @@
+// Turns one local media file into a DNxHR QuickTime file.
+#pragma once
+
+#include "config.h"
+#include "probe.h"
+#include "tool_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace mezzanine {
+
+class StopToken;
+
+struct ConversionProgress {
+    double position_seconds = 0;   // of output written so far
+    std::optional<double> speed;   // media seconds made per second
+};
+
+struct ConversionRequest {
+    QString input_file_path;
+    QString output_dir;
+    QString quality_level = config::DEFAULT_QUALITY_LEVEL;
+    QString video_codec = config::DEFAULT_VIDEO_CODEC;
+    QString audio_codec = config::DEFAULT_AUDIO_CODEC;
+    QString output_suffix = config::OUTPUT_SUFFIX;
+    QString output_prefix = config::OUTPUT_PREFIX;
+    QString output_ext = config::DEFAULT_CONTAINER;
+    const StopToken* stop = nullptr;
+    // Called on the converting thread each time ffmpeg reports its position.
+    std::function<void(const ConversionProgress&)> on_progress;
+};
+
+struct ConversionResult {
+    ToolStatus status = ToolStatus::Failed;  // Completed when the file was written
+    QString output_path;                     // once a name was chosen
+    QString log_path;                        // once ffmpeg was started
+    QString cause;                           // one sentence, unless completed
+    QStringList details;                     // the encoder log's last lines, when it failed
+};
+
+// Converts the source that `probe` describes. ffmpeg's progress comes through a pipe of its
+// own and its console output goes into a log of this conversion's own in the log directory,
+// so nothing is written in the working directory. Tool failures are explained on standard
+// error as they happen; the cause is the caller's to tell.
+ConversionResult convert_media(const ConversionRequest& request, const MediaProbe& probe);
+
+// Probes and converts in one call; every failure is explained on standard error. True when
+// ffmpeg finished with status 0. A stop requested through `stop` ends the running ffmpeg
+// (it finishes the file it wrote) and the call returns false.
+bool convert_video(const QString& input_file_path, const QString& output_dir,
+                   const QString& quality_level = config::DEFAULT_QUALITY_LEVEL,
+                   const QString& video_codec = config::DEFAULT_VIDEO_CODEC,
+                   const QString& audio_codec = config::DEFAULT_AUDIO_CODEC,
+                   const QString& output_suffix = config::OUTPUT_SUFFIX,
+                   const QString& output_prefix = config::OUTPUT_PREFIX,
+                   const QString& output_ext = config::DEFAULT_CONTAINER, const StopToken* stop = nullptr);
+
+}  // namespace mezzanine

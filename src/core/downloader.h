@@ -1,0 +1,52 @@
+// Fetches the video behind a web address with yt-dlp.
+#pragma once
+
+#include "tool_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace mezzanine {
+
+class StopToken;
+
+extern const QString DOWNLOAD_FILE_NAME;
+inline constexpr int max_retries = 5;
+inline constexpr std::chrono::milliseconds retry_delay{1000};
+
+struct DownloadRequest {
+    QString url;
+    QString output_dir;            // the working directory when empty
+    QString cookies_from_browser;  // empty, "none", or one of config::COOKIE_BROWSERS
+    const StopToken* stop = nullptr;
+    // Between the checks for the file after yt-dlp has ended.
+    std::chrono::milliseconds retry_delay = mezzanine::retry_delay;
+};
+
+struct DownloadResult {
+    ToolStatus status = ToolStatus::Failed;  // Completed when `path` holds the file
+    QString path;
+    QString cause;        // one sentence, unless completed
+    QStringList details;  // yt-dlp's own error lines
+};
+
+// yt-dlp writes into a directory of this download's own inside the output directory, and
+// reads no configuration file. The finished file then moves to the first free name of
+// yt_dlp_downloaded_video.mp4, yt_dlp_downloaded_video_1.mp4, ... in one step that never
+// replaces anything, so two downloads at once never share a file and an earlier download
+// is never reused. Tool failures are explained on standard error as they happen; the cause
+// is the caller's to tell.
+DownloadResult download_media(const DownloadRequest& request);
+
+// The path of the downloaded file, or nothing; every failure is explained on standard error.
+std::optional<QString> download_video(const QString& url, const QString& output_dir = QString(),
+                                      const QString& cookies_from_browser = QString(),
+                                      const StopToken* stop = nullptr);
+
+// yt-dlp reads "%" in its output template as the start of a field.
+QString escape_output_template(const QString& path);
+
+}  // namespace mezzanine

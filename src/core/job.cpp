@@ -1,0 +1,177 @@
+#include "job.h"
+
+#include "console.h"
+#include "converter.h"
+#include "naming.h"
+#include "probe.h"
+#include "utils.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <exception>
+
+namespace mezzanine {
+
+std::optional<QString> source_problem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("Source '%1' does not exist.").arg(path);
+    if (info.isDir())
+        return QStringLiteral("Source '%1' is a directory, not a video file.").arg(path);
+    // A pipe or a device would keep ffprobe waiting for data that may never come.
+    if (!info.isFile())
+        return QStringLiteral("Source '%1' is not a regular file.").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Source '%1' cannot be read.").arg(path);
+    return std::nullopt;
+}
+
+Job::Job(QStringList sources, JobOptions options, QObject* parent)
+    : QObject(parent), sources_(std::move(sources)), options_(std::move(options))
+{
+}
+
+Job::~Job()
+{
+    stop();
+    wait();
+}
+
+void Job::start()
+{
+    if (thread_)
+        return;
+    running_ = true;
+    thread_.reset(QThread::create([this] {
+        run();
+        running_ = false;
+    }));
+    // Queued: it arrives after everything the thread reported.
+    connect(thread_.get(), &QThread::finished, this, &Job::finished, Qt::QueuedConnection);
+    thread_->start();
+}
+
+void Job::stop() { stop_.request_stop(); }
+
+bool Job::wait(int msecs)
+{
+    if (!thread_)
+        return true;
+    return thread_->wait(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs));
+}
+
+void Job::run()
+{
+    for (int index = 0; index < sources_.size(); ++index) {
+        Outcome outcome;
+        outcome.source = sources_[index];
+        if (!stop_.stop_requested()) {
+            try {
+                outcome = run_item(index);
+            } catch (const std::exception& error) {
+                outcome.kind = Outcome::Kind::Failed;
+                outcome.cause = QString::fromLocal8Bit(error.what());
+            }
+            if (outcome.kind == Outcome::Kind::Failed)
+                print_err(QStringLiteral("Error: ") + outcome.cause);
+        }
+        emit item_finished(index, outcome);
+    }
+}
+
+Outcome Job::run_item(int index)
+{
+    Outcome outcome;
+    outcome.source = sources_[index];
+    const auto fail = [&outcome](QString cause, QStringList details = {}) {
+        outcome.kind = Outcome::Kind::Failed;
+        outcome.cause = std::move(cause);
+        outcome.details = std::move(details);
+        return outcome;
+    };
+    const auto cancelled = [&outcome] {
+        outcome.kind = Outcome::Kind::Cancelled;
+        return outcome;
+    };
+
+    QString input_path = outcome.source;
+    if (is_web_address(outcome.source)) {
+        emit stage_changed(index, Stage::Downloading);
+        print_out(QStringLiteral("Downloading video: ") + outcome.source);
+        DownloadRequest request;
+        request.url = outcome.source;
+        request.output_dir = options_.output_dir;
+        request.cookies_from_browser = options_.cookies_from_browser;
+        request.stop = &stop_;
+        request.retry_delay = options_.download_retry_delay;
+        const DownloadResult downloaded = download_media(request);
+        if (downloaded.status == ToolStatus::Stopped)
+            return cancelled();
+        if (downloaded.status != ToolStatus::Completed)
+            return fail(downloaded.cause, downloaded.details);
+        input_path = outcome.downloaded_path = downloaded.path;
+    } else if (const auto problem = source_problem(outcome.source)) {
+        return fail(*problem);
+    }
+    if (stop_.stop_requested())
+        return cancelled();
+
+    emit stage_changed(index, Stage::Probing);
+    print_out(QStringLiteral("Analyzing input file: ") + input_path);
+    const ProbeResult probed = probe_media(input_path, &stop_, options_.probe_time_limit);
+    if (probed.status == ToolStatus::Stopped)
+        return cancelled();
+    if (!probed.probe)
+        return fail(probed.cause, probed.details);
+    const std::optional<double> duration = get_video_duration(*probed.probe);
+    const bool known_length = duration && *duration > 0;
+
+    emit stage_changed(index, Stage::Converting);
+    JobProgress start;
+    if (known_length)
+        start.fraction = 0.0;
+    emit progress_changed(index, start);
+
+    QElapsedTimer clock;
+    clock.start();
+    ConversionRequest request;
+    request.input_file_path = input_path;
+    request.output_dir = options_.output_dir;
+    request.quality_level = options_.quality_level;
+    request.stop = &stop_;
+    request.on_progress = [&](const ConversionProgress& reported) {
+        JobProgress progress;
+        progress.position_seconds = reported.position_seconds;
+        progress.speed = reported.speed;
+        if (known_length) {
+            const double position = std::min(reported.position_seconds, *duration);
+            progress.fraction = progress_fraction(position, *duration);
+            const double remaining = *duration - position;
+            if (reported.speed && *reported.speed > 0)
+                progress.seconds_left = remaining / *reported.speed;
+            else if (position > 0)
+                progress.seconds_left = (clock.elapsed() / 1000.0) * remaining / position;
+        }
+        emit progress_changed(index, progress);
+    };
+    const ConversionResult converted = convert_media(request, *probed.probe);
+    outcome.output_path = converted.output_path;
+    outcome.log_path = converted.log_path;
+    switch (converted.status) {
+    case ToolStatus::Completed:
+        outcome.kind = Outcome::Kind::Converted;
+        return outcome;
+    case ToolStatus::Stopped:
+        return cancelled();
+    default:
+        return fail(converted.cause, converted.details);
+    }
+}
+
+}  // namespace mezzanine

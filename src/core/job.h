@@ -1,0 +1,92 @@
+// A list of sources run in order, each through download (for a web address), one probe
+// and conversion, on a thread the job owns. Whoever starts a job connects to its signals
+// (always with a receiver, so that they arrive on the receiver's thread), can stop it, and
+// can wait for its end; nothing it starts outlives it.
+#pragma once
+
+#include "config.h"
+#include "downloader.h"
+#include "tool_runner.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+namespace mezzanine {
+
+struct JobOptions {
+    QString output_dir;
+    QString quality_level = config::DEFAULT_QUALITY_LEVEL;
+    QString cookies_from_browser = QStringLiteral("none");
+    std::chrono::milliseconds probe_time_limit{config::PROBE_TIME_LIMIT_MS};
+    std::chrono::milliseconds download_retry_delay = retry_delay;
+};
+
+enum class Stage { Waiting, Downloading, Probing, Converting };
+
+struct JobProgress {
+    std::optional<double> fraction;  // 0..1, when the source's length is known
+    double position_seconds = 0;
+    std::optional<double> speed;     // media seconds made per second
+    std::optional<double> seconds_left;
+};
+
+struct Outcome {
+    enum class Kind { Converted, Failed, Cancelled };
+    Kind kind = Kind::Cancelled;
+    QString source;
+    QString output_path;      // the converted file; for a stopped conversion, what it wrote
+    QString downloaded_path;  // for a web address, once downloaded
+    QString cause;            // failed: one sentence a person understands
+    QStringList details;      // failed: the tool's own lines, or the encoder log's last lines
+    QString log_path;         // the encoder log, when the encoder ran for this source
+};
+
+// "Error: Source 'x' does not exist." and the like, for a local source that no tool
+// should be started on; nothing when it is a regular file that can be read.
+std::optional<QString> source_problem(const QString& path);
+
+class Job : public QObject {
+    Q_OBJECT
+public:
+    Job(QStringList sources, JobOptions options, QObject* parent = nullptr);
+    // Stops the job and waits for its end.
+    ~Job() override;
+
+    void start();
+    // From any thread: the running tool is stopped at once (its file stays valid) and the
+    // sources not yet run end as cancelled.
+    void stop();
+    // Waits for the job's thread to end; false when `msecs` passed first (-1: no limit).
+    bool wait(int msecs = -1);
+    bool is_running() const { return running_.load(); }
+    bool stop_requested() const { return stop_.stop_requested(); }
+    const QStringList& sources() const { return sources_; }
+    const JobOptions& options() const { return options_; }
+
+signals:
+    void stage_changed(int index, mezzanine::Stage stage);
+    void progress_changed(int index, const mezzanine::JobProgress& progress);
+    void item_finished(int index, const mezzanine::Outcome& outcome);
+    // After every item has finished.
+    void finished();
+
+private:
+    void run();
+    Outcome run_item(int index);
+
+    const QStringList sources_;
+    const JobOptions options_;
+    StopToken stop_;
+    std::atomic<bool> running_{false};
+    std::unique_ptr<QThread> thread_;
+};
+
+}  // namespace mezzanine

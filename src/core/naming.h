@@ -1,0 +1,49 @@
+// Output and download names: chosen so that nothing is ever replaced, and claimed in a
+// way that no planted link is followed.
+#pragma once
+
+#include "config.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace mezzanine {
+
+// How a path is handed to ffprobe and ffmpeg: absolute, behind the "file:" protocol, so
+// that a name beginning with "-" or holding a ":" is never read as an option or protocol.
+QString media_path_argument(const QString& path);
+
+// Splits at the last dot of the last component; leading dots do not start an extension.
+std::pair<QString, QString> split_extension(const QString& path);
+
+QString generate_output_path(const QString& input_file_path, const QString& output_dir,
+                             const QString& suffix = config::OUTPUT_SUFFIX,
+                             const QString& prefix = config::OUTPUT_PREFIX,
+                             const QString& new_extension = config::DEFAULT_CONTAINER);
+
+// True when anything at all stands at the path, a dangling symbolic link included.
+bool path_taken(const QString& path);
+
+// `base` when it is not taken, else the first free of base_1, base_2, ... (the number
+// before the extension). `on_taken` hears of each numbered candidate tried.
+QString first_free_path(const QString& base, const std::function<void(const QString&)>& on_taken = {},
+                        const std::function<bool(const QString&)>& taken = path_taken);
+
+// Creates an empty file at the first free name of base, base_1, ... and returns its path.
+// The creation fails rather than opening anything that stands at a name already, a
+// symbolic link included, so two runs never claim the same file.
+std::optional<QString> claim_new_file(const QString& base, QString* error = nullptr);
+
+// Moves `from` to `to` in one step that fails when anything stands at `to`.
+bool move_without_replacing(const QString& from, const QString& to, QString* error = nullptr);
+
+// Joins a directory and a name with one separator.
+QString join_path(const QString& dir, const QString& name);
+
+// "http://..." or "https://...": a source that is downloaded first.
+bool is_web_address(const QString& source);
+
+}  // namespace mezzanine

@@ -1,0 +1,127 @@
+#include "probe.h"
+
+#include "console.h"
+#include "naming.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+
+namespace mezzanine {
+namespace {
+
+void print_probe_stderr(const QStringList& lines)
+{
+    if (!lines.isEmpty())
+        print_err(QStringLiteral("ffprobe Stderr: ") + lines.join(QLatin1Char('\n')));
+}
+
+QJsonObject first_stream_of(const MediaProbe& probe, const QString& codec_type)
+{
+    QJsonArray streams;
+    for (const QJsonValue& stream : probe.document.value(QLatin1String("streams")).toArray()) {
+        if (stream.toObject().value(QLatin1String("codec_type")).toString() == codec_type) {
+            streams.append(stream);
+            break;
+        }
+    }
+    return QJsonObject{{QStringLiteral("streams"), streams}};
+}
+
+// ffprobe names the file in front of its complaint; the caller names it already.
+QString complaint(const QStringList& lines, const QString& media_path)
+{
+    if (lines.isEmpty())
+        return QString();
+    QString line = lines.last().trimmed();
+    if (line.startsWith(media_path + QLatin1String(": ")))
+        line = line.mid(media_path.size() + 2);
+    return line;
+}
+
+}  // namespace
+
+QStringList without_platform_notices(const QString& stderr_text)
+{
+    QStringList kept;
+    for (const QString& line : stderr_text.split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1String("mpp_soc")) && !line.contains(QLatin1String("mpp_platform")))
+            kept << line;
+    }
+    // A trailing line break leaves one empty piece; it says nothing.
+    while (!kept.isEmpty() && kept.last().isEmpty())
+        kept.removeLast();
+    return kept;
+}
+
+ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds time_limit)
+{
+    const QString media_path = media_path_argument(file_path);
+    const QStringList command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
+                                + QStringList{QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
+                                              QStringLiteral("-of"), QStringLiteral("json"), media_path};
+    ToolOptions options;
+    options.stop = stop;
+    options.time_limit = time_limit;
+    const ToolOutcome outcome = run_tool(command, options);
+
+    ProbeResult result;
+    result.status = outcome.status;
+    result.details = without_platform_notices(outcome.stderr_text);
+    switch (outcome.status) {
+    case ToolStatus::Completed: {
+        print_probe_stderr(result.details);
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(outcome.stdout_text.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            result.status = ToolStatus::Failed;
+            result.cause = QStringLiteral("ffprobe gave an answer on '%1' that could not be read: %2.")
+                               .arg(file_path, error.error != QJsonParseError::NoError ? error.errorString()
+                                                                                        : QStringLiteral("not an object"));
+            return result;
+        }
+        result.probe = MediaProbe{document.object()};
+        return result;
+    }
+    case ToolStatus::NotFound:
+        result.cause = QStringLiteral("ffprobe not found. Please ensure FFmpeg is installed and in your PATH.");
+        return result;
+    case ToolStatus::Stopped:
+        result.cause = QStringLiteral("Stopped.");
+        return result;
+    case ToolStatus::TimedOut:
+        result.cause = QStringLiteral("ffprobe did not answer on '%1' within %2 s.")
+                           .arg(file_path)
+                           .arg(time_limit.count() / 1000.0);
+        return result;
+    case ToolStatus::Failed:
+        break;
+    }
+    print_err(QStringLiteral("Error running ffprobe: ") + outcome.description);
+    print_probe_stderr(result.details);
+    const QString said = complaint(result.details, media_path);
+    result.cause = said.isEmpty() ? QStringLiteral("ffprobe could not read '%1'.").arg(file_path)
+                                  : QStringLiteral("ffprobe could not read '%1': %2.").arg(file_path, said);
+    return result;
+}
+
+QJsonObject get_video_info(const MediaProbe& probe) { return first_stream_of(probe, QStringLiteral("video")); }
+
+QJsonObject get_audio_info(const MediaProbe& probe) { return first_stream_of(probe, QStringLiteral("audio")); }
+
+std::optional<double> get_video_duration(const MediaProbe& probe)
+{
+    const QJsonValue value = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration"));
+    // ffprobe gives the number as text; one it does not know is left out or "N/A".
+    const QString text = value.isUndefined() ? QStringLiteral("N/A") : value.toVariant().toString().trimmed();
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (ok && std::isfinite(seconds))
+        return seconds;
+    print_err(QStringLiteral("Error getting video duration: could not read '%1' as a number of seconds").arg(text));
+    return std::nullopt;
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,48 @@
+// One ffprobe run per file: its streams and its container, read once. The video, audio
+// and duration questions are views of that one answer.
+#pragma once
+
+#include "config.h"
+#include "tool_runner.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace mezzanine {
+
+class StopToken;
+
+// What ffprobe said of a file: {"streams": [...], "format": {...}}.
+struct MediaProbe {
+    QJsonObject document;
+};
+
+struct ProbeResult {
+    ToolStatus status = ToolStatus::Completed;  // Completed when `probe` holds the answer
+    std::optional<MediaProbe> probe;
+    QString cause;        // one sentence, when there is no answer
+    QStringList details;  // ffprobe's own error lines
+};
+
+// Runs ffprobe once on `file_path`. It can be stopped like any tool, and it is stopped
+// when it runs past `time_limit` (a pipe that never delivers data, for one). ffprobe's own
+// complaints are printed on standard error as they come; the cause is the caller's to tell.
+ProbeResult probe_media(const QString& file_path, const StopToken* stop = nullptr,
+                        std::chrono::milliseconds time_limit = std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS));
+
+// A stream document ("streams": [first stream of the kind]); "streams" is empty when the
+// file has no such stream.
+QJsonObject get_video_info(const MediaProbe& probe);
+QJsonObject get_audio_info(const MediaProbe& probe);
+// The container duration in seconds, or nothing (explained on standard error).
+std::optional<double> get_video_duration(const MediaProbe& probe);
+
+// Lines of ffprobe's standard error without the platform notices ("mpp_soc",
+// "mpp_platform") that some builds print and that say nothing of the file.
+QStringList without_platform_notices(const QString& stderr_text);
+
+}  // namespace mezzanine

@@ -1,0 +1,213 @@
+#include "tool_runner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <cstring>
+#include <signal.h>
+#include <unistd.h>
+
+namespace mezzanine {
+namespace {
+
+// A bare name is looked up on PATH as the system would; a path is taken as it stands.
+bool program_exists(const QString& program)
+{
+    if (program.isEmpty())
+        return false;
+    if (program.contains(QLatin1Char('/')))
+        return QFileInfo::exists(program);
+    const QStringList dirs = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& dir : dirs) {
+        if (QFileInfo(QDir(dir).filePath(program)).isFile())
+            return true;
+    }
+    return false;
+}
+
+QString decode(const QByteArray& bytes)
+{
+    QString text = QString::fromLocal8Bit(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QString signal_name(int signal_number)
+{
+    const char* abbrev = sigabbrev_np(signal_number);
+    if (abbrev)
+        return QStringLiteral("SIG") + QString::fromLatin1(abbrev);
+    return QString::number(signal_number);
+}
+
+ToolOutcome not_found(const QString& program)
+{
+    ToolOutcome outcome;
+    outcome.status = ToolStatus::NotFound;
+    // A fixed text rather than the system's, which follows the locale.
+    outcome.description = QStringLiteral("No such file or directory: '%1'").arg(program);
+    return outcome;
+}
+
+QString quote_argument(const QString& argument)
+{
+    static const QString plain = QStringLiteral("-_=+/.,:@%^");
+    bool needs_quotes = argument.isEmpty();
+    for (const QChar c : argument) {
+        if (!c.isLetterOrNumber() && !plain.contains(c))
+            needs_quotes = true;
+    }
+    if (!needs_quotes)
+        return argument;
+    QString quoted = argument;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    quoted.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Runs in the child between fork and exec: only async-signal-safe calls.
+void prepare_child()
+{
+    // Its own process group: a stop signals the program and the helpers it starts (yt-dlp
+    // runs ffmpeg to merge), and a terminal's Ctrl-C does not reach it directly.
+    ::setpgid(0, 0);
+    // A launcher may have left SIGINT ignored, and a handler of ours would be reset by
+    // exec anyway; the tool gets the defaults so that a stop works on it.
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (signal_number != SIGKILL && signal_number != SIGSTOP)
+            ::sigaction(signal_number, &defaults, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// Hands complete lines of `chunk` to `take`, keeping an unfinished one in `partial`.
+void split_lines(QByteArray& partial, const QByteArray& chunk,
+                 const std::function<void(const QByteArray&)>& take)
+{
+    partial += chunk;
+    qsizetype start = 0;
+    for (qsizetype end; (end = partial.indexOf('\n', start)) >= 0; start = end + 1) {
+        QByteArray line = partial.mid(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        take(line);
+    }
+    partial.remove(0, start);
+}
+
+}  // namespace
+
+QString describe_command(const QStringList& command)
+{
+    QStringList parts;
+    for (const QString& argument : command)
+        parts << quote_argument(argument);
+    return parts.join(QLatin1Char(' '));
+}
+
+ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
+{
+    if (command.isEmpty())
+        throw ToolError("No program given to run");
+
+    ToolOutcome outcome;
+    const QString& program = command.first();
+    if (!program_exists(program))
+        return not_found(program);
+    if (options.stop && options.stop->stop_requested()) {
+        outcome.status = ToolStatus::Stopped;
+        return outcome;
+    }
+
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(command.mid(1));
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!options.stderr_file.isEmpty())
+        process.setStandardErrorFile(options.stderr_file, QIODevice::Append);
+    if (!options.working_directory.isEmpty())
+        process.setWorkingDirectory(options.working_directory);
+    process.setChildProcessModifier(prepare_child);
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        // It may have gone between the check and the start.
+        if (!program_exists(program))
+            return not_found(program);
+        throw ToolError(QStringLiteral("Could not start '%1': %2").arg(program, process.errorString()).toStdString());
+    }
+
+    const pid_t group = static_cast<pid_t>(process.processId());
+    QByteArray partial_line;
+    const auto hand_over_output = [&] {
+        if (options.on_stdout_line)
+            split_lines(partial_line, process.readAllStandardOutput(), options.on_stdout_line);
+    };
+    QElapsedTimer running;
+    running.start();
+    bool stop_sent = false;
+    bool kill_sent = false;
+    bool timed_out = false;
+    QElapsedTimer since_stop;
+    while (process.state() != QProcess::NotRunning) {
+        const bool finished = process.waitForFinished(50);
+        hand_over_output();
+        if (finished)
+            break;
+        if (!stop_sent) {
+            timed_out = options.time_limit && running.elapsed() >= options.time_limit->count();
+            if (!timed_out && !(options.stop && options.stop->stop_requested()))
+                continue;
+            // SIGINT lets ffmpeg write the trailer, so what it wrote stays playable.
+            ::kill(-group, SIGINT);
+            stop_sent = true;
+            since_stop.start();
+        } else if (!kill_sent && since_stop.elapsed() >= options.grace.count()) {
+            ::kill(-group, SIGKILL);
+            kill_sent = true;
+        }
+    }
+    hand_over_output();
+    if (options.on_stdout_line && !partial_line.isEmpty())
+        options.on_stdout_line(partial_line);
+
+    if (!options.on_stdout_line)
+        outcome.stdout_text = decode(process.readAllStandardOutput());
+    if (options.stderr_file.isEmpty())
+        outcome.stderr_text = decode(process.readAllStandardError());
+    outcome.exit_code = process.exitCode();
+    const bool crashed = process.exitStatus() == QProcess::CrashExit;
+
+    if (stop_sent) {
+        // Helpers that outlived their parent go too.
+        ::kill(-group, SIGKILL);
+        outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
+        if (timed_out)
+            outcome.description = QStringLiteral("Command '%1' did not finish within %2 s and was stopped.")
+                                      .arg(describe_command(command))
+                                      .arg(options.time_limit->count() / 1000.0);
+    } else if (!crashed && outcome.exit_code == 0) {
+        outcome.status = ToolStatus::Completed;
+    } else {
+        outcome.status = ToolStatus::Failed;
+        if (crashed) {
+            outcome.description = QStringLiteral("Command '%1' died with %2.")
+                                      .arg(describe_command(command), signal_name(outcome.exit_code));
+        } else {
+            outcome.description = QStringLiteral("Command '%1' returned non-zero exit status %2.")
+                                      .arg(describe_command(command))
+                                      .arg(outcome.exit_code);
+        }
+    }
+    return outcome;
+}
+
+}  // namespace mezzanine

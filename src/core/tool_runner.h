@@ -1,0 +1,77 @@
+// Runs outside programs (ffprobe, ffmpeg, yt-dlp) as child processes: an argument
+// vector, never a shell, and an outcome the caller can tell apart.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace mezzanine {
+
+// Lets another thread ask a running tool to stop.
+class StopToken {
+public:
+    void request_stop() noexcept { stop_.store(true); }
+    bool stop_requested() const noexcept { return stop_.load(); }
+
+private:
+    std::atomic<bool> stop_{false};
+};
+
+enum class ToolStatus {
+    Completed,  // exit status 0
+    Failed,     // any other exit status, or ended by a signal
+    NotFound,   // the program does not exist
+    Stopped,    // ended because a stop was requested
+    TimedOut,   // ended because it ran past its time limit
+};
+
+struct ToolOutcome {
+    ToolStatus status = ToolStatus::Completed;
+    int exit_code = 0;
+    QString stdout_text;  // empty when the lines went to on_stdout_line
+    QString stderr_text;  // empty when it went to stderr_file
+    // Failed and timed out: names the command and its exit status, signal or limit.
+    // Not found: names the missing program.
+    QString description;
+};
+
+struct ToolOptions {
+    // When set, the program's standard error is appended to this file, which the caller
+    // has created.
+    QString stderr_file;
+    // When set, standard output is handed over line by line (without the line break) as
+    // it arrives, on the calling thread, instead of being collected.
+    std::function<void(const QByteArray& line)> on_stdout_line;
+    // The program's working directory; this process's own when empty.
+    QString working_directory;
+    const StopToken* stop = nullptr;
+    // Past this the program is stopped as if asked to, and the outcome is TimedOut.
+    std::optional<std::chrono::milliseconds> time_limit;
+    // How long a stopped program has to finish after SIGINT before it is killed.
+    std::chrono::milliseconds grace{5000};
+};
+
+// A failure to start other than a missing program, or a command that is not one.
+class ToolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs `command` (program first) with standard input from the null device and waits for
+// it. The program runs in a process group of its own, so that a stop reaches the helpers
+// it starts too, and with every signal at its default disposition and none blocked,
+// whatever this process inherited. Throws ToolError when the program exists but cannot
+// be started.
+ToolOutcome run_tool(const QStringList& command, const ToolOptions& options = {});
+
+// The command as one line for messages, with arguments quoted where needed.
+QString describe_command(const QStringList& command);
+
+}  // namespace mezzanine

@@ -1,0 +1,103 @@
+#include "utils.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mezzanine {
+
+QString without_final_line_break(const QString& text)
+{
+    return text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
+}
+
+QString last_lines(const QString& text, int count)
+{
+    if (count <= 0)
+        return QString();
+    // The final line break belongs to the last line; it does not start an empty one.
+    qsizetype line_start = text.endsWith(QLatin1Char('\n')) ? text.size() - 1 : text.size();
+    for (int i = 0; i < count; ++i) {
+        const qsizetype line_break = line_start > 0 ? text.lastIndexOf(QLatin1Char('\n'), line_start - 1) : -1;
+        if (line_break < 0)
+            return text;
+        line_start = line_break;
+    }
+    return text.mid(line_start + 1);
+}
+
+std::optional<QString> read_text_file(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    QString text = QString::fromLocal8Bit(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+std::optional<double> parse_out_time_ms(const QByteArray& line)
+{
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0)
+        return std::nullopt;
+    QByteArray value = line.mid(equals + 1);
+    const qsizetype second = value.indexOf('=');
+    if (second >= 0)
+        value.truncate(second);
+    bool ok = false;
+    const qlonglong microseconds = value.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return static_cast<double>(microseconds) / 1'000'000.0;
+}
+
+double progress_fraction(double position, double duration)
+{
+    if (!(duration > 0))
+        return 0.0;
+    return std::clamp(position / duration, 0.0, 1.0);
+}
+
+QString format_clock(double seconds)
+{
+    const qint64 total = std::max<qint64>(0, std::llround(seconds));
+    const qint64 hours = total / 3600;
+    const qint64 minutes = (total / 60) % 60;
+    const qint64 secs = total % 60;
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(secs, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(minutes).arg(secs, 2, 10, QLatin1Char('0'));
+}
+
+bool ProgressParser::take_line(const QByteArray& line)
+{
+    if (line.startsWith("out_time_ms=")) {
+        // "N/A" before the first output changes nothing.
+        if (const auto seconds = parse_out_time_ms(line))
+            out_time_ = seconds;
+    } else if (line.startsWith("speed=")) {
+        QByteArray text = line.mid(6).trimmed();
+        if (text.endsWith('x'))
+            text.chop(1);
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        speed_ = ok ? std::optional<double>(value) : std::nullopt;
+    } else if (line.startsWith("progress=")) {
+        ended_ = line.mid(9).trimmed() == "end";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace mezzanine

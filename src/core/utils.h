@@ -1,0 +1,48 @@
+// Small text helpers, and the reading of ffmpeg's progress lines.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace mezzanine {
+
+// `text` without the line break that ends it, for printing as one message.
+QString without_final_line_break(const QString& text);
+
+// The last `count` lines of `text`, each keeping its own line break.
+QString last_lines(const QString& text, int count);
+
+// Reads a text file whole, with "\r\n" and "\r" taken as line breaks. Empty and an
+// error text in `error` when it cannot be read.
+std::optional<QString> read_text_file(const QString& path, QString* error = nullptr);
+
+// The value of an "out_time_ms" line in seconds: the text after the first "=" (up to a
+// second "=") as a decimal integer of microseconds.
+std::optional<double> parse_out_time_ms(const QByteArray& line);
+
+// The fraction of `duration` reached at `position`, limited to 0..1.
+double progress_fraction(double position, double duration);
+
+// "1:02:03" or "2:03".
+QString format_clock(double seconds);
+
+// Follows the key=value blocks that ffmpeg's "-progress" writes, a line at a time.
+class ProgressParser {
+public:
+    // True when the line ends a block: the time to report what the block said.
+    bool take_line(const QByteArray& line);
+
+    std::optional<double> out_time_seconds() const { return out_time_; }
+    // How many seconds of media ffmpeg makes in one second ("speed=2.5x"), when known.
+    std::optional<double> speed() const { return speed_; }
+    bool ended() const { return ended_; }
+
+private:
+    std::optional<double> out_time_;
+    std::optional<double> speed_;
+    bool ended_ = false;
+};
+
+}  // namespace mezzanine

@@ -1,0 +1,135 @@
+#include "theme.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace mezzanine {
+
+QString theme_stylesheet(const ColourTheme& theme, bool dark)
+{
+    const auto c = [&](const char* role) { return theme.colour(QLatin1String(role), dark).name(); };
+    return QStringLiteral(R"(
+QWidget#mezzanine_root { background-color: %1; }
+QWidget { color: %2; font-size: 13px; }
+QLabel { background: transparent; }
+QLabel[two_tone="true"] { background-color: %3; border-radius: 6px; padding: 6px 8px; }
+QPushButton { background-color: %4; color: %5; border: none; border-radius: 6px;
+              padding: 6px 18px; min-width: 140px; min-height: 20px; }
+QPushButton:hover { background-color: %6; }
+QPushButton:disabled { background-color: %7; color: %8; }
+QLineEdit { background-color: %9; color: %2; border: 2px solid %10; border-radius: 6px; padding: 4px 6px; }
+QComboBox { combobox-popup: 0; background-color: %11; color: %12; border: none; border-radius: 6px;
+            padding: 4px 10px; min-width: 140px; min-height: 20px; }
+QComboBox::drop-down { border: none; background: transparent; width: 24px; }
+QComboBox::down-arrow { image: url(:/mezzanine/arrow_down.png); width: 12px; height: 8px; }
+QComboBox QFrame { background-color: %13; border: 1px solid %10; }
+QComboBox QAbstractItemView { background-color: %13; color: %2; selection-background-color: %4;
+                              selection-color: %5; border: none; outline: 0; }
+QComboBox QAbstractItemView::item { padding: 3px 8px; min-height: 20px; }
+QProgressBar { background-color: %14; border: none; border-radius: 6px; color: %2;
+               text-align: center; min-height: 16px; max-height: 16px; }
+QProgressBar::chunk { background-color: %15; border-radius: 6px; }
+QMessageBox, QDialog { background-color: %1; }
+QAbstractItemView { background-color: %9; color: %2; selection-background-color: %4; selection-color: %5; }
+QHeaderView::section { background-color: %13; color: %2; border: none; padding: 3px 6px; }
+)")
+        .arg(c("window"), c("text"), c("two_tone"), c("button"), c("button_text"), c("button_hover"),
+             c("button_disabled"), c("text_disabled"), c("field"))
+        .arg(c("field_border"), c("menu"), c("menu_text"), c("menu_dropdown"), c("bar_track"), c("bar"));
+}
+
+QPalette theme_palette(const ColourTheme& theme, bool dark)
+{
+    const auto c = [&](const char* role) { return theme.colour(QLatin1String(role), dark); };
+    QPalette palette;
+    palette.setColor(QPalette::Window, c("window"));
+    palette.setColor(QPalette::WindowText, c("text"));
+    palette.setColor(QPalette::Base, c("field"));
+    palette.setColor(QPalette::AlternateBase, c("menu_dropdown"));
+    palette.setColor(QPalette::Text, c("text"));
+    palette.setColor(QPalette::PlaceholderText, c("text_disabled"));
+    palette.setColor(QPalette::Button, c("menu_dropdown"));
+    palette.setColor(QPalette::ButtonText, c("text"));
+    palette.setColor(QPalette::Highlight, c("button"));
+    palette.setColor(QPalette::HighlightedText, c("button_text"));
+    palette.setColor(QPalette::ToolTipBase, c("menu_dropdown"));
+    palette.setColor(QPalette::ToolTipText, c("text"));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, c("text_disabled"));
+    return palette;
+}
+
+QColor ColourTheme::colour(const QString& role, bool dark) const
+{
+    const auto found = roles.constFind(role);
+    if (found != roles.constEnd())
+        return dark ? found->second : found->first;
+    const ColourTheme fallback = builtin_theme();
+    const auto builtin = fallback.roles.constFind(role);
+    if (builtin != fallback.roles.constEnd())
+        return dark ? builtin->second : builtin->first;
+    return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+ColourTheme builtin_theme()
+{
+    ColourTheme theme;
+    const auto set = [&](const char* role, const char* light, const char* dark) {
+        theme.roles.insert(QLatin1String(role), {QColor(QLatin1String(light)), QColor(QLatin1String(dark))});
+    };
+    set("window", "#EBEBEB", "#242424");
+    set("text", "#1A1A1A", "#DCE4EE");
+    set("text_disabled", "#7A7A7A", "#8A8A8A");
+    set("two_tone", "#BFBFBF", "#404040");
+    set("button", "#3B8ED0", "#1F6AA5");
+    set("button_hover", "#36719F", "#144870");
+    set("button_text", "#FFFFFF", "#FFFFFF");
+    set("button_disabled", "#A9C3D8", "#2B3A47");
+    set("field", "#F9F9FA", "#343638");
+    set("field_border", "#979DA2", "#565B5E");
+    set("menu", "#3B8ED0", "#1F6AA5");
+    set("menu_text", "#FFFFFF", "#FFFFFF");
+    set("menu_dropdown", "#F2F2F2", "#2B2B2B");
+    set("switch_on", "#3B8ED0", "#1F6AA5");
+    set("switch_off", "#939BA2", "#4A4D50");
+    set("switch_knob", "#FFFFFF", "#D5D9DE");
+    set("bar", "#3B8ED0", "#1F6AA5");
+    set("bar_track", "#C4C7CA", "#4A4D50");
+    return theme;
+}
+
+std::optional<ColourTheme> load_theme(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    QJsonParseError parse_error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse_error);
+    if (parse_error.error != QJsonParseError::NoError) {
+        *error = parse_error.errorString();
+        return std::nullopt;
+    }
+    const QJsonObject colours = document.object().value(QLatin1String("colours")).toObject();
+    if (colours.isEmpty()) {
+        *error = QStringLiteral("no \"colours\" object");
+        return std::nullopt;
+    }
+    ColourTheme theme;
+    for (auto it = colours.begin(); it != colours.end(); ++it) {
+        const QJsonArray pair = it.value().toArray();
+        const QColor light(pair.at(0).toString());
+        const QColor dark(pair.at(1).toString());
+        if (pair.size() != 2 || !light.isValid() || !dark.isValid()) {
+            *error = QStringLiteral("colour \"%1\" is not a pair of colours").arg(it.key());
+            return std::nullopt;
+        }
+        theme.roles.insert(it.key(), {light, dark});
+    }
+    return theme;
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,38 @@
+// The window's small widgets of its own.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QLabel>
+
+namespace mezzanine {
+
+// An on/off switch drawn as a pill with a knob, its text to the right.
+class ToggleSwitch : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    void set_colours(QColor on, QColor off, QColor knob, QColor text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor on_, off_, knob_, text_;
+};
+
+// A label that reports left-button clicks.
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+}  // namespace mezzanine

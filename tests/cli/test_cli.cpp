@@ -1,0 +1,226 @@
+#include "support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+
+using namespace testing_support;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run run_cli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess cli;
+    cli.setProcessEnvironment(environment);
+    cli.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments);
+    cli.waitForFinished(300'000);
+    return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
+            QString::fromLocal8Bit(cli.readAllStandardOutput()), QString::fromLocal8Bit(cli.readAllStandardError())};
+}
+
+}  // namespace
+
+class TestCli final : public QObject {
+    Q_OBJECT
+private slots:
+    void usage_errors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown quality") << QStringList{"--quality", "ultra", "--output-dir", ".", "a.mp4"}
+                                         << "Error: Unknown quality 'ultra'.";
+        QTest::newRow("unknown browser") << QStringList{"--cookies-from-browser", "lynx", "--output-dir", ".", "a.mp4"}
+                                         << "Error: Unknown browser 'lynx' for cookies.";
+        QTest::newRow("no output directory") << QStringList{"a.mp4"} << "Error: No output directory given";
+        QTest::newRow("no source") << QStringList{"--output-dir", "."} << "Error: No source given.";
+        QTest::newRow("unknown option") << QStringList{"--speed", "--output-dir", ".", "a.mp4"} << "Error: Unknown option";
+    }
+
+    void usage_errors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = run_cli(arguments);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.err.startsWith(message), qPrintable(run.err));
+        QVERIFY(run.err.contains("Usage:"));
+    }
+
+    void help_and_version()
+    {
+        const Run help = run_cli({"--help"});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.contains("--output-dir"));
+        const Run version = run_cli({"--version"});
+        QCOMPARE(version.status, 0);
+        QVERIFY(version.out.startsWith("mezzanine-cli "));
+    }
+
+    // A local file, a missing one and a web address, in order: one line for each converted
+    // source, the missing one refused in one line before any tool runs on it, a summary.
+    void converts_sources_in_order()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_clip(site.filePath("web.mp4"));
+        make_clip(work.file("local clip.mp4"), {320, 240, 0.2, false});
+        WebServer server(site.path());
+        QDir().mkdir("out");
+        const Run run = run_cli({"--quality", "high", "--output-dir", "out", "local clip.mp4", "missing.mp4",
+                                 server.url("web.mp4")});
+        QCOMPARE(run.status, 1);
+        const QStringList out = run.out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY(out.contains("Converted 'local clip.mp4' to 'out/local clip_DR_compatible.mov'"));
+        QVERIFY(out.indexOf("Converted 'local clip.mp4' to 'out/local clip_DR_compatible.mov'")
+                < out.indexOf(QStringLiteral("Converted '%1' to 'out/recoded_yt_dlp_downloaded_video_DR_compatible.mov'")
+                                  .arg(server.url("web.mp4"))));
+        QCOMPARE(out.last(), QStringLiteral("Done: 2 converted, 1 failed, 0 cancelled."));
+        QCOMPARE(run.err.count("missing.mp4"), 1);
+        QVERIFY2(run.err.contains("Error: Source 'missing.mp4' does not exist.\n"), qPrintable(run.err));
+        QVERIFY(QFile::exists("out/yt_dlp_downloaded_video.mp4"));
+        QCOMPARE(first_stream_of_type(probe_streams("out/local clip_DR_compatible.mov"), "video").value("profile").toString(),
+                 QStringLiteral("DNXHR HQ"));
+
+        const Run again = run_cli({"--output-dir", "out", "local clip.mp4"});
+        QCOMPARE(again.status, 0);
+        QVERIFY(again.out.endsWith("Done: 1 converted, 0 failed, 0 cancelled.\n"));
+        QVERIFY(QFile::exists("out/local clip_DR_compatible_1.mov"));
+    }
+
+    void tools_named_by_the_environment_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("FFMPEG_PATH naming nothing")
+            << "FFMPEG_PATH" << "Error: FFmpeg not found. Please ensure FFmpeg is installed and in your PATH.\n";
+        QTest::newRow("FFPROBE_PATH naming nothing")
+            << "FFPROBE_PATH" << "Error: ffprobe not found. Please ensure FFmpeg is installed and in your PATH.\n";
+    }
+
+    void tools_named_by_the_environment()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, message);
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(variable, "/nonexistent/tool");
+        const Run run = run_cli({"--output-dir", ".", "a.mp4"}, environment);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.endsWith(message), qPrintable(run.err));
+    }
+
+    // A name whose bytes are not UTF-8 cannot be passed on as it stands; it is said so.
+    void name_not_utf8()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        QProcess shell;
+        shell.start("sh", {"-c", "name=$(printf 'caf\\351.mp4'); cp a.mp4 \"$name\"; \"$0\" --output-dir . \"$name\"; s=$?; rm \"$name\"; exit $s",
+                           MEZZANINE_CLI_PATH});
+        QVERIFY(shell.waitForFinished(60'000));
+        QCOMPARE(shell.exitCode(), 1);
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        QVERIFY2(err.startsWith("Error: The name 'caf") && err.contains("' is not valid UTF-8; rename the file to convert it."),
+                 qPrintable(err));
+        QVERIFY(shell.readAllStandardOutput().endsWith("Done: 0 converted, 1 failed, 0 cancelled.\n"));
+    }
+
+    // Two runs in one working directory at once share nothing.
+    void two_runs_in_one_working_directory()
+    {
+        WorkingDirectory work;
+        make_long_clip(work.file("a.mpg"), 6);
+        make_clip(work.file("b.mp4"), {640, 360, 3.0, true});
+        QProcess first;
+        QProcess second;
+        first.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "a.mpg"});
+        second.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "b.mp4"});
+        QVERIFY(first.waitForFinished(120'000) && second.waitForFinished(120'000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QDir().entryList(QDir::Files),
+                 (QStringList{"a.mpg", "b.mp4", "recoded_a_DR_compatible.mov", "recoded_b_DR_compatible.mov"}));
+        QCOMPARE(work.logs().size(), 2);
+    }
+
+    // Ctrl-C at a terminal, a kill, a closed terminal: each reaches only the program, which
+    // stops ffmpeg as Cancel does and says how it ended.
+    void signals_stop_the_encoder_data()
+    {
+        QTest::addColumn<int>("signal_number");
+        QTest::addColumn<int>("status");
+        QTest::newRow("SIGINT") << int(SIGINT) << 130;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+    }
+
+    void signals_stop_the_encoder()
+    {
+        QFETCH(int, signal_number);
+        QFETCH(int, status);
+        WorkingDirectory work;
+        make_long_clip(work.file("long.mpg"), 60);
+        QProcess cli;
+        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "long.mpg", "long.mpg"});
+        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument(work.file("recoded_long_DR_compatible.mov")).isEmpty(), 20'000);
+        const QList<qint64> encoders = processes_with_argument(work.file("recoded_long_DR_compatible.mov"));
+        QTest::qWait(1500);  // something written, so that there is a file to check
+        ::kill(static_cast<pid_t>(cli.processId()), signal_number);
+        QVERIFY(cli.waitForFinished(10'000));
+        QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(cli.exitCode(), status);
+        for (qint64 pid : encoders)
+            QVERIFY(!process_alive(pid));
+        QVERIFY(cli.readAllStandardOutput().endsWith("Done: 0 converted, 0 failed, 2 cancelled.\n"));
+        // The second source was not started; the first one's file is whole.
+        QVERIFY(!QFile::exists("recoded_long_DR_compatible_1.mov"));
+        QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.mov"), "video").value("codec_name").toString(),
+                 QStringLiteral("dnxhd"));
+    }
+
+    // On a terminal one line shows the percentage, speed and time left; under a
+    // decimal-comma locale it reads as it does everywhere.
+    void decimal_comma_locale()
+    {
+        WorkingDirectory work;
+        QDir().mkdir("locales");
+        QProcess localedef;
+        localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", work.file("locales/de_DE.UTF-8")});
+        QVERIFY(localedef.waitForFinished(60'000));
+        QVERIFY2(localedef.exitCode() == 0, localedef.readAllStandardError().constData());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LOCPATH", work.file("locales"));
+        environment.insert("LC_ALL", "de_DE.UTF-8");
+        QProcess check;
+        check.setProcessEnvironment(environment);
+        check.start("/usr/bin/printf", {"%.2f", "1.5"});
+        QVERIFY(check.waitForFinished(10'000));
+        QCOMPARE(check.readAllStandardOutput(), QByteArray("1,50"));  // the locale is in force
+
+        make_long_clip(work.file("clip.mpg"), 20);
+        QProcess terminal;
+        terminal.setProcessEnvironment(environment);
+        terminal.start("script", {"-qec", QStringLiteral("'%1' --output-dir . clip.mpg").arg(MEZZANINE_CLI_PATH),
+                                  "/dev/null"});
+        QVERIFY(terminal.waitForFinished(120'000));
+        QCOMPARE(terminal.exitCode(), 0);
+        const QString screen = QString::fromUtf8(terminal.readAllStandardOutput());
+        static const QRegularExpression line(QStringLiteral("\\r\\x1b\\[K *\\d+%  \\d+\\.\\d\\dx  \\d+:\\d\\d left"));
+        QVERIFY2(screen.contains(line), qPrintable(screen));
+        QVERIFY(screen.contains("Done: 1 converted, 0 failed, 0 cancelled."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"

@@ -1,0 +1,200 @@
+#include "downloader.h"
+#include "support.h"
+#include "utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <thread>
+
+using namespace mezzanine;
+using namespace testing_support;
+
+namespace {
+
+// Puts `dir` first on PATH for as long as it lives.
+class PathFront {
+public:
+    explicit PathFront(const QString& dir, bool only = false) : saved_(qgetenv("PATH"))
+    {
+        qputenv("PATH", only ? dir.toLocal8Bit() : dir.toLocal8Bit() + ':' + saved_);
+    }
+    ~PathFront() { qputenv("PATH", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+}  // namespace
+
+class TestDownloader final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        make_clip(site_.filePath("clip.mp4"), {320, 240, 0.5, true});
+        make_clip(site_.filePath("other.mp4"), {640, 360, 0.3, true});
+        server_ = std::make_unique<WebServer>(site_.path());
+    }
+
+    void downloads_into_the_directory_and_never_reuses()
+    {
+        WorkingDirectory work;
+        QDir().mkdir("out");
+        ConsoleRecord console;
+        const auto first = download_video(server_->url("clip.mp4"), "out", "none");
+        QCOMPARE(first, std::optional<QString>("out/yt_dlp_downloaded_video.mp4"));
+        QCOMPARE(first_stream_of_type(probe_streams(*first), "video").value("width").toInt(), 320);
+        // A second address must not be answered with the first file.
+        const auto second = download_video(server_->url("other.mp4"), "out", "none");
+        QCOMPARE(second, std::optional<QString>("out/yt_dlp_downloaded_video_1.mp4"));
+        QCOMPARE(first_stream_of_type(probe_streams(*second), "video").value("width").toInt(), 640);
+        QCOMPARE(first_stream_of_type(probe_streams(*first), "video").value("width").toInt(), 320);
+    }
+
+    void directory_with_percent_signs()
+    {
+        WorkingDirectory work;
+        QDir().mkdir("a%(id)sb");
+        const auto path = download_video(server_->url("clip.mp4"), "a%(id)sb");
+        QCOMPARE(path, std::optional<QString>("a%(id)sb/yt_dlp_downloaded_video.mp4"));
+        QVERIFY(QFile::exists(*path));
+    }
+
+    void default_directory_is_the_working_one()
+    {
+        WorkingDirectory work;
+        const auto path = download_video(server_->url("clip.mp4"));
+        QCOMPARE(path, std::optional<QString>(QDir::currentPath() + "/yt_dlp_downloaded_video.mp4"));
+    }
+
+    void address_that_looks_like_an_option()
+    {
+        WorkingDirectory work;
+        ConsoleRecord console;
+        QVERIFY(!download_video("--exec=touch pwned", work.path()));
+        QVERIFY(console.errors().value(0).startsWith("Error running yt-dlp: Command 'yt-dlp "));
+        QVERIFY(console.errors().value(1).startsWith("yt-dlp Stderr: "));
+        QVERIFY(!QFile::exists(work.file("pwned")));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("output_dir");
+        QTest::addColumn<QString>("cookies");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing page") << "missing.mp4" << "." << "none" << "Error running yt-dlp: Command 'yt-dlp ";
+        QTest::newRow("no directory") << "clip.mp4" << "nowhere" << "none"
+                                      << "Error: Output directory 'nowhere' for download does not exist or is not a directory.";
+        QTest::newRow("unknown browser") << "clip.mp4" << "." << "netscape"
+                                         << "Error: Unknown browser 'netscape' for cookies. Choose one of: none, brave, chrome, chromium, edge, firefox, opera, safari, vivaldi, whale.";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, output_dir);
+        QFETCH(QString, cookies);
+        QFETCH(QString, message);
+        WorkingDirectory work;
+        ConsoleRecord console;
+        QVERIFY(!download_video(server_->url(url), output_dir, cookies));
+        QVERIFY2(console.errors().value(0).startsWith(message), qPrintable(console.all_errors()));
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void cookie_option_goes_before_the_address()
+    {
+        WorkingDirectory work;
+        const QString bin = work.file("bin");
+        QDir().mkdir(bin);
+        write_script(bin, "yt-dlp", QStringLiteral("printf '%s\\n' \"$@\" > '%1'; exit 1").arg(work.file("args.txt")));
+        PathFront path(bin);
+        download_video("https://example.invalid/v", ".", "firefox");
+        QFile args("args.txt");
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.mid(lines.size() - 4),
+                 (QStringList{"--cookies-from-browser", "firefox", "--", "https://example.invalid/v"}));
+        args.close();
+        download_video("https://example.invalid/v", ".", "none");
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QVERIFY(!args.readAll().contains("--cookies-from-browser"));
+    }
+
+    void yt_dlp_missing()
+    {
+        WorkingDirectory work;
+        PathFront path(work.path(), true);
+        ConsoleRecord console;
+        QVERIFY(!download_video("https://example.invalid/v", "."));
+        QCOMPARE(console.errors(),
+                 QStringList{"Error: yt-dlp not found. Please ensure yt-dlp is installed and in your PATH."});
+    }
+
+    void success_without_a_file()
+    {
+        WorkingDirectory work;
+        write_script(work.path(), "yt-dlp", "exit 0");
+        PathFront path(work.path());
+        ConsoleRecord console;
+        DownloadRequest request;
+        request.url = "https://example.invalid/v";
+        request.output_dir = ".";
+        request.retry_delay = std::chrono::milliseconds(10);
+        const DownloadResult result = download_media(request);
+        QCOMPARE(result.status, ToolStatus::Failed);
+        QVERIFY2(result.cause.contains("/.mezzanine-download-"), qPrintable(result.cause));
+        QCOMPARE(console.errors().size(), 1);
+        QVERIFY(console.errors()[0].startsWith("Error: Downloaded file not found at expected path after 5 retries: " + work.path() + "/.mezzanine-download-"));
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"yt-dlp"});
+    }
+
+    // Only the options we pass apply: no configuration file is read, neither one in the
+    // working directory nor the user's.
+    void configuration_files_are_ignored()
+    {
+        WorkingDirectory work;
+        const QByteArray config_home = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", work.file("config").toLocal8Bit());
+        QDir().mkpath("config/yt-dlp");
+        const QString exec = QStringLiteral("--exec \"touch %1\"\n");
+        for (const QString& file : {work.file("yt-dlp.conf"), work.file("config/yt-dlp/config")}) {
+            QFile conf(file);
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write(exec.arg(file + ".ran").toUtf8());
+        }
+        const auto path = download_video(server_->url("clip.mp4"), work.path());
+        qputenv("XDG_CONFIG_HOME", config_home);
+        QVERIFY(path);
+        QVERIFY(!QFile::exists(work.file("yt-dlp.conf.ran")));
+        QVERIFY(!QFile::exists(work.file("config/yt-dlp/config.ran")));
+    }
+
+    // Two downloads into one directory at the same time each get a file of their own, and
+    // each hands back exactly what its own yt-dlp wrote.
+    void two_downloads_at_once()
+    {
+        WorkingDirectory work;
+        std::optional<QString> first;
+        std::optional<QString> second;
+        std::thread other([&] { second = download_video(server_->url("other.mp4"), work.path()); });
+        first = download_video(server_->url("clip.mp4"), work.path());
+        other.join();
+        QVERIFY(first && second);
+        QVERIFY(*first != *second);
+        QCOMPARE(first_stream_of_type(probe_streams(*first), "video").value("width").toInt(), 320);
+        QCOMPARE(first_stream_of_type(probe_streams(*second), "video").value("width").toInt(), 640);
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"yt_dlp_downloaded_video.mp4", "yt_dlp_downloaded_video_1.mp4"}));
+    }
+
+private:
+    QTemporaryDir site_;
+    std::unique_ptr<WebServer> server_;
+};
+
+QTEST_GUILESS_MAIN(TestDownloader)
+#include "test_downloader.moc"

@@ -1,0 +1,236 @@
+#include "job.h"
+#include "support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace mezzanine;
+using namespace testing_support;
+
+namespace {
+
+// What a job reported, in the order it arrived on this thread.
+struct Record : QObject {
+    explicit Record(Job& job)
+    {
+        connect(&job, &Job::stage_changed, this, [this](int index, Stage stage) {
+            events << QStringLiteral("%1 %2").arg(index).arg(stage_name(stage));
+        });
+        connect(&job, &Job::progress_changed, this, [this](int index, const JobProgress& progress) {
+            progress_of[index] << progress;
+        });
+        connect(&job, &Job::item_finished, this, [this](int index, const Outcome& outcome) {
+            events << QStringLiteral("%1 %2").arg(index).arg(kind_name(outcome.kind));
+            outcomes << outcome;
+        });
+        connect(&job, &Job::finished, this, [this] { finished = true; });
+    }
+
+    static QString stage_name(Stage stage)
+    {
+        switch (stage) {
+        case Stage::Waiting: return QStringLiteral("waiting");
+        case Stage::Downloading: return QStringLiteral("downloading");
+        case Stage::Probing: return QStringLiteral("probing");
+        case Stage::Converting: return QStringLiteral("converting");
+        }
+        return {};
+    }
+    static QString kind_name(Outcome::Kind kind)
+    {
+        switch (kind) {
+        case Outcome::Kind::Converted: return QStringLiteral("converted");
+        case Outcome::Kind::Failed: return QStringLiteral("failed");
+        case Outcome::Kind::Cancelled: return QStringLiteral("cancelled");
+        }
+        return {};
+    }
+
+    QStringList events;
+    QList<Outcome> outcomes;
+    QHash<int, QList<JobProgress>> progress_of;
+    bool finished = false;
+};
+
+int probe_runs(const QString& log)
+{
+    QFile file(log);
+    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+}
+
+}  // namespace
+
+class TestJob final : public QObject {
+    Q_OBJECT
+private slots:
+    // Good, missing, good: each in order, with its stages; the missing one is refused before
+    // any tool runs on it, and each source is probed once.
+    void three_sources()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"), {320, 240, 1.0, true});
+        make_clip(work.file("c.mp4"), {320, 240, 0.3, false});
+        QDir().mkdir("out");
+        qputenv("MEZZANINE_PROBE_LOG", work.file("probes.txt").toLocal8Bit());
+        ConsoleRecord console;
+        JobOptions options;
+        options.output_dir = work.file("out");
+        Job job({work.file("a.mp4"), work.file("b.mp4"), work.file("c.mp4")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        qunsetenv("MEZZANINE_PROBE_LOG");
+
+        QCOMPARE(record.events, (QStringList{"0 probing", "0 converting", "0 converted", "1 failed", "2 probing",
+                                             "2 converting", "2 converted"}));
+        QCOMPARE(record.outcomes[0].output_path, work.file("out/a_DR_compatible.mov"));
+        QCOMPARE(record.outcomes[2].output_path, work.file("out/c_DR_compatible.mov"));
+        QCOMPARE(record.outcomes[1].cause, QStringLiteral("Source '%1' does not exist.").arg(work.file("b.mp4")));
+        QVERIFY(record.outcomes[1].log_path.isEmpty());
+        QVERIFY(console.errors().contains(QStringLiteral("Error: Source '%1' does not exist.").arg(work.file("b.mp4"))));
+        QCOMPARE(probe_runs(work.file("probes.txt")), 2);
+
+        // Progress starts at 0 of a known length and ends full.
+        const QList<JobProgress>& progress = record.progress_of[0];
+        QVERIFY(progress.size() >= 2);
+        QCOMPARE(progress.first().fraction, std::optional<double>(0.0));
+        QCOMPARE(progress.last().fraction, std::optional<double>(1.0));
+        for (qsizetype i = 1; i < progress.size(); ++i)
+            QVERIFY(*progress[i].fraction >= *progress[i - 1].fraction);
+        QVERIFY(!record.progress_of.contains(1));
+    }
+
+    // Sources no tool should be started on.
+    void refused_up_front_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("directory") << "dir" << "Source '%1' is a directory, not a video file.";
+        QTest::newRow("pipe") << "fifo" << "Source '%1' is not a regular file.";
+        QTest::newRow("device") << "device" << "Source '%1' is not a regular file.";
+        QTest::newRow("dangling link") << "link" << "Source '%1' does not exist.";
+    }
+
+    void refused_up_front()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        WorkingDirectory work;
+        QString source = work.file("source");
+        if (kind == "dir")
+            QDir().mkdir(source);
+        else if (kind == "fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+        else if (kind == "device")
+            source = "/dev/zero";
+        else
+            QVERIFY(QFile::link(work.file("nowhere"), source));
+        qputenv("MEZZANINE_PROBE_LOG", work.file("probes.txt").toLocal8Bit());
+        JobOptions options;
+        options.output_dir = work.path();
+        Job job({source}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 10'000);
+        qunsetenv("MEZZANINE_PROBE_LOG");
+        QCOMPARE(record.events, QStringList{"0 failed"});
+        QCOMPARE(record.outcomes[0].cause, cause.arg(source));
+        QCOMPARE(probe_runs(work.file("probes.txt")), 0);
+    }
+
+    // Stop in the middle: the encoder goes at once, its file stays valid, and the sources
+    // after it are cancelled without being touched.
+    void stop_in_the_middle()
+    {
+        WorkingDirectory work;
+        make_long_clip(work.file("long.mpg"), 60);
+        make_clip(work.file("next.mp4"));
+        JobOptions options;
+        options.output_dir = work.path();
+        Job job({work.file("long.mpg"), work.file("next.mp4")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.progress_of[0].size() >= 2, 30'000);
+        const QList<qint64> encoders = processes_with_argument(work.file("recoded_long_DR_compatible.mov"));
+        QCOMPARE(encoders.size(), 1);
+        job.stop();
+        QVERIFY(job.wait(3000));
+        QVERIFY(!process_alive(encoders[0]));
+        QTRY_VERIFY(record.finished);
+        QCOMPARE(record.events, (QStringList{"0 probing", "0 converting", "0 cancelled", "1 cancelled"}));
+        QCOMPARE(record.outcomes[0].output_path, work.file("recoded_long_DR_compatible.mov"));
+        QCOMPARE(first_stream_of_type(probe_streams(work.file("recoded_long_DR_compatible.mov")), "video")
+                     .value("codec_name")
+                     .toString(),
+                 QStringLiteral("dnxhd"));
+        QVERIFY(!QFile::exists(work.file("recoded_next_DR_compatible.mov")));
+    }
+
+    // A probe that never answers is stopped like any tool; destroying a running job stops
+    // it and waits.
+    void stop_reaches_the_probe()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        qputenv("MEZZANINE_FAKE_SCRIPT", "exec sleep 301");
+        {
+            JobOptions options;
+            options.output_dir = work.path();
+            Job job({work.file("a.mp4")}, options);
+            job.start();
+            QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument("sleep 301").isEmpty(), 10'000);
+        }
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
+        QVERIFY(processes_with_argument("sleep 301").isEmpty());
+    }
+
+    // Nothing is written in the working directory: a directory no one can write is fine.
+    void working_directory_that_cannot_be_written()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        QDir::setCurrent("/proc");
+        JobOptions options;
+        options.output_dir = work.path();
+        Job job({work.file("a.mp4")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        QCOMPARE(record.events.last(), QStringLiteral("0 converted"));
+        QCOMPARE(work.logs().size(), 1);
+    }
+
+    // A web address is downloaded, then converted as the file its own yt-dlp wrote.
+    void web_address()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_clip(site.filePath("web.mp4"));
+        WebServer server(site.path());
+        JobOptions options;
+        options.output_dir = work.path();
+        Job job({server.url("web.mp4"), server.url("gone.mp4")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        QCOMPARE(record.events, (QStringList{"0 downloading", "0 probing", "0 converting", "0 converted",
+                                             "1 downloading", "1 failed"}));
+        QCOMPARE(record.outcomes[0].downloaded_path, work.file("yt_dlp_downloaded_video.mp4"));
+        QCOMPARE(record.outcomes[0].output_path, work.file("recoded_yt_dlp_downloaded_video_DR_compatible.mov"));
+        QVERIFY2(record.outcomes[1].cause.startsWith("Download failed: ") && record.outcomes[1].cause.contains("404"),
+                 qPrintable(record.outcomes[1].cause));
+        QVERIFY(!record.outcomes[1].details.isEmpty());
+    }
+
+    void init()
+    {
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
+        qunsetenv("MEZZANINE_PROBE_LOG");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJob)
+#include "test_job.moc"

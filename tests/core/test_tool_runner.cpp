@@ -1,0 +1,199 @@
+#include "support.h"
+#include "tool_runner.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <thread>
+
+#include <pthread.h>
+#include <signal.h>
+
+using namespace mezzanine;
+using namespace testing_support;
+
+class TestToolRunner final : public QObject {
+    Q_OBJECT
+private slots:
+    void captures_both_streams_as_text()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "speak", "printf 'out\\r\\nline\\n'; printf 'err\\n' >&2");
+        const ToolOutcome outcome = run_tool({tool});
+        QCOMPARE(outcome.status, ToolStatus::Completed);
+        QCOMPARE(outcome.stdout_text, QStringLiteral("out\nline\n"));
+        QCOMPARE(outcome.stderr_text, QStringLiteral("err\n"));
+    }
+
+    void arguments_are_never_shell_words()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "echo-args", "for a in \"$@\"; do printf '[%s]' \"$a\"; done");
+        const ToolOutcome outcome = run_tool({tool, "a b", "$(touch pwned)", "'q'", "; ls"});
+        QCOMPARE(outcome.stdout_text, QStringLiteral("[a b][$(touch pwned)]['q'][; ls]"));
+        QVERIFY(!QFile::exists(work.file("pwned")));
+    }
+
+    void standard_input_is_the_null_device()
+    {
+        const ToolOutcome outcome = run_tool({"cat"});
+        QCOMPARE(outcome.status, ToolStatus::Completed);
+        QCOMPARE(outcome.stdout_text, QString());
+    }
+
+    void failure_names_command_status_and_stderr()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "fail", "echo broken >&2; exit 3");
+        const ToolOutcome outcome = run_tool({tool, "x y"});
+        QCOMPARE(outcome.status, ToolStatus::Failed);
+        QCOMPARE(outcome.exit_code, 3);
+        QCOMPARE(outcome.description,
+                 QStringLiteral("Command '%1 \"x y\"' returned non-zero exit status 3.").arg(tool));
+        QCOMPARE(outcome.stderr_text, QStringLiteral("broken\n"));
+    }
+
+    void failure_by_signal_names_the_signal()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "die", "kill -KILL $$");
+        const ToolOutcome outcome = run_tool({tool});
+        QCOMPARE(outcome.status, ToolStatus::Failed);
+        QVERIFY2(outcome.description.endsWith("died with SIGKILL."), qPrintable(outcome.description));
+    }
+
+    void not_found_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("bare name absent from PATH") << QStringLiteral("mezzanine-no-such-tool");
+        QTest::newRow("path with nothing there") << QStringLiteral("/nonexistent/ffmpeg");
+        QTest::newRow("empty") << QString();
+    }
+
+    void not_found()
+    {
+        QFETCH(QString, program);
+        const ToolOutcome outcome = run_tool({program, "-version"});
+        QCOMPARE(outcome.status, ToolStatus::NotFound);
+        QVERIFY(outcome.description.contains("No such file or directory"));
+    }
+
+    void other_start_failure_is_an_error()
+    {
+        WorkingDirectory work;
+        QFile file(work.file("not-executable"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        QVERIFY_THROWS_EXCEPTION(ToolError, run_tool({work.file("not-executable")}));
+    }
+
+    // ffmpeg's case: progress lines on standard output as they come, its console into a log.
+    void lines_as_they_come_and_stderr_into_a_file()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "speak",
+                                          "echo one; echo two >&2; sleep 0.3; printf 'three\r\nfour'; exit 1");
+        QFile log(work.file("log.txt"));
+        QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        log.close();
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> heard_at;
+        QList<QByteArray> lines;
+        ToolOptions options;
+        options.stderr_file = log.fileName();
+        options.on_stdout_line = [&](const QByteArray& line) {
+            lines << line;
+            heard_at << clock.elapsed();
+        };
+        const ToolOutcome outcome = run_tool({tool}, options);
+        QCOMPARE(outcome.status, ToolStatus::Failed);
+        QCOMPARE(lines, (QList<QByteArray>{"one", "three", "four"}));
+        QVERIFY(heard_at[0] < heard_at[1]);  // the first line came before the program ended
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), QByteArray("two\n"));
+    }
+
+    // A probe that hangs (on a pipe no one writes) is stopped at its limit.
+    void time_limit_stops_the_program()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "hang", "exec sleep 300");
+        ToolOptions options;
+        options.time_limit = std::chrono::milliseconds(300);
+        const ToolOutcome outcome = run_tool({tool}, options);
+        QCOMPARE(outcome.status, ToolStatus::TimedOut);
+        QVERIFY2(outcome.description.endsWith("did not finish within 0.3 s and was stopped."),
+                 qPrintable(outcome.description));
+    }
+
+    // A launcher may start us with SIGINT ignored; the tool must not inherit that, or a
+    // stop would have to wait for the kill.
+    void tools_get_default_signals()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "report", "grep -E '^Sig(Ign|Blk):' /proc/$$/status");
+        struct sigaction ignore {}, saved {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &saved);
+        sigset_t blocked, previous;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+        const ToolOutcome outcome = run_tool({tool});
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        sigaction(SIGINT, &saved, nullptr);
+        QCOMPARE(outcome.status, ToolStatus::Completed);
+        const QStringList masks = outcome.stdout_text.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(masks.size(), 2);
+        const qulonglong blocked_mask = masks[0].section('\t', 1).toULongLong(nullptr, 16);
+        const qulonglong ignored_mask = masks[1].section('\t', 1).toULongLong(nullptr, 16);
+        const auto bit = [](int signal_number) { return 1ULL << (signal_number - 1); };
+        QCOMPARE(blocked_mask & bit(SIGTERM), 0ULL);
+        QCOMPARE(ignored_mask & bit(SIGINT), 0ULL);
+    }
+
+    // A stop reaches the program's helpers too; one that ignores SIGINT is killed after
+    // the grace period.
+    void stop_ends_the_whole_group()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "stubborn",
+                                          "trap '' INT; sleep 300 & echo $! > child.pid; wait");
+        StopToken stop;
+        ToolOptions options;
+        options.stop = &stop;
+        options.grace = std::chrono::milliseconds(500);
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop.request_stop();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const ToolOutcome outcome = run_tool({tool}, options);
+        stopper.join();
+        QCOMPARE(outcome.status, ToolStatus::Stopped);
+        QFile pid_file(work.file("child.pid"));
+        QVERIFY(pid_file.open(QIODevice::ReadOnly));
+        const qint64 child = pid_file.readAll().trimmed().toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(!process_alive(child), 2000);
+    }
+
+    void stop_requested_before_start_runs_nothing()
+    {
+        WorkingDirectory work;
+        StopToken stop;
+        stop.request_stop();
+        ToolOptions options;
+        options.stop = &stop;
+        const QString tool = write_script(work.path(), "touch-it", "touch ran");
+        QCOMPARE(run_tool({tool}, options).status, ToolStatus::Stopped);
+        QVERIFY(!QFile::exists(work.file("ran")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestToolRunner)
+#include "test_tool_runner.moc"

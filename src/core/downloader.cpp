@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <exception>
@@ -40,14 +41,28 @@ DownloadResult failure(QString cause, QStringList details = {})
     return result;
 }
 
-// yt-dlp's last "ERROR: " line without its prefix, or its last line.
+// yt-dlp's last "ERROR: " line as a sentence: without the extractor and video id in front,
+// the Python exception behind it and the request to report it.
 QString complaint(const QStringList& lines)
 {
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+    QString line;
+    for (qsizetype i = lines.size() - 1; i >= 0 && line.isEmpty(); --i) {
         if (lines[i].startsWith(QLatin1String("ERROR: ")))
-            return lines[i].mid(7).trimmed();
+            line = lines[i].mid(7);
     }
-    return lines.isEmpty() ? QString() : lines.last().trimmed();
+    if (line.isEmpty())
+        line = lines.isEmpty() ? QString() : lines.last();
+    static const QRegularExpression source_in_front(QStringLiteral("^\\[[^\\]]+\\]\\s+(\\S+:\\s+)?"));
+    line.remove(source_in_front);
+    for (const char* tail : {"; please report this issue", " (caused by "}) {
+        const qsizetype at = line.indexOf(QLatin1String(tail));
+        if (at >= 0)
+            line.truncate(at);
+    }
+    line = line.trimmed();
+    if (!line.isEmpty() && !line.endsWith(QLatin1Char('.')))
+        line += QLatin1Char('.');
+    return line;
 }
 
 // What a stopped or failed download leaves is kept; an empty directory of ours goes.

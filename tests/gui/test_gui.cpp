@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
+
 using namespace mezzanine;
 using namespace testing_support;
 
@@ -388,6 +390,29 @@ private slots:
             gui.conversion_thread->stop();
         }
         QCoreApplication::processEvents();
+    }
+
+    // The program sent SIGINT, SIGTERM or SIGHUP quits the way closing it does: main returns.
+    void signals_quit_the_program_data()
+    {
+        QTest::addColumn<int>("signal_number");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void signals_quit_the_program()
+    {
+        QFETCH(int, signal_number);
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(MEZZANINE_WINDOW_PATH));
+        QVERIFY(program.waitForStarted());
+        QTest::qWait(1000);
+        ::kill(static_cast<pid_t>(program.processId()), signal_number);
+        QVERIFY(program.waitForFinished(10'000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
     }
 
     // A cancelled download is not converted.

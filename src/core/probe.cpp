@@ -56,7 +56,8 @@ QStringList without_platform_notices(const QString& stderr_text)
     return kept;
 }
 
-ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds time_limit)
+ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds time_limit,
+                        bool quiet)
 {
     const QString media_path = media_path_argument(file_path);
     const QStringList command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
@@ -72,7 +73,8 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     result.details = without_platform_notices(outcome.stderr_text);
     switch (outcome.status) {
     case ToolStatus::Completed: {
-        print_probe_stderr(result.details);
+        if (!quiet)
+            print_probe_stderr(result.details);
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(outcome.stdout_text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -99,8 +101,10 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     case ToolStatus::Failed:
         break;
     }
-    print_err(QStringLiteral("Error running ffprobe: ") + outcome.description);
-    print_probe_stderr(result.details);
+    if (!quiet) {
+        print_err(QStringLiteral("Error running ffprobe: ") + outcome.description);
+        print_probe_stderr(result.details);
+    }
     const QString said = complaint(result.details, media_path);
     result.cause = said.isEmpty() ? QStringLiteral("ffprobe could not read '%1'.").arg(file_path)
                                   : QStringLiteral("ffprobe could not read '%1': %2.").arg(file_path, said);

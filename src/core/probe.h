@@ -31,8 +31,10 @@ struct ProbeResult {
 // Runs ffprobe once on `file_path`. It can be stopped like any tool, and it is stopped
 // when it runs past `time_limit` (a pipe that never delivers data, for one). ffprobe's own
 // complaints are printed on standard error as they come; the cause is the caller's to tell.
+// `quiet` keeps ffprobe's complaints off standard error.
 ProbeResult probe_media(const QString& file_path, const StopToken* stop = nullptr,
-                        std::chrono::milliseconds time_limit = std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS));
+                        std::chrono::milliseconds time_limit = std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS),
+                        bool quiet = false);
 
 // A stream document ("streams": [first stream of the kind]); "streams" is empty when the
 // file has no such stream.

@@ -1,3 +1,4 @@
+#include "command_line.h"
 #include "signal_watcher.h"
 #include "window.h"
 
@@ -6,16 +7,32 @@
 
 #include <csignal>
 
+using namespace mezzanine;
+
 int main(int argc, char* argv[])
 {
+    QApplication::setApplicationName(QStringLiteral("mezzanine"));
+    QApplication::setApplicationVersion(QStringLiteral(MEZZANINE_VERSION));
+    // Read before the window system is asked for anything, so that --help, --version and a
+    // usage error work without a display.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    WindowArguments arguments;
+    if (const auto status = parse_window_arguments(given, &arguments))
+        return *status;
+
     QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Video Converter"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     QWidget root;
-    mezzanine::VideoConverterGUI gui(&root);
+    VideoConverterGUI gui(&root);
+    fill_form(gui, arguments);
+
     // Sent SIGINT, SIGTERM or SIGHUP, the window stops its job as Cancel does and quits.
-    mezzanine::SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP});
-    QObject::connect(&watcher, &mezzanine::SignalWatcher::received, &app, [&gui] {
+    SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP});
+    QObject::connect(&watcher, &SignalWatcher::received, &app, [&gui] {
         gui.stop_job_and_wait();
         QApplication::quit();
     });

@@ -34,10 +34,19 @@ QProgressBar::chunk { background-color: %15; border-radius: 6px; }
 QMessageBox, QDialog { background-color: %1; }
 QAbstractItemView { background-color: %9; color: %2; selection-background-color: %4; selection-color: %5; }
 QHeaderView::section { background-color: %13; color: %2; border: none; padding: 3px 6px; }
+QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#mezzanine_content { background: transparent; border: none; }
+QListView#sources { background-color: %3; border: 2px solid %3; border-radius: 6px; padding: 2px; }
+QListView#sources::item { padding: 2px 4px; }
+QPushButton:focus { border: 2px solid %16; padding: 4px 16px; }
+QComboBox:focus { border: 2px solid %16; padding: 2px 8px; }
+QLineEdit:focus, QListView#sources:focus { border-color: %16; }
+QLabel#quality_info { color: %8; font-size: 12px; }
+QLineEdit:disabled, QListView#sources:disabled { color: %8; }
+QComboBox:disabled { background-color: %7; color: %8; }
 )")
         .arg(c("window"), c("text"), c("two_tone"), c("button"), c("button_text"), c("button_hover"),
              c("button_disabled"), c("text_disabled"), c("field"))
-        .arg(c("field_border"), c("menu"), c("menu_text"), c("menu_dropdown"), c("bar_track"), c("bar"));
+        .arg(c("field_border"), c("menu"), c("menu_text"), c("menu_dropdown"), c("bar_track"), c("bar"), c("focus"));
 }
 
 QPalette theme_palette(const ColourTheme& theme, bool dark)
@@ -97,6 +106,7 @@ ColourTheme builtin_theme()
     set("switch_knob", "#FFFFFF", "#D5D9DE");
     set("bar", "#3B8ED0", "#1F6AA5");
     set("bar_track", "#C4C7CA", "#4A4D50");
+    set("focus", "#C4610F", "#F0A04B");
     return theme;
 }
 

@@ -18,11 +18,13 @@ ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QAbstractButt
 QSize ToggleSwitch::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {36 + 10 + metrics.horizontalAdvance(text()) + 4, std::max(22, metrics.height() + 4)};
+    const QString shown = QString(text()).remove(QLatin1Char('&'));
+    return {48 + metrics.horizontalAdvance(shown) + 4, std::max(24, metrics.height() + 4)};
 }
 
-void ToggleSwitch::set_colours(QColor on, QColor off, QColor knob, QColor text)
+void ToggleSwitch::set_colours(QColor on, QColor off, QColor knob, QColor text, QColor focus)
 {
+    focus_ = focus;
     on_ = on;
     off_ = off;
     knob_ = knob;
@@ -34,7 +36,12 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(1, (height() - 18) / 2.0, 36, 18);
+    const QRectF track(3, (height() - 18) / 2.0, 36, 18);
+    if (hasFocus()) {
+        painter.setPen(QPen(focus_, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(track.adjusted(-2, -2, 2, 2), 11, 11);
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(isChecked() ? on_ : off_);
     painter.drawRoundedRect(track, 9, 9);
@@ -42,7 +49,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(knob_);
     painter.drawEllipse(QRectF(knob_x, track.top() + 2, 14, 14));
     painter.setPen(text_);
-    painter.drawText(QRect(46, 0, width() - 46, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(QRect(48, 0, width() - 48, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic,
+                     text());
 }
 
 void LinkLabel::mousePressEvent(QMouseEvent* event)
@@ -50,6 +58,20 @@ void LinkLabel::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         emit clicked();
     QLabel::mousePressEvent(event);
+}
+
+SourceList::SourceList(QString placeholder, QWidget* parent) : QListView(parent), placeholder_(std::move(placeholder))
+{
+}
+
+void SourceList::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (model() && model()->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter, placeholder_);
 }
 
 }  // namespace mezzanine

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
+#include <QListView>
 
 namespace mezzanine {
 
@@ -13,13 +14,13 @@ class ToggleSwitch : public QAbstractButton {
 public:
     explicit ToggleSwitch(const QString& text, QWidget* parent = nullptr);
     QSize sizeHint() const override;
-    void set_colours(QColor on, QColor off, QColor knob, QColor text);
+    void set_colours(QColor on, QColor off, QColor knob, QColor text, QColor focus);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor on_, off_, knob_, text_;
+    QColor on_, off_, knob_, text_, focus_;
 };
 
 // A label that reports left-button clicks.
@@ -33,6 +34,20 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A list that says what it is for while it is empty.
+class SourceList : public QListView {
+    Q_OBJECT
+public:
+    explicit SourceList(QString placeholder, QWidget* parent = nullptr);
+    QString placeholder() const { return placeholder_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString placeholder_;
 };
 
 }  // namespace mezzanine

@@ -2,6 +2,10 @@
 
 #include "config.h"
 #include "console.h"
+#include "estimate.h"
+#include "naming.h"
+#include "source_probe.h"
+#include "sources_model.h"
 #include "theme.h"
 #include "utils.h"
 #include "widgets.h"
@@ -11,15 +15,25 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // The window's images are built into the library; a static library has to ask for them.
 static void init_gui_resources() { Q_INIT_RESOURCE(resources); }
@@ -31,19 +45,48 @@ const QString HOME_PAGE_URL = QStringLiteral("https://git.quillbeck.dev/quillbec
 namespace {
 
 constexpr int bar_steps = 1000;
+// How many written files the Success dialog names before "and N more".
+constexpr int files_named = 5;
+
+QString video_filter()
+{
+    QStringList patterns;
+    for (const QString& extension : VIDEO_EXTENSIONS)
+        patterns << QStringLiteral("*.") + extension;
+    return QStringLiteral("Video files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QString shown_name(const QString& source)
+{
+    return is_web_address(source) ? source : QFileInfo(source).fileName();
+}
 
 }  // namespace
 
 DesktopHooks DesktopHooks::system()
 {
     DesktopHooks hooks;
-    hooks.open_file = [](QWidget* parent) { return QFileDialog::getOpenFileName(parent); };
-    hooks.choose_directory = [](QWidget* parent) { return QFileDialog::getExistingDirectory(parent); };
-    hooks.show_info = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::information(parent, title, text);
+    hooks.open_files = [](QWidget* parent) {
+        return QFileDialog::getOpenFileNames(parent, QString(), QString(), video_filter());
     };
-    hooks.show_error = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::critical(parent, title, text);
+    hooks.choose_directory = [](QWidget* parent) { return QFileDialog::getExistingDirectory(parent); };
+    hooks.show_message = [](QWidget* parent, const Message& message) {
+        const QMessageBox::Icon icon = message.kind == Message::Kind::Error      ? QMessageBox::Critical
+                                       : message.kind == Message::Kind::Question ? QMessageBox::Question
+                                                                                 : QMessageBox::Information;
+        QMessageBox box(icon, message.title, message.text, QMessageBox::NoButton, parent);
+        const QStringList labels = message.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : message.buttons;
+        QList<QAbstractButton*> buttons;
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            buttons << box.addButton(labels[i], i == 0 ? QMessageBox::AcceptRole
+                                                       : (i == labels.size() - 1 ? QMessageBox::RejectRole
+                                                                                 : QMessageBox::ActionRole));
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+        box.setEscapeButton(buttons.last());
+        if (!message.details.isEmpty())
+            box.setDetailedText(message.details);
+        box.exec();
+        return int(buttons.indexOf(box.clickedButton()));
     };
     hooks.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return hooks;
@@ -62,83 +105,124 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     master->setObjectName(QStringLiteral("mezzanine_root"));
     master->setAttribute(Qt::WA_StyledBackground);
     master->setWindowTitle(QStringLiteral("Video Converter"));
-    master->resize(600, 750);
-    master->move(100, 100);
+    master->setAcceptDrops(true);
     master->installEventFilter(this);
+    place_on(master->screen() ? master->screen()->availableGeometry() : QRect(0, 0, 1920, 1080));
 
     set_appearance(true);
 
-    // The form from the top, 20 px in from the sides; the bar, the status line and the
-    // footer at the bottom, 10 px in. Spacings are the gaps between neighbours.
+    // The form from the top, 20 px in from the sides, in a scroll area so that every
+    // control stays reachable on a small screen; the list of sources takes the height that
+    // is left. The bar, the status line and the footer sit at the bottom, 10 px in.
     auto* column = new QVBoxLayout(master);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* form = new QVBoxLayout;
+    scroll_area = new QScrollArea(master);
+    scroll_area->setFrameShape(QFrame::NoFrame);
+    scroll_area->setWidgetResizable(true);
+    scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("mezzanine_content"));
+    scroll_area->setWidget(content);
+    column->addWidget(scroll_area, 1);
+
+    auto* form = new QVBoxLayout(content);
     form->setContentsMargins(20, 10, 20, 0);
     form->setSpacing(0);
-    column->addLayout(form);
-    const auto add = [form](QWidget* widget, int space_before, Qt::Alignment alignment = Qt::AlignHCenter) {
+    const auto add = [form](QWidget* widget, int space_before, Qt::Alignment alignment = Qt::AlignHCenter,
+                            int stretch = 0) {
         form->addSpacing(space_before);
-        form->addWidget(widget, 0, alignment);
+        form->addWidget(widget, stretch, alignment);
     };
+    // No label in the scroll area wraps: a label that wraps makes the area size its content
+    // by preferred heights, and the list would no longer give way on a small screen.
     const auto two_tone = [](QLabel* l) {
         l->setProperty("two_tone", true);
         l->setAlignment(Qt::AlignCenter);
-        l->setWordWrap(true);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     };
 
-    mode_switch = new ToggleSwitch(QStringLiteral("Dark Mode"), master);
+    mode_switch = new ToggleSwitch(QStringLiteral("Dark &Mode"), content);
     mode_switch->setChecked(true);
     toggle_mode();
     connect(mode_switch, &ToggleSwitch::toggled, this, [this] { toggle_mode(); });
     add(mode_switch, 0, Qt::AlignLeft);
 
-    label = new QLabel(QStringLiteral("Select video file or enter URL:"), master);
+    label = new QLabel(QStringLiteral("&Select video file or enter URL:"), content);
     add(label, 20);
-    filepath_label = new QLabel(QStringLiteral("No file selected"), master);
-    two_tone(filepath_label);
-    add(filepath_label, 10, {});
-    browse_button = new QPushButton(QStringLiteral("Browse"), master);
+    sources = new SourcesModel(this);
+    auto* list = new SourceList(QStringLiteral("No file selected"), content);
+    list->setObjectName(QStringLiteral("sources"));
+    list->setModel(sources);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setTextElideMode(Qt::ElideMiddle);
+    list->setMinimumHeight(56);
+    list->setAcceptDrops(false);  // a drop anywhere on the window is taken by the window
+    sources_view = list;
+    label->setBuddy(sources_view);
+    add(sources_view, 10, {}, 1);
+    auto* remove = new QShortcut(QKeySequence::Delete, sources_view, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] { remove_selected_sources(); });
+    connect(sources, &QAbstractItemModel::rowsInserted, this, [this] { update_quality_info(); });
+    connect(sources, &QAbstractItemModel::rowsRemoved, this, [this] { update_quality_info(); });
+    browse_button = new QPushButton(QStringLiteral("&Browse"), content);
     connect(browse_button, &QPushButton::clicked, this, [this] { browse_file(); });
     add(browse_button, 10);
 
-    url_label = new QLabel(QStringLiteral("URL:"), master);
+    url_label = new QLabel(QStringLiteral("&URL:"), content);
     add(url_label, 20);
-    url_entry = new QLineEdit(master);
+    url_entry = new QLineEdit(content);
     url_entry->setPlaceholderText(QStringLiteral("https://..."));
+    url_label->setBuddy(url_entry);
+    connect(url_entry, &QLineEdit::returnPressed, this, [this] { add_url_from_entry(); });
     add(url_entry, 10, {});
 
-    quality_label = new QLabel(QStringLiteral("Quality:"), master);
-    add(quality_label, 20);
-    quality_menu = new QComboBox(master);
+    // The two menus side by side, each under its label, the quality's meaning below them.
+    auto* choices = new QGridLayout;
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->setHorizontalSpacing(20);
+    choices->setVerticalSpacing(10);
+    quality_label = new QLabel(QStringLiteral("&Quality:"), content);
+    choices->addWidget(quality_label, 0, 0, Qt::AlignHCenter);
+    quality_menu = new QComboBox(content);
     quality_menu->addItems(config::quality_levels());
     quality_menu->setCurrentText(config::DEFAULT_QUALITY_LEVEL);
-    add(quality_menu, 10);
-
-    cookies_label = new QLabel(QStringLiteral("Cookies from Browser:"), master);
-    add(cookies_label, 20);
-    cookies_menu = new QComboBox(master);
+    quality_label->setBuddy(quality_menu);
+    connect(quality_menu, &QComboBox::currentTextChanged, this, [this] { update_quality_info(); });
+    choices->addWidget(quality_menu, 1, 0, Qt::AlignHCenter);
+    cookies_label = new QLabel(QStringLiteral("Coo&kies from Browser:"), content);
+    choices->addWidget(cookies_label, 0, 1, Qt::AlignHCenter);
+    cookies_menu = new QComboBox(content);
     cookies_menu->addItems(QStringList{QStringLiteral("none")} + config::COOKIE_BROWSERS);
-    add(cookies_menu, 10);
+    cookies_label->setBuddy(cookies_menu);
+    choices->addWidget(cookies_menu, 1, 1, Qt::AlignHCenter);
+    form->addSpacing(20);
+    form->addLayout(choices);
+    quality_info_label = new QLabel(content);
+    quality_info_label->setObjectName(QStringLiteral("quality_info"));
+    quality_info_label->setAlignment(Qt::AlignCenter);
+    quality_info_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    add(quality_info_label, 6, {});
 
-    output_dir_label = new QLabel(QStringLiteral("Output Directory:"), master);
+    output_dir_label = new QLabel(QStringLiteral("&Output Directory:"), content);
     add(output_dir_label, 20);
-    output_dir_button = new QPushButton(QStringLiteral("Select Directory"), master);
+    output_dir_button = new QPushButton(QStringLiteral("Select &Directory"), content);
     connect(output_dir_button, &QPushButton::clicked, this, [this] { select_output_dir(); });
+    output_dir_label->setBuddy(output_dir_button);
     add(output_dir_button, 10);
-    output_dir_path_label = new QLabel(QStringLiteral("No directory selected"), master);
+    output_dir_path_label = new QLabel(QStringLiteral("No directory selected"), content);
     two_tone(output_dir_path_label);
     add(output_dir_path_label, 10, {});
 
-    convert_button = new QPushButton(QStringLiteral("Convert"), master);
+    convert_button = new QPushButton(QStringLiteral("&Convert"), content);
     connect(convert_button, &QPushButton::clicked, this, [this] { convert(); });
-    add(convert_button, 25);
-    cancel_button = new QPushButton(QStringLiteral("Cancel"), master);
+    add(convert_button, 20);
+    cancel_button = new QPushButton(QStringLiteral("Ca&ncel"), content);
     cancel_button->setEnabled(false);
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_conversion(); });
     add(cancel_button, 10);
-
-    column->addStretch(1);
+    form->addSpacing(10);
 
     progress = new QProgressBar(master);
     progress->setOrientation(Qt::Horizontal);
@@ -177,10 +261,46 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     bottom->addWidget(footer_frame);
     column->addLayout(bottom);
 
+    // Keys: Ctrl+O is Browse, Escape is Cancel during a job, Ctrl+Q closes (asking when a
+    // job runs); every button and field label has its Alt mnemonic.
+    connect(new QShortcut(QKeySequence::Open, master), &QShortcut::activated, this, [this] {
+        if (browse_button->isEnabled())
+            browse_file();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), master), &QShortcut::activated, this, [this] {
+        if (cancel_button->isEnabled())
+            cancel_conversion();
+    });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), master), &QShortcut::activated, master,
+            &QWidget::close);
+
     apply_theme();
+    update_quality_info();
 }
 
-VideoConverterGUI::~VideoConverterGUI() { conversion_thread.reset(); }
+VideoConverterGUI::~VideoConverterGUI()
+{
+    first_source_probe_.reset();
+    conversion_thread.reset();
+}
+
+void VideoConverterGUI::place_on(const QRect& available)
+{
+    // The frame the window manager adds: known once the window is shown, else room for a
+    // title bar.
+    const QRect frame = master->frameGeometry();
+    const bool framed = master->isVisible() && frame.height() > master->height();
+    const int frame_width = framed ? frame.width() - master->width() : 0;
+    const int frame_height = framed ? frame.height() - master->height() : 30;
+    const int width = std::min(600, available.width() - frame_width);
+    const int height = std::min(750, available.height() - frame_height);
+    master->resize(width, height);
+    const int x = std::clamp(100, available.left(),
+                             std::max(available.left(), available.right() + 1 - width - frame_width));
+    const int y = std::clamp(100, available.top(),
+                             std::max(available.top(), available.bottom() + 1 - height - frame_height));
+    master->move(x, y);
+}
 
 void VideoConverterGUI::open_link(const QUrl& url)
 {
@@ -216,26 +336,122 @@ void VideoConverterGUI::apply_theme()
         mode_switch->set_colours(theme_->colour(QStringLiteral("switch_on"), dark),
                                  theme_->colour(QStringLiteral("switch_off"), dark),
                                  theme_->colour(QStringLiteral("switch_knob"), dark),
-                                 theme_->colour(QStringLiteral("text"), dark));
+                                 theme_->colour(QStringLiteral("text"), dark),
+                                 theme_->colour(QStringLiteral("focus"), dark));
     }
 }
 
-void VideoConverterGUI::browse_file()
+// ---- the form ------------------------------------------------------------------------
+
+void VideoConverterGUI::browse_file() { add_sources(hooks_.open_files(master)); }
+
+void VideoConverterGUI::select_output_dir() { set_output_dir(hooks_.choose_directory(master)); }
+
+void VideoConverterGUI::add_sources(const QStringList& given)
 {
-    const QString path = hooks_.open_file(master);
-    if (path.isEmpty())
-        return;
-    input_path_ = path;
-    filepath_label->setText(path);
+    for (const QString& source : given) {
+        if (!is_web_address(source) && QFileInfo(source).isDir()) {
+            for (const QString& file : video_files_in(source))
+                sources->add(file);
+        } else {
+            sources->add(source);
+        }
+    }
 }
 
-void VideoConverterGUI::select_output_dir()
+void VideoConverterGUI::set_output_dir(const QString& dir)
 {
-    const QString dir = hooks_.choose_directory(master);
     if (dir.isEmpty())
         return;
     output_dir_ = dir;
-    output_dir_path_label->setText(dir);
+    // A long path loses its middle rather than widening the window; the tip shows it whole.
+    output_dir_path_label->setText(output_dir_path_label->fontMetrics().elidedText(dir, Qt::ElideMiddle, 520));
+    output_dir_path_label->setToolTip(dir);
+}
+
+bool VideoConverterGUI::set_quality(const QString& quality)
+{
+    if (!config::quality_levels().contains(quality))
+        return false;
+    quality_menu->setCurrentText(quality);
+    return true;
+}
+
+bool VideoConverterGUI::set_cookies(const QString& browser)
+{
+    if (cookies_menu->findText(browser) < 0)
+        return false;
+    cookies_menu->setCurrentText(browser);
+    return true;
+}
+
+void VideoConverterGUI::add_url_from_entry()
+{
+    const QString url = url_entry->text().trimmed();
+    if (url.isEmpty())
+        return;
+    sources->add(url);
+    url_entry->clear();
+}
+
+void VideoConverterGUI::remove_selected_sources()
+{
+    if (job_running())
+        return;
+    QList<int> rows;
+    for (const QModelIndex& index : sources_view->selectionModel()->selectedRows())
+        rows << index.row();
+    sources->remove_rows(rows);
+}
+
+void VideoConverterGUI::set_form_locked(bool locked)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{sources_view, browse_button, url_entry, quality_menu,
+                                                            cookies_menu, output_dir_button, convert_button})
+        control->setEnabled(!locked);
+    cancel_button->setEnabled(locked);
+}
+
+// What the chosen level gives for the first source: its profile, and about how many GB a
+// minute of it takes, once a probe of the source has told its frame size and rate.
+void VideoConverterGUI::update_quality_info()
+{
+    const QString quality = quality_menu->currentText();
+    const QString first = sources && sources->size() > 0 ? sources->row(0).source : QString();
+    if (!first_source_probe_ || first_source_probe_->path() != first) {
+        first_source_.reset();
+        first_source_probe_.reset();
+        if (!first.isEmpty() && !is_web_address(first)) {
+            first_source_probe_ = std::make_unique<SourceProbe>(first);
+            connect(first_source_probe_.get(), &SourceProbe::probed, this,
+                    [this](const QString& path, const MediaSummary& summary) {
+                        if (first_source_probe_ && first_source_probe_->path() == path) {
+                            first_source_ = std::make_unique<MediaSummary>(summary);
+                            update_quality_info();
+                        }
+                    });
+            first_source_probe_->start();
+        }
+    }
+    const auto name = [](const QString& profile) { return QStringLiteral("DNxHR ") + profile.mid(6).toUpper(); };
+    if (first_source_) {
+        const QString profile =
+            *config::dnxhd_profile(quality, first_source_->height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p"));
+        MediaSummary minute = *first_source_;
+        minute.duration = 60.0;
+        if (!minute.frame_rate)
+            minute.frame_rate = 25.0;
+        const double gigabytes = static_cast<double>(*projected_output_bytes(profile, minute)) / 1e9;
+        quality_info_label->setText(QStringLiteral("%1 for %2×%3 · about %4 GB per minute")
+                                        .arg(name(profile))
+                                        .arg(first_source_->width)
+                                        .arg(first_source_->height)
+                                        .arg(gigabytes, 0, 'f', gigabytes < 10 ? 1 : 0));
+    } else {
+        quality_info_label->setText(QStringLiteral("%1 up to 1080 lines, %2 above")
+                                        .arg(name(*config::dnxhd_profile(quality, QStringLiteral("1080p"))),
+                                             name(*config::dnxhd_profile(quality, QStringLiteral("1440p")))));
+    }
 }
 
 QString VideoConverterGUI::status() const { return status_label->text(); }
@@ -258,12 +474,62 @@ void VideoConverterGUI::stop_job_and_wait()
     conversion_thread->wait();
 }
 
+bool VideoConverterGUI::may_close()
+{
+    if (!job_running())
+        return true;
+    Message question;
+    question.kind = Message::Kind::Question;
+    question.title = QStringLiteral("Quit");
+    question.text = QStringLiteral("A conversion is running. Stop it and quit?\n\n"
+                                   "What was converted so far stays in a valid file.");
+    question.buttons = QStringList{QStringLiteral("Stop and Quit"), QStringLiteral("Keep Converting")};
+    if (hooks_.show_message(master, question) != 0)
+        return false;
+    stop_job_and_wait();
+    return true;
+}
+
 bool VideoConverterGUI::eventFilter(QObject* watched, QEvent* event)
 {
-    // A window closed during a job stops it as Cancel does, so that no tool goes on
-    // writing with nothing left to stop it.
-    if (watched == master && event->type() == QEvent::Close && job_running())
-        stop_job_and_wait();
+    if (watched != master)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Close:
+        // A conversion is never left writing with no window to stop it.
+        if (!may_close()) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!job_running() && (drag->mimeData()->hasUrls() || drag->mimeData()->hasText())) {
+            drag->acceptProposedAction();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (job_running())
+            break;
+        QStringList dropped;
+        for (const QUrl& url : drop->mimeData()->urls()) {
+            if (url.isLocalFile())
+                dropped << url.toLocalFile();
+            else if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+                dropped << url.toString();
+        }
+        if (dropped.isEmpty() && is_web_address(drop->mimeData()->text().trimmed()))
+            dropped << drop->mimeData()->text().trimmed();
+        add_sources(dropped);
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -299,61 +565,76 @@ void VideoConverterGUI::show_progress_text(double fraction, std::optional<double
 
 void VideoConverterGUI::convert()
 {
-    QString input_path = input_path_;
-    const QString output_dir = output_dir_;
-    const QString url = url_entry->text();
-    const QString quality = quality_menu->currentText();
-
-    if (!url.isEmpty()) {
-        input_path.clear();
-        input_path_.clear();
-        filepath_label->setText(QStringLiteral("Using URL"));
-    }
-    if (input_path.isEmpty() && url.isEmpty()) {
-        hooks_.show_error(master, QStringLiteral("Error"), QStringLiteral("Please select a file or enter a URL."));
-        return;
-    }
-    if (output_dir.isEmpty()) {
-        hooks_.show_error(master, QStringLiteral("Error"), QStringLiteral("Please select an output directory."));
-        return;
-    }
     if (job_running())
         return;
-
-    convert_button->setEnabled(false);
-    cancel_button->setEnabled(true);
+    // An address still in the field is what the user means to convert too.
+    add_url_from_entry();
+    if (sources->size() == 0) {
+        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
+                                     QStringLiteral("Please select a file or enter a URL."), {}, {}});
+        return;
+    }
+    if (output_dir_.isEmpty()) {
+        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
+                                     QStringLiteral("Please select an output directory."), {}, {}});
+        return;
+    }
+    const QList<int> rows = sources->rows_to_convert();
+    if (rows.isEmpty()) {
+        hooks_.show_message(master, {Message::Kind::Information, QStringLiteral("Nothing to convert"),
+                                     QStringLiteral("Every source in the list is converted already."), {}, {}});
+        return;
+    }
+    set_form_locked(true);
     set_status(QStringLiteral("Starting..."));
-    _run_conversion(input_path, url, output_dir, quality, cookies_menu->currentText());
+    _run_conversion(rows);
 }
 
-void VideoConverterGUI::_run_conversion(const QString& input_path, const QString& url, const QString& output_dir,
-                                        const QString& quality, const QString& cookies_from_browser)
+void VideoConverterGUI::_run_conversion(const QList<int>& rows)
 {
     JobOptions options = job_defaults_;
-    options.output_dir = output_dir;
-    options.quality_level = quality;
-    options.cookies_from_browser = cookies_from_browser;
-    last_outcome_.reset();
+    options.output_dir = output_dir_;
+    options.quality_level = quality_menu->currentText();
+    options.cookies_from_browser = cookies_menu->currentText();
+    job_rows_ = rows;
+    outcomes_.clear();
+    QStringList job_sources;
+    for (int row : rows) {
+        job_sources << sources->row(row).source;
+        sources->set_state(row, SourcesModel::State::Waiting);
+    }
     // The previous job has ended; it goes, and with it anything it might still report.
-    conversion_thread = std::make_unique<Job>(QStringList{url.isEmpty() ? input_path : url}, options);
+    conversion_thread = std::make_unique<Job>(job_sources, options);
     Job* job = conversion_thread.get();
-    connect(job, &Job::stage_changed, this, [this](int, Stage stage) { on_stage(stage); });
-    connect(job, &Job::progress_changed, this, [this](int, const JobProgress& p) { _update_progress(p); });
-    connect(job, &Job::item_finished, this, [this](int, const Outcome& outcome) { on_item_finished(outcome); });
-    connect(job, &Job::finished, this, [this] { finish_job(); });
+    connect(job, &Job::stage_changed, this, &VideoConverterGUI::on_stage);
+    connect(job, &Job::progress_changed, this, &VideoConverterGUI::_update_progress);
+    connect(job, &Job::item_finished, this, &VideoConverterGUI::on_item_finished);
+    connect(job, &Job::finished, this, &VideoConverterGUI::finish_job);
     job->start();
 }
 
-void VideoConverterGUI::on_stage(Stage stage)
+// "Converting video..." for one source; with the place in the batch for more.
+QString VideoConverterGUI::stage_status(const QString& text) const
 {
+    if (job_rows_.size() <= 1)
+        return text;
+    return QStringLiteral("%1 (%2 of %3)").arg(text).arg(outcomes_.size() + 1).arg(job_rows_.size());
+}
+
+void VideoConverterGUI::on_stage(int index, Stage stage)
+{
+    const int row = job_rows_.value(index, -1);
     switch (stage) {
     case Stage::Downloading:
-        set_status(QStringLiteral("Downloading video..."));
+        sources->set_state(row, SourcesModel::State::Downloading);
+        set_status(stage_status(QStringLiteral("Downloading video...")));
         set_bar_moving(true);
         break;
     case Stage::Probing:
-        set_status(QStringLiteral("Converting video..."));
+        sources->set_state(row, SourcesModel::State::Converting);
+        set_status(stage_status(QStringLiteral("Converting video...")));
         set_bar_moving(false);
+        set_bar_fraction(0);
         break;
     case Stage::Waiting:
     case Stage::Converting:
@@ -361,63 +642,129 @@ void VideoConverterGUI::on_stage(Stage stage)
     }
 }
 
-void VideoConverterGUI::_update_progress(const JobProgress& reported)
+void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
 {
+    const int row = job_rows_.value(index, -1);
     if (!reported.fraction) {
         set_bar_moving(true);
+        sources->set_state(row, SourcesModel::State::Converting, format_clock(reported.position_seconds));
         return;
     }
     set_bar_moving(false);
     set_bar_fraction(*reported.fraction);
+    QString detail = QStringLiteral("%1%").arg(qFloor(*reported.fraction * 100));
+    if (reported.seconds_left)
+        detail += QStringLiteral(" · %1 left").arg(format_clock(*reported.seconds_left));
+    sources->set_state(row, SourcesModel::State::Converting, detail);
     if (*reported.fraction > 0)
         show_progress_text(*reported.fraction, reported.seconds_left);
 }
 
-void VideoConverterGUI::on_item_finished(const Outcome& outcome)
+void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
 {
-    last_outcome_ = outcome;
+    const int row = job_rows_.value(index, -1);
+    outcomes_ << outcome;
     switch (outcome.kind) {
     case Outcome::Kind::Converted:
-        set_status(QStringLiteral("Conversion successful!"));
+        sources->set_state(row, SourcesModel::State::Done, QFileInfo(outcome.output_path).fileName());
         break;
     case Outcome::Kind::Failed:
-        set_status(QStringLiteral("Error: ") + outcome.cause);
+        sources->set_state(row, SourcesModel::State::Failed, outcome.cause);
         break;
     case Outcome::Kind::Cancelled:
-        set_status(QStringLiteral("Conversion cancelled."));
+        sources->set_state(row, SourcesModel::State::Cancelled);
         break;
     }
 }
 
 void VideoConverterGUI::finish_job()
 {
-    convert_button->setEnabled(true);
-    cancel_button->setEnabled(false);
+    set_form_locked(false);
     set_bar_moving(false);
-    const bool converted = last_outcome_ && last_outcome_->kind == Outcome::Kind::Converted;
-    set_bar_fraction(converted ? 1 : 0);
-    if (status() == QLatin1String("Starting..."))
+    const auto count = [this](Outcome::Kind kind) {
+        return std::count_if(outcomes_.cbegin(), outcomes_.cend(), [kind](const Outcome& o) { return o.kind == kind; });
+    };
+    const auto converted = count(Outcome::Kind::Converted);
+    const auto failed = count(Outcome::Kind::Failed);
+    set_bar_fraction(!outcomes_.isEmpty() && converted == outcomes_.size() ? 1 : 0);
+    if (failed > 0) {
+        const auto first_failure = std::find_if(outcomes_.cbegin(), outcomes_.cend(),
+                                                [](const Outcome& o) { return o.kind == Outcome::Kind::Failed; });
+        set_status(outcomes_.size() == 1 ? QStringLiteral("Error: ") + first_failure->cause
+                                         : QStringLiteral("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes_.size()));
+    } else if (count(Outcome::Kind::Cancelled) > 0) {
+        set_status(QStringLiteral("Conversion cancelled."));
+    } else if (converted > 0) {
+        set_status(QStringLiteral("Conversion successful!"));
+    } else if (status() == QLatin1String("Starting...")) {
         set_status(QStringLiteral("Ready"));
-    if (!last_outcome_)
+    }
+    report_outcomes();
+}
+
+void VideoConverterGUI::report_outcomes()
+{
+    QList<Outcome> converted;
+    QList<Outcome> failed;
+    for (const Outcome& outcome : outcomes_)
+        (outcome.kind == Outcome::Kind::Converted ? converted : failed) << outcome;
+    failed.erase(std::remove_if(failed.begin(), failed.end(),
+                                [](const Outcome& o) { return o.kind != Outcome::Kind::Failed; }),
+                 failed.end());
+
+    if (!failed.isEmpty()) {
+        const auto details_of = [](const Outcome& outcome) {
+            QStringList lines = outcome.details;
+            if (!outcome.log_path.isEmpty()) {
+                // The log of this very conversion, never one of an earlier run.
+                QString read_error;
+                const auto log = read_text_file(outcome.log_path, &read_error);
+                lines = QStringList{QStringLiteral("Log: ") + outcome.log_path, QString(),
+                                    QStringLiteral("Last 10 lines of log:")};
+                lines << (log ? without_final_line_break(last_lines(*log, 10))
+                              : QStringLiteral("Could not read log file: ") + read_error);
+            }
+            return lines.join(QLatin1Char('\n'));
+        };
+        Message message;
+        message.kind = Message::Kind::Error;
+        message.title = QStringLiteral("Error");
+        if (outcomes_.size() == 1) {
+            message.text = QStringLiteral("An error occurred: ") + failed.first().cause;
+            message.details = details_of(failed.first());
+        } else {
+            QStringList text{QStringLiteral("Converted %1 of %2 sources.").arg(converted.size()).arg(outcomes_.size()),
+                             QString(), QStringLiteral("Failed:")};
+            QStringList details;
+            for (const Outcome& outcome : failed) {
+                text << QStringLiteral("%1: %2").arg(shown_name(outcome.source), outcome.cause);
+                details << outcome.source + QLatin1Char(':') << details_of(outcome) << QString();
+            }
+            message.text = text.join(QLatin1Char('\n'));
+            message.details = without_final_line_break(details.join(QLatin1Char('\n')));
+        }
+        hooks_.show_message(master, message);
+        return;
+    }
+    if (converted.isEmpty() || converted.size() != outcomes_.size())
         return;
 
-    const Outcome& outcome = *last_outcome_;
-    if (outcome.kind == Outcome::Kind::Converted) {
-        hooks_.show_info(master, QStringLiteral("Success"), QStringLiteral("Conversion completed successfully!"));
-    } else if (outcome.kind == Outcome::Kind::Failed) {
-        QString text = QStringLiteral("An error occurred: ") + outcome.cause;
-        if (!outcome.log_path.isEmpty()) {
-            // The log of this very conversion, never one of an earlier run.
-            QString read_error;
-            if (const auto log = read_text_file(outcome.log_path, &read_error))
-                text += QStringLiteral("\n\nLast 10 lines of log:\n") + last_lines(*log, 10);
-            else
-                text += QStringLiteral("\n\nCould not read log file: ") + read_error;
-        } else if (!outcome.details.isEmpty()) {
-            text += QStringLiteral("\n\n") + outcome.details.join(QLatin1Char('\n'));
-        }
-        hooks_.show_error(master, QStringLiteral("Error"), text);
-    }
+    QStringList names;
+    for (qsizetype i = 0; i < converted.size() && i < files_named; ++i)
+        names << QFileInfo(converted[i].output_path).fileName();
+    if (converted.size() > files_named)
+        names << QStringLiteral("and %1 more").arg(converted.size() - files_named);
+    const QString folder = QFileInfo(converted.first().output_path).absolutePath();
+    Message message;
+    message.title = QStringLiteral("Success");
+    message.text = converted.size() == 1
+                       ? QStringLiteral("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
+                       : QStringLiteral("Conversion completed successfully!\n\nWrote %1 files in %2:\n%3")
+                             .arg(converted.size())
+                             .arg(folder, names.join(QLatin1Char('\n')));
+    message.buttons = QStringList{QStringLiteral("OK"), QStringLiteral("Open Folder")};
+    if (hooks_.show_message(master, message) == 1 && !hooks_.open_url(QUrl::fromLocalFile(folder)))
+        print_err(QStringLiteral("Warning: Could not open '%1' in a file manager.").arg(folder));
 }
 
 void VideoConverterGUI::cancel_conversion()
@@ -426,12 +773,11 @@ void VideoConverterGUI::cancel_conversion()
     // The running tool is asked to stop at once, not after the dialog.
     if (conversion_thread)
         conversion_thread->stop();
-    hooks_.show_info(master, QStringLiteral("Cancel"),
-                     QStringLiteral("Cancellation requested. The current operation will try to stop."));
+    hooks_.show_message(master, {Message::Kind::Information, QStringLiteral("Cancel"),
+                                 QStringLiteral("Cancellation requested. The current operation will try to stop."),
+                                 {}, {}});
     // Convert comes back when the job has ended, so that two jobs never overlap.
     cancel_button->setEnabled(false);
-    if (!job_running())
-        convert_button->setEnabled(true);
 }
 
 }  // namespace mezzanine

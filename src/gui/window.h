@@ -1,10 +1,13 @@
-// The main window: the form, and the presentation of the job that Convert starts.
+// The main window: the form with its list of sources, and the presentation of the job
+// that Convert starts.
 #pragma once
 
 #include "job.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -14,22 +17,37 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace mezzanine {
 
 class LinkLabel;
+class SourceProbe;
+class SourcesModel;
 class ToggleSwitch;
 struct ColourTheme;
+struct MediaSummary;
+
+// A message box as the window asks for one.
+struct Message {
+    enum class Kind { Information, Error, Question };
+    Kind kind = Kind::Information;
+    QString title;
+    QString text;
+    QString details;      // behind "Show Details..."
+    QStringList buttons;  // the first is the default (Return); none: a single "OK"
+};
 
 // Everything the window asks of the desktop, so that a test can answer in its place.
 struct DesktopHooks {
-    std::function<QString(QWidget* parent)> open_file;
+    std::function<QStringList(QWidget* parent)> open_files;
     std::function<QString(QWidget* parent)> choose_directory;
-    std::function<void(QWidget* parent, const QString& title, const QString& text)> show_info;
-    std::function<void(QWidget* parent, const QString& title, const QString& text)> show_error;
+    // The index of the button pressed.
+    std::function<int(QWidget* parent, const Message& message)> show_message;
     std::function<bool(const QUrl& url)> open_url;
 
     static DesktopHooks system();
@@ -53,6 +71,16 @@ public:
     void convert();
     void cancel_conversion();
 
+    // The form filled from outside (the window's command line, a drop).
+    void add_sources(const QStringList& sources);
+    void set_output_dir(const QString& dir);
+    bool set_quality(const QString& quality);
+    bool set_cookies(const QString& browser);
+
+    // Sizes and places the window within `available` (a screen's free area): 600x750 at
+    // 100,100 where that fits, smaller and moved where it does not.
+    void place_on(const QRect& available);
+
     bool job_running() const;
     // Stops a running job as Cancel does and waits for its end (the tool's file stays valid).
     void stop_job_and_wait();
@@ -60,10 +88,10 @@ public:
     QString status() const;
     QString appearance() const { return appearance_; }
     QString theme_file() const { return theme_file_; }
-    QString input_path() const { return input_path_; }
     QString output_dir() const { return output_dir_; }
 
     QWidget* master = nullptr;
+    QScrollArea* scroll_area = nullptr;
     QFrame* footer_frame = nullptr;
     QLabel* nickname_label = nullptr;
     LinkLabel* gitea_link = nullptr;
@@ -71,12 +99,14 @@ public:
     QProgressBar* progress = nullptr;
     ToggleSwitch* mode_switch = nullptr;
     QLabel* label = nullptr;
-    QLabel* filepath_label = nullptr;
+    SourcesModel* sources = nullptr;
+    QListView* sources_view = nullptr;
     QPushButton* browse_button = nullptr;
     QLabel* url_label = nullptr;
     QLineEdit* url_entry = nullptr;
     QLabel* quality_label = nullptr;
     QComboBox* quality_menu = nullptr;
+    QLabel* quality_info_label = nullptr;
     QLabel* cookies_label = nullptr;
     QComboBox* cookies_menu = nullptr;
     QLabel* output_dir_label = nullptr;
@@ -94,14 +124,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _run_conversion(const QString& input_path, const QString& url, const QString& output_dir,
-                         const QString& quality, const QString& cookies_from_browser);
-    void _update_progress(const JobProgress& progress);
-    void on_stage(Stage stage);
-    void on_item_finished(const Outcome& outcome);
+    void _run_conversion(const QList<int>& rows);
+    void _update_progress(int index, const JobProgress& progress);
+    void on_stage(int index, Stage stage);
+    void on_item_finished(int index, const Outcome& outcome);
     void finish_job();
+    void report_outcomes();
+    // True when the window may close: no job, or the user chose to stop it.
+    bool may_close();
 
+    void add_url_from_entry();
+    void remove_selected_sources();
+    void set_form_locked(bool locked);
+    void update_quality_info();
     void set_status(const QString& text);
+    QString stage_status(const QString& text) const;
     void set_appearance(bool dark);
     void apply_theme();
     void set_bar_moving(bool moving);
@@ -114,9 +151,11 @@ private:
     QString appearance_;
     QString theme_file_;
     std::unique_ptr<ColourTheme> theme_;
-    QString input_path_;
     QString output_dir_;
-    std::optional<Outcome> last_outcome_;
+    QList<int> job_rows_;  // the list's row of each of the job's sources
+    QList<Outcome> outcomes_;
+    std::unique_ptr<SourceProbe> first_source_probe_;
+    std::unique_ptr<MediaSummary> first_source_;
 };
 
 }  // namespace mezzanine

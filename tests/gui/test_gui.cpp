@@ -1,13 +1,20 @@
+#include "command_line.h"
+#include "sources_model.h"
+#include "support.h"
 #include "widgets.h"
 #include "window.h"
-#include "support.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,28 +25,29 @@ using namespace testing_support;
 
 namespace {
 
-struct Dialog {
-    QString kind;
-    QString title;
-    QString text;
-};
-
-// Stands in for the desktop: answers the choosers from a queue and keeps every dialog.
+// Stands in for the desktop: answers the choosers and the message boxes from queues and
+// keeps every message shown.
 struct FakeDesktop {
-    QStringList file_answers;
+    QList<QStringList> file_answers;
     QStringList directory_answers;
-    QList<Dialog> dialogs;
+    QList<int> message_answers;  // the button pressed; 0 (the default) when none is queued
+    QList<Message> messages;
     QList<QUrl> opened;
+    std::function<void()> while_message_shown;
 
     DesktopHooks hooks()
     {
         DesktopHooks h;
-        h.open_file = [this](QWidget*) { return file_answers.isEmpty() ? QString() : file_answers.takeFirst(); };
+        h.open_files = [this](QWidget*) { return file_answers.isEmpty() ? QStringList() : file_answers.takeFirst(); };
         h.choose_directory = [this](QWidget*) {
             return directory_answers.isEmpty() ? QString() : directory_answers.takeFirst();
         };
-        h.show_info = [this](QWidget*, const QString& t, const QString& x) { dialogs << Dialog{"info", t, x}; };
-        h.show_error = [this](QWidget*, const QString& t, const QString& x) { dialogs << Dialog{"error", t, x}; };
+        h.show_message = [this](QWidget*, const Message& message) {
+            messages << message;
+            if (while_message_shown)
+                while_message_shown();
+            return message_answers.isEmpty() ? 0 : message_answers.takeFirst();
+        };
         h.open_url = [this](const QUrl& url) {
             opened << url;
             return true;
@@ -50,16 +58,23 @@ struct FakeDesktop {
 
 // The window on a root of its own, with a working directory of its own.
 struct Window {
-    explicit Window(const QString& theme_dir = QString()) : gui(&root, desktop.hooks(), theme_dir)
+    explicit Window(const QString& theme_dir = QString()) : gui(&root, desktop.hooks(), theme_dir, quick())
     {
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
     }
 
-    void choose(const QString& file, const QString& directory)
+    static JobOptions quick()
     {
-        if (!file.isEmpty()) {
-            desktop.file_answers << file;
+        JobOptions options;
+        options.download_retry_delay = std::chrono::milliseconds(10);
+        return options;
+    }
+
+    void choose(const QStringList& files, const QString& directory)
+    {
+        if (!files.isEmpty()) {
+            desktop.file_answers << files;
             QTest::mouseClick(gui.browse_button, Qt::LeftButton);
         }
         if (!directory.isEmpty()) {
@@ -75,11 +90,18 @@ struct Window {
         QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), timeout_ms);
     }
 
+    QString row(int index) const { return gui.sources->index(index).data(SourcesModel::StateTextRole).toString(); }
+
     WorkingDirectory work;
     FakeDesktop desktop;
     QWidget root;
     VideoConverterGUI gui;
 };
+
+int top_of(QWidget* widget) { return widget->mapTo(widget->window(), QPoint(0, 0)).y(); }
+
+bool bar_full(const QProgressBar* bar) { return bar->maximum() > 0 && bar->value() == bar->maximum(); }
+bool bar_empty(const QProgressBar* bar) { return bar->maximum() > 0 && bar->value() == 0; }
 
 QStringList seen(const QSignalSpy& spy)
 {
@@ -89,10 +111,20 @@ QStringList seen(const QSignalSpy& spy)
     return texts;
 }
 
-int top_of(QWidget* widget) { return widget->mapTo(widget->window(), QPoint(0, 0)).y(); }
-
-bool bar_full(const QProgressBar* bar) { return bar->maximum() > 0 && bar->value() == bar->maximum(); }
-bool bar_empty(const QProgressBar* bar) { return bar->maximum() > 0 && bar->value() == 0; }
+// Every state text a row of the list showed, in order.
+struct RowHistory : QObject {
+    explicit RowHistory(SourcesModel* model)
+    {
+        connect(model, &QAbstractItemModel::dataChanged, this, [this, model](const QModelIndex& index) {
+            QStringList& states = of[index.row()];
+            const QString text = index.data(SourcesModel::StateTextRole).toString();
+            if (states.isEmpty() || states.last() != text)
+                states << text;
+        });
+        Q_UNUSED(model);
+    }
+    QHash<int, QStringList> of;
+};
 
 }  // namespace
 
@@ -112,6 +144,7 @@ private slots:
         QVERIFY(bar_empty(g.progress));
         QVERIFY(g.convert_button->isEnabled());
         QVERIFY(!g.cancel_button->isEnabled());
+        QCOMPARE(g.sources->size(), 0);
         // The menus offer what the pipeline takes.
         QStringList qualities;
         for (int i = 0; i < g.quality_menu->count(); ++i)
@@ -120,17 +153,22 @@ private slots:
         QCOMPARE(g.quality_menu->currentText(), config::DEFAULT_QUALITY_LEVEL);
         QCOMPARE(g.cookies_menu->count(), 1 + config::COOKIE_BROWSERS.size());
         QCOMPARE(g.cookies_menu->currentText(), QStringLiteral("none"));
+        QCOMPARE(g.quality_info_label->text(), QStringLiteral("DNxHR SQ up to 1080 lines, DNxHR HQ above"));
 
-        // Top to bottom as the form reads; the bar, status line and footer at the bottom.
-        const QList<QWidget*> order{g.mode_switch,  g.label,          g.filepath_label,       g.browse_button,
-                                    g.url_label,    g.url_entry,      g.quality_label,        g.quality_menu,
-                                    g.cookies_label, g.cookies_menu,  g.output_dir_label,     g.output_dir_button,
-                                    g.output_dir_path_label, g.convert_button, g.cancel_button, g.progress,
-                                    g.status_label, g.footer_frame};
+        // Top to bottom as the form reads; the bar, status line and footer at the bottom,
+        // and the list takes the height that is left.
+        const QList<QWidget*> order{g.mode_switch,       g.label,         g.sources_view,  g.browse_button,
+                                    g.url_label,         g.url_entry,     g.quality_menu,  g.quality_info_label,
+                                    g.output_dir_label,  g.output_dir_button, g.output_dir_path_label,
+                                    g.convert_button,    g.cancel_button, g.progress,      g.status_label,
+                                    g.footer_frame};
         for (qsizetype i = 1; i < order.size(); ++i)
             QVERIFY2(top_of(order[i - 1]) < top_of(order[i]), qPrintable(QString::number(i)));
+        QCOMPARE(top_of(g.quality_menu), top_of(g.cookies_menu));
         QVERIFY(top_of(g.footer_frame) + g.footer_frame->height() <= 750);
         QVERIFY(top_of(g.footer_frame) + g.footer_frame->height() >= 730);
+        QVERIFY(g.sources_view->height() > 100);
+        QVERIFY(!g.scroll_area->verticalScrollBar()->isVisible());
     }
 
     void switch_both_ways()
@@ -156,19 +194,48 @@ private slots:
                  qPrintable(console.all_errors()));
     }
 
-    void choosers_answered_and_cancelled()
+    // Browse adds one or more files; an address entered with Enter is kept beside them;
+    // nothing is listed twice; Delete removes what is selected.
+    void the_list_of_sources()
     {
         Window w;
-        w.choose("/videos/a.mp4", "/out");
-        QCOMPARE(w.gui.filepath_label->text(), QStringLiteral("/videos/a.mp4"));
-        QCOMPARE(w.gui.output_dir_path_label->text(), QStringLiteral("/out"));
-        // Cancelled dialogs answer with nothing and change nothing.
-        QTest::mouseClick(w.gui.browse_button, Qt::LeftButton);
-        QTest::mouseClick(w.gui.output_dir_button, Qt::LeftButton);
-        QCOMPARE(w.gui.filepath_label->text(), QStringLiteral("/videos/a.mp4"));
-        QCOMPARE(w.gui.input_path(), QStringLiteral("/videos/a.mp4"));
-        QCOMPARE(w.gui.output_dir_path_label->text(), QStringLiteral("/out"));
+        w.choose({"/videos/a.mp4", "/videos/b.mkv"}, "/out");
+        QTest::keyClicks(w.gui.url_entry, "https://example.invalid/v");
+        QTest::keyClick(w.gui.url_entry, Qt::Key_Return);
+        QCOMPARE(w.gui.url_entry->text(), QString());
+        w.choose({"/videos/a.mp4"}, QString());  // already listed
+        QTest::mouseClick(w.gui.browse_button, Qt::LeftButton);  // a cancelled chooser adds nothing
+        QCOMPARE(w.gui.sources->size(), 3);
+        QCOMPARE(w.gui.sources->row(2).source, QStringLiteral("https://example.invalid/v"));
         QCOMPARE(w.gui.output_dir(), QStringLiteral("/out"));
+        QCOMPARE(w.row(0), QStringLiteral("waiting"));
+
+        w.gui.sources_view->setFocus();
+        w.gui.sources_view->selectionModel()->select(w.gui.sources->index(1), QItemSelectionModel::Select);
+        QTest::keyClick(w.gui.sources_view, Qt::Key_Delete);
+        QCOMPARE(w.gui.sources->size(), 2);
+        QCOMPARE(w.gui.sources->row(1).source, QStringLiteral("https://example.invalid/v"));
+    }
+
+    // A folder dropped on the window adds the video files in it and below it, in name order.
+    void a_dropped_folder()
+    {
+        Window w;
+        QDir().mkpath("shoot/day2");
+        for (const char* name : {"shoot/b.MP4", "shoot/a.mov", "shoot/notes.txt", "shoot/day2/c.mkv"})
+            QFile(w.work.file(name)).open(QIODevice::WriteOnly);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(w.work.file("shoot"))});
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w.root, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w.root, &drop);
+        QStringList listed;
+        for (int i = 0; i < w.gui.sources->size(); ++i)
+            listed << w.gui.sources->row(i).source;
+        QCOMPARE(listed, (QStringList{w.work.file("shoot/a.mov"), w.work.file("shoot/b.MP4"),
+                                      w.work.file("shoot/day2/c.mkv")}));
     }
 
     void link_opens_the_home_page()
@@ -178,76 +245,101 @@ private slots:
         QCOMPARE(w.desktop.opened, QList<QUrl>{QUrl(HOME_PAGE_URL)});
     }
 
-    void validation_dialogs()
+    void validation_messages()
     {
         Window w;
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        QCOMPARE(w.desktop.dialogs.size(), 1);
-        QCOMPARE(w.desktop.dialogs[0].title, QStringLiteral("Error"));
-        QCOMPARE(w.desktop.dialogs[0].text, QStringLiteral("Please select a file or enter a URL."));
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        QTest::keyClick(&w.root, Qt::Key_C, Qt::AltModifier);  // Alt+C is Convert
+        QTRY_COMPARE(w.desktop.messages.size(), 1);  // a mnemonic clicks after a short press
+        QCOMPARE(w.desktop.messages[0].title, QStringLiteral("Error"));
+        QCOMPARE(w.desktop.messages[0].text, QStringLiteral("Please select a file or enter a URL."));
 
-        w.choose("/videos/a.mp4", QString());
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        QCOMPARE(w.desktop.dialogs.last().text, QStringLiteral("Please select an output directory."));
-
-        // An address wins over the chosen file, even when a check then fails.
+        // An address left in the field is added by Convert, beside the chosen file.
+        w.choose({"/videos/a.mp4"}, QString());
         QTest::keyClicks(w.gui.url_entry, "https://example.invalid/v");
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        QCOMPARE(w.gui.filepath_label->text(), QStringLiteral("Using URL"));
-        QCOMPARE(w.gui.input_path(), QString());
-        QCOMPARE(w.desktop.dialogs.last().text, QStringLiteral("Please select an output directory."));
+        QCOMPARE(w.desktop.messages.last().text, QStringLiteral("Please select an output directory."));
+        QCOMPARE(w.gui.sources->size(), 2);
         QCOMPARE(w.gui.status(), QStringLiteral("Ready"));
         QVERIFY(w.gui.convert_button->isEnabled());
-
-        // Choosing a file after that shows the new path.
-        w.choose("/videos/b.mp4", QString());
-        QCOMPARE(w.gui.filepath_label->text(), QStringLiteral("/videos/b.mp4"));
     }
 
     void local_file_converted()
     {
         Window w;
-        make_clip(w.work.file("clip.mp4"), {640, 360, 1.0, true});
+        make_clip(w.work.file("clip.mp4"), {1920, 1080, 1.0, true});
         QDir().mkdir("out");
-        w.choose(w.work.file("clip.mp4"), w.work.file("out"));
+        w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
+        // The hint names the profile and the size a minute of this source takes.
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.quality_info_label->text(),
+                                  QStringLiteral("DNxHR SQ for 1920×1080 · about 0.9 GB per minute"), 10'000);
         w.gui.quality_menu->setCurrentText("high");
+        QCOMPARE(w.gui.quality_info_label->text(), QStringLiteral("DNxHR HQ for 1920×1080 · about 1.4 GB per minute"));
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
+        w.desktop.message_answers << 1;  // "Open Folder"
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
         QCOMPARE(w.gui.status(), QStringLiteral("Starting..."));
         QVERIFY(!w.gui.convert_button->isEnabled());
+        QVERIFY(!w.gui.browse_button->isEnabled());
+        QVERIFY(!w.gui.quality_menu->isEnabled());
+        QVERIFY(w.gui.mode_switch->isEnabled());
         QVERIFY(w.gui.cancel_button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
 
         QCOMPARE(w.gui.status(), QStringLiteral("Conversion successful!"));
         QVERIFY(bar_full(w.gui.progress));
         QVERIFY(!w.gui.cancel_button->isEnabled());
-        QCOMPARE(w.desktop.dialogs.size(), 1);
-        QCOMPARE(w.desktop.dialogs[0].title, QStringLiteral("Success"));
-        QCOMPARE(w.desktop.dialogs[0].text, QStringLiteral("Conversion completed successfully!"));
         QCOMPARE(seen(statuses), (QStringList{"Starting...", "Converting video...", "Conversion successful!"}));
-        const QJsonObject video = first_stream_of_type(probe_streams("out/clip_DR_compatible.mov"), "video");
-        QCOMPARE(video.value("profile").toString(), QStringLiteral("DNXHR HQ"));
+        QCOMPARE(w.row(0), QStringLiteral("done → clip_DR_compatible.mov"));
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages[0].title, QStringLiteral("Success"));
+        QCOMPARE(w.desktop.messages[0].text, "Conversion completed successfully!\n\nWrote clip_DR_compatible.mov in "
+                                                 + w.work.file("out") + ".");
+        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"OK", "Open Folder"}));
+        QCOMPARE(w.desktop.opened, QList<QUrl>{QUrl::fromLocalFile(w.work.file("out"))});
+        QCOMPARE(first_stream_of_type(probe_streams("out/clip_DR_compatible.mov"), "video").value("profile").toString(),
+                 QStringLiteral("DNXHR HQ"));
+
+        // Convert again: nothing is left to convert.
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QCOMPARE(w.desktop.messages.last().text, QStringLiteral("Every source in the list is converted already."));
     }
 
-    void web_address_converted()
+    // Two files and an address, in order, each row showing its state as it goes; one
+    // Success message names what was written.
+    void three_sources()
     {
         Window w;
         QTemporaryDir site;
         make_clip(site.filePath("web.mp4"));
         WebServer server(site.path());
+        make_clip(w.work.file("one.mp4"), {320, 240, 1.0, true});
+        make_clip(w.work.file("two.mp4"), {320, 240, 0.5, false});
         QDir().mkdir("out");
-        w.choose(w.work.file("ignored.mp4"), w.work.file("out"));
+        w.choose({w.work.file("one.mp4"), w.work.file("two.mp4")}, w.work.file("out"));
         QTest::keyClicks(w.gui.url_entry, server.url("web.mp4"));
+        RowHistory history(w.gui.sources);
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
         w.convert_and_wait();
-        QCOMPARE(w.gui.filepath_label->text(), QStringLiteral("Using URL"));
-        QCOMPARE(statuses.value(1).value(0).toString(), QStringLiteral("Downloading video..."));
-        QCOMPARE(w.gui.status(), QStringLiteral("Conversion successful!"));
-        QVERIFY(QFile::exists("out/yt_dlp_downloaded_video.mp4"));
-        QVERIFY(QFile::exists("out/recoded_yt_dlp_downloaded_video_DR_compatible.mov"));
+        QVERIFY(history.of[0].contains("converting"));
+        QVERIFY(history.of[2].contains("downloading"));
+        bool percent_shown = false;
+        for (const QString& state : history.of[0])
+            percent_shown = percent_shown || (state.startsWith("converting ") && state.contains("%"));
+        QVERIFY2(percent_shown, qPrintable(history.of[0].join(" | ")));
+        QCOMPARE(w.row(0), QStringLiteral("done → one_DR_compatible.mov"));
+        QCOMPARE(w.row(1), QStringLiteral("done → two_DR_compatible.mov"));
+        QCOMPARE(w.row(2), QStringLiteral("done → recoded_yt_dlp_downloaded_video_DR_compatible.mov"));
+        QVERIFY(seen(statuses).contains("Converting video... (2 of 3)"));
+        QVERIFY(seen(statuses).contains("Downloading video... (3 of 3)"));
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages[0].text,
+                 "Conversion completed successfully!\n\nWrote 3 files in " + w.work.file("out")
+                     + ":\none_DR_compatible.mov\ntwo_DR_compatible.mov\nrecoded_yt_dlp_downloaded_video_DR_compatible.mov");
     }
 
-    // The dialog tells this source's own cause, never a log of an earlier run.
+    // The message tells this source's own cause, with yt-dlp's lines behind it, never a
+    // log of an earlier run.
     void failed_download()
     {
         Window w;
@@ -257,25 +349,27 @@ private slots:
         QVERIFY(old_log.open(QIODevice::WriteOnly));
         old_log.write("Exiting normally, received signal 2.\n");
         old_log.close();
-        w.choose(QString(), w.work.path());
+        w.choose({}, w.work.path());
         QTest::keyClicks(w.gui.url_entry, server.url("missing.mp4"));
         w.convert_and_wait();
         QVERIFY2(w.gui.status().startsWith(QStringLiteral("Error: Download failed: ")) && w.gui.status().contains("404"),
                  qPrintable(w.gui.status()));
+        QVERIFY(w.row(0).startsWith("failed → Download failed: "));
         QVERIFY(bar_empty(w.gui.progress));
-        QVERIFY(!w.gui.cancel_button->isEnabled());
-        QCOMPARE(w.desktop.dialogs.size(), 1);
-        QCOMPARE(w.desktop.dialogs[0].title, QStringLiteral("Error"));
-        QVERIFY(w.desktop.dialogs[0].text.startsWith("An error occurred: Download failed: "));
-        QVERIFY(w.desktop.dialogs[0].text.contains("\n\nERROR: "));  // yt-dlp's own lines under it
-        QVERIFY(!w.desktop.dialogs[0].text.contains("received signal"));
+        QCOMPARE(w.desktop.messages.size(), 1);
+        const Message& message = w.desktop.messages[0];
+        QCOMPARE(message.title, QStringLiteral("Error"));
+        QCOMPARE(message.kind, Message::Kind::Error);
+        QCOMPARE(message.text, "An error occurred: " + w.gui.status().mid(7));
+        QVERIFY(message.details.contains("ERROR: "));  // yt-dlp's own lines
+        QVERIFY(!message.text.contains("received signal") && !message.details.contains("received signal"));
     }
 
-    void failed_conversion_shows_the_log_tail()
+    void failed_conversion_names_its_log()
     {
         Window w;
         make_clip(w.work.file("tiny.mp4"), {128, 64, 0.2, true});
-        w.choose(w.work.file("tiny.mp4"), w.work.path());
+        w.choose({w.work.file("tiny.mp4")}, w.work.path());
         w.convert_and_wait();
         QCOMPARE(w.work.logs().size(), 1);
         const QString log_path = w.work.logs().first();
@@ -285,10 +379,37 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLocal8Bit(log.readAll()).split('\n');
         QVERIFY(lines.size() > 11);  // the tail is a true tail
-        const QString tail = lines.mid(lines.size() - 11).join('\n');
-        QCOMPARE(w.desktop.dialogs.size(), 1);
-        QCOMPARE(w.desktop.dialogs[0].text, "An error occurred: Conversion failed. Check " + log_path
-                                                + " for details.\n\nLast 10 lines of log:\n" + tail);
+        const QString tail = lines.mid(lines.size() - 11, 10).join('\n');
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages[0].text, "An error occurred: Conversion failed. Check " + log_path + " for details.");
+        QCOMPARE(w.desktop.messages[0].details, "Log: " + log_path + "\n\nLast 10 lines of log:\n" + tail);
+    }
+
+    // A batch with failures ends in one message: how many were converted, and each failed
+    // source with its cause.
+    void batch_with_failures()
+    {
+        Window w;
+        make_clip(w.work.file("good.mp4"));
+        QFile notes(w.work.file("notes.mp4"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not a video\n");
+        notes.close();
+        w.choose({w.work.file("missing.mp4"), w.work.file("good.mp4"), w.work.file("notes.mp4")}, w.work.path());
+        w.convert_and_wait();
+        QCOMPARE(w.gui.status(), QStringLiteral("Error: 2 of 3 sources failed."));
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages[0].text,
+                 QStringLiteral("Converted 1 of 3 sources.\n\nFailed:\nmissing.mp4: Source '%1' does not exist.\n"
+                                "notes.mp4: ffprobe could not read '%2': Invalid data found when processing input.")
+                     .arg(w.work.file("missing.mp4"), w.work.file("notes.mp4")));
+        QCOMPARE(w.row(1), QStringLiteral("done → recoded_good_DR_compatible.mov"));
+        // Convert again takes only what is not done.
+        QFile::remove(w.work.file("recoded_good_DR_compatible.mov"));
+        make_clip(w.work.file("missing.mp4"));
+        w.convert_and_wait();
+        QCOMPARE(w.row(0), QStringLiteral("done → recoded_missing_DR_compatible.mov"));
+        QVERIFY(!QFile::exists(w.work.file("recoded_good_DR_compatible.mov")));
     }
 
     void source_without_duration_moves_the_bar()
@@ -299,7 +420,7 @@ private slots:
         ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:duration=4", "-c:v",
                                 "mpeg4", "-f", "matroska", "-"});
         QVERIFY(ffmpeg.waitForFinished(60'000));
-        w.choose(w.work.file("stream.mkv"), w.work.path());
+        w.choose({w.work.file("stream.mkv")}, w.work.path());
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Converting video..."), 10'000);
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.progress->maximum(), 0, 10'000);
@@ -308,88 +429,179 @@ private slots:
         QVERIFY(bar_full(w.gui.progress));
     }
 
-    // Cancel stops the running ffmpeg at once; the window is idle once the job has ended.
-    void cancel_stops_the_encoder()
+    // Cancel (here Escape) in the middle of a batch stops the running ffmpeg at once and
+    // marks the rest cancelled; a job before it leaves nothing on the bar.
+    void cancel_in_the_middle_of_a_batch()
     {
         Window w;
         make_clip(w.work.file("short.mp4"), {320, 240, 0.5, true});
         make_long_clip(w.work.file("long.mpg"), 120);
-        // A first job that ends with a full bar: nothing of it may show in the next one.
-        w.choose(w.work.file("short.mp4"), w.work.path());
+        w.choose({w.work.file("short.mp4")}, w.work.path());
         w.convert_and_wait();
         QVERIFY(bar_full(w.gui.progress));
+        w.desktop.messages.clear();
         QSignalSpy values(w.gui.progress, &QProgressBar::valueChanged);
-        w.choose(w.work.file("long.mpg"), QString());
+        w.choose({w.work.file("long.mpg"), w.work.file("short.mp4") + ".copy"}, QString());
+        QFile::copy(w.work.file("short.mp4"), w.work.file("short.mp4.copy"));
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        // The job's progress fills the bar while ffmpeg runs.
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->value() > 0, 30'000);
         for (const auto& value : values)
             QVERIFY(value.at(0).toInt() < w.gui.progress->maximum() / 2);
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->format().contains("left"), 10'000);
-        w.desktop.dialogs.clear();
+        QVERIFY(w.row(1).startsWith("converting "));
         const QList<qint64> encoders = processes_with_argument(w.work.file("recoded_long_DR_compatible.mov"));
         QCOMPARE(encoders.size(), 1);
 
-        QTest::mouseClick(w.gui.cancel_button, Qt::LeftButton);
-        QCOMPARE(w.desktop.dialogs.size(), 1);
-        QCOMPARE(w.desktop.dialogs[0].title, QStringLiteral("Cancel"));
-        QCOMPARE(w.desktop.dialogs[0].text,
-                 QStringLiteral("Cancellation requested. The current operation will try to stop."));
+        QTest::keyClick(&w.root, Qt::Key_Escape);
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages[0].title, QStringLiteral("Cancel"));
         QVERIFY(!w.gui.cancel_button->isEnabled());
-        QVERIFY(!w.gui.convert_button->isEnabled() || !w.gui.job_running());
         QTRY_VERIFY_WITH_TIMEOUT(!process_alive(encoders[0]), 2'000);
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 5'000);
         QCOMPARE(w.gui.status(), QStringLiteral("Conversion cancelled."));
+        QCOMPARE(w.row(1), QStringLiteral("cancelled"));
+        QCOMPARE(w.row(2), QStringLiteral("cancelled"));
         QVERIFY(bar_empty(w.gui.progress));
-        QCOMPARE(w.desktop.dialogs.size(), 1);  // no error dialog after it
-        // What ffmpeg wrote before the stop is a finished file.
+        QCOMPARE(w.desktop.messages.size(), 1);  // no error message after it
         QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.mov"), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
+        QVERIFY(!QFile::exists("recoded_short.mp4_DR_compatible.mov"));
     }
 
-    // A window closed during a job stops the encoder as Cancel does, and a window destroyed
-    // right after its job was stopped goes cleanly.
+    // Closing during a job asks: the default answer stops the encoder and closes, the other
+    // goes back with the job untouched. A window destroyed right after its job was stopped
+    // goes cleanly.
     void closed_during_a_job()
     {
-        WorkingDirectory work;
-        make_long_clip(work.file("long.mpg"), 120);
-        FakeDesktop desktop;
-        QList<qint64> encoders;
-        {
-            QWidget root;
-            VideoConverterGUI gui(&root, desktop.hooks());
-            root.show();
-            desktop.file_answers << work.file("long.mpg");
-            desktop.directory_answers << work.path();
-            QTest::mouseClick(gui.browse_button, Qt::LeftButton);
-            QTest::mouseClick(gui.output_dir_button, Qt::LeftButton);
-            QTest::mouseClick(gui.convert_button, Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(gui.progress->value() > 0, 30'000);
-            encoders = processes_with_argument(work.file("recoded_long_DR_compatible.mov"));
-            QCOMPARE(encoders.size(), 1);
-            QVERIFY(root.close());
-            QVERIFY(!process_alive(encoders[0]));
-            QVERIFY(!gui.job_running());
-        }
-        QCOMPARE(first_stream_of_type(probe_streams(work.file("recoded_long_DR_compatible.mov")), "video")
+        Window w;
+        make_long_clip(w.work.file("long.mpg"), 120);
+        w.choose({w.work.file("long.mpg")}, w.work.path());
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->value() > 0, 30'000);
+        const QList<qint64> encoders = processes_with_argument(w.work.file("recoded_long_DR_compatible.mov"));
+        QCOMPARE(encoders.size(), 1);
+
+        w.desktop.message_answers << 1;  // "Keep Converting"
+        QTest::keyClick(&w.root, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages[0].kind, Message::Kind::Question);
+        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"Stop and Quit", "Keep Converting"}));
+        QVERIFY(w.root.isVisible());
+        QVERIFY(process_alive(encoders[0]));
+        QVERIFY(w.gui.job_running());
+
+        QVERIFY(w.root.close());  // the default answer
+        QVERIFY(!process_alive(encoders[0]));
+        QVERIFY(!w.gui.job_running());
+        QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_long_DR_compatible.mov")), "video")
                      .value("codec_name")
                      .toString(),
                  QStringLiteral("dnxhd"));
 
         // Stopped and destroyed at once, events of the job still on their way.
-        make_clip(work.file("clip.mp4"));
+        make_clip(w.work.file("clip.mp4"));
         for (int round = 0; round < 3; ++round) {
             QWidget root;
+            FakeDesktop desktop;
             VideoConverterGUI gui(&root, desktop.hooks());
-            desktop.file_answers << work.file("clip.mp4");
-            desktop.directory_answers << work.path();
-            QTest::mouseClick(gui.browse_button, Qt::LeftButton);
-            QTest::mouseClick(gui.output_dir_button, Qt::LeftButton);
+            gui.add_sources({w.work.file("clip.mp4")});
+            gui.set_output_dir(w.work.path());
             QTest::mouseClick(gui.convert_button, Qt::LeftButton);
             QTest::qWait(100 * round);
             gui.conversion_thread->stop();
         }
         QCoreApplication::processEvents();
+    }
+
+    // A cancelled download is not converted.
+    void cancel_during_download()
+    {
+        Window w;
+        QDir().mkdir("bin");
+        write_script(w.work.file("bin"), "yt-dlp", "exec sleep 297");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", w.work.file("bin").toLocal8Bit() + ':' + path);
+        w.choose({}, w.work.path());
+        QTest::keyClicks(w.gui.url_entry, "https://example.invalid/video");
+        QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument("sleep 297").isEmpty(), 10'000);
+        const QList<qint64> downloader = processes_with_argument("sleep 297");
+        QTest::mouseClick(w.gui.cancel_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 5'000);
+        qputenv("PATH", path);
+        for (qint64 pid : downloader)
+            QVERIFY(!process_alive(pid));
+        QCOMPARE(seen(statuses), (QStringList{"Starting...", "Downloading video...", "Cancellation requested...",
+                                              "Conversion cancelled."}));
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QVERIFY(w.work.logs().isEmpty());
+    }
+
+    // mezzanine [--quality Q] [--cookies-from-browser B] [--output-dir DIR] [SOURCE...]
+    void the_window_command_line()
+    {
+        WorkingDirectory work;
+        QDir().mkdir("shoot");
+        QFile(work.file("shoot/x.mp4")).open(QIODevice::WriteOnly);
+        WindowArguments arguments;
+        QCOMPARE(parse_window_arguments({"mezzanine", "--quality", "archive", "--cookies-from-browser", "firefox",
+                                         "--output-dir", "out", "a.mp4", "shoot", "https://example.invalid/v"},
+                                        &arguments),
+                 std::nullopt);
+        QWidget root;
+        FakeDesktop desktop;
+        VideoConverterGUI gui(&root, desktop.hooks());
+        fill_form(gui, arguments);
+        QCOMPARE(gui.quality_menu->currentText(), QStringLiteral("archive"));
+        QCOMPARE(gui.cookies_menu->currentText(), QStringLiteral("firefox"));
+        QCOMPARE(gui.output_dir(), work.file("out"));
+        QCOMPARE(gui.sources->size(), 3);
+        QCOMPARE(gui.sources->row(0).source, work.file("a.mp4"));
+        QCOMPARE(gui.sources->row(1).source, work.file("shoot/x.mp4"));
+        QCOMPARE(gui.status(), QStringLiteral("Ready"));  // nothing starts until Convert
+
+        QCOMPARE(parse_window_arguments({"mezzanine", "--quality", "ultra"}, &arguments), std::optional<int>(2));
+        QProcess program;
+        program.start(QStringLiteral(MEZZANINE_WINDOW_PATH), {"--help"});
+        QVERIFY(program.waitForFinished(10'000));
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(program.readAllStandardOutput().startsWith("Usage: mezzanine [options] [SOURCE...]"));
+        program.start(QStringLiteral(MEZZANINE_WINDOW_PATH), {"--version"});
+        QVERIFY(program.waitForFinished(10'000));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray("mezzanine " MEZZANINE_VERSION "\n"));
+    }
+
+    // On a screen smaller than the window the window opens smaller, wholly on it, and the
+    // form scrolls so that every control can be reached.
+    void a_small_screen()
+    {
+        Window w;
+        const QRect screen(0, 0, 1024, 560);
+        w.gui.place_on(screen);
+        QCoreApplication::processEvents();
+        QVERIFY(screen.contains(w.root.frameGeometry()));
+        QVERIFY(w.root.height() < 560);
+        QVERIFY(w.gui.scroll_area->verticalScrollBar()->maximum() > 0);
+        w.gui.scroll_area->ensureWidgetVisible(w.gui.cancel_button);
+        const QPoint cancel = w.gui.cancel_button->mapTo(w.gui.scroll_area->viewport(), QPoint(0, 0));
+        QVERIFY(cancel.y() >= 0 && cancel.y() + w.gui.cancel_button->height() <= w.gui.scroll_area->viewport()->height());
+        QVERIFY(top_of(w.gui.status_label) + w.gui.status_label->height() <= 560);
+    }
+
+    // Keys: Ctrl+O is Browse; every control, the switch included, can take the focus.
+    void keyboard()
+    {
+        Window w;
+        w.desktop.file_answers << QStringList{"/videos/k.mp4"};
+        QTest::keyClick(&w.root, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w.gui.sources->size(), 1);
+        for (QWidget* control : std::initializer_list<QWidget*>{w.gui.mode_switch, w.gui.sources_view, w.gui.browse_button,
+                                                                w.gui.url_entry, w.gui.quality_menu, w.gui.cookies_menu,
+                                                                w.gui.output_dir_button, w.gui.convert_button})
+            QVERIFY(control->focusPolicy() & Qt::TabFocus);
+        QTest::keyClick(&w.root, Qt::Key_Q, Qt::AltModifier);  // Alt+Q: the quality menu
+        QCOMPARE(QApplication::focusWidget(), w.gui.quality_menu);
     }
 
     // The program sent SIGINT, SIGTERM or SIGHUP quits the way closing it does: main returns.
@@ -413,31 +625,6 @@ private slots:
         QVERIFY(program.waitForFinished(10'000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-    }
-
-    // A cancelled download is not converted.
-    void cancel_during_download()
-    {
-        Window w;
-        QDir().mkdir("bin");
-        write_script(w.work.file("bin"), "yt-dlp", "exec sleep 297");
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", w.work.file("bin").toLocal8Bit() + ':' + path);
-        w.choose(QString(), w.work.path());
-        QTest::keyClicks(w.gui.url_entry, "https://example.invalid/video");
-        QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument("sleep 297").isEmpty(), 10'000);
-        const QList<qint64> downloader = processes_with_argument("sleep 297");
-        QTest::mouseClick(w.gui.cancel_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 5'000);
-        qputenv("PATH", path);
-        for (qint64 pid : downloader)
-            QVERIFY(!process_alive(pid));
-        QCOMPARE(seen(statuses), (QStringList{"Starting...", "Downloading video...", "Cancellation requested...",
-                                              "Conversion cancelled."}));
-        QCOMPARE(w.desktop.dialogs.size(), 1);
-        QVERIFY(w.work.logs().isEmpty());
     }
 };
 

@@ -1,0 +1,28 @@
+// The window's command line: mezzanine [--quality Q] [--cookies-from-browser B]
+// [--output-dir DIR] [SOURCE...] opens the window with the form filled and the sources
+// listed; nothing starts until Convert.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace mezzanine {
+
+class VideoConverterGUI;
+
+struct WindowArguments {
+    QString quality;
+    QString cookies;
+    QString output_dir;  // absolute, when given
+    QStringList sources;
+};
+
+// Reads `arguments` (the program's name first). Nothing when the window should open with
+// `*parsed`; else the exit status, after the help, the version or a usage error is printed.
+std::optional<int> parse_window_arguments(const QStringList& arguments, WindowArguments* parsed);
+
+void fill_form(VideoConverterGUI& gui, const WindowArguments& arguments);
+
+}  // namespace mezzanine

@@ -1,0 +1,122 @@
+#include "sources_model.h"
+
+#include "naming.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace mezzanine {
+
+const QStringList VIDEO_EXTENSIONS{
+    QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mkv"), QStringLiteral("webm"),
+    QStringLiteral("mov"), QStringLiteral("avi"), QStringLiteral("mts"), QStringLiteral("m2ts"),
+    QStringLiteral("ts"),  QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("wmv"),
+    QStringLiteral("flv"), QStringLiteral("3gp"), QStringLiteral("mxf"), QStringLiteral("ogv"),
+    QStringLiteral("dv"),  QStringLiteral("vob")};
+
+QStringList video_files_in(const QString& dir)
+{
+    QStringList patterns;
+    for (const QString& extension : VIDEO_EXTENSIONS)
+        patterns << QStringLiteral("*.") + extension;
+    QStringList files;
+    QDirIterator it(dir, patterns, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    std::sort(files.begin(), files.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    return files;
+}
+
+int SourcesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+QVariant SourcesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const Row& row = rows_.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QString name = is_web_address(row.source) ? row.source : QFileInfo(row.source).fileName();
+        return QStringLiteral("%1  —  %2").arg(name, state_text(row));
+    }
+    case Qt::ToolTipRole:
+    case SourceRole:
+        return row.source;
+    case StateTextRole:
+        return state_text(row);
+    default:
+        return {};
+    }
+}
+
+bool SourcesModel::add(const QString& given)
+{
+    const QString source = is_web_address(given) ? given : QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+    const bool listed = std::any_of(rows_.cbegin(), rows_.cend(), [&](const Row& r) { return r.source == source; });
+    if (listed || given.isEmpty())
+        return false;
+    beginInsertRows({}, int(rows_.size()), int(rows_.size()));
+    rows_.append(Row{source, State::Waiting, QString()});
+    endInsertRows();
+    return true;
+}
+
+void SourcesModel::remove_rows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int index : rows) {
+        if (index < 0 || index >= rows_.size())
+            continue;
+        beginRemoveRows({}, index, index);
+        rows_.removeAt(index);
+        endRemoveRows();
+    }
+}
+
+void SourcesModel::set_state(int index, State state, const QString& detail)
+{
+    if (index < 0 || index >= rows_.size())
+        return;
+    rows_[index].state = state;
+    rows_[index].detail = detail;
+    emit dataChanged(this->index(index), this->index(index));
+}
+
+QList<int> SourcesModel::rows_to_convert() const
+{
+    QList<int> rows;
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].state != State::Done)
+            rows << i;
+    }
+    return rows;
+}
+
+QString SourcesModel::state_text(const Row& row)
+{
+    const auto with = [&row](const QString& word, const QString& joiner) {
+        return row.detail.isEmpty() ? word : word + joiner + row.detail;
+    };
+    switch (row.state) {
+    case State::Waiting:
+        return QStringLiteral("waiting");
+    case State::Downloading:
+        return with(QStringLiteral("downloading"), QStringLiteral(" "));
+    case State::Converting:
+        return with(QStringLiteral("converting"), QStringLiteral(" "));
+    case State::Done:
+        return with(QStringLiteral("done"), QStringLiteral(" → "));
+    case State::Failed:
+        return with(QStringLiteral("failed"), QStringLiteral(" → "));
+    case State::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return {};
+}
+
+}  // namespace mezzanine

@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 // The window's images are built into the library; a static library has to ask for them.
 static void init_gui_resources() { Q_INIT_RESOURCE(resources); }
@@ -156,7 +157,9 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     list->setModel(sources);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setTextElideMode(Qt::ElideMiddle);
+    // A long cause wraps in its row rather than widening the list.
+    list->setWordWrap(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setMinimumHeight(56);
     list->setAcceptDrops(false);  // a drop anywhere on the window is taken by the window
     sources_view = list;
@@ -484,10 +487,18 @@ bool VideoConverterGUI::may_close()
     question.text = QStringLiteral("A conversion is running. Stop it and quit?\n\n"
                                    "What was converted so far stays in a valid file.");
     question.buttons = QStringList{QStringLiteral("Stop and Quit"), QStringLiteral("Keep Converting")};
-    if (hooks_.show_message(master, question) != 0)
-        return false;
-    stop_job_and_wait();
-    return true;
+    // The job may end while the question is open; what it says waits for the answer.
+    asking_to_close_ = true;
+    const bool quit = hooks_.show_message(master, question) == 0;
+    asking_to_close_ = false;
+    if (quit) {
+        report_waiting_ = false;
+        stop_job_and_wait();
+        return true;
+    }
+    if (std::exchange(report_waiting_, false))
+        report_outcomes();
+    return false;
 }
 
 bool VideoConverterGUI::eventFilter(QObject* watched, QEvent* event)
@@ -699,7 +710,10 @@ void VideoConverterGUI::finish_job()
     } else if (status() == QLatin1String("Starting...")) {
         set_status(QStringLiteral("Ready"));
     }
-    report_outcomes();
+    if (asking_to_close_)
+        report_waiting_ = true;
+    else
+        report_outcomes();
 }
 
 void VideoConverterGUI::report_outcomes()

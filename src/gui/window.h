@@ -156,6 +156,8 @@ private:
     QList<Outcome> outcomes_;
     std::unique_ptr<SourceProbe> first_source_probe_;
     std::unique_ptr<MediaSummary> first_source_;
+    bool asking_to_close_ = false;
+    bool report_waiting_ = false;
 };
 
 }  // namespace mezzanine

@@ -513,6 +513,24 @@ private slots:
         QCoreApplication::processEvents();
     }
 
+    // A job that ends while the close question is open tells its outcome after the answer.
+    void job_ends_while_asked_to_close()
+    {
+        Window w;
+        make_clip(w.work.file("clip.mp4"), {320, 240, 1.0, true});
+        w.choose({w.work.file("clip.mp4")}, w.work.path());
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        w.desktop.while_message_shown = [&w] {
+            w.desktop.while_message_shown = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 60'000);
+        };
+        w.desktop.message_answers << 1;  // "Keep Converting"
+        QVERIFY(!w.root.close());
+        QCOMPARE(w.desktop.messages.size(), 2);
+        QCOMPARE(w.desktop.messages[0].kind, Message::Kind::Question);
+        QCOMPARE(w.desktop.messages[1].title, QStringLiteral("Success"));
+    }
+
     // A cancelled download is not converted.
     void cancel_during_download()
     {

@@ -1,26 +1,60 @@
-# Installs the build into a scratch prefix and checks that the programs keep their themes
-# beside them, with links in bin/ that lead there.
+# Installs the build into a scratch prefix and checks the standard layout: programs in bin,
+# themes in share/mezzanine, the desktop entry, icon and metainfo under one id, each file
+# in the install manifest, both validators content, and an installed window that starts
+# from another directory and finds its themes.
+cmake_minimum_required(VERSION 3.22)
 set(prefix "${BUILD_DIR}/install-layout-check")
+set(id dev.quillbeck.Mezzanine)
 file(REMOVE_RECURSE "${prefix}")
+file(REMOVE "${BUILD_DIR}/install_manifest.txt")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(file lib/mezzanine/mezzanine lib/mezzanine/mezzanine-cli
-             lib/mezzanine/custom_theme_dark.json lib/mezzanine/custom_theme_light.json)
-    if(NOT EXISTS "${prefix}/${file}")
-        message(FATAL_ERROR "missing after install: ${file}")
+
+set(expected bin/mezzanine bin/mezzanine-cli
+             share/mezzanine/custom_theme_dark.json share/mezzanine/custom_theme_light.json
+             share/applications/${id}.desktop share/icons/hicolor/scalable/apps/${id}.svg
+             share/metainfo/${id}.metainfo.xml)
+file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
+file(GLOB_RECURSE installed RELATIVE "${prefix}" LIST_DIRECTORIES false "${prefix}/*")
+list(SORT installed)
+set(wanted ${expected})
+list(SORT wanted)
+if(NOT installed STREQUAL wanted)
+    message(FATAL_ERROR "installed: ${installed}\nexpected: ${wanted}")
+endif()
+foreach(file ${expected})
+    if(NOT "${prefix}/${file}" IN_LIST manifest)
+        message(FATAL_ERROR "not in the install manifest: ${file}")
     endif()
 endforeach()
-foreach(program mezzanine mezzanine-cli)
-    file(READ_SYMLINK "${prefix}/bin/${program}" target)
-    if(NOT target STREQUAL "../lib/mezzanine/${program}")
-        message(FATAL_ERROR "bin/${program} leads to '${target}'")
-    endif()
-endforeach()
+
+execute_process(COMMAND desktop-file-validate "${prefix}/share/applications/${id}.desktop"
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT status EQUAL 0 OR NOT said STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate: ${status} ${said}")
+endif()
+execute_process(COMMAND appstreamcli validate --no-net "${prefix}/share/metainfo/${id}.metainfo.xml"
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "appstreamcli validate: ${status} ${said}")
+endif()
+file(READ "${prefix}/share/metainfo/${id}.metainfo.xml" metainfo)
+if(NOT metainfo MATCHES "<release version=\"${VERSION}\"")
+    message(FATAL_ERROR "the metainfo has no release entry for ${VERSION}")
+endif()
+
 execute_process(COMMAND "${prefix}/bin/mezzanine-cli" --version RESULT_VARIABLE status OUTPUT_VARIABLE said)
 if(NOT status EQUAL 0 OR NOT said MATCHES "^mezzanine-cli ")
     message(FATAL_ERROR "installed mezzanine-cli does not run: ${status} ${said}")
+endif()
+# The window, started from another directory, finds its themes; SIGTERM ends it.
+execute_process(COMMAND timeout --preserve-status -s TERM 3 "${prefix}/bin/mezzanine"
+                WORKING_DIRECTORY /
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT status EQUAL 0 OR said MATCHES "Could not load colour theme")
+    message(FATAL_ERROR "installed window: ${status} ${said}")
 endif()
 file(REMOVE_RECURSE "${prefix}")

@@ -3,6 +3,7 @@
 #include "window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 
 #include <csignal>
@@ -25,6 +26,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Video Converter"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // So that window managers match the window with its desktop entry.
+    QGuiApplication::setDesktopFileName(APPLICATION_ID);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mezzanine/icon.svg")));
 
     QWidget root;
     VideoConverterGUI gui(&root);

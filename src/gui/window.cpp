@@ -22,6 +22,8 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -42,6 +44,7 @@ static void init_gui_resources() { Q_INIT_RESOURCE(resources); }
 namespace mezzanine {
 
 const QString HOME_PAGE_URL = QStringLiteral("https://git.quillbeck.dev/quillbeck/mezzanine");
+const QString APPLICATION_ID = QStringLiteral("dev.quillbeck.Mezzanine");
 
 namespace {
 
@@ -55,6 +58,20 @@ QString video_filter()
     for (const QString& extension : VIDEO_EXTENSIONS)
         patterns << QStringLiteral("*.") + extension;
     return QStringLiteral("Video files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+// The directory of the two theme files: beside the program in the build tree, in
+// share/mezzanine next to its bin when installed, or in a data directory of the system.
+QString find_theme_dir()
+{
+    const QString program_dir = QCoreApplication::applicationDirPath();
+    const QString name = QStringLiteral("custom_theme_dark.json");
+    for (const QString& dir : {program_dir, QDir(program_dir).filePath(QStringLiteral("../share/mezzanine"))}) {
+        if (QFileInfo::exists(QDir(dir).filePath(name)))
+            return QDir::cleanPath(dir);
+    }
+    const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mezzanine/") + name);
+    return found.isEmpty() ? program_dir : QFileInfo(found).path();
 }
 
 QString shown_name(const QString& source)
@@ -98,7 +115,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     : QObject(master_window),
       master(master_window),
       hooks_(std::move(hooks)),
-      theme_dir_(theme_dir.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(theme_dir)),
+      theme_dir_(theme_dir.isEmpty() ? find_theme_dir() : std::move(theme_dir)),
       job_defaults_(std::move(job_defaults)),
       theme_(std::make_unique<ColourTheme>(builtin_theme()))
 {
@@ -106,6 +123,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     master->setObjectName(QStringLiteral("mezzanine_root"));
     master->setAttribute(Qt::WA_StyledBackground);
     master->setWindowTitle(QStringLiteral("Video Converter"));
+    master->setWindowIcon(QIcon(QStringLiteral(":/mezzanine/icon.svg")));
     master->setAcceptDrops(true);
     master->installEventFilter(this);
     place_on(master->screen() ? master->screen()->availableGeometry() : QRect(0, 0, 1920, 1080));

@@ -54,11 +54,14 @@ struct DesktopHooks {
 };
 
 extern const QString HOME_PAGE_URL;
+// The desktop entry's, the icon's and the metainfo's name.
+extern const QString APPLICATION_ID;
 
 class VideoConverterGUI : public QObject {
     Q_OBJECT
 public:
-    // `theme_dir` is where the two theme files lie; by default the program's own directory.
+    // `theme_dir` is where the two theme files lie; by default beside the program, or in
+    // share/mezzanine where it is installed.
     explicit VideoConverterGUI(QWidget* master, DesktopHooks hooks = DesktopHooks::system(),
                                QString theme_dir = QString(), JobOptions job_defaults = {});
     // A job still running is stopped and waited for.

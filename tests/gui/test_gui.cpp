@@ -145,6 +145,7 @@ private slots:
         QVERIFY(g.convert_button->isEnabled());
         QVERIFY(!g.cancel_button->isEnabled());
         QCOMPARE(g.sources->size(), 0);
+        QVERIFY(!w.root.windowIcon().pixmap(32, 32).isNull());
         // The menus offer what the pipeline takes.
         QStringList qualities;
         for (int i = 0; i < g.quality_menu->count(); ++i)

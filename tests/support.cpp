@@ -74,12 +74,17 @@ QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type
     return {};
 }
 
-WebServer::WebServer(const QString& directory)
+WebServer::WebServer(const QString& directory, Pace pace)
 {
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                               QStringLiteral("0"), QStringLiteral("--bind"),
-                                               QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), directory});
+    if (pace == Pace::Fast)
+        process_.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                                   QStringLiteral("0"), QStringLiteral("--bind"),
+                                                   QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), directory});
+    else
+        process_.start(QStringLiteral("python3"),
+                       {QStringLiteral(MEZZANINE_TESTS_DIR "/slow_server.py"), directory,
+                        pace == Pace::SlowWithLength ? QStringLiteral("length") : QStringLiteral("no-length")});
     static const QRegularExpression serving(QStringLiteral("port (\\d+)"));
     QByteArray said;
     while (port_ == 0 && process_.waitForReadyRead(10'000)) {

@@ -35,7 +35,8 @@ QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type
 // Serves a directory over HTTP on 127.0.0.1 for as long as it lives.
 class WebServer {
 public:
-    explicit WebServer(const QString& directory);
+    enum class Pace { Fast, SlowWithLength, SlowWithoutLength };
+    explicit WebServer(const QString& directory, Pace pace = Pace::Fast);
     ~WebServer();
     QString url(const QString& file_name) const;
 

@@ -1,6 +1,7 @@
 // mezzanine-cli: the conversion pipeline for scripts and batches.
 #include "config.h"
 #include "console.h"
+#include "downloader.h"
 #include "job.h"
 #include "signal_watcher.h"
 #include "utils.h"
@@ -67,7 +68,9 @@ public:
         if (!enabled_)
             return;
         QString line;
-        if (progress.fraction) {
+        if (progress.download) {
+            line = describe_download_progress(*progress.download);
+        } else if (progress.fraction) {
             line = QStringLiteral("%1%").arg(qRound(*progress.fraction * 100), 3);
             if (progress.speed && *progress.speed > 0)
                 line += QStringLiteral("  %1x").arg(*progress.speed, 0, 'f', 2);
@@ -200,7 +203,6 @@ int main(int argc, char* argv[])
         switch (outcome.kind) {
         case Outcome::Kind::Converted:
             ++converted;
-            print_out(QStringLiteral("Converted '%1' to '%2'").arg(outcome.source, outcome.output_path));
             break;
         case Outcome::Kind::Failed:
             ++failed;

@@ -1,6 +1,7 @@
 #include "downloader.h"
 
 #include "config.h"
+#include "estimate.h"
 #include "console.h"
 #include "naming.h"
 #include "utils.h"
@@ -9,7 +10,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtMath>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <thread>
 
@@ -25,6 +29,98 @@ QString escape_output_template(const QString& path)
 }
 
 namespace {
+
+const QByteArray download_marker = "mezzanine-download";
+const QByteArray postprocess_marker = "mezzanine-postprocess";
+
+std::optional<double> number_field(const QByteArray& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && value >= 0 ? std::optional<double>(value) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<DownloadProgress> parse_download_progress(const QByteArray& line)
+{
+    const QList<QByteArray> fields = line.trimmed().split(' ');
+    // marker status postprocessor "end": yt-dlp ends these with no line break of their own.
+    if (fields.size() == 4 && fields[0] == postprocess_marker && fields[3] == "end") {
+        DownloadProgress progress;
+        progress.finished = true;
+        progress.merging = fields[1] == "started" && fields[2] == "Merger";
+        return progress;
+    }
+    // marker status downloaded total estimate speed eta; yt-dlp writes "NA" for what it
+    // does not know.
+    if (fields.size() != 7 || fields[0] != download_marker)
+        return std::nullopt;
+    const auto downloaded = number_field(fields[2]);
+    if (!downloaded)
+        return std::nullopt;
+    DownloadProgress progress;
+    progress.downloaded_bytes = static_cast<qint64>(*downloaded);
+    progress.finished = fields[1] == "finished";
+    const auto total = number_field(fields[3]);
+    const auto estimate = number_field(fields[4]);
+    if (total && *total > 0)
+        progress.total_bytes = static_cast<qint64>(*total);
+    else if (estimate && *estimate > 0)
+        progress.total_bytes = static_cast<qint64>(*estimate);
+    progress.bytes_per_second = number_field(fields[5]);
+    progress.seconds_left = number_field(fields[6]);
+    return progress;
+}
+
+QString describe_download_progress(const DownloadProgress& progress)
+{
+    if (progress.merging)
+        return QStringLiteral("merging video and audio");
+    QStringList parts;
+    if (progress.total_bytes) {
+        const double fraction = std::min(1.0, double(progress.downloaded_bytes) / double(*progress.total_bytes));
+        parts << QStringLiteral("%1%").arg(qFloor(fraction * 100));
+    } else {
+        parts << format_bytes(progress.downloaded_bytes);
+    }
+    if (progress.bytes_per_second && !progress.finished)
+        parts << format_bytes(qint64(*progress.bytes_per_second)) + QStringLiteral("/s");
+    if (progress.total_bytes && progress.seconds_left && !progress.finished)
+        parts << QStringLiteral("%1 left").arg(format_clock(*progress.seconds_left));
+    return parts.join(QStringLiteral(" · "));
+}
+
+namespace {
+
+// Cuts yt-dlp's output into our progress records as they complete.
+class ProgressRecords {
+public:
+    void take(const QByteArray& data, const std::function<void(const QByteArray&)>& record)
+    {
+        buffer_ += data;
+        for (;;) {
+            const qsizetype download = buffer_.indexOf(download_marker);
+            const qsizetype postprocess = buffer_.indexOf(postprocess_marker);
+            if (download < 0 && postprocess < 0) {
+                // Keep what may be the start of a marker.
+                buffer_ = buffer_.right(postprocess_marker.size());
+                return;
+            }
+            const bool is_download = postprocess < 0 || (download >= 0 && download < postprocess);
+            buffer_.remove(0, is_download ? download : postprocess);
+            const qsizetype end = is_download ? buffer_.indexOf('\n') : buffer_.indexOf(" end");
+            if (end < 0)
+                return;
+            const qsizetype length = is_download ? end : end + 4;
+            record(buffer_.left(length));
+            buffer_.remove(0, length);
+        }
+    }
+
+private:
+    QByteArray buffer_;
+};
 
 // yt-dlp resumes into "<name>.part" when it finds one; a partial file left by another
 // address would be continued with this one's bytes, so such a name is not free either.
@@ -86,15 +182,31 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     const QString work_path = work.path();
     const QString fetched = join_path(work_path, DOWNLOAD_FILE_NAME);
 
+    // Not WebM where there is a choice; the best there is where a site offers only WebM,
+    // which ffmpeg converts as well. Progress comes as records of our own on standard
+    // output: a line for every download update, and for the postprocessors (the merge) a
+    // record that ends in "end", since yt-dlp gives those no line break.
     QStringList command{QStringLiteral("yt-dlp"),
                         QStringLiteral("--ignore-config"),
                         QStringLiteral("--format"),
-                        QStringLiteral("bestvideo[ext!=webm]+bestaudio[ext!=webm]/best[ext!=webm]"),
+                        QStringLiteral("bestvideo[ext!=webm]+bestaudio[ext!=webm]/best[ext!=webm]/bestvideo+bestaudio/best"),
                         QStringLiteral("--output"),
                         escape_output_template(fetched),
                         QStringLiteral("--no-playlist"),
                         QStringLiteral("--quiet"),
-                        QStringLiteral("--no-warnings")};
+                        QStringLiteral("--no-warnings"),
+                        QStringLiteral("--progress"),
+                        QStringLiteral("--newline"),
+                        QStringLiteral("--progress-template"),
+                        QStringLiteral("download:%1 %(progress.status)s %(progress.downloaded_bytes)s "
+                                       "%(progress.total_bytes)s %(progress.total_bytes_estimate)s "
+                                       "%(progress.speed)s %(progress.eta)s")
+                            .arg(QString::fromLatin1(download_marker)),
+                        QStringLiteral("--progress-template"),
+                        QStringLiteral("postprocess:%1 %(progress.status)s %(progress.postprocessor)s end")
+                            .arg(QString::fromLatin1(postprocess_marker)),
+                        QStringLiteral("--concurrent-fragments"),
+                        QString::number(CONCURRENT_FRAGMENTS)};
     if (!request.cookies_from_browser.isEmpty() && request.cookies_from_browser != QLatin1String("none"))
         command << QStringLiteral("--cookies-from-browser") << request.cookies_from_browser;
     // Everything after "--" is an address, whatever it looks like.
@@ -104,6 +216,15 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     options.stop = request.stop;
     // Nothing in the working directory is read, whatever yt-dlp would look for there.
     options.working_directory = work_path;
+    ProgressRecords records;
+    options.on_stdout_data = [&request, &records](const QByteArray& data) {
+        records.take(data, [&request](const QByteArray& record) {
+            if (!request.on_progress)
+                return;
+            if (const auto progress = parse_download_progress(record))
+                request.on_progress(*progress);
+        });
+    };
     const ToolOutcome outcome = run_tool(command, options);
     switch (outcome.status) {
     case ToolStatus::Completed:

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace mezzanine {
@@ -17,6 +18,25 @@ extern const QString DOWNLOAD_FILE_NAME;
 inline constexpr int max_retries = 5;
 inline constexpr std::chrono::milliseconds retry_delay{1000};
 
+// What one of yt-dlp's progress lines says.
+struct DownloadProgress {
+    qint64 downloaded_bytes = 0;
+    std::optional<qint64> total_bytes;  // announced, or yt-dlp's estimate
+    std::optional<double> bytes_per_second;
+    std::optional<double> seconds_left;
+    bool finished = false;  // this file is complete
+    bool merging = false;   // ffmpeg joins video and audio
+};
+
+// How many fragments of an HLS or DASH stream yt-dlp fetches at once.
+inline constexpr int CONCURRENT_FRAGMENTS = 4;
+
+// Reads a line that our --progress-template made; nothing for any other line.
+std::optional<DownloadProgress> parse_download_progress(const QByteArray& line);
+
+// "37% · 2.1 MB/s · 0:12 left", "12 MB · 2.1 MB/s", "merging video and audio".
+QString describe_download_progress(const DownloadProgress& progress);
+
 struct DownloadRequest {
     QString url;
     QString output_dir;            // the working directory when empty
@@ -24,6 +44,8 @@ struct DownloadRequest {
     const StopToken* stop = nullptr;
     // Between the checks for the file after yt-dlp has ended.
     std::chrono::milliseconds retry_delay = mezzanine::retry_delay;
+    // Called on the downloading thread for each progress line.
+    std::function<void(const DownloadProgress&)> on_progress;
 };
 
 struct DownloadResult {

@@ -80,6 +80,8 @@ void Job::run()
             }
             if (outcome.kind == Outcome::Kind::Failed)
                 print_err(QStringLiteral("Error: ") + outcome.cause);
+            else if (outcome.kind == Outcome::Kind::Converted)
+                print_out(QStringLiteral("Converted '%1' to '%2'").arg(outcome.source, outcome.output_path));
         }
         emit item_finished(index, outcome);
     }
@@ -110,6 +112,14 @@ Outcome Job::run_item(int index)
         request.cookies_from_browser = options_.cookies_from_browser;
         request.stop = &stop_;
         request.retry_delay = options_.download_retry_delay;
+        request.on_progress = [this, index](const DownloadProgress& reported) {
+            JobProgress progress;
+            progress.download = reported;
+            if (reported.total_bytes && !reported.merging)
+                progress.fraction = std::min(1.0, double(reported.downloaded_bytes) / double(*reported.total_bytes));
+            progress.seconds_left = reported.seconds_left;
+            emit progress_changed(index, progress);
+        };
         const DownloadResult downloaded = download_media(request);
         if (downloaded.status == ToolStatus::Stopped)
             return cancelled();

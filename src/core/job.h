@@ -32,10 +32,13 @@ struct JobOptions {
 enum class Stage { Waiting, Downloading, Probing, Converting };
 
 struct JobProgress {
-    std::optional<double> fraction;  // 0..1, when the source's length is known
-    double position_seconds = 0;
-    std::optional<double> speed;     // media seconds made per second
+    std::optional<double> fraction;  // 0..1, when the length or size is known
     std::optional<double> seconds_left;
+    // Converting:
+    double position_seconds = 0;
+    std::optional<double> speed;  // media seconds made per second
+    // Downloading:
+    std::optional<DownloadProgress> download;
 };
 
 struct Outcome {

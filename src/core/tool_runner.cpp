@@ -147,9 +147,15 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
 
     const pid_t group = static_cast<pid_t>(process.processId());
     QByteArray partial_line;
+    const bool streamed = options.on_stdout_line || options.on_stdout_data;
     const auto hand_over_output = [&] {
-        if (options.on_stdout_line)
+        if (options.on_stdout_data) {
+            const QByteArray data = process.readAllStandardOutput();
+            if (!data.isEmpty())
+                options.on_stdout_data(data);
+        } else if (options.on_stdout_line) {
             split_lines(partial_line, process.readAllStandardOutput(), options.on_stdout_line);
+        }
     };
     QElapsedTimer running;
     running.start();
@@ -179,7 +185,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
     if (options.on_stdout_line && !partial_line.isEmpty())
         options.on_stdout_line(partial_line);
 
-    if (!options.on_stdout_line)
+    if (!streamed)
         outcome.stdout_text = decode(process.readAllStandardOutput());
     if (options.stderr_file.isEmpty())
         outcome.stderr_text = decode(process.readAllStandardError());

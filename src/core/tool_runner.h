@@ -35,7 +35,7 @@ enum class ToolStatus {
 struct ToolOutcome {
     ToolStatus status = ToolStatus::Completed;
     int exit_code = 0;
-    QString stdout_text;  // empty when the lines went to on_stdout_line
+    QString stdout_text;  // empty when it went to on_stdout_line or on_stdout_data
     QString stderr_text;  // empty when it went to stderr_file
     // Failed and timed out: names the command and its exit status, signal or limit.
     // Not found: names the missing program.
@@ -49,6 +49,8 @@ struct ToolOptions {
     // When set, standard output is handed over line by line (without the line break) as
     // it arrives, on the calling thread, instead of being collected.
     std::function<void(const QByteArray& line)> on_stdout_line;
+    // Or, when set instead, standard output as it arrives, in whatever pieces it comes.
+    std::function<void(const QByteArray& data)> on_stdout_data;
     // The program's working directory; this process's own when empty.
     QString working_directory;
     const StopToken* stop = nullptr;

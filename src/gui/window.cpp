@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "console.h"
+#include "downloader.h"
 #include "estimate.h"
 #include "naming.h"
 #include "source_probe.h"
@@ -674,6 +675,20 @@ void VideoConverterGUI::on_stage(int index, Stage stage)
 void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
 {
     const int row = job_rows_.value(index, -1);
+    if (reported.download) {
+        // The status line keeps "Downloading video..."; the bar fills when the size is known.
+        const QString detail = describe_download_progress(*reported.download);
+        sources->set_state(row, SourcesModel::State::Downloading, detail);
+        if (!reported.fraction) {
+            set_bar_moving(true);
+            return;
+        }
+        set_bar_moving(false);
+        set_bar_fraction(*reported.fraction);
+        progress->setFormat(detail);
+        progress->setTextVisible(true);
+        return;
+    }
     if (!reported.fraction) {
         set_bar_moving(true);
         sources->set_state(row, SourcesModel::State::Converting, format_clock(reported.position_seconds));

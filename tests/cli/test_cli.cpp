@@ -189,6 +189,25 @@ private slots:
                  QStringLiteral("dnxhd"));
     }
 
+    // A download on a terminal shows its percentage, speed and time left as it comes.
+    void download_progress_on_a_terminal()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_clip(site.filePath("web.mp4"), {320, 240, 2.0, true});
+        WebServer server(site.path(), WebServer::Pace::SlowWithLength);
+        QProcess terminal;
+        terminal.start("script", {"-qec", QStringLiteral("'%1' --output-dir . '%2'").arg(MEZZANINE_CLI_PATH, server.url("web.mp4")),
+                                  "/dev/null"});
+        QVERIFY(terminal.waitForFinished(120'000));
+        QCOMPARE(terminal.exitCode(), 0);
+        const QString screen = QString::fromUtf8(terminal.readAllStandardOutput());
+        static const QRegularExpression line(QStringLiteral("\\r\\x1b\\[K\\d+% · \\d+ [KMG]?B/s · \\d+:\\d\\d left"));
+        QVERIFY2(screen.count(line) >= 3, qPrintable(screen));
+        // Nothing of the progress leaks into the messages.
+        QVERIFY(!screen.contains("mezzanine-download"));
+    }
+
     // On a terminal one line shows the percentage, speed and time left; under a
     // decimal-comma locale it reads as it does everywhere.
     void decimal_comma_locale()

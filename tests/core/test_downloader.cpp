@@ -191,6 +191,50 @@ private slots:
                  (QStringList{"yt_dlp_downloaded_video.mp4", "yt_dlp_downloaded_video_1.mp4"}));
     }
 
+    // The lines our --progress-template makes yt-dlp print, and lines that are not ours.
+    void progress_lines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("ours");
+        QTest::addColumn<qint64>("downloaded");
+        QTest::addColumn<qint64>("total");  // -1: not known
+        QTest::addColumn<QString>("described");
+        QTest::newRow("size announced")
+            << QByteArray("mezzanine-download downloading 3145728 8388608 NA 2097152.5 2") << true << qint64(3145728)
+            << qint64(8388608) << "37% · 2 MB/s · 0:02 left";
+        QTest::newRow("estimate only")
+            << QByteArray("mezzanine-download downloading 1000000 NA 4000000.0 NA NA") << true << qint64(1000000)
+            << qint64(4000000) << "25%";
+        QTest::newRow("size unknown") << QByteArray("mezzanine-download downloading 12000000 NA NA 2100000 NA") << true
+                                      << qint64(12000000) << qint64(-1) << "12 MB · 2 MB/s";
+        QTest::newRow("finished") << QByteArray("mezzanine-download finished 177474 177474 NA 88188.1 NA") << true
+                                  << qint64(177474) << qint64(177474) << "100%";
+        QTest::newRow("merge") << QByteArray("mezzanine-postprocess started Merger end") << true << qint64(0) << qint64(-1)
+                               << "merging video and audio";
+        QTest::newRow("another postprocessor") << QByteArray("mezzanine-postprocess started MoveFiles end") << true
+                                               << qint64(0) << qint64(-1) << "1 KB";
+        QTest::newRow("not ours") << QByteArray("[download]  37.0% of 8.00MiB at 2.00MiB/s ETA 00:02") << false
+                                  << qint64(0) << qint64(-1) << "";
+        QTest::newRow("cut short") << QByteArray("mezzanine-download downloading 1024") << false << qint64(0)
+                                   << qint64(-1) << "";
+    }
+
+    void progress_lines()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, ours);
+        QFETCH(qint64, downloaded);
+        QFETCH(qint64, total);
+        QFETCH(QString, described);
+        const auto progress = parse_download_progress(line);
+        QCOMPARE(bool(progress), ours);
+        if (!progress)
+            return;
+        QCOMPARE(progress->downloaded_bytes, downloaded);
+        QCOMPARE(progress->total_bytes.value_or(-1), total);
+        QCOMPARE(describe_download_progress(*progress), described);
+    }
+
 private:
     QTemporaryDir site_;
     std::unique_ptr<WebServer> server_;

@@ -225,6 +225,54 @@ private slots:
         QVERIFY(!record.outcomes[1].details.isEmpty());
     }
 
+    // A download reports its progress as it comes: fractions and a speed when the server
+    // announces the size, the bytes so far when it does not; then the conversion.
+    void download_progress_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("size announced") << true;
+        QTest::newRow("size not announced") << false;
+    }
+
+    void download_progress()
+    {
+        QFETCH(bool, announced);
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_clip(site.filePath("web.mp4"), {320, 240, 2.0, true});
+        WebServer server(site.path(), announced ? WebServer::Pace::SlowWithLength : WebServer::Pace::SlowWithoutLength);
+        JobOptions options;
+        options.output_dir = work.path();
+        Job job({server.url("web.mp4")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        QCOMPARE(record.events.last(), QStringLiteral("0 converted"));
+
+        QList<JobProgress> downloads;
+        for (const JobProgress& progress : record.progress_of[0]) {
+            if (progress.download)
+                downloads << progress;
+        }
+        QVERIFY2(downloads.size() >= 5, qPrintable(QString::number(downloads.size())));
+        bool speed_seen = false;
+        for (qsizetype i = 1; i < downloads.size(); ++i) {
+            QVERIFY(downloads[i].download->downloaded_bytes >= downloads[i - 1].download->downloaded_bytes);
+            speed_seen = speed_seen || downloads[i].download->bytes_per_second.has_value();
+            if (announced && !downloads[i].download->finished) {
+                QVERIFY(downloads[i].fraction);
+                QVERIFY(*downloads[i].fraction >= *downloads[i - 1].fraction);
+            } else if (!downloads[i].download->finished) {
+                QVERIFY(!downloads[i].fraction);
+            }
+        }
+        QVERIFY(speed_seen);
+        // Then the conversion's progress, from 0 of a known length.
+        QCOMPARE(record.events, (QStringList{"0 downloading", "0 probing", "0 converting", "0 converted"}));
+        QVERIFY(!record.progress_of[0].last().download);
+        QCOMPARE(record.progress_of[0].last().fraction, std::optional<double>(1.0));
+    }
+
     void init()
     {
         qunsetenv("MEZZANINE_FAKE_SCRIPT");

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -337,6 +338,30 @@ private slots:
         QCOMPARE(w.desktop.messages[0].text,
                  "Conversion completed successfully!\n\nWrote 3 files in " + w.work.file("out")
                      + ":\none_DR_compatible.mov\ntwo_DR_compatible.mov\nrecoded_yt_dlp_downloaded_video_DR_compatible.mov");
+    }
+
+    // A download fills the bar and its row with the percentage, speed and time left; the
+    // status line keeps "Downloading video...".
+    void download_fills_the_bar()
+    {
+        Window w;
+        QTemporaryDir site;
+        make_clip(site.filePath("web.mp4"), {320, 240, 2.0, true});
+        WebServer server(site.path(), WebServer::Pace::SlowWithLength);
+        w.choose({}, w.work.path());
+        QTest::keyClicks(w.gui.url_entry, server.url("web.mp4"));
+        RowHistory history(w.gui.sources);
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->maximum() > 0 && w.gui.progress->value() > 0
+                                     && w.gui.status() == QStringLiteral("Downloading video..."),
+                                 30'000);
+        QVERIFY2(w.gui.progress->format().contains(QRegularExpression("^\\d+% · ")), qPrintable(w.gui.progress->format()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        bool shown = false;
+        for (const QString& state : history.of[0])
+            shown = shown || QRegularExpression("^downloading \\d+% · .*/s").match(state).hasMatch();
+        QVERIFY2(shown, qPrintable(history.of[0].join(" | ")));
+        QCOMPARE(w.gui.status(), QStringLiteral("Conversion successful!"));
     }
 
     // The message tells this source's own cause, with yt-dlp's lines behind it, never a

@@ -27,6 +27,8 @@ void run_ffmpeg(const QStringList& arguments)
 
 }  // namespace
 
+void make_media(const QStringList& arguments) { run_ffmpeg(arguments); }
+
 void make_clip(const QString& path, const Clip& clip)
 {
     const QString seconds = QString::number(clip.seconds);
@@ -59,7 +61,7 @@ QJsonObject probe_streams(const QString& path)
     QProcess ffprobe;
     ffprobe.start(QStringLiteral("ffprobe"),
                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=codec_type,codec_name,profile,pix_fmt,width,height"), QStringLiteral("-of"),
+                   QStringLiteral("stream=codec_type,codec_name,profile,pix_fmt,width,height,channels"), QStringLiteral("-of"),
                    QStringLiteral("json"), QStringLiteral("file:") + QFileInfo(path).absoluteFilePath()});
     ffprobe.waitForFinished(60'000);
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
@@ -195,6 +197,17 @@ QList<qint64> processes_with_argument(const QString& text)
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (cmdline.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' ')).contains(text)
             && process_alive(pid))
+            pids << pid;
+    }
+    return pids;
+}
+
+QList<qint64> encoders_of(const QString& input)
+{
+    QList<qint64> pids;
+    for (qint64 pid : processes_with_argument(QStringLiteral("-i file:") + input)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("-c:v"))
             pids << pid;
     }
     return pids;

@@ -25,6 +25,9 @@ struct Clip {
 // Writes a short clip (MPEG-4 video, AAC audio when asked for) and fails the test on error.
 void make_clip(const QString& path, const Clip& clip = {});
 
+// Runs ffmpeg with these arguments (after -y and the quiet options) and fails the test on error.
+void make_media(const QStringList& arguments);
+
 // A clip that takes the encoder a while: black 1080p frames, cheap to make.
 void make_long_clip(const QString& path, double seconds);
 
@@ -90,5 +93,7 @@ private:
 bool process_alive(qint64 pid);
 // The pids of running processes whose command line contains `text`.
 QList<qint64> processes_with_argument(const QString& text);
+// The pids of the ffmpeg runs that read `input` (its absolute path).
+QList<qint64> encoders_of(const QString& input);
 
 }  // namespace testing_support

@@ -32,7 +32,37 @@ struct ConversionRequest {
     const StopToken* stop = nullptr;
     // Called on the converting thread each time ffmpeg reports its position.
     std::function<void(const ConversionProgress&)> on_progress;
+    // The bytes free in a directory; QStorageInfo's figure when not set.
+    std::function<qint64(const QString& dir)> free_space;
 };
+
+// What must stay free beside a projected output: a share of it for what the projection
+// cannot know (the container's index, a longer sound track), and a fixed reserve so that
+// the disk is never filled to the last byte.
+qint64 room_needed(qint64 projected_bytes);
+
+// The bytes free in `dir`, from QStorageInfo; -1 when it cannot tell.
+qint64 free_space_in(const QString& dir);
+
+// The checks of a finished output against its source: nothing when it is what was asked
+// for, else the mismatch in a sentence ("Output is 1.0 s long; the source is 6.0 s.").
+struct ExpectedOutput {
+    QString profile;
+    QString pix_fmt;
+    int width = 0;
+    int height = 0;
+    int audio_tracks = 0;
+    std::optional<double> duration;
+};
+std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedOutput& expected);
+
+// How far an output's length may differ from its source's: half a second, or 2% of a long
+// source (sound and picture of a recording seldom end at the same frame).
+double duration_tolerance(double source_seconds);
+
+// `path` with its stem shortened, never its suffix or extension, so that the name leaves
+// room for a "_NNNN" counter within `max_bytes` (the file system's limit).
+QString fit_name_length(const QString& path, const QString& kept_tail, int max_bytes);
 
 struct ConversionResult {
     ToolStatus status = ToolStatus::Failed;  // Completed when the file was written
@@ -40,6 +70,7 @@ struct ConversionResult {
     QString log_path;                        // once ffmpeg was started
     QString cause;                           // one sentence, unless completed
     QStringList details;                     // the encoder log's last lines, when it failed
+    bool output_kept = false;                // a file with content stands at output_path
 };
 
 // Converts the source that `probe` describes. ffmpeg's progress comes through a pipe of its

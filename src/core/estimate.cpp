@@ -50,6 +50,9 @@ MediaSummary summarize(const MediaProbe& probe)
     const double seconds = duration.toDouble(&ok);
     if (ok && seconds > 0 && std::isfinite(seconds))
         summary.duration = seconds;
+    const qint64 frames = video.value(QLatin1String("nb_frames")).toString().toLongLong();
+    if (frames > 0)
+        summary.frames = frames;
     bool first_audio = true;
     for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
@@ -75,9 +78,9 @@ qint64 dnxhr_frame_bytes(const QString& profile, int width, int height)
 
 std::optional<qint64> projected_output_bytes(const QString& profile, const MediaSummary& source)
 {
-    if (!source.duration || !source.frame_rate || source.width <= 0 || source.height <= 0)
+    if (!source.duration || source.width <= 0 || source.height <= 0 || (!source.frames && !source.frame_rate))
         return std::nullopt;
-    const double frames = std::ceil(*source.duration * *source.frame_rate);
+    const double frames = source.frames ? double(*source.frames) : std::ceil(*source.duration * *source.frame_rate);
     const double video = frames * static_cast<double>(dnxhr_frame_bytes(profile, source.width, source.height));
     const double audio = *source.duration * source.audio_sample_rate * 2.0 * source.audio_channels;
     return static_cast<qint64>(video + audio);

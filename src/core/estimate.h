@@ -17,6 +17,7 @@ struct MediaSummary {
     int height = 0;
     std::optional<double> frame_rate;  // frames per second
     std::optional<double> duration;    // seconds
+    std::optional<qint64> frames;      // of the video stream, when the container counts them
     int audio_channels = 0;            // over all audio streams
     int audio_sample_rate = 48000;     // of the first audio stream
 };

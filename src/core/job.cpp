@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "converter.h"
+#include "estimate.h"
 #include "naming.h"
 #include "probe.h"
 #include "utils.h"
@@ -57,7 +58,49 @@ void Job::start()
     thread_->start();
 }
 
-void Job::stop() { stop_.request_stop(); }
+void Job::stop()
+{
+    stop_.request_stop();
+    answered_.notify_all();
+}
+
+void Job::answer_room(bool convert_anyway)
+{
+    {
+        std::lock_guard lock(answer_mutex_);
+        room_answer_ = convert_anyway;
+    }
+    answered_.notify_all();
+}
+
+bool Job::enough_room_or_go_on()
+{
+    qint64 needed = 0;
+    for (int index = 0; index < sources_.size() && !stop_.stop_requested(); ++index) {
+        const QString& source = sources_[index];
+        if (is_web_address(source) || source_problem(source))
+            continue;
+        ProbeResult probed = probe_media(source, &stop_, options_.probe_time_limit, true);
+        if (probed.probe) {
+            const MediaSummary summary = summarize(*probed.probe);
+            const QString resolution_class = summary.height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p");
+            const auto profile = config::dnxhd_profile(options_.quality_level, resolution_class);
+            if (profile) {
+                if (const auto projected = projected_output_bytes(*profile, summary))
+                    needed += room_needed(*projected);
+            }
+            probes_[index] = std::move(probed);
+        }
+    }
+    const QString dir = options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir;
+    const qint64 free = options_.free_space ? options_.free_space(dir) : free_space_in(dir);
+    if (stop_.stop_requested() || free < 0 || needed <= free)
+        return true;
+    emit room_short(needed, free);
+    std::unique_lock lock(answer_mutex_);
+    answered_.wait(lock, [this] { return room_answer_.has_value() || stop_.stop_requested(); });
+    return room_answer_.value_or(false);
+}
 
 bool Job::wait(int msecs)
 {
@@ -68,6 +111,9 @@ bool Job::wait(int msecs)
 
 void Job::run()
 {
+    probes_.resize(sources_.size());
+    if (options_.confirm_total_room && !enough_room_or_go_on())
+        stop_.request_stop();
     for (int index = 0; index < sources_.size(); ++index) {
         Outcome outcome;
         outcome.source = sources_[index];
@@ -134,7 +180,7 @@ Outcome Job::run_item(int index)
 
     emit stage_changed(index, Stage::Probing);
     print_out(QStringLiteral("Analyzing input file: ") + input_path);
-    const ProbeResult probed = probe_media(input_path, &stop_, options_.probe_time_limit);
+    const ProbeResult probed = probes_[index] ? *probes_[index] : probe_media(input_path, &stop_, options_.probe_time_limit);
     if (probed.status == ToolStatus::Stopped)
         return cancelled();
     if (!probed.probe)
@@ -155,6 +201,7 @@ Outcome Job::run_item(int index)
     request.output_dir = options_.output_dir;
     request.quality_level = options_.quality_level;
     request.stop = &stop_;
+    request.free_space = options_.free_space;
     request.on_progress = [&](const ConversionProgress& reported) {
         JobProgress progress;
         progress.position_seconds = reported.position_seconds;

@@ -6,6 +6,7 @@
 
 #include "config.h"
 #include "downloader.h"
+#include "probe.h"
 #include "tool_runner.h"
 
 #include <QObject>
@@ -13,6 +14,9 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -27,6 +31,12 @@ struct JobOptions {
     QString cookies_from_browser = QStringLiteral("none");
     std::chrono::milliseconds probe_time_limit{config::PROBE_TIME_LIMIT_MS};
     std::chrono::milliseconds download_retry_delay = retry_delay;
+    // Before the first source, the room all local sources need together is compared with
+    // what the output directory has; when it is short the job asks (room_short) and waits
+    // for answer_room. Each source is checked again before it is converted, either way.
+    bool confirm_total_room = false;
+    // The bytes free in a directory; QStorageInfo's figure when not set.
+    std::function<qint64(const QString& dir)> free_space;
 };
 
 enum class Stage { Waiting, Downloading, Probing, Converting };
@@ -69,6 +79,8 @@ public:
     void stop();
     // Waits for the job's thread to end; false when `msecs` passed first (-1: no limit).
     bool wait(int msecs = -1);
+    // From any thread: whether to go on after room_short.
+    void answer_room(bool convert_anyway);
     bool is_running() const { return running_.load(); }
     bool stop_requested() const { return stop_.stop_requested(); }
     const QStringList& sources() const { return sources_; }
@@ -78,18 +90,28 @@ signals:
     void stage_changed(int index, mezzanine::Stage stage);
     void progress_changed(int index, const mezzanine::JobProgress& progress);
     void item_finished(int index, const mezzanine::Outcome& outcome);
+    // With confirm_total_room: the listed sources need about `needed` bytes, `free` are
+    // there. The job waits for answer_room.
+    void room_short(qint64 needed, qint64 free);
     // After every item has finished.
     void finished();
 
 private:
     void run();
     Outcome run_item(int index);
+    // False when the user chose not to convert.
+    bool enough_room_or_go_on();
 
     const QStringList sources_;
     const JobOptions options_;
     StopToken stop_;
     std::atomic<bool> running_{false};
     std::unique_ptr<QThread> thread_;
+    // Probes made for the room check, used again for the conversion.
+    QList<std::optional<ProbeResult>> probes_;
+    std::mutex answer_mutex_;
+    std::condition_variable answered_;
+    std::optional<bool> room_answer_;
 };
 
 }  // namespace mezzanine

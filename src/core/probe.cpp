@@ -111,7 +111,44 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     return result;
 }
 
-QJsonObject get_video_info(const MediaProbe& probe) { return first_stream_of(probe, QStringLiteral("video")); }
+bool is_still_picture(const QJsonObject& stream)
+{
+    if (stream.value(QLatin1String("disposition")).toObject().value(QLatin1String("attached_pic")).toInt() == 1)
+        return true;
+    // Cover art some muxers store as a plain stream: an image codec with a single frame.
+    static const QStringList image_codecs{QStringLiteral("mjpeg"), QStringLiteral("png"), QStringLiteral("bmp"),
+                                          QStringLiteral("gif"),   QStringLiteral("webp"), QStringLiteral("tiff")};
+    return image_codecs.contains(stream.value(QLatin1String("codec_name")).toString())
+           && stream.value(QLatin1String("nb_frames")).toString().toLongLong() <= 1;
+}
+
+std::optional<QJsonObject> chosen_video_stream(const MediaProbe& probe)
+{
+    for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        if (stream.value(QLatin1String("codec_type")).toString() == QLatin1String("video") && !is_still_picture(stream))
+            return stream;
+    }
+    return std::nullopt;
+}
+
+QList<QJsonObject> audio_streams(const MediaProbe& probe)
+{
+    QList<QJsonObject> streams;
+    for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
+        if (value.toObject().value(QLatin1String("codec_type")).toString() == QLatin1String("audio"))
+            streams << value.toObject();
+    }
+    return streams;
+}
+
+QJsonObject get_video_info(const MediaProbe& probe)
+{
+    QJsonArray streams;
+    if (const auto stream = chosen_video_stream(probe))
+        streams.append(*stream);
+    return QJsonObject{{QStringLiteral("streams"), streams}};
+}
 
 QJsonObject get_audio_info(const MediaProbe& probe) { return first_stream_of(probe, QStringLiteral("audio")); }
 

@@ -6,6 +6,7 @@
 #include "tool_runner.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -36,8 +37,15 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop = nullpt
                         std::chrono::milliseconds time_limit = std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS),
                         bool quiet = false);
 
-// A stream document ("streams": [first stream of the kind]); "streams" is empty when the
-// file has no such stream.
+// The video stream that is converted: the first that is not a still picture (cover art,
+// marked as an attached picture or an image codec with a single frame).
+std::optional<QJsonObject> chosen_video_stream(const MediaProbe& probe);
+bool is_still_picture(const QJsonObject& stream);
+// Every audio stream, in order.
+QList<QJsonObject> audio_streams(const MediaProbe& probe);
+
+// A stream document ("streams": [the chosen video stream, or the first audio stream]);
+// "streams" is empty when the file has no such stream.
 QJsonObject get_video_info(const MediaProbe& probe);
 QJsonObject get_audio_info(const MediaProbe& probe);
 // The container duration in seconds, or nothing (explained on standard error).

@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <signal.h>
 #include <unistd.h>
@@ -70,8 +71,10 @@ QString quote_argument(const QString& argument)
 }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-void prepare_child()
+void prepare_child(int inherit_fd)
 {
+    if (inherit_fd >= 0)
+        ::fcntl(inherit_fd, F_SETFD, 0);
     // Its own process group: a stop signals the program and the helpers it starts (yt-dlp
     // runs ffmpeg to merge), and a terminal's Ctrl-C does not reach it directly.
     ::setpgid(0, 0);
@@ -136,7 +139,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         process.setStandardErrorFile(options.stderr_file, QIODevice::Append);
     if (!options.working_directory.isEmpty())
         process.setWorkingDirectory(options.working_directory);
-    process.setChildProcessModifier(prepare_child);
+    process.setChildProcessModifier([fd = options.inherit_fd] { prepare_child(fd); });
     process.start();
     if (!process.waitForStarted(-1)) {
         // It may have gone between the check and the start.

@@ -461,6 +461,7 @@ void VideoConverterGUI::update_quality_info()
             *config::dnxhd_profile(quality, first_source_->height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p"));
         MediaSummary minute = *first_source_;
         minute.duration = 60.0;
+        minute.frames.reset();
         if (!minute.frame_rate)
             minute.frame_rate = 25.0;
         const double gigabytes = static_cast<double>(*projected_output_bytes(profile, minute)) / 1e9;
@@ -626,6 +627,7 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     options.output_dir = output_dir_;
     options.quality_level = quality_menu->currentText();
     options.cookies_from_browser = cookies_menu->currentText();
+    options.confirm_total_room = true;
     job_rows_ = rows;
     outcomes_.clear();
     QStringList job_sources;
@@ -640,6 +642,16 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     connect(job, &Job::progress_changed, this, &VideoConverterGUI::_update_progress);
     connect(job, &Job::item_finished, this, &VideoConverterGUI::on_item_finished);
     connect(job, &Job::finished, this, &VideoConverterGUI::finish_job);
+    connect(job, &Job::room_short, this, [this, job](qint64 needed, qint64 free) {
+        Message question;
+        question.kind = Message::Kind::Question;
+        question.title = QStringLiteral("Not enough space");
+        question.text = QStringLiteral("The listed sources need about %1 in '%2', and %3 is free.\n\n"
+                                       "Convert anyway? Each source that no longer fits then fails before it starts.")
+                            .arg(format_bytes(needed), output_dir_, format_bytes(free));
+        question.buttons = QStringList{QStringLiteral("Don't Convert"), QStringLiteral("Convert Anyway")};
+        job->answer_room(hooks_.show_message(master, question) == 1);
+    });
     job->start();
 }
 

@@ -173,8 +173,8 @@ private slots:
         make_long_clip(work.file("long.mpg"), 60);
         QProcess cli;
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "long.mpg", "long.mpg"});
-        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument(work.file("recoded_long_DR_compatible.mov")).isEmpty(), 20'000);
-        const QList<qint64> encoders = processes_with_argument(work.file("recoded_long_DR_compatible.mov"));
+        QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long.mpg")).isEmpty(), 20'000);
+        const QList<qint64> encoders = encoders_of(work.file("long.mpg"));
         QTest::qWait(1500);  // something written, so that there is a file to check
         ::kill(static_cast<pid_t>(cli.processId()), signal_number);
         QVERIFY(cli.waitForFinished(10'000));

@@ -1,10 +1,14 @@
 #include "converter.h"
+#include "estimate.h"
 #include "support.h"
 #include "tool_runner.h"
 #include "utils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <thread>
@@ -44,9 +48,16 @@ private slots:
         QFETCH(QString, pix_fmt);
         WorkingDirectory work;
         QDir().mkdir("out");
-        make_clip(work.file("src.mp4"), {width, height, 0.08, true});
+        make_clip(work.file("src.mp4"), {width, height, 0.5, true});
         ConsoleRecord console;
         QVERIFY(convert_video(work.file("src.mp4"), work.file("out"), quality));
+        // The projection the room check uses is within 5% of what was written.
+        const auto source = probe_media(work.file("src.mp4")).probe;
+        const QString cell = *config::dnxhd_profile(quality, height > 1080 ? "1440p" : "1080p");
+        const double projected = double(*projected_output_bytes(cell, summarize(*source)));
+        const double written = double(QFileInfo(work.file("out/src_DR_compatible.mov")).size());
+        QVERIFY2(qAbs(projected - written) / written < 0.05,
+                 qPrintable(QStringLiteral("projected %1, written %2").arg(projected).arg(written)));
         const QJsonObject streams = probe_streams(work.file("out/src_DR_compatible.mov"));
         const QJsonObject video = first_stream_of_type(streams, "video");
         QCOMPARE(video.value("codec_name").toString(), QStringLiteral("dnxhd"));
@@ -140,6 +151,8 @@ private slots:
             said = said || line.startsWith(message);
         QVERIFY2(said, qPrintable(console.all_errors()));
         if (kind == "tiny") {
+            // The .mov ffmpeg left holds nothing: it is not kept.
+            QVERIFY(!QFile::exists(work.file("recoded_source_DR_compatible.mov")));
             QCOMPARE(work.logs().size(), 1);
             QVERIFY(console.errors().contains("Check " + work.logs().first() + " for details."));
             QVERIFY(console.errors().first().startsWith("Error during FFmpeg conversion: Command '"));
@@ -176,6 +189,164 @@ private slots:
         QVERIFY(read_text_file(logs[2])->contains("tiny.mp4"));
         QVERIFY(!read_text_file(logs[2])->contains("good.mp4"));
         QCOMPARE(QDir(work.path()).entryList({"*.log"}, QDir::Files), QStringList());
+    }
+
+    // What ffmpeg wrote is checked against the source: a run that ends early with status 0
+    // and a source cut short both fail, naming the mismatch, and keep the file.
+    void result_checked_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("encoder stops early") << "early" << "Error: Output is 1.0 s long; the source is 6.0 s.";
+        QTest::newRow("source cut short") << "truncated" << "; the source is 5.0 s.";
+    }
+
+    void result_checked()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        WorkingDirectory work;
+        if (kind == "early") {
+            make_clip(work.file("source.mp4"), {320, 240, 6.0, true});
+            qputenv("MEZZANINE_FAKE_SCRIPT", R"(exec ffmpeg -t 1 "$@")");
+        } else {
+            make_media({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=5", "-c:v", "mpeg4",
+                        "-movflags", "+faststart", work.file("whole.mp4")});
+            QFile whole(work.file("whole.mp4"));
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            QFile half(work.file("source.mp4"));
+            QVERIFY(half.open(QIODevice::WriteOnly));
+            half.write(whole.read(whole.size() / 2));
+        }
+        ConsoleRecord console;
+        QVERIFY(!convert_video("source.mp4", "."));
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
+        QVERIFY2(console.errors().last().contains(message), qPrintable(console.all_errors()));
+        QVERIFY(console.errors().last().endsWith(" '" + QStringLiteral("./recoded_source_DR_compatible.mov") + "' is kept."));
+        QVERIFY(QFile::exists("recoded_source_DR_compatible.mov"));
+    }
+
+    // The video stream is chosen once, and every audio track is kept with its channels.
+    void streams_chosen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("two audio tracks") << "two tracks";
+        QTest::newRow("cover art before the video") << "cover";
+        QTest::newRow("720p before 2160p") << "two videos";
+        QTest::newRow("odd frame size") << "odd";
+    }
+
+    void streams_chosen()
+    {
+        QFETCH(QString, kind);
+        WorkingDirectory work;
+        const QStringList video{"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=1"};
+        QString source = work.file("source.mkv");
+        if (kind == "two tracks") {
+            make_media(video + QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-f", "lavfi", "-i",
+                                           "sine=frequency=880:duration=1", "-map", "0", "-map", "1", "-map", "2",
+                                           "-ac:a:0", "2", "-ac:a:1", "1", "-c:v", "mpeg4", "-c:a", "aac", source});
+        } else if (kind == "cover") {
+            make_media({"-f", "lavfi", "-i", "color=red:size=600x600:duration=0.04", "-frames:v", "1",
+                        work.file("cover.png")});
+            make_media(QStringList{"-i", work.file("cover.png")} + video
+                       + QStringList{"-map", "0", "-map", "1", "-c:v:0", "png", "-c:v:1", "mpeg4",
+                                     "-disposition:v:0", "attached_pic", source});
+        } else if (kind == "two videos") {
+            make_media(video + QStringList{"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25:duration=1", "-map",
+                                           "0", "-map", "1", "-c:v", "mpeg4", source});
+        } else {
+            make_media({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-vf", "scale=321:241",
+                        "-c:v", "ffv1", "-pix_fmt", "yuv444p", source});
+        }
+        ConsoleRecord console;
+        QVERIFY2(convert_video(source, "."), qPrintable(console.all_errors()));
+        const QJsonObject streams = probe_streams("recoded_source_DR_compatible.mov");
+        const QJsonArray all = streams.value("streams").toArray();
+        const QJsonObject picture = first_stream_of_type(streams, "video");
+        QCOMPARE(picture.value("codec_name").toString(), QStringLiteral("dnxhd"));
+        if (kind == "two tracks") {
+            QCOMPARE(all.size(), 3);
+            QCOMPARE(all[1].toObject().value("codec_name").toString(), QStringLiteral("pcm_s16le"));
+            QCOMPARE(all[1].toObject().value("channels").toInt(), 2);
+            QCOMPARE(all[2].toObject().value("channels").toInt(), 1);
+        } else if (kind == "odd") {
+            QCOMPARE(picture.value("width").toInt(), 320);
+            QCOMPARE(picture.value("height").toInt(), 240);
+            QVERIFY(console.errors().contains(
+                "Warning: The video is 321×241; the output is 320×240, since 4:2:2 needs an even size."));
+        } else {
+            QCOMPARE(all.size(), 1);
+            QCOMPARE(picture.value("width").toInt(), 1280);
+            QCOMPARE(picture.value("height").toInt(), 720);
+            QCOMPARE(picture.value("profile").toString(), QStringLiteral("DNXHR SQ"));
+            QVERIFY(qAbs(probe_media("recoded_source_DR_compatible.mov").probe->document.value("format").toObject()
+                             .value("duration").toString().toDouble() - 1.0) < 0.1);
+        }
+    }
+
+    // A name past the file system's limit is shortened in its stem, never replacing
+    // anything; a link planted at the output's name is passed over, not written through.
+    void names()
+    {
+        WorkingDirectory work;
+        const QString long_name = QString(240, QLatin1Char('a')) + ".mp4";
+        make_clip(work.file(long_name));
+        QDir().mkdir("out");
+        QVERIFY(convert_video(long_name, "out"));
+        QVERIFY(convert_video(long_name, "out"));
+        const QStringList written = QDir("out").entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written.size(), 2);
+        for (const QString& name : written) {
+            QVERIFY(name.toUtf8().size() <= 255);
+            QVERIFY(name.startsWith("aaaa"));
+        }
+        QVERIFY(written[0].endsWith("_DR_compatible.mov"));
+        QVERIFY(written[1].endsWith("_DR_compatible_1.mov"));
+
+        QFile precious(work.file("precious.txt"));
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.close();
+        make_clip(work.file("b.mp4"));
+        QVERIFY(QFile::link(work.file("precious.txt"), work.file("out/b_DR_compatible.mov")));
+        QVERIFY(convert_video("b.mp4", "out"));
+        QCOMPARE(QFileInfo(work.file("precious.txt")).size(), 0);
+        QVERIFY(QFileInfo(work.file("out/b_DR_compatible_1.mov")).size() > 0);
+    }
+
+    // Room first: a source that does not fit fails before ffmpeg starts. If the disk fills
+    // anyway, the cause says so and the partial file is kept and named.
+    void room()
+    {
+        WorkingDirectory work;
+        make_long_clip(work.file("long.mpg"), 10);
+        QDir().mkdir("small");
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=40m", "tmpfs", work.file("small")});
+        const bool mounted = mount.waitForFinished(10'000) && mount.exitCode() == 0;
+        if (mounted) {
+            ConsoleRecord console;
+            QVERIFY(!convert_video("long.mpg", "small", "high"));
+            QProcess::execute("umount", {work.file("small")});
+            QVERIFY2(QRegularExpression("^Error: Not enough space in 'small': about \\d+ MB needed, \\d+ MB free\\.$")
+                         .match(console.errors().last())
+                         .hasMatch(),
+                     qPrintable(console.all_errors()));
+            QVERIFY(work.logs().isEmpty());  // ffmpeg never started
+        } else {
+            qWarning("tmpfs cannot be mounted here; the room check is covered by the job's injected figure");
+        }
+
+        make_clip(work.file("clip.mp4"), {640, 360, 4.0, true});
+        qputenv("MEZZANINE_FAKE_SCRIPT",
+                R"(ffmpeg -t 0.5 "$@"; echo 'av_interleaved_write_frame(): No space left on device' >&2; exit 1)");
+        ConsoleRecord console;
+        QVERIFY(!convert_video("clip.mp4", "."));
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
+        QCOMPARE(console.errors().last(),
+                 QStringLiteral("Error: No space left on device in '.'. What was converted until then is kept in "
+                                "'./recoded_clip_DR_compatible.mov'."));
+        QVERIFY(QFileInfo("recoded_clip_DR_compatible.mov").size() > 0);
     }
 
     // A stop ends ffmpeg, which closes the file it was writing: what is there plays.

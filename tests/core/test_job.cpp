@@ -55,10 +55,16 @@ struct Record : QObject {
     bool finished = false;
 };
 
+// How many times ffprobe looked at a source (the check of an output is not counted).
 int probe_runs(const QString& log)
 {
     QFile file(log);
-    return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    int runs = 0;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        runs += !line.isEmpty() && !line.contains("_DR_compatible") ? 1 : 0;
+    return runs;
 }
 
 }  // namespace
@@ -154,7 +160,7 @@ private slots:
         Record record(job);
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(record.progress_of[0].size() >= 2, 30'000);
-        const QList<qint64> encoders = processes_with_argument(work.file("recoded_long_DR_compatible.mov"));
+        const QList<qint64> encoders = encoders_of(work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
         job.stop();
         QVERIFY(job.wait(3000));

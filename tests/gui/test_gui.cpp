@@ -355,7 +355,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->maximum() > 0 && w.gui.progress->value() > 0
                                      && w.gui.status() == QStringLiteral("Downloading video..."),
                                  30'000);
-        QVERIFY2(w.gui.progress->format().contains(QRegularExpression("^\\d+% · ")), qPrintable(w.gui.progress->format()));
+        QTRY_VERIFY2_WITH_TIMEOUT(w.gui.progress->format().contains(QRegularExpression("^\\d+% · ")),
+                                  qPrintable(w.gui.progress->format()), 10'000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
         bool shown = false;
         for (const QString& state : history.of[0])
@@ -475,7 +476,7 @@ private slots:
             QVERIFY(value.at(0).toInt() < w.gui.progress->maximum() / 2);
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->format().contains("left"), 10'000);
         QVERIFY(w.row(1).startsWith("converting "));
-        const QList<qint64> encoders = processes_with_argument(w.work.file("recoded_long_DR_compatible.mov"));
+        const QList<qint64> encoders = encoders_of(w.work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
 
         QTest::keyClick(&w.root, Qt::Key_Escape);
@@ -504,7 +505,7 @@ private slots:
         w.choose({w.work.file("long.mpg")}, w.work.path());
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->value() > 0, 30'000);
-        const QList<qint64> encoders = processes_with_argument(w.work.file("recoded_long_DR_compatible.mov"));
+        const QList<qint64> encoders = encoders_of(w.work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
 
         w.desktop.message_answers << 1;  // "Keep Converting"
@@ -537,6 +538,43 @@ private slots:
             gui.conversion_thread->stop();
         }
         QCoreApplication::processEvents();
+    }
+
+    // A batch that needs more room than the output directory has asks first (the free
+    // space is an injected figure here); "Don't Convert", the default, converts nothing.
+    void batch_short_of_room()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"), {1920, 1080, 2.0, true});
+        make_clip(work.file("b.mp4"), {1920, 1080, 2.0, true});
+        QWidget root;
+        FakeDesktop desktop;
+        JobOptions options = Window::quick();
+        options.free_space = [](const QString&) { return qint64(50'000'000); };
+        VideoConverterGUI gui(&root, desktop.hooks(), QString(), options);
+        gui.add_sources({work.file("a.mp4"), work.file("b.mp4")});
+        gui.set_output_dir(work.path());
+        QTest::mouseClick(gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
+        QCOMPARE(desktop.messages.size(), 1);
+        QCOMPARE(desktop.messages[0].kind, Message::Kind::Question);
+        QVERIFY2(QRegularExpression(QStringLiteral("^The listed sources need about \\d+ MB in '%1', and 50 MB is free\\.")
+                                        .arg(QRegularExpression::escape(work.path())))
+                     .match(desktop.messages[0].text)
+                     .hasMatch(),
+                 qPrintable(desktop.messages[0].text));
+        QCOMPARE(desktop.messages[0].buttons, (QStringList{"Don't Convert", "Convert Anyway"}));
+        QCOMPARE(gui.sources->index(0).data(SourcesModel::StateTextRole).toString(), QStringLiteral("cancelled"));
+        QCOMPARE(gui.sources->index(1).data(SourcesModel::StateTextRole).toString(), QStringLiteral("cancelled"));
+        QVERIFY(work.logs().isEmpty());
+
+        // "Convert Anyway": each source is checked again and fails before ffmpeg starts.
+        desktop.message_answers << 1;
+        QTest::mouseClick(gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
+        QVERIFY(gui.sources->index(0).data(SourcesModel::StateTextRole).toString().startsWith(
+            "failed → Not enough space in '" + work.path() + "': about "));
+        QVERIFY(work.logs().isEmpty());
     }
 
     // A job that ends while the close question is open tells its outcome after the answer.

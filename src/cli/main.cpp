@@ -63,21 +63,21 @@ public:
             set_console_sink({});
     }
 
-    void draw(const JobProgress& progress)
+    void draw(const JobProgress& progress, const QString& prefix)
     {
         if (!enabled_)
             return;
-        QString line;
+        QString line = prefix;
         if (progress.download) {
-            line = describe_download_progress(*progress.download);
+            line += describe_download_progress(*progress.download);
         } else if (progress.fraction) {
-            line = QStringLiteral("%1%").arg(qRound(*progress.fraction * 100), 3);
+            line += QStringLiteral("%1%").arg(qRound(*progress.fraction * 100), 3);
             if (progress.speed && *progress.speed > 0)
                 line += QStringLiteral("  %1x").arg(*progress.speed, 0, 'f', 2);
             if (progress.seconds_left)
                 line += QStringLiteral("  %1 left").arg(format_clock(*progress.seconds_left));
         } else {
-            line = format_clock(progress.position_seconds);
+            line += format_clock(progress.position_seconds);
             if (progress.speed)
                 line += QStringLiteral("  %1x").arg(*progress.speed, 0, 'f', 2);
         }
@@ -146,6 +146,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption output_option(QStringLiteral("output-dir"),
                                            QStringLiteral("Directory for converted (and downloaded) files."),
                                            QStringLiteral("dir"));
+    const QCommandLineOption jobs_option(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
+                                         QStringLiteral("How many sources to convert at once (default: %1, from the cores).")
+                                             .arg(default_parallel()),
+                                         QStringLiteral("n"), QString::number(default_parallel()));
+    parser.addOption(jobs_option);
     parser.addOption(quality_option);
     parser.addOption(cookies_option);
     parser.addOption(output_option);
@@ -165,6 +170,10 @@ int main(int argc, char* argv[])
     options.cookies_from_browser = parser.value(cookies_option);
     options.output_dir = parser.value(output_option);
     const QStringList sources = parser.positionalArguments();
+    bool jobs_ok = false;
+    options.parallel = parser.value(jobs_option).toInt(&jobs_ok);
+    if (!jobs_ok || options.parallel < 1)
+        return usage_error(parser, QStringLiteral("--jobs takes a whole number from 1 up, not '%1'.").arg(parser.value(jobs_option)));
     if (!config::quality_levels().contains(options.quality_level))
         return usage_error(parser, QStringLiteral("Unknown quality '%1'.").arg(options.quality_level));
     if (options.cookies_from_browser != QLatin1String("none")
@@ -196,8 +205,11 @@ int main(int argc, char* argv[])
     // or a closed terminal reaches only this program; it stops the job as Cancel does.
     SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP});
     QObject::connect(&watcher, &SignalWatcher::received, &app, [&job] { job.stop(); });
-    QObject::connect(&job, &Job::progress_changed, &app,
-                     [&progress_line](int, const JobProgress& progress) { progress_line.draw(progress); });
+    // With more than one source the line says whose progress it is.
+    QObject::connect(&job, &Job::progress_changed, &app, [&progress_line, &runnable](int index, const JobProgress& progress) {
+        progress_line.draw(progress, runnable.size() > 1 ? QStringLiteral("[%1/%2] ").arg(index + 1).arg(runnable.size())
+                                                         : QString());
+    });
     QObject::connect(&job, &Job::item_finished, &app, [&](int, const Outcome& outcome) {
         progress_line.clear();
         switch (outcome.kind) {

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <thread>
+#include <vector>
 
 namespace mezzanine {
 
@@ -32,6 +34,8 @@ std::optional<QString> source_problem(const QString& path)
         return QStringLiteral("Source '%1' cannot be read.").arg(path);
     return std::nullopt;
 }
+
+int default_parallel() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
 Job::Job(QStringList sources, JobOptions options, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), options_(std::move(options))
@@ -114,23 +118,36 @@ void Job::run()
     probes_.resize(sources_.size());
     if (options_.confirm_total_room && !enough_room_or_go_on())
         stop_.request_stop();
-    for (int index = 0; index < sources_.size(); ++index) {
-        Outcome outcome;
-        outcome.source = sources_[index];
-        if (!stop_.stop_requested()) {
-            try {
-                outcome = run_item(index);
-            } catch (const std::exception& error) {
-                outcome.kind = Outcome::Kind::Failed;
-                outcome.cause = QString::fromLocal8Bit(error.what());
+    // The sources are taken in order; with more than one at once, each worker takes the
+    // next one not yet started.
+    std::atomic<int> next{0};
+    const auto work = [this, &next] {
+        for (int index; (index = next.fetch_add(1)) < sources_.size();) {
+            Outcome outcome;
+            outcome.source = sources_[index];
+            if (!stop_.stop_requested()) {
+                try {
+                    outcome = run_item(index);
+                } catch (const std::exception& error) {
+                    outcome.kind = Outcome::Kind::Failed;
+                    outcome.cause = QString::fromLocal8Bit(error.what());
+                }
+                if (outcome.kind == Outcome::Kind::Failed)
+                    print_err(QStringLiteral("Error: ") + outcome.cause);
+                else if (outcome.kind == Outcome::Kind::Converted)
+                    print_out(QStringLiteral("Converted '%1' to '%2'").arg(outcome.source, outcome.output_path));
             }
-            if (outcome.kind == Outcome::Kind::Failed)
-                print_err(QStringLiteral("Error: ") + outcome.cause);
-            else if (outcome.kind == Outcome::Kind::Converted)
-                print_out(QStringLiteral("Converted '%1' to '%2'").arg(outcome.source, outcome.output_path));
+            emit item_finished(index, outcome);
         }
-        emit item_finished(index, outcome);
-    }
+    };
+    const int wanted = options_.parallel > 0 ? options_.parallel : default_parallel();
+    const int workers = std::clamp(wanted, 1, int(std::max<qsizetype>(1, sources_.size())));
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < workers; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 Outcome Job::run_item(int index)
@@ -221,9 +238,15 @@ Outcome Job::run_item(int index)
     outcome.output_path = converted.output_path;
     outcome.log_path = converted.log_path;
     switch (converted.status) {
-    case ToolStatus::Completed:
+    case ToolStatus::Completed: {
+        // ffmpeg's last position can fall a frame short of the container's length.
+        JobProgress done;
+        done.fraction = 1.0;
+        done.seconds_left = 0.0;
+        emit progress_changed(index, done);
         outcome.kind = Outcome::Kind::Converted;
         return outcome;
+    }
     case ToolStatus::Stopped:
         return cancelled();
     default:

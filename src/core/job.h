@@ -25,12 +25,19 @@ class QThread;
 
 namespace mezzanine {
 
+// How many sources a batch runs at once by default: one per core, at most four (each
+// encode has threads of its own; more than that only shares the same cores).
+int default_parallel();
+
 struct JobOptions {
     QString output_dir;
     QString quality_level = config::DEFAULT_QUALITY_LEVEL;
     QString cookies_from_browser = QStringLiteral("none");
     std::chrono::milliseconds probe_time_limit{config::PROBE_TIME_LIMIT_MS};
     std::chrono::milliseconds download_retry_delay = retry_delay;
+    // How many sources run at once (0: default_parallel()); each keeps its own tools,
+    // progress, log and outcome.
+    int parallel = 0;
     // Before the first source, the room all local sources need together is compared with
     // what the output directory has; when it is short the job asks (room_short) and waits
     // for answer_room. Each source is checked again before it is converted, either way.

@@ -629,6 +629,7 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     options.cookies_from_browser = cookies_menu->currentText();
     options.confirm_total_room = true;
     job_rows_ = rows;
+    fractions_ = QList<double>(rows.size(), 0.0);
     outcomes_.clear();
     QStringList job_sources;
     for (int row : rows) {
@@ -663,6 +664,22 @@ QString VideoConverterGUI::stage_status(const QString& text) const
     return QStringLiteral("%1 (%2 of %3)").arg(text).arg(outcomes_.size() + 1).arg(job_rows_.size());
 }
 
+// A batch fills the bar as a whole: each source counts for its share, a finished one whole.
+void VideoConverterGUI::show_batch_fraction()
+{
+    double sum = 0;
+    for (double fraction : fractions_)
+        sum += fraction;
+    const double whole = fractions_.isEmpty() ? 0 : sum / double(fractions_.size());
+    set_bar_moving(false);
+    set_bar_fraction(whole);
+    progress->setFormat(QStringLiteral("%1%  ·  %2 of %3 done")
+                            .arg(qFloor(whole * 100))
+                            .arg(outcomes_.size())
+                            .arg(fractions_.size()));
+    progress->setTextVisible(true);
+}
+
 void VideoConverterGUI::on_stage(int index, Stage stage)
 {
     const int row = job_rows_.value(index, -1);
@@ -670,13 +687,20 @@ void VideoConverterGUI::on_stage(int index, Stage stage)
     case Stage::Downloading:
         sources->set_state(row, SourcesModel::State::Downloading);
         set_status(stage_status(QStringLiteral("Downloading video...")));
-        set_bar_moving(true);
+        if (job_rows_.size() > 1)
+            show_batch_fraction();
+        else
+            set_bar_moving(true);
         break;
     case Stage::Probing:
         sources->set_state(row, SourcesModel::State::Converting);
         set_status(stage_status(QStringLiteral("Converting video...")));
-        set_bar_moving(false);
-        set_bar_fraction(0);
+        if (job_rows_.size() > 1) {
+            show_batch_fraction();
+        } else {
+            set_bar_moving(false);
+            set_bar_fraction(0);
+        }
         break;
     case Stage::Waiting:
     case Stage::Converting:
@@ -687,10 +711,17 @@ void VideoConverterGUI::on_stage(int index, Stage stage)
 void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
 {
     const int row = job_rows_.value(index, -1);
+    const bool batch = job_rows_.size() > 1;
+    if (batch && index < fractions_.size() && reported.fraction && !reported.download)
+        fractions_[index] = *reported.fraction;
     if (reported.download) {
         // The status line keeps "Downloading video..."; the bar fills when the size is known.
         const QString detail = describe_download_progress(*reported.download);
         sources->set_state(row, SourcesModel::State::Downloading, detail);
+        if (batch) {
+            show_batch_fraction();
+            return;
+        }
         if (!reported.fraction) {
             set_bar_moving(true);
             return;
@@ -702,16 +733,23 @@ void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
         return;
     }
     if (!reported.fraction) {
-        set_bar_moving(true);
         sources->set_state(row, SourcesModel::State::Converting, format_clock(reported.position_seconds));
+        if (batch)
+            show_batch_fraction();
+        else
+            set_bar_moving(true);
         return;
     }
-    set_bar_moving(false);
-    set_bar_fraction(*reported.fraction);
     QString detail = QStringLiteral("%1%").arg(qFloor(*reported.fraction * 100));
     if (reported.seconds_left)
         detail += QStringLiteral(" · %1 left").arg(format_clock(*reported.seconds_left));
     sources->set_state(row, SourcesModel::State::Converting, detail);
+    if (batch) {
+        show_batch_fraction();
+        return;
+    }
+    set_bar_moving(false);
+    set_bar_fraction(*reported.fraction);
     if (*reported.fraction > 0)
         show_progress_text(*reported.fraction, reported.seconds_left);
 }
@@ -720,6 +758,10 @@ void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
 {
     const int row = job_rows_.value(index, -1);
     outcomes_ << outcome;
+    if (index < fractions_.size())
+        fractions_[index] = 1.0;
+    if (job_rows_.size() > 1)
+        show_batch_fraction();
     switch (outcome.kind) {
     case Outcome::Kind::Converted:
         sources->set_state(row, SourcesModel::State::Done, QFileInfo(outcome.output_path).fileName());

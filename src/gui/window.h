@@ -142,6 +142,7 @@ private:
     void update_quality_info();
     void set_status(const QString& text);
     QString stage_status(const QString& text) const;
+    void show_batch_fraction();
     void set_appearance(bool dark);
     void apply_theme();
     void set_bar_moving(bool moving);
@@ -157,6 +158,7 @@ private:
     QString output_dir_;
     QList<int> job_rows_;  // the list's row of each of the job's sources
     QList<Outcome> outcomes_;
+    QList<double> fractions_;  // of each of the job's sources, for a batch's bar
     std::unique_ptr<SourceProbe> first_source_probe_;
     std::unique_ptr<MediaSummary> first_source_;
     bool asking_to_close_ = false;

@@ -44,6 +44,8 @@ private slots:
         QTest::newRow("no output directory") << QStringList{"a.mp4"} << "Error: No output directory given";
         QTest::newRow("no source") << QStringList{"--output-dir", "."} << "Error: No source given.";
         QTest::newRow("unknown option") << QStringList{"--speed", "--output-dir", ".", "a.mp4"} << "Error: Unknown option";
+        QTest::newRow("jobs not a number") << QStringList{"--jobs", "two", "--output-dir", ".", "a.mp4"}
+                                           << "Error: --jobs takes a whole number from 1 up, not 'two'.";
     }
 
     void usage_errors()
@@ -76,8 +78,8 @@ private slots:
         make_clip(work.file("local clip.mp4"), {320, 240, 0.2, false});
         WebServer server(site.path());
         QDir().mkdir("out");
-        const Run run = run_cli({"--quality", "high", "--output-dir", "out", "local clip.mp4", "missing.mp4",
-                                 server.url("web.mp4")});
+        const Run run = run_cli({"--jobs", "1", "--quality", "high", "--output-dir", "out", "local clip.mp4",
+                                 "missing.mp4", server.url("web.mp4")});
         QCOMPARE(run.status, 1);
         const QStringList out = run.out.split('\n', Qt::SkipEmptyParts);
         QVERIFY(out.contains("Converted 'local clip.mp4' to 'out/local clip_DR_compatible.mov'"));
@@ -172,7 +174,7 @@ private slots:
         WorkingDirectory work;
         make_long_clip(work.file("long.mpg"), 60);
         QProcess cli;
-        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "long.mpg", "long.mpg"});
+        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", ".", "long.mpg", "long.mpg"});
         QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long.mpg")).isEmpty(), 20'000);
         const QList<qint64> encoders = encoders_of(work.file("long.mpg"));
         QTest::qWait(1500);  // something written, so that there is a file to check

@@ -84,6 +84,7 @@ private slots:
         ConsoleRecord console;
         JobOptions options;
         options.output_dir = work.file("out");
+        options.parallel = 1;
         Job job({work.file("a.mp4"), work.file("b.mp4"), work.file("c.mp4")}, options);
         Record record(job);
         job.start();
@@ -156,6 +157,7 @@ private slots:
         make_clip(work.file("next.mp4"));
         JobOptions options;
         options.output_dir = work.path();
+        options.parallel = 1;
         Job job({work.file("long.mpg"), work.file("next.mp4")}, options);
         Record record(job);
         job.start();
@@ -173,6 +175,44 @@ private slots:
                      .toString(),
                  QStringLiteral("dnxhd"));
         QVERIFY(!QFile::exists(work.file("recoded_next_DR_compatible.mov")));
+    }
+
+    // Two sources at once: each has its own progress, log and outcome, and a stop reaches
+    // both encoders.
+    void two_at_once()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"), {640, 360, 1.0, true});
+        make_clip(work.file("b.mp4"), {320, 240, 1.0, false});
+        make_long_clip(work.file("long1.mpg"), 60);
+        QFile::copy(work.file("long1.mpg"), work.file("long2.mpg"));
+        JobOptions options;
+        options.output_dir = work.path();
+        options.parallel = 2;
+        {
+            Job job({work.file("a.mp4"), work.file("b.mp4")}, options);
+            Record record(job);
+            job.start();
+            QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+            QVERIFY(record.events.contains("0 converted") && record.events.contains("1 converted"));
+            QCOMPARE(record.outcomes.size(), 2);
+            QVERIFY(record.outcomes[0].log_path != record.outcomes[1].log_path);
+            QCOMPARE(record.progress_of[0].last().fraction, std::optional<double>(1.0));
+            QCOMPARE(record.progress_of[1].last().fraction, std::optional<double>(1.0));
+            QCOMPARE(first_stream_of_type(probe_streams(work.file("recoded_b_DR_compatible.mov")), "video").value("width").toInt(), 320);
+        }
+        Job job({work.file("long1.mpg"), work.file("long2.mpg")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long1.mpg")).isEmpty() && !encoders_of(work.file("long2.mpg")).isEmpty(),
+                                 30'000);
+        const QList<qint64> encoders = encoders_of(work.file("long1.mpg")) + encoders_of(work.file("long2.mpg"));
+        job.stop();
+        QVERIFY(job.wait(5000));
+        for (qint64 pid : encoders)
+            QVERIFY(!process_alive(pid));
+        QTRY_VERIFY(record.finished);
+        QVERIFY(record.events.contains("0 cancelled") && record.events.contains("1 cancelled"));
     }
 
     // A probe that never answers is stopped like any tool; destroying a running job stops
@@ -218,6 +258,7 @@ private slots:
         WebServer server(site.path());
         JobOptions options;
         options.output_dir = work.path();
+        options.parallel = 1;
         Job job({server.url("web.mp4"), server.url("gone.mp4")}, options);
         Record record(job);
         job.start();

@@ -65,10 +65,12 @@ struct Window {
         QVERIFY(QTest::qWaitForWindowExposed(&root));
     }
 
+    // One source at a time, so that the order of what the window shows is known.
     static JobOptions quick()
     {
         JobOptions options;
         options.download_retry_delay = std::chrono::milliseconds(10);
+        options.parallel = 1;
         return options;
     }
 
@@ -474,8 +476,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->value() > 0, 30'000);
         for (const auto& value : values)
             QVERIFY(value.at(0).toInt() < w.gui.progress->maximum() / 2);
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->format().contains("left"), 10'000);
-        QVERIFY(w.row(1).startsWith("converting "));
+        // A batch's bar tells the whole; the row tells the source's own time left.
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->format().contains("0 of 2 done"), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(1).startsWith("converting ") && w.row(1).endsWith(" left"), 10'000);
         const QList<qint64> encoders = encoders_of(w.work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
 

@@ -1,6 +1,11 @@
 // The window as the program opens it: time from the process's start to the window
 // shown, peak resident memory, and processor time used while it sits idle.
 // Prints "startup_ms peak_rss_mb idle_cpu_ms idle_seconds".
+//   bench_window SECONDS [SOURCE...]: the sources listed before the window shows, as the
+//     window's command line lists them.
+//   bench_window --convert FILE DIR: converts FILE into DIR once shown and prints
+//     "cpu_ms wall_ms", the window process's own processor time (its threads, not ffmpeg)
+//     over the conversion.
 #include "window.h"
 
 #include <QApplication>
@@ -46,7 +51,29 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QWidget root;
-    mezzanine::VideoConverterGUI gui(&root);
+    // Messages are answered at once: a Success box would otherwise wait for a click.
+    mezzanine::DesktopHooks hooks = mezzanine::DesktopHooks::system();
+    hooks.show_message = [](QWidget*, const mezzanine::Message&) { return 0; };
+    mezzanine::VideoConverterGUI gui(&root, hooks);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.value(1) == QLatin1String("--convert")) {
+        gui.add_sources({arguments.value(2)});
+        gui.set_output_dir(arguments.value(3));
+        root.show();
+        QElapsedTimer wall;
+        double cpu_at_start = 0;
+        QTimer::singleShot(500, [&] {
+            wall.start();
+            cpu_at_start = cpu_ms();
+            gui.convert();
+            QObject::connect(gui.conversion_thread.get(), &mezzanine::Job::finished, &app, [&] {
+                std::printf("%.1f %lld\n", cpu_ms() - cpu_at_start, static_cast<long long>(wall.elapsed()));
+                app.quit();
+            });
+        });
+        return app.exec();
+    }
+    gui.add_sources(arguments.mid(2));
     root.show();
 
     const int idle_seconds = argc > 1 ? std::atoi(argv[1]) : 3;

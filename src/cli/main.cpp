@@ -1,4 +1,5 @@
 // mezzanine-cli: the conversion pipeline for scripts and batches.
+#include "command_options.h"
 #include "config.h"
 #include "console.h"
 #include "downloader.h"
@@ -136,24 +137,12 @@ int main(int argc, char* argv[])
         QStringLiteral("Converts videos, local files or web addresses, into DNxHR .mov files with PCM audio."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption quality_option(QStringLiteral("quality"),
-                                            QStringLiteral("Quality level: low, medium, high or archive."),
-                                            QStringLiteral("level"), config::DEFAULT_QUALITY_LEVEL);
-    const QCommandLineOption cookies_option(
-        QStringLiteral("cookies-from-browser"),
-        QStringLiteral("Browser whose cookies yt-dlp uses: none, %1.").arg(config::COOKIE_BROWSERS.join(QLatin1String(", "))),
-        QStringLiteral("browser"), QStringLiteral("none"));
-    const QCommandLineOption output_option(QStringLiteral("output-dir"),
-                                           QStringLiteral("Directory for converted (and downloaded) files."),
-                                           QStringLiteral("dir"));
+    const SharedOptions shared = add_shared_options(parser);
     const QCommandLineOption jobs_option(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
                                          QStringLiteral("How many sources to convert at once (default: %1, from the cores).")
                                              .arg(default_parallel()),
                                          QStringLiteral("n"), QString::number(default_parallel()));
     parser.addOption(jobs_option);
-    parser.addOption(quality_option);
-    parser.addOption(cookies_option);
-    parser.addOption(output_option);
     parser.addPositionalArgument(QStringLiteral("source"),
                                  QStringLiteral("Local video files, or http:// and https:// addresses."),
                                  QStringLiteral("SOURCE..."));
@@ -166,19 +155,16 @@ int main(int argc, char* argv[])
         parser.showVersion();
 
     JobOptions options;
-    options.quality_level = parser.value(quality_option);
-    options.cookies_from_browser = parser.value(cookies_option);
-    options.output_dir = parser.value(output_option);
+    options.quality_level = parser.value(shared.quality);
+    options.cookies_from_browser = parser.value(shared.cookies);
+    options.output_dir = parser.value(shared.output_dir);
     const QStringList sources = parser.positionalArguments();
     bool jobs_ok = false;
     options.parallel = parser.value(jobs_option).toInt(&jobs_ok);
     if (!jobs_ok || options.parallel < 1)
         return usage_error(parser, QStringLiteral("--jobs takes a whole number from 1 up, not '%1'.").arg(parser.value(jobs_option)));
-    if (!config::quality_levels().contains(options.quality_level))
-        return usage_error(parser, QStringLiteral("Unknown quality '%1'.").arg(options.quality_level));
-    if (options.cookies_from_browser != QLatin1String("none")
-        && !config::COOKIE_BROWSERS.contains(options.cookies_from_browser))
-        return usage_error(parser, QStringLiteral("Unknown browser '%1' for cookies.").arg(options.cookies_from_browser));
+    if (const auto problem = shared_options_problem(parser, shared))
+        return usage_error(parser, *problem);
     if (options.output_dir.isEmpty())
         return usage_error(parser, QStringLiteral("No output directory given (--output-dir)."));
     if (sources.isEmpty())

@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "config.h"
+#include "command_options.h"
 #include "console.h"
 #include "window.h"
 
@@ -34,19 +34,7 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     parser.setApplicationDescription(QStringLiteral("Opens the Video Converter window with the sources listed."));
     const QCommandLineOption help_option = parser.addHelpOption();
     const QCommandLineOption version_option = parser.addVersionOption();
-    const QCommandLineOption quality_option(QStringLiteral("quality"),
-                                            QStringLiteral("Quality level: low, medium, high or archive."),
-                                            QStringLiteral("level"), config::DEFAULT_QUALITY_LEVEL);
-    const QCommandLineOption cookies_option(
-        QStringLiteral("cookies-from-browser"),
-        QStringLiteral("Browser whose cookies yt-dlp uses: none, %1.").arg(config::COOKIE_BROWSERS.join(QLatin1String(", "))),
-        QStringLiteral("browser"), QStringLiteral("none"));
-    const QCommandLineOption output_option(QStringLiteral("output-dir"),
-                                           QStringLiteral("Directory for converted (and downloaded) files."),
-                                           QStringLiteral("dir"));
-    parser.addOption(quality_option);
-    parser.addOption(cookies_option);
-    parser.addOption(output_option);
+    const SharedOptions shared = add_shared_options(parser);
     parser.addPositionalArgument(QStringLiteral("source"),
                                  QStringLiteral("Video files, folders of them, or http:// and https:// addresses."),
                                  QStringLiteral("[SOURCE...]"));
@@ -66,14 +54,12 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
                                                      QCoreApplication::applicationVersion()));
         return 0;
     }
-    parsed->quality = parser.value(quality_option);
-    parsed->cookies = parser.value(cookies_option);
-    if (!config::quality_levels().contains(parsed->quality))
-        return usage_error(QStringLiteral("Unknown quality '%1'.").arg(parsed->quality));
-    if (parsed->cookies != QLatin1String("none") && !config::COOKIE_BROWSERS.contains(parsed->cookies))
-        return usage_error(QStringLiteral("Unknown browser '%1' for cookies.").arg(parsed->cookies));
-    if (parser.isSet(output_option))
-        parsed->output_dir = QFileInfo(parser.value(output_option)).absoluteFilePath();
+    if (const auto problem = shared_options_problem(parser, shared))
+        return usage_error(*problem);
+    parsed->quality = parser.value(shared.quality);
+    parsed->cookies = parser.value(shared.cookies);
+    if (parser.isSet(shared.output_dir))
+        parsed->output_dir = QFileInfo(parser.value(shared.output_dir)).absoluteFilePath();
     parsed->sources = parser.positionalArguments();
     return std::nullopt;
 }

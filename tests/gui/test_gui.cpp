@@ -610,6 +610,7 @@ private slots:
         QTest::keyClicks(w.gui.url_entry, "https://example.invalid/video");
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Downloading video..."), 10'000);
         QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument("sleep 297").isEmpty(), 10'000);
         const QList<qint64> downloader = processes_with_argument("sleep 297");
         QTest::mouseClick(w.gui.cancel_button, Qt::LeftButton);

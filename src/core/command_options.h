@@ -1,0 +1,25 @@
+// The options the window's and the command line's arguments share: --quality,
+// --cookies-from-browser and --output-dir.
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+
+#include <optional>
+
+namespace mezzanine {
+
+struct SharedOptions {
+    QCommandLineOption quality;
+    QCommandLineOption cookies;
+    QCommandLineOption output_dir;
+};
+
+SharedOptions add_shared_options(QCommandLineParser& parser);
+
+// A usage error for a value the pipeline does not take ("Unknown quality 'ultra'."), or
+// nothing.
+std::optional<QString> shared_options_problem(const QCommandLineParser& parser, const SharedOptions& options);
+
+}  // namespace mezzanine

@@ -66,6 +66,7 @@ void Job::stop()
 {
     stop_.request_stop();
     answered_.notify_all();
+    probes_ready_.notify_all();
 }
 
 void Job::answer_room(bool convert_anyway)
@@ -116,8 +117,31 @@ bool Job::wait(int msecs)
 void Job::run()
 {
     probes_.resize(sources_.size());
+    probed_up_to_ = 0;
     if (options_.confirm_total_room && !enough_room_or_go_on())
         stop_.request_stop();
+    // The local sources are probed ahead, in order, while the first ones convert: a
+    // probe's fixed cost then overlaps an encode instead of adding to the batch.
+    std::thread probe_ahead([this] {
+        for (int index = 0; index < sources_.size() && !stop_.stop_requested(); ++index) {
+            const QString& source = sources_[index];
+            const bool wanted = !probes_[index] && !is_web_address(source) && !source_problem(source);
+            std::optional<ProbeResult> probed;
+            if (wanted)
+                probed = probe_media(source, &stop_, options_.probe_time_limit, true);
+            {
+                std::lock_guard lock(probes_mutex_);
+                // A failed probe is made again where it is printed.
+                if (probed && probed->probe)
+                    probes_[index] = std::move(probed);
+                probed_up_to_ = index + 1;
+            }
+            probes_ready_.notify_all();
+        }
+        std::lock_guard lock(probes_mutex_);
+        probed_up_to_ = int(sources_.size());
+        probes_ready_.notify_all();
+    });
     // The sources are taken in order; with more than one at once, each worker takes the
     // next one not yet started.
     std::atomic<int> next{0};
@@ -148,6 +172,7 @@ void Job::run()
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    probe_ahead.join();
 }
 
 Outcome Job::run_item(int index)
@@ -197,7 +222,13 @@ Outcome Job::run_item(int index)
 
     emit stage_changed(index, Stage::Probing);
     print_out(QStringLiteral("Analyzing input file: ") + input_path);
-    const ProbeResult probed = probes_[index] ? *probes_[index] : probe_media(input_path, &stop_, options_.probe_time_limit);
+    std::optional<ProbeResult> ahead;
+    if (input_path == outcome.source) {
+        std::unique_lock lock(probes_mutex_);
+        probes_ready_.wait(lock, [&] { return probed_up_to_ > index || stop_.stop_requested(); });
+        ahead = probes_[index];
+    }
+    const ProbeResult probed = ahead ? *ahead : probe_media(input_path, &stop_, options_.probe_time_limit);
     if (probed.status == ToolStatus::Stopped)
         return cancelled();
     if (!probed.probe)

@@ -116,6 +116,9 @@ private:
     std::unique_ptr<QThread> thread_;
     // Probes made for the room check, used again for the conversion.
     QList<std::optional<ProbeResult>> probes_;
+    std::mutex probes_mutex_;
+    std::condition_variable probes_ready_;
+    int probed_up_to_ = 0;  // the sources before this one are probed (or passed over)
     std::mutex answer_mutex_;
     std::condition_variable answered_;
     std::optional<bool> room_answer_;

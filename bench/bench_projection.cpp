@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
             QDir().mkpath(out);
             if (!convert_video(source, out, quality))
                 return 1;
-            const QString profile = *config::dnxhd_profile(quality, height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p"));
+            const QString profile = *config::dnxhd_profile_for_height(quality, height);
             const double projected = double(*projected_output_bytes(profile, summary));
             const double written = double(QFileInfo(QDir(out).filePath(QStringLiteral("source_%1_DR_compatible.mov").arg(height))).size());
             std::printf("%s %d %d %.0f %.0f %.4f\n", qPrintable(profile), width, height, projected, written,

@@ -53,6 +53,13 @@ std::optional<QString> dnxhd_profile(const QString& quality_level, const QString
     return std::nullopt;
 }
 
+QString resolution_class(int height) { return height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p"); }
+
+std::optional<QString> dnxhd_profile_for_height(const QString& quality_level, int height)
+{
+    return dnxhd_profile(quality_level, resolution_class(height));
+}
+
 QString pix_fmt_for_profile(const QString& profile)
 {
     if (profile == QLatin1String("dnxhr_hqx"))

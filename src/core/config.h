@@ -39,6 +39,12 @@ QStringList quality_levels();
 // a quality level or class outside the table.
 std::optional<QString> dnxhd_profile(const QString& quality_level, const QString& resolution_class);
 
+// "1440p" for a source taller than 1080 lines, else "1080p" (the width plays no part).
+QString resolution_class(int height);
+
+// The profile for a quality level and a source's height; empty for an unknown level.
+std::optional<QString> dnxhd_profile_for_height(const QString& quality_level, int height);
+
 // The dnxhd encoder takes 8-bit 4:2:2 only up to dnxhr_hq; dnxhr_hqx is 10-bit 4:2:2 and
 // dnxhr_444 is 10-bit 4:4:4.
 QString pix_fmt_for_profile(const QString& profile);

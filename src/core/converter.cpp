@@ -153,9 +153,7 @@ ConversionResult convert_media(const ConversionRequest& request, const MediaProb
     if (even_width < 2 || even_height < 2)
         return failure(QStringLiteral("The video is %1×%2, too small to convert.").arg(width).arg(height));
     const bool odd_size = even_width != width || even_height != height;
-    const QString resolution_class = height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p");
-
-    const auto profile = config::dnxhd_profile(request.quality_level, resolution_class);
+    const auto profile = config::dnxhd_profile_for_height(request.quality_level, height);
     if (!profile)
         return failure(QStringLiteral("Unknown quality level '%1'. Choose one of: %2.")
                            .arg(request.quality_level, config::quality_levels().join(QLatin1String(", "))));

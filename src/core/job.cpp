@@ -88,8 +88,7 @@ bool Job::enough_room_or_go_on()
         ProbeResult probed = probe_media(source, &stop_, options_.probe_time_limit, true);
         if (probed.probe) {
             const MediaSummary summary = summarize(*probed.probe);
-            const QString resolution_class = summary.height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p");
-            const auto profile = config::dnxhd_profile(options_.quality_level, resolution_class);
+            const auto profile = config::dnxhd_profile_for_height(options_.quality_level, summary.height);
             if (profile) {
                 if (const auto projected = projected_output_bytes(*profile, summary))
                     needed += room_needed(*projected);

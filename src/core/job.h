@@ -91,7 +91,6 @@ public:
     bool is_running() const { return running_.load(); }
     bool stop_requested() const { return stop_.stop_requested(); }
     const QStringList& sources() const { return sources_; }
-    const JobOptions& options() const { return options_; }
 
 signals:
     void stage_changed(int index, mezzanine::Stage stage);

@@ -458,7 +458,7 @@ void VideoConverterGUI::update_quality_info()
     const auto name = [](const QString& profile) { return QStringLiteral("DNxHR ") + profile.mid(6).toUpper(); };
     if (first_source_) {
         const QString profile =
-            *config::dnxhd_profile(quality, first_source_->height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p"));
+            *config::dnxhd_profile_for_height(quality, first_source_->height);
         MediaSummary minute = *first_source_;
         minute.duration = 60.0;
         minute.frames.reset();

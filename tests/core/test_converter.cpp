@@ -53,7 +53,7 @@ private slots:
         QVERIFY(convert_video(work.file("src.mp4"), work.file("out"), quality));
         // The projection the room check uses is within 5% of what was written.
         const auto source = probe_media(work.file("src.mp4")).probe;
-        const QString cell = *config::dnxhd_profile(quality, height > 1080 ? "1440p" : "1080p");
+        const QString cell = *config::dnxhd_profile_for_height(quality, height);
         const double projected = double(*projected_output_bytes(cell, summarize(*source)));
         const double written = double(QFileInfo(work.file("out/src_DR_compatible.mov")).size());
         QVERIFY2(qAbs(projected - written) / written < 0.05,

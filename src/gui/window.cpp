@@ -757,7 +757,7 @@ void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
 void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
 {
     const int row = job_rows_.value(index, -1);
-    outcomes_ << outcome;
+    outcomes_.insert(index, outcome);
     if (index < fractions_.size())
         fractions_[index] = 1.0;
     if (job_rows_.size() > 1)

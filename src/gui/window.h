@@ -4,6 +4,7 @@
 
 #include "job.h"
 
+#include <QMap>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -157,7 +158,8 @@ private:
     std::unique_ptr<ColourTheme> theme_;
     QString output_dir_;
     QList<int> job_rows_;  // the list's row of each of the job's sources
-    QList<Outcome> outcomes_;
+    // By the job's index: a batch that runs sources side by side reports them in list order.
+    QMap<int, Outcome> outcomes_;
     QList<double> fractions_;  // of each of the job's sources, for a batch's bar
     std::unique_ptr<SourceProbe> first_source_probe_;
     std::unique_ptr<MediaSummary> first_source_;

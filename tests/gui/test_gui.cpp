@@ -310,7 +310,7 @@ private slots:
     }
 
     // Two files and an address, in order, each row showing its state as it goes; one
-    // Success message names what was written.
+    // Success message names what was written, in the list's order.
     void three_sources()
     {
         Window w;
@@ -365,6 +365,29 @@ private slots:
             shown = shown || QRegularExpression("^downloading \\d+% · .*/s").match(state).hasMatch();
         QVERIFY2(shown, qPrintable(history.of[0].join(" | ")));
         QCOMPARE(w.gui.status(), QStringLiteral("Conversion successful!"));
+    }
+
+    // Side by side, the short second source ends first; the bar tells the batch as a whole
+    // and the Success message still names the files in the list's order.
+    void two_side_by_side()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("long.mp4"), {1280, 720, 4.0, true});
+        make_clip(work.file("short.mp4"), {320, 240, 0.2, true});
+        QWidget root;
+        FakeDesktop desktop;
+        JobOptions options = Window::quick();
+        options.parallel = 2;
+        VideoConverterGUI gui(&root, desktop.hooks(), QString(), options);
+        gui.add_sources({work.file("long.mp4"), work.file("short.mp4")});
+        gui.set_output_dir(work.path());
+        QTest::mouseClick(gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(gui.progress->format().contains("1 of 2 done"), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
+        QCOMPARE(desktop.messages.size(), 1);
+        QCOMPARE(desktop.messages[0].text, "Conversion completed successfully!\n\nWrote 2 files in " + work.path()
+                                               + ":\nrecoded_long_DR_compatible.mov\nrecoded_short_DR_compatible.mov");
+        QVERIFY(bar_full(gui.progress));
     }
 
     // The message tells this source's own cause, with yt-dlp's lines behind it, never a

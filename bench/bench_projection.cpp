@@ -1,8 +1,9 @@
-// How close the room check's projection comes to what the encoder writes, in each of the
-// eight cells of the profile table. Prints "profile width height projected written error".
+// How close the room check's projection comes to what the encoder writes: in each of the
+// eight cells of the profile table, and for a variable-rate and an interlaced source.
+// Prints "name width height projected written error".
 #include "config.h"
 #include "converter.h"
-#include "estimate.h"
+#include "plan.h"
 #include "probe.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,33 @@
 
 using namespace mezzanine;
 
+namespace {
+
+void make(const QStringList& arguments)
+{
+    QProcess::execute(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                                            QStringLiteral("-nostdin"), QStringLiteral("-y")} + arguments);
+}
+
+// Converts `source` at `quality` and prints how far the plan's projection was off.
+bool measure(const QString& name, const QString& source, const QString& quality, const QString& out)
+{
+    QDir().mkpath(out);
+    const auto plan = make_plan(*probe_media(source, nullptr, std::chrono::seconds(30), true).probe, quality, source).plan;
+    if (!plan || !plan->projected_bytes || !convert_video(source, out, quality))
+        return false;
+    const QString written_path =
+        QDir(out).filePath(QFileInfo(source).completeBaseName() + QStringLiteral("_DR_compatible.mov"));
+    const double projected = double(*plan->projected_bytes);
+    const double written = double(QFileInfo(written_path).size());
+    std::printf("%s %d %d %.0f %.0f %.4f\n", qPrintable(name), plan->width, plan->height, projected, written,
+                std::abs(projected - written) / written);
+    QDir(out).removeRecursively();
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -23,26 +51,35 @@ int main(int argc, char* argv[])
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
         const QString source = work.filePath(QStringLiteral("source_%1.mp4").arg(height));
-        QProcess::execute(QStringLiteral("ffmpeg"),
-                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y"),
-                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3").arg(width).arg(height).arg(seconds),
-                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("sine=duration=%1").arg(seconds), QStringLiteral("-c:v"),
-                           QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac"), source});
-        const MediaSummary summary = summarize(*probe_media(source, nullptr, std::chrono::seconds(30), true).probe);
+        make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+              QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3").arg(width).arg(height).arg(seconds),
+              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(seconds),
+              QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac"), source});
         for (const QString& quality : config::quality_levels()) {
-            const QString out = work.filePath(quality);
-            QDir().mkpath(out);
-            if (!convert_video(source, out, quality))
+            if (!measure(*config::dnxhd_profile_for_height(quality, height), source, quality, work.filePath(quality)))
                 return 1;
-            const QString profile = *config::dnxhd_profile_for_height(quality, height);
-            const double projected = double(*projected_output_bytes(profile, summary));
-            const double written = double(QFileInfo(QDir(out).filePath(QStringLiteral("source_%1_DR_compatible.mov").arg(height))).size());
-            std::printf("%s %d %d %.0f %.0f %.4f\n", qPrintable(profile), width, height, projected, written,
-                        std::abs(projected - written) / written);
-            QDir(out).removeRecursively();
         }
     }
+    // A phone's variable rate: 30 fps, then 24 fps; written at one constant rate.
+    const QString vfr = work.filePath(QStringLiteral("vfr.mp4"));
+    make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+          QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds), QStringLiteral("-f"),
+          QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080:rate=24:duration=%1").arg(seconds),
+          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(2 * seconds),
+          QStringLiteral("-filter_complex"), QStringLiteral("[0][1]concat=n=2:v=1:a=0[v]"), QStringLiteral("-map"),
+          QStringLiteral("[v]"), QStringLiteral("-map"), QStringLiteral("2"), QStringLiteral("-fps_mode"), QStringLiteral("vfr"),
+          QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac"), vfr});
+    if (!measure(QStringLiteral("vfr"), vfr, QStringLiteral("medium"), work.filePath(QStringLiteral("vfr"))))
+        return 1;
+    // 576i, top field first: one frame per field.
+    const QString interlaced = work.filePath(QStringLiteral("interlaced.mpg"));
+    make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+          QStringLiteral("testsrc2=size=720x576:rate=25:duration=%1").arg(2 * seconds), QStringLiteral("-f"),
+          QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(2 * seconds),
+          QStringLiteral("-vf"), QStringLiteral("setfield=tff"), QStringLiteral("-flags"), QStringLiteral("+ildct+ilme"),
+          QStringLiteral("-top"), QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
+          QStringLiteral("-c:a"), QStringLiteral("mp2"), interlaced});
+    if (!measure(QStringLiteral("interlaced"), interlaced, QStringLiteral("medium"), work.filePath(QStringLiteral("interlaced"))))
+        return 1;
     return 0;
 }

@@ -67,6 +67,10 @@ private:
     std::shared_ptr<Lines> lines_ = std::make_shared<Lines>();
 };
 
+// A stand-in encoder (for MEZZANINE_FAKE_SCRIPT) that logs a real ffmpeg run of its own,
+// writes nothing into the output and fails.
+inline constexpr const char* FAILING_ENCODER = "ffmpeg -hide_banner -nostats -f lavfi -i testsrc2=duration=0.2 -f null -; exit 1";
+
 // Writes an executable shell script and returns its path.
 QString write_script(const QString& dir, const QString& name, const QString& body);
 

@@ -196,8 +196,14 @@ int main(int argc, char* argv[])
         progress_line.draw(progress, runnable.size() > 1 ? QStringLiteral("[%1/%2] ").arg(index + 1).arg(runnable.size())
                                                          : QString());
     });
+    QObject::connect(&job, &Job::warning, &app, [&](int index, const QString& text) {
+        print_err(runnable.size() > 1 ? QStringLiteral("Warning: '%1': %2").arg(runnable.value(index), text)
+                                      : QStringLiteral("Warning: ") + text);
+    });
     QObject::connect(&job, &Job::item_finished, &app, [&](int, const Outcome& outcome) {
         progress_line.clear();
+        for (const QString& path : outcome.subtitle_paths)
+            print_out(QStringLiteral("Subtitles written to '%1'").arg(path));
         switch (outcome.kind) {
         case Outcome::Kind::Converted:
             ++converted;

@@ -5,6 +5,7 @@
 #include "naming.h"
 #include "utils.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -72,6 +75,59 @@ std::optional<QString> claim_log(const QString& output_path, QString* error)
     return claim_new_file(QDir(dir).filePath(stem + QLatin1String(".log")), error);
 }
 
+// Each text subtitle track beside the output as "{output stem}.{label}.srt", which Resolve
+// imports; one ffmpeg run writes them all. A track that cannot be written is a warning:
+// the .mov stands either way.
+void write_subtitles(const ConversionRequest& request, const ConversionPlan& plan, ConversionResult& result,
+                     const QDateTime& source_time)
+{
+    if (plan.subtitles.isEmpty())
+        return;
+    const QString stem = split_extension(result.output_path).first;
+    std::vector<std::unique_ptr<QFile>> files;
+    QStringList command{config::FFMPEG_PATH};
+    command << config::FFMPEG_GLOBAL_OPTIONS << QStringLiteral("-nostdin") << QStringLiteral("-y")
+            << QStringLiteral("-i") << media_path_argument(request.input_file_path);
+    ToolOptions options;
+    options.stop = request.stop;
+    for (const SubtitlePlan& track : plan.subtitles) {
+        auto file = std::make_unique<QFile>();
+        QString error;
+        if (!open_new_file(*file, stem + QLatin1Char('.') + track.label + QLatin1String(".srt"), {}, &error)) {
+            result.warnings << QStringLiteral("subtitle track '%1' could not be written: %2").arg(track.label, error);
+            continue;
+        }
+        command << QStringLiteral("-map") << QStringLiteral("0:%1").arg(track.index) << QStringLiteral("-c:s")
+                << QStringLiteral("srt") << QStringLiteral("-f") << QStringLiteral("srt")
+                << QStringLiteral("file:/dev/fd/%1").arg(file->handle());
+        options.inherit_fds << file->handle();
+        files.push_back(std::move(file));
+    }
+    if (files.empty())
+        return;
+    if (!result.log_path.isEmpty())
+        options.stderr_file = result.log_path;
+    ToolOutcome outcome;
+    try {
+        outcome = run_tool(command, options);
+    } catch (const std::exception& error) {
+        outcome.status = ToolStatus::Failed;
+        outcome.description = QString::fromLocal8Bit(error.what());
+    }
+    for (const auto& file : files) {
+        const bool written = outcome.status == ToolStatus::Completed && file->size() > 0;
+        if (written && source_time.isValid())
+            file->setFileTime(source_time, QFileDevice::FileModificationTime);
+        file->close();
+        if (written) {
+            result.subtitle_paths << file->fileName();
+        } else {
+            QFile::remove(file->fileName());
+            result.warnings << QStringLiteral("subtitles '%1' could not be written").arg(file->fileName());
+        }
+    }
+}
+
 }  // namespace
 
 qint64 room_needed(qint64 projected_bytes) { return projected_bytes + projected_bytes / 20 + 64'000'000; }
@@ -87,25 +143,40 @@ double duration_tolerance(double source_seconds) { return std::max(0.5, 0.02 * s
 std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedOutput& expected)
 {
     const auto video = chosen_video_stream(output);
-    if (!video || video->value(QLatin1String("codec_name")).toString() != QLatin1String("dnxhd"))
-        return QStringLiteral("Output holds no DNxHR video stream.");
-    const QString profile = QStringLiteral("DNXHR ") + expected.profile.mid(6).toUpper();
+    if (!video || video->value(QLatin1String("codec_name")).toString() != expected.video_codec)
+        return expected.video_codec == QLatin1String("dnxhd")
+                   ? QStringLiteral("Output holds no DNxHR video stream.")
+                   : QStringLiteral("Output holds no %1 video stream.").arg(expected.video_codec);
     const QString got_profile = video->value(QLatin1String("profile")).toString();
-    if (got_profile != profile)
-        return QStringLiteral("Output has the profile %1; %2 was chosen.").arg(got_profile, profile);
+    if (!expected.profile.isEmpty() && got_profile != expected.profile)
+        return QStringLiteral("Output has the profile %1; %2 was chosen.").arg(got_profile, expected.profile);
     const QString pix_fmt = video->value(QLatin1String("pix_fmt")).toString();
     if (pix_fmt != expected.pix_fmt)
         return QStringLiteral("Output has the pixel format %1; %2 was chosen.").arg(pix_fmt, expected.pix_fmt);
     const int width = video->value(QLatin1String("width")).toInt();
     const int height = video->value(QLatin1String("height")).toInt();
     if (width != expected.width || height != expected.height)
-        return QStringLiteral("Output is %1×%2; the source is %3×%4.").arg(width).arg(height).arg(expected.width).arg(expected.height);
-    const qsizetype tracks = audio_streams(output).size();
-    if (tracks != expected.audio_tracks)
+        return QStringLiteral("Output is %1×%2; %3×%4 was expected.").arg(width).arg(height).arg(expected.width).arg(expected.height);
+    const QList<QJsonObject> tracks = audio_streams(output);
+    if (tracks.size() != expected.audio_tracks())
         return QStringLiteral("Output has %1 audio track%2; the source has %3.")
-            .arg(tracks)
-            .arg(tracks == 1 ? QString() : QStringLiteral("s"))
-            .arg(expected.audio_tracks);
+            .arg(tracks.size())
+            .arg(tracks.size() == 1 ? QString() : QStringLiteral("s"))
+            .arg(expected.audio_tracks());
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const QString codec = tracks[i].value(QLatin1String("codec_name")).toString();
+        if (codec != expected.audio_codecs[i])
+            return QStringLiteral("Output's audio track %1 is %2; %3 was chosen.").arg(i + 1).arg(codec, expected.audio_codecs[i]);
+    }
+    if (expected.frame_rate) {
+        const QString text = video->value(QLatin1String("avg_frame_rate")).toString();
+        const double num = text.section(QLatin1Char('/'), 0, 0).toDouble();
+        const double den = text.contains(QLatin1Char('/')) ? text.section(QLatin1Char('/'), 1, 1).toDouble() : 1.0;
+        const double rate = den > 0 ? num / den : 0.0;
+        if (std::abs(rate - *expected.frame_rate) > 0.01 * *expected.frame_rate)
+            return QStringLiteral("Output runs at %1 fps; %2 fps was chosen.")
+                .arg(rate_name(rate), rate_name(*expected.frame_rate));
+    }
     if (expected.duration && *expected.duration > 0) {
         const double length = output.document.value(QLatin1String("format")).toObject()
                                   .value(QLatin1String("duration")).toString().toDouble();
@@ -137,27 +208,15 @@ QString fit_name_length(const QString& path, const QString& kept_tail, int max_b
 
 ConversionResult convert_media(const ConversionRequest& request, const MediaProbe& probe)
 {
-    const auto video = chosen_video_stream(probe);
-    if (!video)
-        return failure(QStringLiteral("Could not retrieve video stream information. Aborting conversion."));
-    for (const char* member : {"width", "height"}) {
-        if (!video->value(QLatin1String(member)).isDouble())
-            return failure(QStringLiteral("Could not parse the video stream info: '%1' is missing.")
-                               .arg(QLatin1String(member)));
-    }
-    const int width = video->value(QLatin1String("width")).toInt();
-    const int height = video->value(QLatin1String("height")).toInt();
-    // 4:2:2 needs an even frame size: an odd one loses its last column or row.
-    const int even_width = width & ~1;
-    const int even_height = height & ~1;
-    if (even_width < 2 || even_height < 2)
-        return failure(QStringLiteral("The video is %1×%2, too small to convert.").arg(width).arg(height));
-    const bool odd_size = even_width != width || even_height != height;
-    const auto profile = config::dnxhd_profile_for_height(request.quality_level, height);
-    if (!profile)
-        return failure(QStringLiteral("Unknown quality level '%1'. Choose one of: %2.")
-                           .arg(request.quality_level, config::quality_levels().join(QLatin1String(", "))));
+    PlanResult planned = make_plan(probe, request.quality_level, request.input_file_path, request.audio_codec);
+    if (!planned.plan)
+        return failure(planned.cause);
+    planned.plan->video_codec = planned.plan->expected.video_codec = request.video_codec;
+    return convert_planned(request, *planned.plan);
+}
 
+ConversionResult convert_planned(const ConversionRequest& request, const ConversionPlan& plan)
+{
     const QString& output_dir = request.output_dir;
     const QString dir = output_dir.isEmpty() ? QStringLiteral(".") : output_dir;
     const QFileInfo dir_info(dir);
@@ -167,14 +226,11 @@ ConversionResult convert_media(const ConversionRequest& request, const MediaProb
         return failure(QStringLiteral("Output directory '%1' is not writable.").arg(output_dir));
 
     // Room first: DNxHR spends a fixed number of bytes on every frame.
-    MediaSummary summary = summarize(probe);
-    summary.width = even_width;
-    summary.height = even_height;
-    if (const auto projected = projected_output_bytes(*profile, summary)) {
+    if (plan.projected_bytes) {
         const qint64 free = request.free_space ? request.free_space(dir) : free_space_in(dir);
-        if (free >= 0 && room_needed(*projected) > free)
+        if (free >= 0 && room_needed(*plan.projected_bytes) > free)
             return failure(QStringLiteral("Not enough space in '%1': about %2 needed, %3 free.")
-                               .arg(output_dir, format_bytes(room_needed(*projected)), format_bytes(free)));
+                               .arg(output_dir, format_bytes(room_needed(*plan.projected_bytes)), format_bytes(free)));
     }
 
     const QString tail = request.output_suffix + request.output_ext;
@@ -183,21 +239,17 @@ ConversionResult convert_media(const ConversionRequest& request, const MediaProb
                                                               request.output_prefix, request.output_ext),
                                          tail, name_max > 0 ? int(name_max) : 255);
     ConversionResult result;
+    result.warnings = plan.warnings;
     const auto warn = [&base](const QString& candidate) {
         print_err(QStringLiteral("Warning: Output file '%1' already exists. Trying '%2'.").arg(base, candidate));
     };
     // The output is a file this run creates itself; ffmpeg writes into it through the
     // descriptor, so nothing planted at the name meanwhile is followed.
     QFile output;
-    result.output_path = first_free_path(base, warn);
-    for (;;) {
-        output.setFileName(result.output_path);
-        if (output.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (!path_taken(result.output_path))
-            return failure(QStringLiteral("Could not create '%1': %2.").arg(result.output_path, output.errorString()));
-        result.output_path = first_free_path(base, warn);
-    }
+    QString open_error;
+    if (!open_new_file(output, base, warn, &open_error))
+        return failure(QStringLiteral("Could not create '%1': %2.").arg(output.fileName(), open_error));
+    result.output_path = output.fileName();
 
     QString log_error;
     const auto log_path = claim_log(result.output_path, &log_error);
@@ -211,38 +263,42 @@ ConversionResult convert_media(const ConversionRequest& request, const MediaProb
     result.log_path = *log_path;
 
     print_out(QStringLiteral("Converting '%1' to '%2'").arg(request.input_file_path, result.output_path));
-    if (odd_size)
-        print_err(QStringLiteral("Warning: The video is %1×%2; the output is %3×%4, since 4:2:2 needs an even size.")
-                      .arg(width).arg(height).arg(even_width).arg(even_height));
 
     // -nostdin: ffmpeg never waits for a key. -y: the output is the file created above.
     // The progress blocks come on standard output, which nothing else writes to. The video
-    // stream is the one chosen above; every audio stream is kept, in order.
-    const QList<QJsonObject> audio = audio_streams(probe);
+    // stream is the one chosen in the plan; every audio track is kept, in order. ffmpeg
+    // turns a picture upright by its display matrix before the plan's filters.
     QStringList command{config::FFMPEG_PATH};
     command << config::FFMPEG_GLOBAL_OPTIONS << QStringLiteral("-nostdin") << QStringLiteral("-y")
             << QStringLiteral("-progress") << QStringLiteral("pipe:1") << QStringLiteral("-i")
             << media_path_argument(request.input_file_path) << QStringLiteral("-map")
-            << QStringLiteral("0:%1").arg(video->value(QLatin1String("index")).toInt());
-    if (!audio.isEmpty())
-        command << QStringLiteral("-map") << QStringLiteral("0:a");
-    command << QStringLiteral("-c:v") << request.video_codec << QStringLiteral("-profile:v") << *profile
-            << QStringLiteral("-pix_fmt") << config::pix_fmt_for_profile(*profile);
-    if (odd_size)
-        command << QStringLiteral("-vf") << QStringLiteral("crop=%1:%2:0:0").arg(even_width).arg(even_height);
-    if (!audio.isEmpty()) {
-        command << QStringLiteral("-c:a") << request.audio_codec;
+            << QStringLiteral("0:%1").arg(plan.video_index);
+    for (const AudioPlan& track : plan.audio)
+        command << QStringLiteral("-map") << QStringLiteral("0:%1").arg(track.index);
+    command << QStringLiteral("-c:v") << plan.video_codec << QStringLiteral("-profile:v") << plan.profile
+            << QStringLiteral("-pix_fmt") << plan.pix_fmt;
+    if (!plan.filters.isEmpty())
+        command << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
+    if (plan.constant_rate)
+        command << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.constant_rate->text();
+    if (!plan.audio.isEmpty()) {
+        for (qsizetype i = 0; i < plan.audio.size(); ++i)
+            command << QStringLiteral("-c:a:%1").arg(i) << plan.audio[i].codec;
     } else {
         print_err(QStringLiteral("Warning: No audio stream found or parsed. Output will be video-only."));
         command << QStringLiteral("-an");
     }
+    // ffmpeg carries the container's tags but drops its creation time; the shooting date
+    // is worth keeping.
+    if (!plan.creation_time.isEmpty())
+        command << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + plan.creation_time;
     command << QStringLiteral("-f") << QStringLiteral("mov") << QStringLiteral("file:/dev/fd/%1").arg(output.handle());
 
     ProgressParser parser;
     ToolOptions options;
     options.stderr_file = result.log_path;
     options.stop = request.stop;
-    options.inherit_fd = output.handle();
+    options.inherit_fds = {output.handle()};
     options.on_stdout_line = [&](const QByteArray& line) {
         if (parser.take_line(line) && request.on_progress && parser.out_time_seconds())
             request.on_progress({*parser.out_time_seconds(), parser.speed()});
@@ -255,26 +311,26 @@ ConversionResult convert_media(const ConversionRequest& request, const MediaProb
         outcome.status = ToolStatus::Failed;
         outcome.description = QString::fromLocal8Bit(error.what());
     }
+    // The output carries the source's date, so that file managers and media pools sort
+    // by shooting order.
+    const QDateTime source_time = QFileInfo(request.input_file_path).lastModified();
+    if (outcome.status == ToolStatus::Completed && source_time.isValid())
+        output.setFileTime(source_time, QFileDevice::FileModificationTime);
     output.close();
 
     result.status = outcome.status;
     if (outcome.status == ToolStatus::Completed) {
         // The result is checked: one probe of what was written.
-        ExpectedOutput expected;
-        expected.profile = *profile;
-        expected.pix_fmt = config::pix_fmt_for_profile(*profile);
-        expected.width = even_width;
-        expected.height = even_height;
-        expected.audio_tracks = int(audio.size());
-        expected.duration = summary.duration;
         const ProbeResult written = probe_media(result.output_path, request.stop, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS), true);
-        const auto mismatch = written.probe ? output_mismatch(*written.probe, expected)
+        const auto mismatch = written.probe ? output_mismatch(*written.probe, plan.expected)
                                             : std::optional<QString>(QStringLiteral("Output cannot be read back: ") + written.cause);
         result.output_kept = true;
         if (mismatch) {
             result.status = ToolStatus::Failed;
             result.cause = QStringLiteral("%1 '%2' is kept.").arg(*mismatch, result.output_path);
+            return result;
         }
+        write_subtitles(request, plan, result, source_time);
         return result;
     }
 
@@ -336,6 +392,8 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
     request.output_ext = output_ext;
     request.stop = stop;
     const ConversionResult result = convert_media(request, *probed.probe);
+    for (const QString& warning : result.warnings)
+        print_err(QStringLiteral("Warning: ") + warning);
     if (result.status != ToolStatus::Completed && result.status != ToolStatus::Stopped)
         print_err(QStringLiteral("Error: ") + result.cause);
     return result.status == ToolStatus::Completed;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "config.h"
+#include "plan.h"
 #include "probe.h"
 #include "tool_runner.h"
 
@@ -44,16 +45,8 @@ qint64 room_needed(qint64 projected_bytes);
 // The bytes free in `dir`, from QStorageInfo; -1 when it cannot tell.
 qint64 free_space_in(const QString& dir);
 
-// The checks of a finished output against its source: nothing when it is what was asked
-// for, else the mismatch in a sentence ("Output is 1.0 s long; the source is 6.0 s.").
-struct ExpectedOutput {
-    QString profile;
-    QString pix_fmt;
-    int width = 0;
-    int height = 0;
-    int audio_tracks = 0;
-    std::optional<double> duration;
-};
+// The checks of a finished output against what its plan expects: nothing when it is what
+// was asked for, else the mismatch in a sentence ("Output is 1.0 s long; the source is 6.0 s.").
 std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedOutput& expected);
 
 // How far an output's length may differ from its source's: half a second, or 2% of a long
@@ -71,6 +64,8 @@ struct ConversionResult {
     QString cause;                           // one sentence, unless completed
     QStringList details;                     // the encoder log's last lines, when it failed
     bool output_kept = false;                // a file with content stands at output_path
+    QStringList warnings;                    // the plan's, and any met on the way
+    QStringList subtitle_paths;              // the .srt files written beside the output
 };
 
 // Converts the source that `probe` describes. ffmpeg's progress comes through a pipe of its
@@ -78,6 +73,8 @@ struct ConversionResult {
 // so nothing is written in the working directory. Tool failures are explained on standard
 // error as they happen; the cause is the caller's to tell.
 ConversionResult convert_media(const ConversionRequest& request, const MediaProbe& probe);
+// The same, for a source whose plan is made already.
+ConversionResult convert_planned(const ConversionRequest& request, const ConversionPlan& plan);
 
 // Probes and converts in one call; every failure is explained on standard error. True when
 // ffmpeg finished with status 0. A stop requested through `stop` ends the running ffmpeg

@@ -4,6 +4,7 @@
 #include "converter.h"
 #include "estimate.h"
 #include "naming.h"
+#include "plan.h"
 #include "probe.h"
 #include "utils.h"
 
@@ -87,12 +88,9 @@ bool Job::enough_room_or_go_on()
             continue;
         ProbeResult probed = probe_media(source, &stop_, options_.probe_time_limit, true);
         if (probed.probe) {
-            const MediaSummary summary = summarize(*probed.probe);
-            const auto profile = config::dnxhd_profile_for_height(options_.quality_level, summary.height);
-            if (profile) {
-                if (const auto projected = projected_output_bytes(*profile, summary))
-                    needed += room_needed(*projected);
-            }
+            const PlanResult planned = make_plan(*probed.probe, options_.quality_level, source);
+            if (planned.plan && planned.plan->projected_bytes)
+                needed += room_needed(*planned.plan->projected_bytes);
             probes_[index] = std::move(probed);
         }
     }
@@ -232,7 +230,13 @@ Outcome Job::run_item(int index)
         return cancelled();
     if (!probed.probe)
         return fail(probed.cause, probed.details);
-    const std::optional<double> duration = get_video_duration(*probed.probe);
+    const PlanResult planned = make_plan(*probed.probe, options_.quality_level, input_path);
+    if (!planned.plan)
+        return fail(planned.cause);
+    const ConversionPlan& plan = *planned.plan;
+    for (const QString& warning : plan.warnings)
+        emit this->warning(index, warning);
+    const std::optional<double> duration = plan.duration;
     const bool known_length = duration && *duration > 0;
 
     emit stage_changed(index, Stage::Converting);
@@ -264,9 +268,13 @@ Outcome Job::run_item(int index)
         }
         emit progress_changed(index, progress);
     };
-    const ConversionResult converted = convert_media(request, *probed.probe);
+    const ConversionResult converted = convert_planned(request, plan);
     outcome.output_path = converted.output_path;
     outcome.log_path = converted.log_path;
+    outcome.warnings = converted.warnings;
+    outcome.subtitle_paths = converted.subtitle_paths;
+    for (qsizetype i = plan.warnings.size(); i < converted.warnings.size(); ++i)
+        emit this->warning(index, converted.warnings[i]);
     switch (converted.status) {
     case ToolStatus::Completed: {
         // ffmpeg's last position can fall a frame short of the container's length.

@@ -67,6 +67,8 @@ struct Outcome {
     QString cause;            // failed: one sentence a person understands
     QStringList details;      // failed: the tool's own lines, or the encoder log's last lines
     QString log_path;         // the encoder log, when the encoder ran for this source
+    QStringList warnings;     // what the user should know of how it was converted
+    QStringList subtitle_paths;  // .srt files written beside the output
 };
 
 // "Error: Source 'x' does not exist." and the like, for a local source that no tool
@@ -96,6 +98,9 @@ signals:
     void stage_changed(int index, mezzanine::Stage stage);
     void progress_changed(int index, const mezzanine::JobProgress& progress);
     void item_finished(int index, const mezzanine::Outcome& outcome);
+    // Something the user should know of how a source is converted ("variable frame rate:
+    // written at a constant 30 fps"), as soon as it is known; the outcome repeats it.
+    void warning(int index, const QString& text);
     // With confirm_total_room: the listed sources need about `needed` bytes, `free` are
     // there. The job waits for answer_room.
     void room_short(qint64 needed, qint64 free);

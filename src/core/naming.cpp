@@ -73,22 +73,33 @@ QString first_free_path(const QString& base, const std::function<void(const QStr
     return candidate;
 }
 
-std::optional<QString> claim_new_file(const QString& base, QString* error)
+bool open_new_file(QFile& file, const QString& base, const std::function<void(const QString&)>& on_taken,
+                   QString* error)
 {
     const auto [stem, extension] = split_extension(base);
     QString candidate = base;
     for (int counter = 1;; ++counter) {
-        QFile file(candidate);
+        file.setFileName(candidate);
         // NewOnly is O_CREAT | O_EXCL: it never follows a link standing at the name.
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return candidate;
+            return true;
         if (!path_taken(candidate) || counter > 10'000) {
             if (error)
                 *error = file.errorString();
-            return std::nullopt;
+            return false;
         }
         candidate = stem + QLatin1Char('_') + QString::number(counter) + extension;
+        if (on_taken)
+            on_taken(candidate);
     }
+}
+
+std::optional<QString> claim_new_file(const QString& base, QString* error)
+{
+    QFile file;
+    if (!open_new_file(file, base, {}, error))
+        return std::nullopt;
+    return file.fileName();
 }
 
 bool move_without_replacing(const QString& from, const QString& to, QString* error)

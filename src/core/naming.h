@@ -4,6 +4,7 @@
 
 #include "config.h"
 
+#include <QFile>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,12 @@ QString first_free_path(const QString& base, const std::function<void(const QStr
 // The creation fails rather than opening anything that stands at a name already, a
 // symbolic link included, so two runs never claim the same file.
 std::optional<QString> claim_new_file(const QString& base, QString* error = nullptr);
+
+// Opens a new file at the first free name of base, base_1, ... for writing, in the same
+// way; `on_taken` hears of each numbered candidate tried. False, with the reason in
+// `error`, when none could be created.
+bool open_new_file(QFile& file, const QString& base, const std::function<void(const QString&)>& on_taken = {},
+                   QString* error = nullptr);
 
 // Moves `from` to `to` in one step that fails when anything stands at `to`.
 bool move_without_replacing(const QString& from, const QString& to, QString* error = nullptr);

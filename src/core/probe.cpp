@@ -116,10 +116,33 @@ bool is_still_picture(const QJsonObject& stream)
     if (stream.value(QLatin1String("disposition")).toObject().value(QLatin1String("attached_pic")).toInt() == 1)
         return true;
     // Cover art some muxers store as a plain stream: an image codec with a single frame.
+    // Motion JPEG or PNG video has many; a container that does not count them (Matroska)
+    // still tells the stream's length.
     static const QStringList image_codecs{QStringLiteral("mjpeg"), QStringLiteral("png"), QStringLiteral("bmp"),
                                           QStringLiteral("gif"),   QStringLiteral("webp"), QStringLiteral("tiff")};
-    return image_codecs.contains(stream.value(QLatin1String("codec_name")).toString())
-           && stream.value(QLatin1String("nb_frames")).toString().toLongLong() <= 1;
+    if (!image_codecs.contains(stream.value(QLatin1String("codec_name")).toString()))
+        return false;
+    const qint64 frames = stream.value(QLatin1String("nb_frames")).toString().toLongLong();
+    if (frames > 0)
+        return frames == 1;
+    std::optional<double> length;
+    bool ok = false;
+    const double seconds = stream.value(QLatin1String("duration")).toString().toDouble(&ok);
+    if (ok && seconds >= 0)
+        length = seconds;
+    const QJsonObject tags = stream.value(QLatin1String("tags")).toObject();
+    for (auto it = tags.begin(); !length && it != tags.end(); ++it) {
+        const QStringList parts = it.value().toString().split(QLatin1Char(':'));
+        if (it.key().compare(QLatin1String("DURATION"), Qt::CaseInsensitive) == 0 && parts.size() == 3)
+            length = parts[0].toDouble() * 3600 + parts[1].toDouble() * 60 + parts[2].toDouble();
+    }
+    if (!length)
+        return true;  // neither counted nor timed: a picture, as far as can be told
+    const QString rate = stream.value(QLatin1String("avg_frame_rate")).toString();
+    const double num = rate.section(QLatin1Char('/'), 0, 0).toDouble();
+    const double den = rate.contains(QLatin1Char('/')) ? rate.section(QLatin1Char('/'), 1, 1).toDouble() : 1.0;
+    const double frame = num > 0 && den > 0 ? den / num : 0.04;
+    return *length <= 1.5 * frame;
 }
 
 std::optional<QJsonObject> chosen_video_stream(const MediaProbe& probe)

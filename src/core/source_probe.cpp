@@ -25,11 +25,8 @@ void SourceProbe::start()
             return;
         // Quietly: what goes wrong here is told when the source is converted.
         const ProbeResult result = probe_media(path_, &stop_, std::chrono::seconds(10), /*quiet=*/true);
-        if (result.probe) {
-            const MediaSummary summary = summarize(*result.probe);
-            if (summary.height > 0)
-                emit probed(path_, summary);
-        }
+        if (result.probe && chosen_video_stream(*result.probe))
+            emit probed(path_, *result.probe);
     }));
     thread_->start();
 }

@@ -2,7 +2,7 @@
 // of it before any job runs (the window's quality hint). Nothing it starts outlives it.
 #pragma once
 
-#include "estimate.h"
+#include "probe.h"
 #include "tool_runner.h"
 
 #include <QObject>
@@ -26,7 +26,7 @@ public:
 
 signals:
     // Only when the probe answered with a video stream.
-    void probed(const QString& path, const mezzanine::MediaSummary& summary);
+    void probed(const QString& path, const mezzanine::MediaProbe& probe);
 
 private:
     const QString path_;

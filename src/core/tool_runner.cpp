@@ -71,10 +71,10 @@ QString quote_argument(const QString& argument)
 }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-void prepare_child(int inherit_fd)
+void prepare_child(const QList<int>& inherit_fds)
 {
-    if (inherit_fd >= 0)
-        ::fcntl(inherit_fd, F_SETFD, 0);
+    for (const int fd : inherit_fds)
+        ::fcntl(fd, F_SETFD, 0);
     // Its own process group: a stop signals the program and the helpers it starts (yt-dlp
     // runs ffmpeg to merge), and a terminal's Ctrl-C does not reach it directly.
     ::setpgid(0, 0);
@@ -139,7 +139,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         process.setStandardErrorFile(options.stderr_file, QIODevice::Append);
     if (!options.working_directory.isEmpty())
         process.setWorkingDirectory(options.working_directory);
-    process.setChildProcessModifier([fd = options.inherit_fd] { prepare_child(fd); });
+    process.setChildProcessModifier([fds = options.inherit_fds] { prepare_child(fds); });
     process.start();
     if (!process.waitForStarted(-1)) {
         // It may have gone between the check and the start.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -51,9 +52,9 @@ struct ToolOptions {
     std::function<void(const QByteArray& line)> on_stdout_line;
     // Or, when set instead, standard output as it arrives, in whatever pieces it comes.
     std::function<void(const QByteArray& data)> on_stdout_data;
-    // A descriptor of this process that the program gets too, at the same number (for a
-    // file this run created, handed over as /dev/fd/N); -1 for none.
-    int inherit_fd = -1;
+    // Descriptors of this process that the program gets too, at the same numbers (for
+    // files this run created, handed over as /dev/fd/N).
+    QList<int> inherit_fds;
     // The program's working directory; this process's own when empty.
     QString working_directory;
     const StopToken* stop = nullptr;

@@ -60,7 +60,7 @@ bool SourcesModel::add(const QString& given)
     if (listed || given.isEmpty())
         return false;
     beginInsertRows({}, int(rows_.size()), int(rows_.size()));
-    rows_.append(Row{source, State::Waiting, QString()});
+    rows_.append(Row{source, State::Waiting, QString(), {}});
     endInsertRows();
     return true;
 }
@@ -84,6 +84,16 @@ void SourcesModel::set_state(int index, State state, const QString& detail)
         return;
     rows_[index].state = state;
     rows_[index].detail = detail;
+    if (state == State::Waiting)
+        rows_[index].warnings.clear();
+    emit dataChanged(this->index(index), this->index(index));
+}
+
+void SourcesModel::add_warning(int index, const QString& warning)
+{
+    if (index < 0 || index >= rows_.size() || rows_[index].warnings.contains(warning))
+        return;
+    rows_[index].warnings << warning;
     emit dataChanged(this->index(index), this->index(index));
 }
 
@@ -100,7 +110,10 @@ QList<int> SourcesModel::rows_to_convert() const
 QString SourcesModel::state_text(const Row& row)
 {
     const auto with = [&row](const QString& word, const QString& joiner) {
-        return row.detail.isEmpty() ? word : word + joiner + row.detail;
+        QString text = row.detail.isEmpty() ? word : word + joiner + row.detail;
+        for (const QString& warning : row.warnings)
+            text += QStringLiteral(" · ") + warning;
+        return text;
     };
     switch (row.state) {
     case State::Waiting:

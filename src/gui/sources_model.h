@@ -21,6 +21,7 @@ public:
         QString source;  // a web address, or an absolute path
         State state = State::Waiting;
         QString detail;  // progress, the output's name, or the cause
+        QStringList warnings;  // of the last conversion, from its plan
     };
     enum Roles { SourceRole = Qt::UserRole + 1, StateTextRole };
 
@@ -35,6 +36,8 @@ public:
     const Row& row(int index) const { return rows_.at(index); }
     int size() const { return int(rows_.size()); }
     void set_state(int index, State state, const QString& detail = QString());
+    // A warning of the running conversion; a row set back to waiting loses them.
+    void add_warning(int index, const QString& warning);
     // The rows Convert takes: every one not done yet, in order.
     QList<int> rows_to_convert() const;
 

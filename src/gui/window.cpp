@@ -5,6 +5,7 @@
 #include "downloader.h"
 #include "estimate.h"
 #include "naming.h"
+#include "plan.h"
 #include "source_probe.h"
 #include "sources_model.h"
 #include "theme.h"
@@ -446,9 +447,9 @@ void VideoConverterGUI::update_quality_info()
         if (!first.isEmpty() && !is_web_address(first)) {
             first_source_probe_ = std::make_unique<SourceProbe>(first);
             connect(first_source_probe_.get(), &SourceProbe::probed, this,
-                    [this](const QString& path, const MediaSummary& summary) {
+                    [this](const QString& path, const MediaProbe& probe) {
                         if (first_source_probe_ && first_source_probe_->path() == path) {
-                            first_source_ = std::make_unique<MediaSummary>(summary);
+                            first_source_ = std::make_unique<MediaProbe>(probe);
                             update_quality_info();
                         }
                     });
@@ -456,20 +457,21 @@ void VideoConverterGUI::update_quality_info()
         }
     }
     const auto name = [](const QString& profile) { return QStringLiteral("DNxHR ") + profile.mid(6).toUpper(); };
-    if (first_source_) {
-        const QString profile =
-            *config::dnxhd_profile_for_height(quality, first_source_->height);
-        MediaSummary minute = *first_source_;
-        minute.duration = 60.0;
-        minute.frames.reset();
-        if (!minute.frame_rate)
-            minute.frame_rate = 25.0;
-        const double gigabytes = static_cast<double>(*projected_output_bytes(profile, minute)) / 1e9;
-        quality_info_label->setText(QStringLiteral("%1 for %2×%3 · about %4 GB per minute")
-                                        .arg(name(profile))
-                                        .arg(first_source_->width)
-                                        .arg(first_source_->height)
-                                        .arg(gigabytes, 0, 'f', gigabytes < 10 ? 1 : 0));
+    const PlanResult planned = first_source_ ? make_plan(*first_source_, quality, first) : PlanResult{};
+    if (planned.plan) {
+        // What the plan of the first source says, and what a minute of it takes.
+        const ConversionPlan& plan = *planned.plan;
+        const double gigabytes = plan.bytes_per_second() * 60 / 1e9;
+        QString text = QStringLiteral("%1 for %2×%3 · about %4 GB per minute")
+                           .arg(plan.profile_name())
+                           .arg(plan.width)
+                           .arg(plan.height)
+                           .arg(gigabytes, 0, 'f', gigabytes < 10 ? 1 : 0);
+        for (const QString& warning : plan.warnings)
+            text += QLatin1Char('\n') + warning;
+        quality_info_label->setText(text);
+    } else if (first_source_) {
+        quality_info_label->setText(planned.cause);
     } else {
         quality_info_label->setText(QStringLiteral("%1 up to 1080 lines, %2 above")
                                         .arg(name(*config::dnxhd_profile(quality, QStringLiteral("1080p"))),
@@ -642,6 +644,9 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     connect(job, &Job::stage_changed, this, &VideoConverterGUI::on_stage);
     connect(job, &Job::progress_changed, this, &VideoConverterGUI::_update_progress);
     connect(job, &Job::item_finished, this, &VideoConverterGUI::on_item_finished);
+    connect(job, &Job::warning, this, [this](int index, const QString& text) {
+        sources->add_warning(job_rows_.value(index, -1), text);
+    });
     connect(job, &Job::finished, this, &VideoConverterGUI::finish_job);
     connect(job, &Job::room_short, this, [this, job](qint64 needed, qint64 free) {
         Message question;
@@ -803,6 +808,21 @@ void VideoConverterGUI::finish_job()
         report_outcomes();
 }
 
+namespace {
+
+// The warnings of the outcomes, under the message: "Notes:" and a line each.
+QString notes_of(const QList<Outcome>& outcomes)
+{
+    QStringList lines;
+    for (const Outcome& outcome : outcomes) {
+        for (const QString& warning : outcome.warnings)
+            lines << (outcomes.size() == 1 ? warning : QStringLiteral("%1: %2").arg(shown_name(outcome.source), warning));
+    }
+    return lines.isEmpty() ? QString() : QStringLiteral("\n\nNotes:\n") + lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 void VideoConverterGUI::report_outcomes()
 {
     QList<Outcome> converted;
@@ -830,6 +850,7 @@ void VideoConverterGUI::report_outcomes()
         Message message;
         message.kind = Message::Kind::Error;
         message.title = QStringLiteral("Error");
+        const QString notes = notes_of(outcomes_.values());
         if (outcomes_.size() == 1) {
             message.text = QStringLiteral("An error occurred: ") + failed.first().cause;
             message.details = details_of(failed.first());
@@ -844,6 +865,7 @@ void VideoConverterGUI::report_outcomes()
             message.text = text.join(QLatin1Char('\n'));
             message.details = without_final_line_break(details.join(QLatin1Char('\n')));
         }
+        message.text += notes;
         hooks_.show_message(master, message);
         return;
     }
@@ -863,6 +885,7 @@ void VideoConverterGUI::report_outcomes()
                        : QStringLiteral("Conversion completed successfully!\n\nWrote %1 files in %2:\n%3")
                              .arg(converted.size())
                              .arg(folder, names.join(QLatin1Char('\n')));
+    message.text += notes_of(converted);
     message.buttons = QStringList{QStringLiteral("OK"), QStringLiteral("Open Folder")};
     if (hooks_.show_message(master, message) == 1 && !hooks_.open_url(QUrl::fromLocalFile(folder)))
         print_err(QStringLiteral("Warning: Could not open '%1' in a file manager.").arg(folder));

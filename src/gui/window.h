@@ -31,7 +31,7 @@ class SourceProbe;
 class SourcesModel;
 class ToggleSwitch;
 struct ColourTheme;
-struct MediaSummary;
+struct MediaProbe;
 
 // A message box as the window asks for one.
 struct Message {
@@ -162,7 +162,7 @@ private:
     QMap<int, Outcome> outcomes_;
     QList<double> fractions_;  // of each of the job's sources, for a batch's bar
     std::unique_ptr<SourceProbe> first_source_probe_;
-    std::unique_ptr<MediaSummary> first_source_;
+    std::unique_ptr<MediaProbe> first_source_;
     bool asking_to_close_ = false;
     bool report_waiting_ = false;
 };

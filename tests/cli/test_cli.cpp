@@ -68,6 +68,17 @@ private slots:
         QVERIFY(version.out.startsWith("mezzanine-cli "));
     }
 
+    // The plan's warnings are printed once each, on standard error.
+    void warnings_printed()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.5", "-c:v", "libx264", "-pix_fmt",
+                    "yuv420p10le", work.file("deep.mp4")});
+        const Run run = run_cli({"--output-dir", work.path(), work.file("deep.mp4")});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.err.count("Warning: 10-bit source: written as DNxHR HQX to keep its depth\n"), 1);
+    }
+
     // A local file, a missing one and a web address, in order: one line for each converted
     // source, the missing one refused in one line before any tool runs on it, a summary.
     void converts_sources_in_order()

@@ -1,5 +1,5 @@
 #include "converter.h"
-#include "estimate.h"
+#include "plan.h"
 #include "support.h"
 #include "tool_runner.h"
 #include "utils.h"
@@ -53,8 +53,7 @@ private slots:
         QVERIFY(convert_video(work.file("src.mp4"), work.file("out"), quality));
         // The projection the room check uses is within 5% of what was written.
         const auto source = probe_media(work.file("src.mp4")).probe;
-        const QString cell = *config::dnxhd_profile_for_height(quality, height);
-        const double projected = double(*projected_output_bytes(cell, summarize(*source)));
+        const double projected = double(*make_plan(*source, quality, "src.mp4").plan->projected_bytes);
         const double written = double(QFileInfo(work.file("out/src_DR_compatible.mov")).size());
         QVERIFY2(qAbs(projected - written) / written < 0.05,
                  qPrintable(QStringLiteral("projected %1, written %2").arg(projected).arg(written)));
@@ -117,8 +116,10 @@ private slots:
         QTest::newRow("missing") << "missing" << "Error: ffprobe could not read '";
         QTest::newRow("directory") << "directory" << "Error: ffprobe could not read '";
         QTest::newRow("text renamed .mp4") << "text" << "Error: ffprobe could not read '";
-        QTest::newRow("audio only") << "audio" << "Error: Could not retrieve video stream information. Aborting conversion.";
-        QTest::newRow("below the encoder's minimum") << "tiny" << "Last 10 lines of FFmpeg log:";
+        QTest::newRow("audio only") << "audio" << "source.mp4' has no video stream.";
+        QTest::newRow("below the encoder's minimum") << "tiny" << "source.mp4' is 128×64; DNxHR needs a frame of at least 256×120.";
+        QTest::newRow("above the encoder's maximum") << "huge" << "source.mkv' is 8200×240; DNxHR takes frames of at most 8192×8192.";
+        QTest::newRow("encoder fails") << "encoder fails" << "Last 10 lines of FFmpeg log:";
         QTest::newRow("output directory missing") << "no-output-dir" << "Error: Output directory 'nowhere' does not exist or is not a directory.";
     }
 
@@ -139,6 +140,12 @@ private slots:
             QProcess::execute("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=0.2", source});
         } else if (kind == "tiny") {
             make_clip(source, {128, 64, 0.2, true});
+        } else if (kind == "huge") {
+            source = work.file("source.mkv");
+            make_media({"-f", "lavfi", "-i", "color=size=8200x240:duration=0.04", "-c:v", "ffv1", source});
+        } else if (kind == "encoder fails") {
+            make_clip(source);
+            qputenv("MEZZANINE_FAKE_SCRIPT", FAILING_ENCODER);
         } else if (kind == "no-output-dir") {
             make_clip(source);
             output_dir = "nowhere";
@@ -146,11 +153,14 @@ private slots:
         const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         ConsoleRecord console;
         QVERIFY(!convert_video(source, output_dir));
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
         bool said = false;
         for (const QString& line : console.errors())
-            said = said || line.startsWith(message);
+            said = said || line.contains(message);
         QVERIFY2(said, qPrintable(console.all_errors()));
-        if (kind == "tiny") {
+        if (kind == "tiny" || kind == "audio" || kind == "huge")
+            QVERIFY(work.logs().isEmpty());  // refused before ffmpeg starts
+        if (kind == "encoder fails") {
             // The .mov ffmpeg left holds nothing: it is not kept.
             QVERIFY(!QFile::exists(work.file("recoded_source_DR_compatible.mov")));
             QCOMPARE(work.logs().size(), 1);
@@ -170,14 +180,16 @@ private slots:
     void a_log_of_its_own()
     {
         WorkingDirectory work;
-        make_clip(work.file("tiny.mp4"), {128, 64, 0.2, true});
+        make_clip(work.file("tiny.mp4"));
         make_clip(work.file("good.mp4"));
         QDir().mkpath(work.data_home() + "/mezzanine/logs");
         QFile precious(work.file("precious.txt"));
         QVERIFY(precious.open(QIODevice::WriteOnly));
         precious.close();
         QVERIFY(QFile::link(work.file("precious.txt"), work.data_home() + "/mezzanine/logs/recoded_good_DR_compatible.log"));
+        qputenv("MEZZANINE_FAKE_SCRIPT", FAILING_ENCODER);
         QVERIFY(!convert_video("tiny.mp4", "."));
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
         QVERIFY(convert_video("good.mp4", "."));
         QCOMPARE(QFileInfo(work.file("precious.txt")).size(), 0);
         const QStringList logs = work.logs();
@@ -186,7 +198,7 @@ private slots:
         QCOMPARE(QFileInfo(logs[1]).fileName(), QStringLiteral("recoded_good_DR_compatible_1.log"));
         QVERIFY(read_text_file(logs[1])->contains("good.mp4"));
         QCOMPARE(QFileInfo(logs[2]).fileName(), QStringLiteral("recoded_tiny_DR_compatible.log"));
-        QVERIFY(read_text_file(logs[2])->contains("tiny.mp4"));
+        QVERIFY(read_text_file(logs[2])->contains("testsrc2"));
         QVERIFY(!read_text_file(logs[2])->contains("good.mp4"));
         QCOMPARE(QDir(work.path()).entryList({"*.log"}, QDir::Files), QStringList());
     }

@@ -309,6 +309,23 @@ private slots:
         QCOMPARE(w.desktop.messages.last().text, QStringLiteral("Every source in the list is converted already."));
     }
 
+    // What the plan says of a source shows in the hint before Convert, on its row, and in
+    // the final message.
+    void warnings_of_the_plan()
+    {
+        Window w;
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.5", "-c:v", "libx264", "-pix_fmt",
+                    "yuv420p10le", w.work.file("deep.mp4")});
+        w.choose({w.work.file("deep.mp4")}, w.work.path());
+        const QString warning = "10-bit source: written as DNxHR HQX to keep its depth";
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.quality_info_label->text(),
+                                  "DNxHR HQX for 640×360 · about 0.2 GB per minute\n" + warning, 10'000);
+        w.convert_and_wait();
+        QCOMPARE(w.row(0), "done → recoded_deep_DR_compatible.mov · " + warning);
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QVERIFY2(w.desktop.messages[0].text.endsWith("\n\nNotes:\n" + warning), qPrintable(w.desktop.messages[0].text));
+    }
+
     // Two files and an address, in order, each row showing its state as it goes; one
     // Success message names what was written, in the list's order.
     void three_sources()
@@ -420,9 +437,11 @@ private slots:
     void failed_conversion_names_its_log()
     {
         Window w;
-        make_clip(w.work.file("tiny.mp4"), {128, 64, 0.2, true});
+        make_clip(w.work.file("tiny.mp4"));
         w.choose({w.work.file("tiny.mp4")}, w.work.path());
+        qputenv("MEZZANINE_FAKE_SCRIPT", FAILING_ENCODER);
         w.convert_and_wait();
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
         QCOMPARE(w.work.logs().size(), 1);
         const QString log_path = w.work.logs().first();
         QCOMPARE(w.gui.status(), "Error: Conversion failed. Check " + log_path + " for details.");

@@ -1,0 +1,356 @@
+#include "plan.h"
+
+#include "config.h"
+#include "estimate.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace mezzanine {
+namespace {
+
+std::optional<double> rate_of(const QString& text)
+{
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    bool ok_num = false;
+    bool ok_den = true;
+    const double num = text.left(slash < 0 ? text.size() : slash).toDouble(&ok_num);
+    const double den = slash < 0 ? 1.0 : text.mid(slash + 1).toDouble(&ok_den);
+    if (!ok_num || !ok_den || !(den > 0) || !(num > 0))
+        return std::nullopt;
+    return num / den;
+}
+
+std::optional<double> positive_number(const QJsonValue& value)
+{
+    bool ok = false;
+    const double number = value.isDouble() ? value.toDouble() : value.toString().toDouble(&ok);
+    if ((value.isDouble() || ok) && number > 0 && std::isfinite(number))
+        return number;
+    return std::nullopt;
+}
+
+// "00:01:02.500000000", as Matroska stores a stream's length in its tags.
+std::optional<double> clock_seconds(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    bool ok_h = false;
+    bool ok_m = false;
+    bool ok_s = false;
+    const double seconds = parts[0].toDouble(&ok_h) * 3600 + parts[1].toDouble(&ok_m) * 60 + parts[2].toDouble(&ok_s);
+    if (!ok_h || !ok_m || !ok_s || !(seconds >= 0))
+        return std::nullopt;
+    return seconds;
+}
+
+// A stream's own length: ffprobe's figure, or the one its container keeps in a tag.
+std::optional<double> stream_length(const QJsonObject& stream)
+{
+    if (const auto seconds = positive_number(stream.value(QLatin1String("duration"))))
+        return seconds;
+    const QJsonObject tags = stream.value(QLatin1String("tags")).toObject();
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        if (it.key().compare(QLatin1String("DURATION"), Qt::CaseInsensitive) == 0)
+            return clock_seconds(it.value().toString());
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> frame_count(const QJsonObject& stream)
+{
+    const qint64 frames = stream.value(QLatin1String("nb_frames")).toString().toLongLong();
+    return frames > 0 ? std::optional<qint64>(frames) : std::nullopt;
+}
+
+int bits_of_sound(const QJsonObject& stream)
+{
+    return std::max(stream.value(QLatin1String("bits_per_sample")).toInt(),
+                    stream.value(QLatin1String("bits_per_raw_sample")).toString().toInt());
+}
+
+// Sound that is kept sample for sample: its depth is worth keeping.
+bool lossless_sound(const QString& codec)
+{
+    return codec.startsWith(QLatin1String("pcm_")) || codec == QLatin1String("flac") || codec == QLatin1String("alac");
+}
+
+bool text_subtitle(const QString& codec)
+{
+    static const QStringList text_codecs{QStringLiteral("subrip"), QStringLiteral("srt"),    QStringLiteral("ass"),
+                                         QStringLiteral("ssa"),    QStringLiteral("mov_text"), QStringLiteral("webvtt"),
+                                         QStringLiteral("text")};
+    return text_codecs.contains(codec);
+}
+
+QString field_order_name(const QString& order)
+{
+    if (order == QLatin1String("tt") || order == QLatin1String("tb"))
+        return QStringLiteral("top field first");
+    return QStringLiteral("bottom field first");
+}
+
+QString creation_time_of(const MediaProbe& probe, const QJsonObject& video)
+{
+    const QString global =
+        probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("tags")).toObject()
+            .value(QLatin1String("creation_time")).toString();
+    if (!global.isEmpty())
+        return global;
+    return video.value(QLatin1String("tags")).toObject().value(QLatin1String("creation_time")).toString();
+}
+
+}  // namespace
+
+Rate nearest_standard_rate(double frames_per_second)
+{
+    static constexpr std::array<Rate, 9> standard{{{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+                                                   {48, 1}, {50, 1}, {60000, 1001}, {60, 1}}};
+    Rate best = standard.front();
+    for (const Rate& rate : standard) {
+        if (std::abs(rate.value() - frames_per_second) < std::abs(best.value() - frames_per_second))
+            best = rate;
+    }
+    return best;
+}
+
+QString rate_name(double frames_per_second)
+{
+    if (std::abs(frames_per_second - std::round(frames_per_second)) < 0.001)
+        return QString::number(qRound(frames_per_second));
+    QString text = QString::number(frames_per_second, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+int display_rotation(const QJsonObject& stream)
+{
+    std::optional<double> degrees;
+    for (const QJsonValue& value : stream.value(QLatin1String("side_data_list")).toArray()) {
+        const QJsonValue rotation = value.toObject().value(QLatin1String("rotation"));
+        if (rotation.isDouble())
+            degrees = rotation.toDouble();
+    }
+    if (!degrees) {
+        bool ok = false;
+        const double tag = stream.value(QLatin1String("tags")).toObject().value(QLatin1String("rotate")).toString().toDouble(&ok);
+        if (ok)
+            degrees = tag;
+    }
+    if (!degrees)
+        return 0;
+    // ffmpeg turns the picture only by quarter turns; any other angle it leaves alone.
+    const double quarters = std::round(*degrees / 90.0);
+    if (std::abs(*degrees - quarters * 90.0) > 1.0)
+        return 0;
+    return ((int(quarters) % 4 + 4) % 4) * 90;
+}
+
+int picture_bit_depth(const QJsonObject& stream)
+{
+    const QString pix_fmt = stream.value(QLatin1String("pix_fmt")).toString();
+    int bits = 8;
+    // yuv420p10le, gbrp12le, gray10le; p010le, p210le, y210le, nv20le, x2rgb10le.
+    static const QRegularExpression planar(QStringLiteral("(p|gray)(\\d+)(le|be)$"));
+    static const QRegularExpression packed(QStringLiteral("^(p0|p2|p4|y2|nv2|x2rgb|x2bgr|xv3)(\\d+)"));
+    if (const auto match = planar.match(pix_fmt); match.hasMatch())
+        bits = match.captured(2).toInt();
+    else if (const auto packed_match = packed.match(pix_fmt); packed_match.hasMatch())
+        bits = (packed_match.captured(1) == QLatin1String("xv3") || packed_match.captured(1) == QLatin1String("nv2")) ? 10 : packed_match.captured(2).toInt();
+    else if (QRegularExpression(QStringLiteral("^(rgb48|bgr48|rgba64|bgra64|ayuv64)")).match(pix_fmt).hasMatch())
+        bits = 16;
+    if (bits < 8 || bits > 16)
+        bits = 8;
+    const int raw = stream.value(QLatin1String("bits_per_raw_sample")).toString().toInt();
+    return std::max(bits, raw > 16 ? 8 : raw);
+}
+
+double ConversionPlan::bytes_per_second() const
+{
+    const double rate = frame_rate.value_or(25.0);
+    double bytes = rate * static_cast<double>(dnxhr_frame_bytes(profile, width, height));
+    for (const AudioPlan& track : audio)
+        bytes += double(track.sample_rate) * track.channels * (track.codec == QLatin1String("pcm_s24le") ? 3 : 2);
+    return bytes;
+}
+
+QString ConversionPlan::profile_name() const { return QStringLiteral("DNxHR ") + profile.mid(6).toUpper(); }
+
+PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, const QString& source,
+                     const QString& audio_codec)
+{
+    PlanResult result;
+    const auto fail = [&result](QString cause) {
+        result.cause = std::move(cause);
+        return result;
+    };
+    const auto video = chosen_video_stream(probe);
+    if (!video)
+        return fail(QStringLiteral("Source '%1' has no video stream.").arg(source));
+    for (const char* member : {"width", "height"}) {
+        if (!video->value(QLatin1String(member)).isDouble())
+            return fail(QStringLiteral("Could not parse the video stream info: '%1' is missing.").arg(QLatin1String(member)));
+    }
+    ConversionPlan plan;
+    plan.video_index = video->value(QLatin1String("index")).toInt();
+    plan.source_width = video->value(QLatin1String("width")).toInt();
+    plan.source_height = video->value(QLatin1String("height")).toInt();
+    plan.rotation = display_rotation(*video);
+    // ffmpeg turns the picture upright before any filter of ours; the crop to an even
+    // size and everything after it see the turned picture.
+    const bool quarter_turn = plan.rotation == 90 || plan.rotation == 270;
+    const int upright_width = quarter_turn ? plan.source_height : plan.source_width;
+    const int upright_height = quarter_turn ? plan.source_width : plan.source_height;
+    plan.width = upright_width & ~1;
+    plan.height = upright_height & ~1;
+    if (plan.width < DNXHR_MIN_WIDTH || plan.height < DNXHR_MIN_HEIGHT)
+        return fail(QStringLiteral("'%1' is %2×%3; DNxHR needs a frame of at least %4×%5.")
+                        .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MIN_WIDTH).arg(DNXHR_MIN_HEIGHT));
+    if (plan.width > DNXHR_MAX_SIDE || plan.height > DNXHR_MAX_SIDE)
+        return fail(QStringLiteral("'%1' is %2×%3; DNxHR takes frames of at most %4×%4.")
+                        .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MAX_SIDE));
+
+    // The resolution class comes from the stream's height as stored.
+    const auto profile = config::dnxhd_profile_for_height(quality_level, plan.source_height);
+    if (!profile)
+        return fail(QStringLiteral("Unknown quality level '%1'. Choose one of: %2.")
+                        .arg(quality_level, config::quality_levels().join(QLatin1String(", "))));
+    plan.profile = *profile;
+
+    // Depth: a deep or HDR picture is not squeezed into 8 bits where the quality asks for
+    // a fine profile anyway.
+    plan.bit_depth = picture_bit_depth(*video);
+    const QString transfer = video->value(QLatin1String("color_transfer")).toString();
+    plan.hdr = transfer == QLatin1String("smpte2084") || transfer == QLatin1String("arib-std-b67");
+    const bool eight_bit_profile = config::pix_fmt_for_profile(plan.profile) == config::DEFAULT_VIDEO_PIX_FMT;
+    if ((plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
+        const QString what = plan.bit_depth > 8 ? QStringLiteral("%1-bit source").arg(plan.bit_depth)
+                                                : QStringLiteral("HDR source");
+        if (quality_level == QLatin1String("low")) {
+            plan.warnings << QStringLiteral("%1 written 8-bit at low; medium or above keeps its depth").arg(what);
+        } else {
+            plan.profile = QStringLiteral("dnxhr_hqx");
+            plan.warnings << QStringLiteral("%1: written as DNxHR HQX to keep its depth").arg(what);
+        }
+    }
+    plan.pix_fmt = config::pix_fmt_for_profile(plan.profile);
+
+    // Timing.
+    const QString field_order = video->value(QLatin1String("field_order")).toString();
+    if (QStringList{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"), QStringLiteral("bt")}.contains(field_order))
+        plan.field_order = field_order;
+    const auto average = rate_of(video->value(QLatin1String("avg_frame_rate")).toString());
+    const auto base = rate_of(video->value(QLatin1String("r_frame_rate")).toString());
+    const auto frames = frame_count(*video);
+    const auto length = stream_length(*video);
+    const auto source_rate = average ? average : base;
+    plan.duration = positive_number(probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
+    // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
+    // is judged by it.
+    if (plan.field_order.isEmpty() && average && base) {
+        const bool rates_differ = std::abs(*base - *average) > 0.01 * *average;
+        const bool count_differs = frames && length && std::abs(double(*frames) - *length * *base) > std::max(2.0, 0.01 * double(*frames));
+        plan.variable_rate = rates_differ || count_differs;
+    }
+    if (plan.variable_rate) {
+        plan.constant_rate = nearest_standard_rate(*average);
+        plan.frame_rate = plan.constant_rate->value();
+        plan.warnings << QStringLiteral("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
+        if (plan.duration)
+            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+    } else if (!plan.field_order.isEmpty()) {
+        // One frame per field: 25i becomes 50p.
+        plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
+        if (source_rate) {
+            plan.frame_rate = 2 * *source_rate;
+            plan.warnings << QStringLiteral("interlaced source (%1): deinterlaced to %2 fps, one frame per field")
+                                 .arg(field_order_name(plan.field_order), rate_name(*plan.frame_rate));
+        } else {
+            plan.warnings << QStringLiteral("interlaced source (%1): deinterlaced, one frame per field")
+                                 .arg(field_order_name(plan.field_order));
+        }
+        if (frames)
+            plan.frames = 2 * *frames;
+        else if (plan.duration && plan.frame_rate)
+            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+    } else {
+        plan.frame_rate = source_rate;
+        if (frames)
+            plan.frames = frames;
+        else if (plan.duration && plan.frame_rate)
+            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+    }
+
+    // 4:2:2 needs an even frame size: an odd one loses its last column or row.
+    if (plan.width != upright_width || plan.height != upright_height) {
+        plan.filters << QStringLiteral("crop=%1:%2:0:0").arg(plan.width).arg(plan.height);
+        plan.warnings << QStringLiteral("The video is %1×%2; the output is %3×%4, since 4:2:2 needs an even size.")
+                             .arg(upright_width).arg(upright_height).arg(plan.width).arg(plan.height);
+    }
+
+    // Sound: every track, in order; deep lossless sound keeps 24 bits.
+    int subtitle_number = 0;
+    QStringList labels;
+    for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QLatin1String("codec_type")).toString();
+        const QString codec = stream.value(QLatin1String("codec_name")).toString();
+        const int index = stream.value(QLatin1String("index")).toInt();
+        if (type == QLatin1String("audio")) {
+            AudioPlan track;
+            track.index = index;
+            track.codec = lossless_sound(codec) && bits_of_sound(stream) > 16 ? QStringLiteral("pcm_s24le") : audio_codec;
+            track.channels = std::max(1, stream.value(QLatin1String("channels")).toInt());
+            const int rate = stream.value(QLatin1String("sample_rate")).toString().toInt();
+            if (rate > 0)
+                track.sample_rate = rate;
+            plan.audio << track;
+        } else if (type == QLatin1String("subtitle")) {
+            ++subtitle_number;
+            if (!text_subtitle(codec)) {
+                plan.warnings << QStringLiteral("subtitle track %1 (%2) is a picture format and is not carried")
+                                     .arg(subtitle_number)
+                                     .arg(codec.isEmpty() ? QStringLiteral("unknown") : codec);
+                continue;
+            }
+            QString label = stream.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
+            static const QRegularExpression plain_language(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})?$"));
+            if (label.isEmpty() || label == QLatin1String("und") || !plain_language.match(label).hasMatch()
+                || labels.contains(label))
+                label = QString::number(subtitle_number);
+            labels << label;
+            plan.subtitles << SubtitlePlan{index, label};
+        }
+    }
+    plan.creation_time = creation_time_of(probe, *video);
+
+    // Size: DNxHR spends a fixed number of bytes on every frame, PCM on every second.
+    if (plan.frames && plan.duration) {
+        double bytes = double(*plan.frames) * static_cast<double>(dnxhr_frame_bytes(plan.profile, plan.width, plan.height));
+        for (const AudioPlan& track : plan.audio)
+            bytes += *plan.duration * track.sample_rate * track.channels * (track.codec == QLatin1String("pcm_s24le") ? 3 : 2);
+        plan.projected_bytes = static_cast<qint64>(bytes);
+    }
+
+    ExpectedOutput& expected = plan.expected;
+    expected.video_codec = plan.video_codec;
+    expected.profile = QStringLiteral("DNXHR ") + plan.profile.mid(6).toUpper();
+    expected.pix_fmt = plan.pix_fmt;
+    expected.width = plan.width;
+    expected.height = plan.height;
+    for (const AudioPlan& track : plan.audio)
+        expected.audio_codecs << track.codec;
+    expected.frame_rate = plan.frame_rate;
+    expected.duration = plan.duration;
+    result.plan = std::move(plan);
+    return result;
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,109 @@
+// What happens to one source, decided once from its probe: the video stream and its
+// filters, profile, pixel format and rate; each audio track and its codec; the subtitles
+// written beside the output; the metadata carried; the projected size; and the output the
+// check expects. The argument vector, the room check, the output check, the window's hint
+// and the warnings all read this one value.
+#pragma once
+
+#include "probe.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace mezzanine {
+
+// A frame rate as ffmpeg writes it ("30000/1001").
+struct Rate {
+    int num = 0;
+    int den = 1;
+    double value() const { return den > 0 ? double(num) / den : 0.0; }
+    QString text() const { return QStringLiteral("%1/%2").arg(num).arg(den); }
+};
+
+// The rates an editor's timeline is set to: a variable-rate source is written at the one
+// nearest its average.
+Rate nearest_standard_rate(double frames_per_second);
+// "29.97", "23.976", "30".
+QString rate_name(double frames_per_second);
+
+struct AudioPlan {
+    int index = 0;         // the stream's index in the source
+    QString codec;         // pcm_s16le, or pcm_s24le for deeper sound
+    int channels = 2;
+    int sample_rate = 48000;
+};
+
+struct SubtitlePlan {
+    int index = 0;  // the stream's index in the source
+    QString label;  // the language, or the track's number among the subtitles
+};
+
+// What the output check compares the written file with.
+struct ExpectedOutput {
+    QString video_codec = QStringLiteral("dnxhd");
+    QString profile;  // as ffprobe names it ("DNXHR SQ"); empty: not compared
+    QString pix_fmt;
+    int width = 0;
+    int height = 0;
+    QStringList audio_codecs;           // one per track, in order
+    std::optional<double> frame_rate;   // frames per second
+    std::optional<double> duration;     // seconds
+    int audio_tracks() const { return int(audio_codecs.size()); }
+};
+
+struct ConversionPlan {
+    int video_index = 0;        // the stream's index in the source
+    QString video_codec = QStringLiteral("dnxhd");
+    QString profile;            // "dnxhr_sq"
+    QString pix_fmt;            // what the profile is written in
+    int source_width = 0;       // as probed, before any turn
+    int source_height = 0;
+    int rotation = 0;           // 0, 90, 180 or 270: the display matrix's turn
+    int width = 0;              // of the output: upright, even
+    int height = 0;
+    int bit_depth = 8;          // of the source's picture
+    bool hdr = false;           // PQ or HLG transfer
+    QString field_order;        // tt, bb, tb, bt when interlaced; else empty
+    bool variable_rate = false;
+    QStringList filters;        // the -vf chain, in order; empty for none
+    std::optional<Rate> constant_rate;  // forced with -fps_mode cfr -r (variable sources)
+    std::optional<double> frame_rate;   // of the output
+    std::optional<double> duration;     // of the source, seconds
+    std::optional<qint64> frames;       // the output will hold
+    QList<AudioPlan> audio;
+    QList<SubtitlePlan> subtitles;      // text tracks, written as .srt beside the output
+    QString creation_time;              // the source's, carried into the output
+    QStringList warnings;               // what the user should know, one sentence each
+    ExpectedOutput expected;
+    std::optional<qint64> projected_bytes;  // when the length is known
+
+    // What a second of the output takes on the disk (video and sound).
+    double bytes_per_second() const;
+    // "DNxHR HQX".
+    QString profile_name() const;
+};
+
+struct PlanResult {
+    std::optional<ConversionPlan> plan;
+    QString cause;  // one sentence, when there is no plan
+};
+
+// The plan for the source that `probe` describes, at `quality_level`. `source` names the
+// source in messages. `audio_codec` is the codec of 16-bit (and lossy) sound.
+PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, const QString& source,
+                     const QString& audio_codec = config::DEFAULT_AUDIO_CODEC);
+
+// The frame sizes the DNxHR encoder takes.
+inline constexpr int DNXHR_MIN_WIDTH = 256;
+inline constexpr int DNXHR_MIN_HEIGHT = 120;
+inline constexpr int DNXHR_MAX_SIDE = 8192;
+
+// The turn a stream's display matrix asks for, as 0, 90, 180 or 270.
+int display_rotation(const QJsonObject& stream);
+// Bits per component of a stream's picture, from its pixel format.
+int picture_bit_depth(const QJsonObject& stream);
+
+}  // namespace mezzanine

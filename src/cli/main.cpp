@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <atomic>
+
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -52,10 +54,7 @@ public:
             return;
         set_console_sink([this](bool is_error, const QString& line) {
             clear_unlocked();
-            std::FILE* stream = is_error ? stderr : stdout;
-            const QByteArray bytes = line.toUtf8() + '\n';
-            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-            std::fflush(stream);
+            write_line(is_error, line);
         });
     }
     ~ProgressLine()
@@ -119,6 +118,8 @@ QString signal_message(int signal_number)
         return QStringLiteral("Terminated.");
     case SIGHUP:
         return QStringLiteral("Hangup.");
+    case SIGPIPE:
+        return QStringLiteral("Standard output was closed.");
     default:
         return QStringLiteral("Stopped by signal %1.").arg(signal_number);
     }
@@ -128,6 +129,9 @@ QString signal_message(int signal_number)
 
 int main(int argc, char* argv[])
 {
+    // A closed standard output (`| head`) is noticed when a line cannot be written, and
+    // handled like a hangup, instead of ending the program mid-conversion.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mezzanine-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MEZZANINE_VERSION));
@@ -189,8 +193,13 @@ int main(int argc, char* argv[])
     Job job(runnable, options);
     // The tools run in process groups of their own, so a Ctrl-C at the terminal, a kill
     // or a closed terminal reaches only this program; it stops the job as Cancel does.
-    SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP});
+    SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM});
     QObject::connect(&watcher, &SignalWatcher::received, &app, [&job] { job.stop(); });
+    std::atomic<bool> output_gone{false};
+    set_output_lost_handler([&job, &output_gone] {
+        output_gone = true;
+        job.stop();
+    });
     // With more than one source the line says whose progress it is.
     QObject::connect(&job, &Job::progress_changed, &app, [&progress_line, &runnable](int index, const JobProgress& progress) {
         progress_line.draw(progress, runnable.size() > 1 ? QStringLiteral("[%1/%2] ").arg(index + 1).arg(runnable.size())
@@ -217,11 +226,19 @@ int main(int argc, char* argv[])
         }
     });
     QObject::connect(&job, &Job::finished, &app, [&] {
-        if (watcher.first_received() != 0)
-            print_err(signal_message(watcher.first_received()));
-        print_out(QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.").arg(converted).arg(failed).arg(cancelled));
-        if (watcher.first_received() != 0)
-            app.exit(128 + watcher.first_received());
+        const int signal_number = watcher.first_received() != 0 ? watcher.first_received() : output_gone ? SIGPIPE : 0;
+        if (signal_number != 0)
+            print_err(signal_message(signal_number));
+        const QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.").arg(converted).arg(failed).arg(cancelled);
+        // With standard output gone, the summary still reaches someone.
+        if (output_gone)
+            print_err(done);
+        else
+            print_out(done);
+        if (output_gone && watcher.first_received() == 0)
+            app.exit(128 + SIGHUP);
+        else if (signal_number != 0)
+            app.exit(128 + signal_number);
         else
             app.exit(failed == 0 && cancelled == 0 ? 0 : 1);
     });

@@ -1,8 +1,13 @@
 #include "config.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QtGlobal>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mezzanine::config {
 
@@ -71,8 +76,34 @@ QString pix_fmt_for_profile(const QString& profile)
 
 QString log_directory()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-        .filePath(QStringLiteral("mezzanine/logs"));
+    // A relative XDG_DATA_HOME is to be ignored, as the XDG rules say.
+    QString data_home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data_home.isEmpty() || !QDir::isAbsolutePath(data_home)) {
+        QString home = qEnvironmentVariable("HOME");
+        if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
+            const struct passwd* user = ::getpwuid(::getuid());
+            home = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+        }
+        if (home.isEmpty() || !QDir::isAbsolutePath(home))
+            return QString();
+        data_home = QDir(home).filePath(QStringLiteral(".local/share"));
+    }
+    return QDir(data_home).filePath(QStringLiteral("mezzanine/logs"));
+}
+
+QString fallback_log_directory()
+{
+    // The per-user runtime directory; without one, a directory of this user's own in the
+    // temporary directory, used only when it is a real directory that this user owns.
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath(QStringLiteral("mezzanine-logs"));
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("mezzanine-logs-%1").arg(::getuid()));
+    const QByteArray name = QFile::encodeName(own);
+    ::mkdir(name.constData(), 0700);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return QString();
+    return own;
 }
 
 QString tool_path_from_environment(const char* variable, const QString& fallback)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <array>
 #include <optional>
@@ -50,8 +51,19 @@ std::optional<QString> dnxhd_profile_for_height(const QString& quality_level, in
 QString pix_fmt_for_profile(const QString& profile);
 
 // Where each conversion's encoder log goes: "mezzanine/logs" in the per-user data
-// directory (XDG_DATA_HOME, by default ~/.local/share).
+// directory (XDG_DATA_HOME when it is an absolute path, else ~/.local/share, with the home
+// directory from the user database when HOME is not set).
 QString log_directory();
+// Where a log goes when that directory cannot be written: a per-user temporary place.
+QString fallback_log_directory();
+
+// What the disk keeps free while ffmpeg writes: below it the conversion is stopped. The
+// room check asks for it once per output directory.
+inline constexpr qint64 DISK_RESERVE_BYTES = 16'000'000;
+
+// Logs older than this go before a run, and no more than this many stay.
+inline constexpr int LOG_MAX_AGE_DAYS = 30;
+inline constexpr int LOG_MAX_COUNT = 500;
 
 // How long one ffprobe run may take before it is stopped. A regular file answers in well
 // under a second; only a file that never delivers data (a pipe, a stalled network mount)

@@ -8,6 +8,8 @@ namespace {
 
 std::recursive_mutex console_mutex;
 ConsoleSink console_sink;
+std::function<void()> lost_handler;
+bool lost = false;
 
 void print_line(bool is_error, const QString& line)
 {
@@ -16,13 +18,39 @@ void print_line(bool is_error, const QString& line)
         console_sink(is_error, line);
         return;
     }
-    std::FILE* stream = is_error ? stderr : stdout;
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    write_line(is_error, line);
 }
 
 }  // namespace
+
+void write_line(bool is_error, const QString& line)
+{
+    std::lock_guard lock(console_mutex);
+    if (!is_error && lost)
+        return;
+    std::FILE* stream = is_error ? stderr : stdout;
+    const QByteArray bytes = line.toUtf8() + '\n';
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream)
+                             == static_cast<size_t>(bytes.size())
+                         && std::fflush(stream) == 0;
+    if (!written && !is_error) {
+        lost = true;
+        if (lost_handler)
+            lost_handler();
+    }
+}
+
+void set_output_lost_handler(std::function<void()> handler)
+{
+    std::lock_guard lock(console_mutex);
+    lost_handler = std::move(handler);
+}
+
+bool output_lost()
+{
+    std::lock_guard lock(console_mutex);
+    return lost;
+}
 
 void print_out(const QString& line) { print_line(false, line); }
 void print_err(const QString& line) { print_line(true, line); }

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QStorageInfo>
@@ -63,16 +64,52 @@ bool holds_a_stream(const QString& path)
     return probed.probe && !probed.probe->document.value(QLatin1String("streams")).toArray().isEmpty();
 }
 
-// A log of this conversion's own, named after its output.
-std::optional<QString> claim_log(const QString& output_path, QString* error)
+// A log of this conversion's own, named after its output, in the log directory; where
+// that cannot be written, in a per-user temporary place. Empty when neither works: the
+// conversion then runs without one, and `note` says so (as it says where a log went).
+QString claim_log(const QString& output_path, QString* note)
 {
-    const QString dir = config::log_directory();
-    if (!QDir().mkpath(dir)) {
-        *error = QStringLiteral("could not create the directory");
-        return std::nullopt;
-    }
     const QString stem = split_extension(QFileInfo(output_path).fileName()).first;
-    return claim_new_file(QDir(dir).filePath(stem + QLatin1String(".log")), error);
+    QString error;
+    for (int place = 0; place < 2; ++place) {
+        const QString dir = place == 0 ? config::log_directory() : config::fallback_log_directory();
+        if (dir.isEmpty() || !QDir().mkpath(dir))
+            continue;
+        if (const auto path = claim_new_file(QDir(dir).filePath(stem + QLatin1String(".log")), &error)) {
+            if (dir != config::log_directory())
+                *note = QStringLiteral("the log directory '%1' cannot be written; this conversion's log is '%2'")
+                            .arg(config::log_directory(), *path);
+            return *path;
+        }
+    }
+    *note = QStringLiteral("no log could be written (in '%1' or a temporary place); converting without one")
+                .arg(config::log_directory());
+    return QString();
+}
+
+// The log follows its output when the finished file took another name than planned.
+void rename_log(ConversionResult& result, const QString& intended, const QString& finished)
+{
+    if (result.log_path.isEmpty() || finished == intended)
+        return;
+    const QString stem = split_extension(QFileInfo(finished).fileName()).first;
+    if (const auto moved = move_to_first_free(result.log_path, QFileInfo(result.log_path).dir().filePath(stem + QLatin1String(".log"))))
+        result.log_path = *moved;
+}
+
+// What a stopped or failed run leaves: kept under "{name}.incomplete.mov" when it holds a
+// stream, else removed. True when kept; `result.output_path` then names it.
+bool keep_incomplete(const QString& work_path, const QString& base, ConversionResult& result)
+{
+    if (!holds_a_stream(work_path)) {
+        QFile::remove(work_path);
+        result.output_path.clear();
+        return false;
+    }
+    const auto [stem, extension] = split_extension(base);
+    const auto kept = move_to_first_free(work_path, stem + QLatin1String(".incomplete") + extension);
+    result.output_path = kept.value_or(work_path);
+    return true;
 }
 
 // Each text subtitle track beside the output as "{output stem}.{label}.srt", which Resolve
@@ -130,7 +167,31 @@ void write_subtitles(const ConversionRequest& request, const ConversionPlan& pla
 
 }  // namespace
 
-qint64 room_needed(qint64 projected_bytes) { return projected_bytes + projected_bytes / 20 + 64'000'000; }
+qint64 room_needed(qint64 projected_bytes) { return projected_bytes + projected_bytes / 50 + config::DISK_RESERVE_BYTES; }
+
+void prune_logs()
+{
+    const QString dir = config::log_directory();
+    if (dir.isEmpty())
+        return;
+    const QFileInfoList logs = QDir(dir).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::System,
+                                                       QDir::Time);  // newest first
+    const QDateTime oldest_kept = QDateTime::currentDateTime().addDays(-config::LOG_MAX_AGE_DAYS);
+    for (qsizetype i = 0; i < logs.size(); ++i) {
+        if (i >= config::LOG_MAX_COUNT || logs[i].lastModified() < oldest_kept)
+            QFile::remove(logs[i].filePath());
+    }
+}
+
+std::optional<QString> output_dir_problem(const QString& output_dir)
+{
+    const QFileInfo dir_info(output_dir.isEmpty() ? QStringLiteral(".") : output_dir);
+    if (!dir_info.isDir())
+        return QStringLiteral("Output directory '%1' does not exist or is not a directory.").arg(output_dir);
+    if (!dir_info.isWritable() || !dir_info.isExecutable())
+        return QStringLiteral("Output directory '%1' is not writable.").arg(output_dir);
+    return std::nullopt;
+}
 
 qint64 free_space_in(const QString& dir)
 {
@@ -177,6 +238,27 @@ std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedO
             return QStringLiteral("Output runs at %1 fps; %2 fps was chosen.")
                 .arg(rate_name(rate), rate_name(*expected.frame_rate));
     }
+    // Each stream against its own length in the source, then the whole.
+    const auto too_far = [](const QJsonObject& stream, const std::optional<double>& wanted) -> std::optional<double> {
+        bool ok = false;
+        const double length = stream.value(QLatin1String("duration")).toString().toDouble(&ok);
+        if (!wanted || !(*wanted > 0) || !ok)
+            return std::nullopt;
+        if (std::abs(length - *wanted) > duration_tolerance(*wanted))
+            return length;
+        return std::nullopt;
+    };
+    if (const auto length = too_far(*video, expected.video_duration))
+        return QStringLiteral("Output's video is %1 s long; the source's is %2 s.")
+            .arg(*length, 0, 'f', 1)
+            .arg(*expected.video_duration, 0, 'f', 1);
+    for (qsizetype i = 0; i < tracks.size() && i < expected.audio_durations.size(); ++i) {
+        if (const auto length = too_far(tracks[i], expected.audio_durations[i]))
+            return QStringLiteral("Output's audio track %1 is %2 s long; the source's is %3 s.")
+                .arg(i + 1)
+                .arg(*length, 0, 'f', 1)
+                .arg(*expected.audio_durations[i], 0, 'f', 1);
+    }
     if (expected.duration && *expected.duration > 0) {
         const double length = output.document.value(QLatin1String("format")).toObject()
                                   .value(QLatin1String("duration")).toString().toDouble();
@@ -219,15 +301,13 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
 {
     const QString& output_dir = request.output_dir;
     const QString dir = output_dir.isEmpty() ? QStringLiteral(".") : output_dir;
-    const QFileInfo dir_info(dir);
-    if (!dir_info.isDir())
-        return failure(QStringLiteral("Output directory '%1' does not exist or is not a directory.").arg(output_dir));
-    if (!dir_info.isWritable())
-        return failure(QStringLiteral("Output directory '%1' is not writable.").arg(output_dir));
+    if (const auto problem = output_dir_problem(output_dir))
+        return failure(*problem);
 
     // Room first: DNxHR spends a fixed number of bytes on every frame.
+    const auto free_now = [&] { return request.free_space ? request.free_space(dir) : free_space_in(dir); };
     if (plan.projected_bytes) {
-        const qint64 free = request.free_space ? request.free_space(dir) : free_space_in(dir);
+        const qint64 free = free_now();
         if (free >= 0 && room_needed(*plan.projected_bytes) > free)
             return failure(QStringLiteral("Not enough space in '%1': about %2 needed, %3 free.")
                                .arg(output_dir, format_bytes(room_needed(*plan.projected_bytes)), format_bytes(free)));
@@ -235,34 +315,38 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
 
     const QString tail = request.output_suffix + request.output_ext;
     const long name_max = ::pathconf(QFile::encodeName(dir).constData(), _PC_NAME_MAX);
+    // Room for the work file's leading dot and ".part", and for the ".incomplete" a stopped
+    // one gets.
+    const int name_room = (name_max > 0 ? int(name_max) : 255) - 12;
     const QString base = fit_name_length(generate_output_path(request.input_file_path, output_dir, request.output_suffix,
                                                               request.output_prefix, request.output_ext),
-                                         tail, name_max > 0 ? int(name_max) : 255);
+                                         tail, name_room);
     ConversionResult result;
     result.warnings = plan.warnings;
-    const auto warn = [&base](const QString& candidate) {
-        print_err(QStringLiteral("Warning: Output file '%1' already exists. Trying '%2'.").arg(base, candidate));
-    };
-    // The output is a file this run creates itself; ffmpeg writes into it through the
-    // descriptor, so nothing planted at the name meanwhile is followed.
+    // The name the file will take when it is finished and checked: free now, taken only then.
+    const QString intended = first_free_path(base);
+    if (intended != base)
+        print_err(QStringLiteral("Warning: Output file '%1' already exists. Trying '%2'.").arg(base, intended));
+    result.output_path = intended;
+
+    // While ffmpeg writes, the file has a name of its own that nobody imports: a hidden
+    // ".part" beside the finished name. It is a file this run creates itself; ffmpeg writes
+    // into it through the descriptor, so nothing planted at a name is followed.
     QFile output;
     QString open_error;
-    if (!open_new_file(output, base, warn, &open_error))
+    const QString intended_name = QFileInfo(intended).fileName();
+    const QString work_base = intended.left(intended.size() - intended_name.size()) + QLatin1Char('.') + intended_name
+                              + QLatin1String(".part");
+    if (!open_new_file(output, work_base, {}, &open_error))
         return failure(QStringLiteral("Could not create '%1': %2.").arg(output.fileName(), open_error));
-    result.output_path = output.fileName();
+    const QString work_path = output.fileName();
 
-    QString log_error;
-    const auto log_path = claim_log(result.output_path, &log_error);
-    if (!log_path) {
-        output.close();
-        QFile::remove(result.output_path);
-        result.cause = QStringLiteral("Could not create the encoder log in '%1': %2.")
-                           .arg(config::log_directory(), log_error);
-        return result;
-    }
-    result.log_path = *log_path;
+    QString log_note;
+    result.log_path = claim_log(intended, &log_note);
+    if (!log_note.isEmpty())
+        result.warnings << log_note;
 
-    print_out(QStringLiteral("Converting '%1' to '%2'").arg(request.input_file_path, result.output_path));
+    print_out(QStringLiteral("Converting '%1' to '%2'").arg(request.input_file_path, intended));
 
     // -nostdin: ffmpeg never waits for a key. -y: the output is the file created above.
     // The progress blocks come on standard output, which nothing else writes to. The video
@@ -295,13 +379,42 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     command << QStringLiteral("-f") << QStringLiteral("mov") << QStringLiteral("file:/dev/fd/%1").arg(output.handle());
 
     ProgressParser parser;
+    double position = 0;
+    QElapsedTimer since_progress;
+    since_progress.start();
+    QElapsedTimer since_disk_look;
+    since_disk_look.start();
+    bool stalled = false;
+    bool disk_full = false;
     ToolOptions options;
-    options.stderr_file = result.log_path;
+    if (!result.log_path.isEmpty())
+        options.stderr_file = result.log_path;
     options.stop = request.stop;
     options.inherit_fds = {output.handle()};
     options.on_stdout_line = [&](const QByteArray& line) {
-        if (parser.take_line(line) && request.on_progress && parser.out_time_seconds())
-            request.on_progress({*parser.out_time_seconds(), parser.speed()});
+        since_progress.restart();
+        if (parser.take_line(line) && parser.out_time_seconds()) {
+            position = *parser.out_time_seconds();
+            if (request.on_progress)
+                request.on_progress({position, parser.speed()});
+        }
+    };
+    // Two watches while ffmpeg writes: it must keep making progress, and the disk must keep
+    // its reserve (a projection may be wrong, a length unknown, another program may write).
+    options.should_stop = [&] {
+        if (since_progress.elapsed() >= request.progress_time_limit.count()) {
+            stalled = true;
+            return true;
+        }
+        if (since_disk_look.elapsed() >= 1000) {
+            since_disk_look.restart();
+            const qint64 free = free_space_in(dir);
+            if (free >= 0 && free < config::DISK_RESERVE_BYTES) {
+                disk_full = true;
+                return true;
+            }
+        }
+        return false;
     };
     ToolOutcome outcome;
     try {
@@ -314,54 +427,99 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     // The output carries the source's date, so that file managers and media pools sort
     // by shooting order.
     const QDateTime source_time = QFileInfo(request.input_file_path).lastModified();
-    if (outcome.status == ToolStatus::Completed && source_time.isValid())
+    if (outcome.status != ToolStatus::NotFound && source_time.isValid())
         output.setFileTime(source_time, QFileDevice::FileModificationTime);
     output.close();
-
     result.status = outcome.status;
+    const auto held = [&position] { return QStringLiteral("%1 s").arg(position, 0, 'f', 1); };
+
     if (outcome.status == ToolStatus::Completed) {
         // The result is checked: one probe of what was written.
-        const ProbeResult written = probe_media(result.output_path, request.stop, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS), true);
-        const auto mismatch = written.probe ? output_mismatch(*written.probe, plan.expected)
-                                            : std::optional<QString>(QStringLiteral("Output cannot be read back: ") + written.cause);
-        result.output_kept = true;
-        if (mismatch) {
-            result.status = ToolStatus::Failed;
-            result.cause = QStringLiteral("%1 '%2' is kept.").arg(*mismatch, result.output_path);
+        const ProbeResult written = probe_media(work_path, request.stop, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS), true);
+        if (written.status == ToolStatus::Stopped) {
+            // Stopped while checking: the file is whole, but unchecked.
+            result.status = ToolStatus::Stopped;
+            result.output_kept = keep_incomplete(work_path, base, result);
+            result.cause = QStringLiteral("Stopped.");
             return result;
         }
+        const auto mismatch = written.probe ? output_mismatch(*written.probe, plan.expected)
+                                            : std::optional<QString>(QStringLiteral("Output cannot be read back: ") + written.cause);
+        if (mismatch) {
+            result.status = ToolStatus::Failed;
+            result.output_kept = keep_incomplete(work_path, base, result);
+            result.cause = result.output_kept ? QStringLiteral("%1 '%2' is kept.").arg(*mismatch, result.output_path)
+                                              : *mismatch;
+            return result;
+        }
+        // Finished and checked: now it takes the finished name, in one step that never
+        // replaces anything.
+        QString move_error;
+        const auto finished = move_to_first_free(work_path, base, &move_error);
+        if (!finished) {
+            result.status = ToolStatus::Failed;
+            result.output_path = work_path;
+            result.output_kept = true;
+            result.cause = QStringLiteral("Could not name the finished file '%1': %2. It is kept as '%3'.")
+                               .arg(base, move_error, work_path);
+            return result;
+        }
+        result.output_path = *finished;
+        result.output_kept = true;
+        if (*finished != intended)
+            print_err(QStringLiteral("Warning: Output file '%1' was taken meanwhile. Wrote '%2'.").arg(intended, *finished));
+        rename_log(result, intended, *finished);
         write_subtitles(request, plan, result, source_time);
         return result;
     }
 
-    // An output that holds nothing is no file worth keeping; anything else stays.
-    result.output_kept = holds_a_stream(result.output_path);
-    if (!result.output_kept)
-        QFile::remove(result.output_path);
+    // A stopped or failed run keeps its playable part under a name that says so; a file
+    // that holds no stream is no file worth keeping.
+    const qint64 partial_size = QFileInfo(work_path).size();
+    result.output_kept = keep_incomplete(work_path, base, result);
     const QString kept = result.output_kept
                              ? QStringLiteral(" What was converted until then is kept in '%1'.").arg(result.output_path)
-                             : QString();
+                             : partial_size > 0 ? QStringLiteral(" The partial file held no stream and was removed.")
+                                                : QString();
+    if (disk_full || stalled) {
+        result.status = ToolStatus::Failed;
+        if (disk_full)
+            result.cause = result.output_kept
+                               ? QStringLiteral("Stopped: the disk '%1' is nearly full; '%2' holds the first %3.")
+                                     .arg(output_dir, result.output_path, held())
+                               : QStringLiteral("Stopped: the disk '%1' is nearly full.%2").arg(output_dir, kept);
+        else
+            result.cause = QStringLiteral("ffmpeg made no progress for %1 s.%2")
+                               .arg(request.progress_time_limit.count() / 1000)
+                               .arg(kept);
+        return result;
+    }
     switch (outcome.status) {
     case ToolStatus::Completed:
         break;
     case ToolStatus::Failed:
     case ToolStatus::TimedOut: {
         result.details = report_ffmpeg_failure(outcome, result.log_path);
-        const auto log = read_text_file(result.log_path);
+        const auto log = result.log_path.isEmpty() ? std::nullopt : read_text_file(result.log_path);
         if (log && log->contains(QLatin1String("No space left on device")))
             result.cause = QStringLiteral("No space left on device in '%1'.%2").arg(output_dir, kept);
+        else if (result.log_path.isEmpty())
+            result.cause = QStringLiteral("Conversion failed.%1").arg(kept);
         else
             result.cause = QStringLiteral("Conversion failed. Check %1 for details.%2").arg(result.log_path, kept);
         break;
     }
     case ToolStatus::NotFound:
+        if (!result.log_path.isEmpty())
+            QFile::remove(result.log_path);
         result.log_path.clear();
         result.cause = QStringLiteral("FFmpeg not found. Please ensure FFmpeg is installed and in your PATH.");
         break;
     case ToolStatus::Stopped:
         if (result.output_kept)
-            print_err(QStringLiteral("Warning: Conversion stopped. '%1' holds what was converted until then.")
-                          .arg(result.output_path));
+            print_err(QStringLiteral("Warning: Conversion stopped. '%1' holds the first %2.").arg(result.output_path, held()));
+        else if (partial_size > 0)
+            print_err(QStringLiteral("Warning: Conversion stopped. The partial file held no stream and was removed."));
         else
             print_err(QStringLiteral("Warning: Conversion stopped before anything was written."));
         result.cause = QStringLiteral("Stopped.");
@@ -374,6 +532,7 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
                    const QString& video_codec, const QString& audio_codec, const QString& output_suffix,
                    const QString& output_prefix, const QString& output_ext, const StopToken* stop)
 {
+    prune_logs();
     print_out(QStringLiteral("Analyzing input file: ") + input_file_path);
     const ProbeResult probed = probe_media(input_file_path, stop);
     if (!probed.probe) {

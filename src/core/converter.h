@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -35,12 +36,22 @@ struct ConversionRequest {
     std::function<void(const ConversionProgress&)> on_progress;
     // The bytes free in a directory; QStorageInfo's figure when not set.
     std::function<qint64(const QString& dir)> free_space;
+    // ffmpeg is stopped, and the source fails, when it reports no progress for this long.
+    std::chrono::milliseconds progress_time_limit{60'000};
 };
 
 // What must stay free beside a projected output: a share of it for what the projection
 // cannot know (the container's index, a longer sound track), and a fixed reserve so that
-// the disk is never filled to the last byte.
+// the disk is never filled to the last byte. For several outputs in one directory, the
+// reserve counts once: room_needed(sum of their projections).
 qint64 room_needed(qint64 projected_bytes);
+
+// "Output directory 'x' does not exist or is not a directory." or "... is not writable.";
+// nothing when files can be written there.
+std::optional<QString> output_dir_problem(const QString& output_dir);
+
+// Before a run: logs older than 30 days go, and of the rest only the newest 500 stay.
+void prune_logs();
 
 // The bytes free in `dir`, from QStorageInfo; -1 when it cannot tell.
 qint64 free_space_in(const QString& dir);

@@ -33,7 +33,18 @@ std::optional<QString> source_problem(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Source '%1' cannot be read.").arg(path);
+    // A concat list or an HLS or DASH playlist makes ffmpeg open the files it names, a pipe
+    // or a device among them, and wait on it for ever: such a file is refused before any
+    // tool reads it.
+    if (is_list_of_files(file.read(4096)))
+        return QStringLiteral("Source '%1' is a list of other files, not a video.").arg(path);
     return std::nullopt;
+}
+
+bool is_list_of_files(const QByteArray& head)
+{
+    const QByteArray start = head.trimmed();
+    return start.startsWith("ffconcat") || start.startsWith("#EXTM3U") || head.contains("<MPD");
 }
 
 int default_parallel() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
@@ -66,8 +77,24 @@ void Job::start()
 void Job::stop()
 {
     stop_.request_stop();
+    // Each waiter either sees the stop when it checks, or is waiting when it is woken:
+    // taking its mutex between the two makes sure no wake-up falls in the gap.
+    { std::lock_guard lock(answer_mutex_); }
     answered_.notify_all();
+    { std::lock_guard lock(probes_mutex_); }
     probes_ready_.notify_all();
+    { std::lock_guard lock(room_mutex_); }
+    room_changed_.notify_all();
+}
+
+qint64 Job::still_to_write(int except_index) const
+{
+    double bytes = 0;
+    for (auto it = reservations_.cbegin(); it != reservations_.cend(); ++it) {
+        if (it.key() != except_index)
+            bytes += double(it->projected) * std::max(0.0, 1.0 - it->done);
+    }
+    return static_cast<qint64>(bytes);
 }
 
 void Job::answer_room(bool convert_anyway)
@@ -81,7 +108,10 @@ void Job::answer_room(bool convert_anyway)
 
 bool Job::enough_room_or_go_on()
 {
-    qint64 needed = 0;
+    // A folder that cannot be written is said by each source, not asked about as room.
+    if (output_dir_problem(options_.output_dir))
+        return true;
+    qint64 projected = 0;
     for (int index = 0; index < sources_.size() && !stop_.stop_requested(); ++index) {
         const QString& source = sources_[index];
         if (is_web_address(source) || source_problem(source))
@@ -90,12 +120,14 @@ bool Job::enough_room_or_go_on()
         if (probed.probe) {
             const PlanResult planned = make_plan(*probed.probe, options_.quality_level, source);
             if (planned.plan && planned.plan->projected_bytes)
-                needed += room_needed(*planned.plan->projected_bytes);
+                projected += *planned.plan->projected_bytes;
             probes_[index] = std::move(probed);
         }
     }
     const QString dir = options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir;
     const qint64 free = options_.free_space ? options_.free_space(dir) : free_space_in(dir);
+    // The reserve counts once for the directory, not once for each source.
+    const qint64 needed = projected > 0 ? room_needed(projected) : 0;
     if (stop_.stop_requested() || free < 0 || needed <= free)
         return true;
     emit room_short(needed, free);
@@ -113,6 +145,7 @@ bool Job::wait(int msecs)
 
 void Job::run()
 {
+    prune_logs();
     probes_.resize(sources_.size());
     probed_up_to_ = 0;
     if (options_.confirm_total_room && !enough_room_or_go_on())
@@ -124,8 +157,13 @@ void Job::run()
             const QString& source = sources_[index];
             const bool wanted = !probes_[index] && !is_web_address(source) && !source_problem(source);
             std::optional<ProbeResult> probed;
-            if (wanted)
-                probed = probe_media(source, &stop_, options_.probe_time_limit, true);
+            try {
+                if (wanted)
+                    probed = probe_media(source, &stop_, options_.probe_time_limit, true);
+            } catch (const std::exception&) {
+                // Made again, and reported, where the source is converted.
+                probed.reset();
+            }
             {
                 std::lock_guard lock(probes_mutex_);
                 // A failed probe is made again where it is printed.
@@ -245,6 +283,39 @@ Outcome Job::run_item(int index)
         start.fraction = 0.0;
     emit progress_changed(index, start);
 
+    // Room shared with the encodes running beside this one: wait for one of them to end
+    // while what they will still write leaves too little.
+    const QString dir = options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir;
+    const auto free_in = [this](const QString& where) {
+        return options_.free_space ? options_.free_space(where) : free_space_in(where);
+    };
+    if (plan.projected_bytes && !output_dir_problem(options_.output_dir)) {
+        std::unique_lock lock(room_mutex_);
+        for (;;) {
+            if (stop_.stop_requested())
+                return cancelled();
+            const qint64 free = free_in(dir);
+            const bool others_running = !reservations_.isEmpty();
+            if (free < 0 || free - still_to_write(index) >= room_needed(*plan.projected_bytes) || !others_running) {
+                reservations_.insert(index, Reservation{*plan.projected_bytes, 0.0});
+                break;
+            }
+            room_changed_.wait_for(lock, std::chrono::seconds(1));
+        }
+    }
+    struct Release {
+        Job* job;
+        int index;
+        ~Release()
+        {
+            {
+                std::lock_guard lock(job->room_mutex_);
+                job->reservations_.remove(index);
+            }
+            job->room_changed_.notify_all();
+        }
+    } release{this, index};
+
     QElapsedTimer clock;
     clock.start();
     ConversionRequest request;
@@ -252,8 +323,18 @@ Outcome Job::run_item(int index)
     request.output_dir = options_.output_dir;
     request.quality_level = options_.quality_level;
     request.stop = &stop_;
-    request.free_space = options_.free_space;
+    request.progress_time_limit = options_.progress_time_limit;
+    request.free_space = [this, index, free_in](const QString& where) {
+        const qint64 free = free_in(where);
+        std::lock_guard lock(room_mutex_);
+        return free < 0 ? free : free - still_to_write(index);
+    };
     request.on_progress = [&](const ConversionProgress& reported) {
+        if (known_length) {
+            std::lock_guard lock(room_mutex_);
+            if (reservations_.contains(index))
+                reservations_[index].done = std::min(1.0, reported.position_seconds / *duration);
+        }
         JobProgress progress;
         progress.position_seconds = reported.position_seconds;
         progress.speed = reported.speed;

@@ -9,6 +9,7 @@
 #include "probe.h"
 #include "tool_runner.h"
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,8 @@ struct JobOptions {
     bool confirm_total_room = false;
     // The bytes free in a directory; QStorageInfo's figure when not set.
     std::function<qint64(const QString& dir)> free_space;
+    // ffmpeg is stopped, and its source fails, after this long without progress.
+    std::chrono::milliseconds progress_time_limit{60'000};
 };
 
 enum class Stage { Waiting, Downloading, Probing, Converting };
@@ -62,7 +65,7 @@ struct Outcome {
     enum class Kind { Converted, Failed, Cancelled };
     Kind kind = Kind::Cancelled;
     QString source;
-    QString output_path;      // the converted file; for a stopped conversion, what it wrote
+    QString output_path;      // the converted file; for a stopped or failed one, the incomplete file kept (if any)
     QString downloaded_path;  // for a web address, once downloaded
     QString cause;            // failed: one sentence a person understands
     QStringList details;      // failed: the tool's own lines, or the encoder log's last lines
@@ -74,6 +77,9 @@ struct Outcome {
 // "Error: Source 'x' does not exist." and the like, for a local source that no tool
 // should be started on; nothing when it is a regular file that can be read.
 std::optional<QString> source_problem(const QString& path);
+// Whether a file that begins with `head` is a list that makes ffmpeg read other files
+// (an ffconcat list, an HLS or a DASH playlist).
+bool is_list_of_files(const QByteArray& head);
 
 class Job : public QObject {
     Q_OBJECT
@@ -126,6 +132,16 @@ private:
     std::mutex answer_mutex_;
     std::condition_variable answered_;
     std::optional<bool> room_answer_;
+    // The room the running encodes hold: each its projection, less what it wrote already.
+    // A source starts only when the free space less what they will still write holds it.
+    struct Reservation {
+        qint64 projected = 0;
+        double done = 0;  // 0..1
+    };
+    std::mutex room_mutex_;
+    std::condition_variable room_changed_;
+    QMap<int, Reservation> reservations_;
+    qint64 still_to_write(int except_index) const;  // with room_mutex_ held
 };
 
 }  // namespace mezzanine

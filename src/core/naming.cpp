@@ -122,6 +122,26 @@ bool move_without_replacing(const QString& from, const QString& to, QString* err
     return false;
 }
 
+std::optional<QString> move_to_first_free(const QString& from, const QString& base, QString* error)
+{
+    const auto [stem, extension] = split_extension(base);
+    QString candidate = base;
+    for (int counter = 1; counter <= 10'000; ++counter) {
+        QString move_error;
+        if (move_without_replacing(from, candidate, &move_error))
+            return candidate;
+        if (!path_taken(candidate)) {
+            if (error)
+                *error = move_error;
+            return std::nullopt;
+        }
+        candidate = stem + QLatin1Char('_') + QString::number(counter) + extension;
+    }
+    if (error)
+        *error = QStringLiteral("every name is taken");
+    return std::nullopt;
+}
+
 QString join_path(const QString& dir, const QString& name)
 {
     if (dir.endsWith(QLatin1Char('/')))

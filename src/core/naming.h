@@ -44,8 +44,13 @@ std::optional<QString> claim_new_file(const QString& base, QString* error = null
 bool open_new_file(QFile& file, const QString& base, const std::function<void(const QString&)>& on_taken = {},
                    QString* error = nullptr);
 
-// Moves `from` to `to` in one step that fails when anything stands at `to`.
+// Moves `from` to `to` in one step that fails when anything stands at `to`, a dangling
+// link included (QFile::rename would copy through such a link).
 bool move_without_replacing(const QString& from, const QString& to, QString* error = nullptr);
+
+// Moves `from` to the first free name of base, base_1, ... in the same way; the name it
+// took, or nothing.
+std::optional<QString> move_to_first_free(const QString& from, const QString& base, QString* error = nullptr);
 
 // Joins a directory and a name with one separator.
 QString join_path(const QString& dir, const QString& name);

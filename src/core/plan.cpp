@@ -191,6 +191,9 @@ PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, cons
         result.cause = std::move(cause);
         return result;
     };
+    const QString format = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("format_name")).toString();
+    if (format == QLatin1String("concat") || format.contains(QLatin1String("hls")) || format == QLatin1String("dash"))
+        return fail(QStringLiteral("Source '%1' is a list of other files, not a video.").arg(source));
     const auto video = chosen_video_stream(probe);
     if (!video)
         return fail(QStringLiteral("Source '%1' has no video stream.").arg(source));
@@ -311,6 +314,7 @@ PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, cons
             const int rate = stream.value(QLatin1String("sample_rate")).toString().toInt();
             if (rate > 0)
                 track.sample_rate = rate;
+            track.duration = stream_length(stream);
             plan.audio << track;
         } else if (type == QLatin1String("subtitle")) {
             ++subtitle_number;
@@ -345,10 +349,13 @@ PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, cons
     expected.pix_fmt = plan.pix_fmt;
     expected.width = plan.width;
     expected.height = plan.height;
-    for (const AudioPlan& track : plan.audio)
+    for (const AudioPlan& track : plan.audio) {
         expected.audio_codecs << track.codec;
+        expected.audio_durations << track.duration;
+    }
     expected.frame_rate = plan.frame_rate;
     expected.duration = plan.duration;
+    expected.video_duration = length;
     result.plan = std::move(plan);
     return result;
 }

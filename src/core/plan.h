@@ -34,6 +34,7 @@ struct AudioPlan {
     QString codec;         // pcm_s16le, or pcm_s24le for deeper sound
     int channels = 2;
     int sample_rate = 48000;
+    std::optional<double> duration;  // the track's own length
 };
 
 struct SubtitlePlan {
@@ -50,7 +51,11 @@ struct ExpectedOutput {
     int height = 0;
     QStringList audio_codecs;           // one per track, in order
     std::optional<double> frame_rate;   // frames per second
-    std::optional<double> duration;     // seconds
+    std::optional<double> duration;     // seconds, of the container
+    // Each stream's own length, when the source tells it: a picture cut short under full
+    // sound is caught even when the container's length is right.
+    std::optional<double> video_duration;
+    QList<std::optional<double>> audio_durations;  // one per track
     int audio_tracks() const { return int(audio_codecs.size()); }
 };
 

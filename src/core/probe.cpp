@@ -66,7 +66,16 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     ToolOptions options;
     options.stop = stop;
     options.time_limit = time_limit;
-    const ToolOutcome outcome = run_tool(command, options);
+    ToolOutcome outcome;
+    try {
+        outcome = run_tool(command, options);
+    } catch (const ToolError& error) {
+        // A program that is there but cannot be run: a failure like any other.
+        ProbeResult result;
+        result.status = ToolStatus::Failed;
+        result.cause = QString::fromLocal8Bit(error.what()) + QLatin1Char('.');
+        return result;
+    }
 
     ProbeResult result;
     result.status = outcome.status;

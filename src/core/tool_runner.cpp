@@ -4,29 +4,27 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <fcntl.h>
 #include <cstring>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace mezzanine {
 namespace {
 
-// A bare name is looked up on PATH as the system would; a path is taken as it stands.
+// A bare name is looked up on PATH as the system would, passing over files that cannot be
+// run; a path is taken as it stands.
 bool program_exists(const QString& program)
 {
     if (program.isEmpty())
         return false;
     if (program.contains(QLatin1Char('/')))
         return QFileInfo::exists(program);
-    const QStringList dirs = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString& dir : dirs) {
-        if (QFileInfo(QDir(dir).filePath(program)).isFile())
-            return true;
-    }
-    return false;
+    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 QString decode(const QByteArray& bytes)
@@ -71,8 +69,13 @@ QString quote_argument(const QString& argument)
 }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-void prepare_child(const QList<int>& inherit_fds)
+void prepare_child(const QList<int>& inherit_fds, pid_t parent)
 {
+    // No tool outlives the program: the kernel kills it when the thread that started it
+    // goes, and so with the program. A parent that died before this line is seen here.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
     for (const int fd : inherit_fds)
         ::fcntl(fd, F_SETFD, 0);
     // Its own process group: a stop signals the program and the helpers it starts (yt-dlp
@@ -139,7 +142,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         process.setStandardErrorFile(options.stderr_file, QIODevice::Append);
     if (!options.working_directory.isEmpty())
         process.setWorkingDirectory(options.working_directory);
-    process.setChildProcessModifier([fds = options.inherit_fds] { prepare_child(fds); });
+    process.setChildProcessModifier([fds = options.inherit_fds, parent = ::getpid()] { prepare_child(fds, parent); });
     process.start();
     if (!process.waitForStarted(-1)) {
         // It may have gone between the check and the start.
@@ -173,7 +176,8 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
             break;
         if (!stop_sent) {
             timed_out = options.time_limit && running.elapsed() >= options.time_limit->count();
-            if (!timed_out && !(options.stop && options.stop->stop_requested()))
+            if (!timed_out && !(options.stop && options.stop->stop_requested())
+                && !(options.should_stop && options.should_stop()))
                 continue;
             // SIGINT lets ffmpeg write the trailer, so what it wrote stays playable.
             ::kill(-group, SIGINT);

@@ -60,6 +60,9 @@ struct ToolOptions {
     const StopToken* stop = nullptr;
     // Past this the program is stopped as if asked to, and the outcome is TimedOut.
     std::optional<std::chrono::milliseconds> time_limit;
+    // Asked about every 50 ms while the program runs; true stops it as a stop request
+    // would (the outcome is Stopped, and the caller knows why).
+    std::function<bool()> should_stop;
     // How long a stopped program has to finish after SIGINT before it is killed.
     std::chrono::milliseconds grace{5000};
 };
@@ -72,8 +75,8 @@ public:
 
 // Runs `command` (program first) with standard input from the null device and waits for
 // it. The program runs in a process group of its own, so that a stop reaches the helpers
-// it starts too, and with every signal at its default disposition and none blocked,
-// whatever this process inherited. Throws ToolError when the program exists but cannot
+// it starts too, with every signal at its default disposition and none blocked, whatever
+// this process inherited, and it is killed when this process dies, however it dies. Throws ToolError when the program exists but cannot
 // be started.
 ToolOutcome run_tool(const QStringList& command, const ToolOptions& options = {});
 

@@ -12,6 +12,8 @@ using namespace mezzanine;
 
 int main(int argc, char* argv[])
 {
+    // A closed standard output (the desktop's launcher went) never ends the program.
+    std::signal(SIGPIPE, SIG_IGN);
     QApplication::setApplicationName(QStringLiteral("mezzanine"));
     QApplication::setApplicationVersion(QStringLiteral(MEZZANINE_VERSION));
     // Read before the window system is asked for anything, so that --help, --version and a
@@ -34,8 +36,9 @@ int main(int argc, char* argv[])
     VideoConverterGUI gui(&root);
     fill_form(gui, arguments);
 
-    // Sent SIGINT, SIGTERM or SIGHUP, the window stops its job as Cancel does and quits.
-    SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP});
+    // Sent SIGINT, SIGTERM, SIGHUP (or SIGUSR1, SIGUSR2, SIGALRM, which would otherwise end
+    // it on the spot), the window stops its job as Cancel does and quits.
+    SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM});
     QObject::connect(&watcher, &SignalWatcher::received, &app, [&gui] {
         gui.stop_job_and_wait();
         QApplication::quit();

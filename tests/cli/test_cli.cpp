@@ -198,7 +198,7 @@ private slots:
         QVERIFY(cli.readAllStandardOutput().endsWith("Done: 0 converted, 0 failed, 2 cancelled.\n"));
         // The second source was not started; the first one's file is whole.
         QVERIFY(!QFile::exists("recoded_long_DR_compatible_1.mov"));
-        QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.mov"), "video").value("codec_name").toString(),
+        QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
     }
 

@@ -91,7 +91,8 @@ private slots:
         for (int run = 0; run < 3; ++run) {
             ConsoleRecord console;
             QVERIFY(convert_video("in/a.mp4", "out"));
-            QCOMPARE(console.count_errors_containing("Warning: Output file 'out/a_DR_compatible.mov' already exists."), run);
+            // Said once for each source, naming the name it takes.
+            QCOMPARE(console.count_errors_containing("Warning: Output file 'out/a_DR_compatible.mov' already exists."), run > 0 ? 1 : 0);
             if (run == 2)
                 QCOMPARE(console.errors().last(),
                          QStringLiteral("Warning: Output file '%1' already exists. Trying 'out/a_DR_compatible_2.mov'.").arg(base));
@@ -209,8 +210,8 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("encoder stops early") << "early" << "Error: Output is 1.0 s long; the source is 6.0 s.";
-        QTest::newRow("source cut short") << "truncated" << "; the source is 5.0 s.";
+        QTest::newRow("encoder stops early") << "early" << "Error: Output's video is 1.0 s long; the source's is 6.0 s.";
+        QTest::newRow("source cut short") << "truncated" << "; the source's is 5.0 s.";
     }
 
     void result_checked()
@@ -234,8 +235,9 @@ private slots:
         QVERIFY(!convert_video("source.mp4", "."));
         qunsetenv("MEZZANINE_FAKE_SCRIPT");
         QVERIFY2(console.errors().last().contains(message), qPrintable(console.all_errors()));
-        QVERIFY(console.errors().last().endsWith(" '" + QStringLiteral("./recoded_source_DR_compatible.mov") + "' is kept."));
-        QVERIFY(QFile::exists("recoded_source_DR_compatible.mov"));
+        QVERIFY(console.errors().last().endsWith(" '" + QStringLiteral("./recoded_source_DR_compatible.incomplete.mov") + "' is kept."));
+        QVERIFY(QFile::exists("recoded_source_DR_compatible.incomplete.mov"));
+        QVERIFY(!QFile::exists("recoded_source_DR_compatible.mov"));
     }
 
     // The video stream is chosen once, and every audio track is kept with its channels.
@@ -357,8 +359,8 @@ private slots:
         qunsetenv("MEZZANINE_FAKE_SCRIPT");
         QCOMPARE(console.errors().last(),
                  QStringLiteral("Error: No space left on device in '.'. What was converted until then is kept in "
-                                "'./recoded_clip_DR_compatible.mov'."));
-        QVERIFY(QFileInfo("recoded_clip_DR_compatible.mov").size() > 0);
+                                "'./recoded_clip_DR_compatible.incomplete.mov'."));
+        QVERIFY(QFileInfo("recoded_clip_DR_compatible.incomplete.mov").size() > 0);
     }
 
     // A stop ends ffmpeg, which closes the file it was writing: what is there plays.
@@ -378,7 +380,7 @@ private slots:
         stopper.join();
         QVERIFY(!converted);
         QVERIFY(console.errors().last().startsWith("Warning: Conversion stopped."));
-        const QJsonObject video = first_stream_of_type(probe_streams("recoded_long_DR_compatible.mov"), "video");
+        const QJsonObject video = first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video");
         QCOMPARE(video.value("codec_name").toString(), QStringLiteral("dnxhd"));
     }
 };

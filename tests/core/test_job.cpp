@@ -169,8 +169,10 @@ private slots:
         QVERIFY(!process_alive(encoders[0]));
         QTRY_VERIFY(record.finished);
         QCOMPARE(record.events, (QStringList{"0 probing", "0 converting", "0 cancelled", "1 cancelled"}));
-        QCOMPARE(record.outcomes[0].output_path, work.file("recoded_long_DR_compatible.mov"));
-        QCOMPARE(first_stream_of_type(probe_streams(work.file("recoded_long_DR_compatible.mov")), "video")
+        // The finished name is not taken by a file that was stopped half-way.
+        QCOMPARE(record.outcomes[0].output_path, work.file("recoded_long_DR_compatible.incomplete.mov"));
+        QVERIFY(!QFile::exists(work.file("recoded_long_DR_compatible.mov")));
+        QCOMPARE(first_stream_of_type(probe_streams(work.file("recoded_long_DR_compatible.incomplete.mov")), "video")
                      .value("codec_name")
                      .toString(),
                  QStringLiteral("dnxhd"));

@@ -82,13 +82,13 @@ private slots:
     {
         WorkingDirectory work;
         QFile(work.file("a")).open(QIODevice::WriteOnly);
-        QFile(work.file("b")).open(QIODevice::WriteOnly);
-        QString error;
-        QVERIFY(!move_without_replacing(work.file("a"), work.file("b"), &error));
-        QCOMPARE(error, QStringLiteral("the name is taken"));
-        QVERIFY(QFile::exists(work.file("a")));
-        QVERIFY(move_without_replacing(work.file("a"), work.file("c")));
-        QVERIFY(!QFile::exists(work.file("a")) && QFile::exists(work.file("c")));
+        QFile(work.file("b.mov")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(work.file("nowhere"), work.file("b_1.mov")));
+        QCOMPARE(move_to_first_free(work.file("a"), work.file("b.mov")), std::optional<QString>(work.file("b_2.mov")));
+        QVERIFY(!QFile::exists(work.file("a")));
+        QCOMPARE(QFileInfo(work.file("b.mov")).size(), 0);
+        QVERIFY(QFileInfo(work.file("b_1.mov")).isSymLink());
+        QVERIFY(!QFile::exists(work.file("nowhere")));  // nothing written through the link
     }
 };
 

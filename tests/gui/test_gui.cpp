@@ -535,7 +535,7 @@ private slots:
         QCOMPARE(w.row(2), QStringLiteral("cancelled"));
         QVERIFY(bar_empty(w.gui.progress));
         QCOMPARE(w.desktop.messages.size(), 1);  // no error message after it
-        QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.mov"), "video").value("codec_name").toString(),
+        QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
         QVERIFY(!QFile::exists("recoded_short.mp4_DR_compatible.mov"));
     }
@@ -565,7 +565,7 @@ private slots:
         QVERIFY(w.root.close());  // the default answer
         QVERIFY(!process_alive(encoders[0]));
         QVERIFY(!w.gui.job_running());
-        QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_long_DR_compatible.mov")), "video")
+        QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_long_DR_compatible.incomplete.mov")), "video")
                      .value("codec_name")
                      .toString(),
                  QStringLiteral("dnxhd"));
@@ -595,7 +595,7 @@ private slots:
         QWidget root;
         FakeDesktop desktop;
         JobOptions options = Window::quick();
-        options.free_space = [](const QString&) { return qint64(50'000'000); };
+        options.free_space = [](const QString&) { return qint64(40'000'000); };
         VideoConverterGUI gui(&root, desktop.hooks(), QString(), options);
         gui.add_sources({work.file("a.mp4"), work.file("b.mp4")});
         gui.set_output_dir(work.path());
@@ -603,7 +603,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
         QCOMPARE(desktop.messages.size(), 1);
         QCOMPARE(desktop.messages[0].kind, Message::Kind::Question);
-        QVERIFY2(QRegularExpression(QStringLiteral("^The listed sources need about \\d+ MB in '%1', and 50 MB is free\\.")
+        QVERIFY2(QRegularExpression(QStringLiteral("^The listed sources need about \\d+ MB in '%1', and 40 MB is free\\.")
                                         .arg(QRegularExpression::escape(work.path())))
                      .match(desktop.messages[0].text)
                      .hasMatch(),

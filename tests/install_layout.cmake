@@ -50,8 +50,12 @@ execute_process(COMMAND "${prefix}/bin/mezzanine-cli" --version RESULT_VARIABLE 
 if(NOT status EQUAL 0 OR NOT said MATCHES "^mezzanine-cli ")
     message(FATAL_ERROR "installed mezzanine-cli does not run: ${status} ${said}")
 endif()
-# The window, started from another directory, finds its themes; SIGTERM ends it.
-execute_process(COMMAND timeout --preserve-status -s TERM 3 "${prefix}/bin/mezzanine"
+# The window, started from another directory, finds its themes; SIGTERM ends it, sent once
+# the window handles it (SigCgt has bit 15), so that the test waits for readiness, not a time.
+execute_process(COMMAND bash -c "\"$0\" & pid=$!; for i in $(seq 200); do \
+                    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status 2>/dev/null); \
+                    [ -n \"$mask\" ] && (( (0x$mask >> 14) & 1 )) && break; sleep 0.05; done; \
+                    kill -TERM $pid; wait $pid" "${prefix}/bin/mezzanine"
                 WORKING_DIRECTORY /
                 RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
 if(NOT status EQUAL 0 OR said MATCHES "Could not load colour theme")

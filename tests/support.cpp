@@ -202,6 +202,18 @@ QList<qint64> processes_with_argument(const QString& text)
     return pids;
 }
 
+bool catches_signal(qint64 pid, int signal_number)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal_number - 1)) & 1;
+    }
+    return false;
+}
+
 QList<qint64> encoders_of(const QString& input)
 {
     QList<qint64> pids;

@@ -178,6 +178,9 @@ int main(int argc, char* argv[])
     int failed = 0;
     int cancelled = 0;
     const QSet<QString> not_utf8 = arguments_not_utf8(argc, argv);
+    if (not_utf8.contains(options.output_dir))
+        return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the output directory to use it.")
+                                       .arg(options.output_dir));
     QStringList runnable;
     for (const QString& source : sources) {
         if (not_utf8.contains(source)) {

@@ -386,6 +386,8 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     since_disk_look.start();
     bool stalled = false;
     bool disk_full = false;
+    qint64 last_free = -1;
+    double write_rate = 0;  // bytes a second, as the free space fell
     ToolOptions options;
     if (!result.log_path.isEmpty())
         options.stderr_file = result.log_path;
@@ -406,10 +408,18 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
             stalled = true;
             return true;
         }
-        if (since_disk_look.elapsed() >= 1000) {
-            since_disk_look.restart();
+        // A look at the free space costs one statfs; ten a second keep up with an encoder
+        // that writes a hundred megabytes a second. What it writes in the next half second
+        // is kept free too, so that ffmpeg can finish the file when it is stopped.
+        if (request.watch_disk && since_disk_look.elapsed() >= 100) {
+            const double seconds = since_disk_look.restart() / 1000.0;
             const qint64 free = free_space_in(dir);
-            if (free >= 0 && free < config::DISK_RESERVE_BYTES) {
+            if (free < 0)
+                return false;
+            if (last_free >= 0 && free < last_free)
+                write_rate = std::max(write_rate * 0.5, double(last_free - free) / seconds);
+            last_free = free;
+            if (double(free) < double(config::DISK_RESERVE_BYTES) + write_rate * 0.5) {
                 disk_full = true;
                 return true;
             }

@@ -38,6 +38,8 @@ struct ConversionRequest {
     std::function<qint64(const QString& dir)> free_space;
     // ffmpeg is stopped, and the source fails, when it reports no progress for this long.
     std::chrono::milliseconds progress_time_limit{60'000};
+    // The free space is watched while ffmpeg writes (off only to measure what it costs).
+    bool watch_disk = true;
 };
 
 // What must stay free beside a projected output: a share of it for what the projection

@@ -191,10 +191,12 @@ void Job::run()
                     outcome.kind = Outcome::Kind::Failed;
                     outcome.cause = QString::fromLocal8Bit(error.what());
                 }
+                // One line per source, whatever its name holds.
                 if (outcome.kind == Outcome::Kind::Failed)
-                    print_err(QStringLiteral("Error: ") + outcome.cause);
+                    print_err(QStringLiteral("Error: ") + escape_control_characters(outcome.cause));
                 else if (outcome.kind == Outcome::Kind::Converted)
-                    print_out(QStringLiteral("Converted '%1' to '%2'").arg(outcome.source, outcome.output_path));
+                    print_out(QStringLiteral("Converted '%1' to '%2'")
+                                  .arg(escape_control_characters(outcome.source), escape_control_characters(outcome.output_path)));
             }
             emit item_finished(index, outcome);
         }
@@ -324,6 +326,7 @@ Outcome Job::run_item(int index)
     request.quality_level = options_.quality_level;
     request.stop = &stop_;
     request.progress_time_limit = options_.progress_time_limit;
+    request.watch_disk = options_.watch_disk;
     request.free_space = [this, index, free_in](const QString& where) {
         const qint64 free = free_in(where);
         std::lock_guard lock(room_mutex_);

@@ -47,9 +47,10 @@ struct JobOptions {
     std::function<qint64(const QString& dir)> free_space;
     // ffmpeg is stopped, and its source fails, after this long without progress.
     std::chrono::milliseconds progress_time_limit{60'000};
+    bool watch_disk = true;  // see ConversionRequest
 };
 
-enum class Stage { Waiting, Downloading, Probing, Converting };
+enum class Stage { Downloading, Probing, Converting };
 
 struct JobProgress {
     std::optional<double> fraction;  // 0..1, when the length or size is known
@@ -98,7 +99,6 @@ public:
     void answer_room(bool convert_anyway);
     bool is_running() const { return running_.load(); }
     bool stop_requested() const { return stop_.stop_requested(); }
-    const QStringList& sources() const { return sources_; }
 
 signals:
     void stage_changed(int index, mezzanine::Stage stage);

@@ -44,6 +44,9 @@ QString generate_output_path(const QString& input_file_path, const QString& outp
 {
     const QString file_name = input_file_path.section(QLatin1Char('/'), -1);
     QString name = split_extension(file_name).first + suffix + new_extension;
+    // A source named ".mp4" would give a hidden output that no file manager shows.
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
 
     const QString input_dir = QFileInfo(input_file_path).path();
     if (absolute_clean(output_dir) == absolute_clean(input_dir))

@@ -12,6 +12,26 @@ QString without_final_line_break(const QString& text)
     return text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
 }
 
+QString escape_control_characters(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code == u'\n')
+            escaped += QLatin1String("\\n");
+        else if (code == u'\t')
+            escaped += QLatin1String("\\t");
+        else if (code == u'\r')
+            escaped += QLatin1String("\\r");
+        else if (code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0))
+            escaped += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 QString last_lines(const QString& text, int count)
 {
     if (count <= 0)

@@ -11,6 +11,10 @@ namespace mezzanine {
 // `text` without the line break that ends it, for printing as one message.
 QString without_final_line_break(const QString& text);
 
+// `text` with control characters written as \n, \t, \r or \xNN, so that a name with a
+// line break in it keeps a message on one line.
+QString escape_control_characters(const QString& text);
+
 // The last `count` lines of `text`, each keeping its own line break.
 QString last_lines(const QString& text, int count);
 

@@ -707,7 +707,6 @@ void VideoConverterGUI::on_stage(int index, Stage stage)
             set_bar_fraction(0);
         }
         break;
-    case Stage::Waiting:
     case Stage::Converting:
         break;
     }

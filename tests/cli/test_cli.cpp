@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace testing_support;
 
@@ -176,6 +178,9 @@ private slots:
         QTest::newRow("SIGINT") << int(SIGINT) << 130;
         QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
         QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
+        QTest::newRow("SIGUSR1") << int(SIGUSR1) << 128 + SIGUSR1;
+        QTest::newRow("SIGALRM") << int(SIGALRM) << 128 + SIGALRM;
+        QTest::newRow("SIGKILL") << int(SIGKILL) << -1;
     }
 
     void signals_stop_the_encoder()
@@ -188,9 +193,16 @@ private slots:
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", ".", "long.mpg", "long.mpg"});
         QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long.mpg")).isEmpty(), 20'000);
         const QList<qint64> encoders = encoders_of(work.file("long.mpg"));
-        QTest::qWait(1500);  // something written, so that there is a file to check
+        // Something written, so that there is a file to check.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_DR_compatible.mov.part").size() > 1'000'000, 20'000);
         ::kill(static_cast<pid_t>(cli.processId()), signal_number);
         QVERIFY(cli.waitForFinished(10'000));
+        if (signal_number == SIGKILL) {
+            // No cleaning up is possible, yet no encoder is left, and no finished name taken.
+            QTRY_VERIFY_WITH_TIMEOUT(encoders_of(work.file("long.mpg")).isEmpty(), 5'000);
+            QCOMPARE(QDir(".").entryList({"*.mov"}, QDir::Files), QStringList());
+            return;
+        }
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cli.exitCode(), status);
         for (qint64 pid : encoders)
@@ -200,6 +212,82 @@ private slots:
         QVERIFY(!QFile::exists("recoded_long_DR_compatible_1.mov"));
         QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
+    }
+
+    // A closed standard output (`| head`) stops the job like a hangup: no encoder left, no
+    // empty file, the summary on standard error.
+    void closed_standard_output()
+    {
+        WorkingDirectory work;
+        QStringList sources;
+        for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) {
+            make_clip(work.file(name));
+            sources << name;
+        }
+        QProcess shell;
+        shell.start("bash", {"-c", QStringLiteral("'%1' --jobs 1 --output-dir . %2 2>err.txt | head -n 3 >/dev/null; "
+                                                  "echo ${PIPESTATUS[0]} >status.txt")
+                                       .arg(MEZZANINE_CLI_PATH, sources.join(' '))});
+        QVERIFY(shell.waitForFinished(120'000));
+        QFile status("status.txt");
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        QCOMPARE(status.readAll().trimmed(), QByteArray("129"));
+        QFile err("err.txt");
+        QVERIFY(err.open(QIODevice::ReadOnly));
+        const QString said = QString::fromUtf8(err.readAll());
+        QVERIFY2(said.contains(QRegularExpression("Done: \\d converted, 0 failed, \\d cancelled\\.\n$")), qPrintable(said));
+        for (const QString& file : QDir(".").entryList({"*.mov"}, QDir::Files))
+            QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(encoders_of(work.file("a.mp4")).isEmpty() && encoders_of(work.file("d.mp4")).isEmpty());
+    }
+
+    // Hostile surroundings end in a failed source, never in an abort or a wait for ever.
+    void hostile_sources()
+    {
+        WorkingDirectory work;
+        // A list that would have ffmpeg wait on a pipe.
+        QVERIFY(::mkfifo(work.file("fifo").toLocal8Bit().constData(), 0600) == 0);
+        QFile list(work.file("list.mp4"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("ffconcat version 1.0\nfile 'fifo'\n");
+        list.close();
+        Run run = run_cli({"--output-dir", ".", "list.mp4"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains("Error: Source 'list.mp4' is a list of other files, not a video.\n"), qPrintable(run.err));
+
+        // An ffprobe that cannot be run.
+        make_clip(work.file("clip.mp4"));
+        QFile prober(work.file("ffprobe"));
+        QVERIFY(prober.open(QIODevice::WriteOnly));
+        prober.write("#!/bin/sh\n");
+        prober.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FFPROBE_PATH", work.file("ffprobe"));
+        run = run_cli({"--output-dir", ".", "clip.mp4"}, environment);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains("Error: Could not start '" + work.file("ffprobe") + "'"), qPrintable(run.err));
+    }
+
+    // Two encodes side by side share the room: two sources that fit one at a time do not
+    // both start on a disk that holds only one; the second waits, then is refused.
+    void room_shared_between_encodes()
+    {
+        WorkingDirectory work;
+        make_long_clip(work.file("a.mpg"), 6);
+        make_long_clip(work.file("b.mpg"), 6);
+        QDir().mkdir("small");
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=170m", "tmpfs", work.file("small")});
+        if (!mount.waitForFinished(10'000) || mount.exitCode() != 0)
+            QSKIP("a tmpfs cannot be mounted here");
+        const Run run = run_cli({"--jobs", "2", "--output-dir", "small", "a.mpg", "b.mpg"});
+        const QStringList written = QDir("small").entryList(QDir::Files | QDir::Hidden);
+        QProcess::execute("umount", {work.file("small")});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(!run.err.contains("No space left"), qPrintable(run.err));
+        QCOMPARE(run.err.count("Error: Not enough space in 'small'"), 1);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(written.first().endsWith("_DR_compatible.mov"));
     }
 
     // A download on a terminal shows its percentage, speed and time left as it comes.

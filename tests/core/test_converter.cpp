@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTest>
 
 #include <thread>
@@ -212,6 +215,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("encoder stops early") << "early" << "Error: Output's video is 1.0 s long; the source's is 6.0 s.";
         QTest::newRow("source cut short") << "truncated" << "; the source's is 5.0 s.";
+        QTest::newRow("picture cut short under full sound") << "picture short" << "Error: Output's video is 0.4 s long; the source's is 3.0 s.";
     }
 
     void result_checked()
@@ -222,6 +226,10 @@ private slots:
         if (kind == "early") {
             make_clip(work.file("source.mp4"), {320, 240, 6.0, true});
             qputenv("MEZZANINE_FAKE_SCRIPT", R"(exec ffmpeg -t 1 "$@")");
+        } else if (kind == "picture short") {
+            // Ten frames of picture, the whole sound: the container's length is right.
+            make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
+            qputenv("MEZZANINE_FAKE_SCRIPT", "exec bash -c 'exec ffmpeg \"${@:1:$(($# - 1))}\" -frames:v 10 \"${@: -1}\"' bash \"$@\"");
         } else {
             make_media({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=5", "-c:v", "mpeg4",
                         "-movflags", "+faststart", work.file("whole.mp4")});
@@ -363,14 +371,19 @@ private slots:
         QVERIFY(QFileInfo("recoded_clip_DR_compatible.incomplete.mov").size() > 0);
     }
 
-    // A stop ends ffmpeg, which closes the file it was writing: what is there plays.
+    // A stop ends ffmpeg, which closes the file it was writing: what is there plays, under
+    // a name that says it is incomplete; the finished name stays free for the next run.
     void stop_leaves_a_playable_file()
     {
         WorkingDirectory work;
         make_long_clip(work.file("long.mpg"), 60);
         StopToken stop;
         std::thread stopper([&stop] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // Once something is written, so that there is a file to keep.
+            QElapsedTimer waited;
+            waited.start();
+            while (QFileInfo(".recoded_long_DR_compatible.mov.part").size() < 1'000'000 && waited.elapsed() < 30'000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             stop.request_stop();
         });
         ConsoleRecord console;
@@ -379,9 +392,75 @@ private slots:
                                              config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, &stop);
         stopper.join();
         QVERIFY(!converted);
-        QVERIFY(console.errors().last().startsWith("Warning: Conversion stopped."));
+        QVERIFY2(QRegularExpression(R"(^Warning: Conversion stopped\. '\./recoded_long_DR_compatible\.incomplete\.mov' holds the first \d+\.\d s\.$)")
+                     .match(console.errors().last()).hasMatch(), qPrintable(console.all_errors()));
         const QJsonObject video = first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video");
         QCOMPARE(video.value("codec_name").toString(), QStringLiteral("dnxhd"));
+        QCOMPARE(QDir(".").entryList({"*.mov", ".*.part"}, QDir::Files | QDir::Hidden),
+                 QStringList{"recoded_long_DR_compatible.incomplete.mov"});
+        // Converting again takes the clean name.
+        QFile::remove("long.mpg");
+        make_clip(work.file("long.mpg"), {320, 240, 0.2, false});
+        QVERIFY(convert_video("long.mpg", "."));
+        QVERIFY(QFile::exists("recoded_long_DR_compatible.mov"));
+    }
+
+    // The disk is watched while ffmpeg writes: when it nears full (here the projection was
+    // told wrong), ffmpeg is stopped as Cancel would, and the file it wrote plays.
+    void watched_disk()
+    {
+        WorkingDirectory work;
+        make_long_clip(work.file("long.mpg"), 20);
+        QDir().mkdir("small");
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=60m", "tmpfs", work.file("small")});
+        if (!mount.waitForFinished(10'000) || mount.exitCode() != 0)
+            QSKIP("a tmpfs cannot be mounted here");
+        ConversionRequest request;
+        request.input_file_path = "long.mpg";
+        request.output_dir = "small";
+        request.quality_level = "high";
+        request.free_space = [](const QString&) { return qint64(100'000'000'000); };
+        ConsoleRecord console;
+        const ConversionResult result = convert_media(request, *probe_media("long.mpg").probe);
+        const qint64 left = QStorageInfo(work.file("small")).bytesAvailable();
+        const QJsonObject video = first_stream_of_type(probe_streams("small/long_DR_compatible.incomplete.mov"), "video");
+        QProcess::execute("umount", {work.file("small")});
+        QCOMPARE(result.status, ToolStatus::Failed);
+        QVERIFY2(QRegularExpression(R"(^Stopped: the disk 'small' is nearly full; 'small/long_DR_compatible\.incomplete\.mov' holds the first \d+\.\d s\.$)")
+                     .match(result.cause).hasMatch(), qPrintable(result.cause));
+        QCOMPARE(video.value("codec_name").toString(), QStringLiteral("dnxhd"));
+        QVERIFY2(left > 4'000'000, qPrintable(QString::number(left)));  // never filled
+    }
+
+    // Logs keep themselves: old ones go before a run; a log directory that cannot be
+    // written never stops a conversion.
+    void logs_keep_themselves()
+    {
+        WorkingDirectory work;
+        const QString logs = work.data_home() + "/mezzanine/logs";
+        QDir().mkpath(logs);
+        for (int i = 0; i < 300; ++i) {
+            QFile log(QStringLiteral("%1/old_%2.log").arg(logs).arg(i));
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            log.setFileTime(QDateTime::currentDateTime().addDays(-40), QFileDevice::FileModificationTime);
+        }
+        make_clip(work.file("clip.mp4"));
+        QVERIFY(convert_video("clip.mp4", "."));
+        QCOMPARE(QDir(logs).entryList({"*.log"}, QDir::Files), QStringList{"recoded_clip_DR_compatible.log"});
+
+        QFile blocker(work.file("not-a-directory"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray data_home = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", work.file("not-a-directory").toLocal8Bit());
+        ConsoleRecord console;
+        const bool converted = convert_video("clip.mp4", ".");
+        qputenv("XDG_DATA_HOME", data_home);
+        QVERIFY(converted);
+        QVERIFY2(console.errors().last().startsWith("Warning: the log directory '" + work.file("not-a-directory")
+                                                    + "/mezzanine/logs' cannot be written; this conversion's log is '"),
+                 qPrintable(console.all_errors()));
     }
 };
 

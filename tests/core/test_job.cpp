@@ -32,7 +32,6 @@ struct Record : QObject {
     static QString stage_name(Stage stage)
     {
         switch (stage) {
-        case Stage::Waiting: return QStringLiteral("waiting");
         case Stage::Downloading: return QStringLiteral("downloading");
         case Stage::Probing: return QStringLiteral("probing");
         case Stage::Converting: return QStringLiteral("converting");

@@ -22,8 +22,10 @@ private slots:
         QTest::newRow("dotted way back") << "/videos/clip.mp4" << "/videos/x/../." << "/videos/x/.././recoded_clip_DR_compatible.mov";
         QTest::newRow("no extension") << "/in/take" << "/out" << "/out/take_DR_compatible.mov";
         QTest::newRow("two dots") << "/in/a.b.mp4" << "/out" << "/out/a.b_DR_compatible.mov";
-        QTest::newRow("only a leading dot") << "/in/.hidden" << "/out" << "/out/.hidden_DR_compatible.mov";
-        QTest::newRow("leading dots then one") << "/in/..a.mkv" << "/out" << "/out/..a_DR_compatible.mov";
+        // A hidden source still gives a visible output.
+        QTest::newRow("only a leading dot") << "/in/.hidden" << "/out" << "/out/hidden_DR_compatible.mov";
+        QTest::newRow("named only .mp4") << "/in/.mp4" << "/out" << "/out/mp4_DR_compatible.mov";
+        QTest::newRow("leading dots then one") << "/in/..a.mkv" << "/out" << "/out/a_DR_compatible.mov";
         QTest::newRow("dot in directory only") << "/in.d/take" << "/out" << "/out/take_DR_compatible.mov";
     }
 

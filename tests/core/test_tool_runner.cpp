@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <thread>
@@ -167,8 +168,10 @@ private slots:
         ToolOptions options;
         options.stop = &stop;
         options.grace = std::chrono::milliseconds(500);
-        std::thread stopper([&stop] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Once the helper runs, so that there is one to reach.
+        std::thread stopper([&stop, pid_path = work.file("child.pid")] {
+            for (int i = 0; i < 1000 && QFileInfo(pid_path).size() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             stop.request_stop();
         });
         QElapsedTimer timer;

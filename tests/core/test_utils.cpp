@@ -9,6 +9,11 @@ using namespace testing_support;
 class TestUtils final : public QObject {
     Q_OBJECT
 private slots:
+    void control_characters_escaped()
+    {
+        QCOMPARE(escape_control_characters(QStringLiteral("a\nb\tc\x1b[2J\u0085é")), QStringLiteral("a\\nb\\tc\\x1b[2J\\x85é"));
+    }
+
     void last_lines_keep_their_breaks_data()
     {
         QTest::addColumn<QString>("text");

@@ -748,7 +748,7 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QStringLiteral(MEZZANINE_WINDOW_PATH));
         QVERIFY(program.waitForStarted());
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(catches_signal(program.processId(), signal_number), 10'000);
         ::kill(static_cast<pid_t>(program.processId()), signal_number);
         QVERIFY(program.waitForFinished(10'000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

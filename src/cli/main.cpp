@@ -4,11 +4,13 @@
 #include "console.h"
 #include "downloader.h"
 #include "job.h"
+#include "naming.h"
 #include "signal_watcher.h"
 #include "utils.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -148,7 +150,7 @@ int main(int argc, char* argv[])
                                          QStringLiteral("n"), QString::number(default_parallel()));
     parser.addOption(jobs_option);
     parser.addPositionalArgument(QStringLiteral("source"),
-                                 QStringLiteral("Local video files, or http:// and https:// addresses."),
+                                 QStringLiteral("Local video files, folders of them, or http:// and https:// addresses."),
                                  QStringLiteral("SOURCE..."));
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -162,6 +164,9 @@ int main(int argc, char* argv[])
     options.quality_level = parser.value(shared.quality);
     options.cookies_from_browser = parser.value(shared.cookies);
     options.output_dir = parser.value(shared.output_dir);
+    options.edition = edition_named(parser.value(shared.edition)).value_or(Edition::Free);
+    options.always_convert = parser.isSet(shared.always_convert);
+    options.skip_existing = parser.isSet(shared.skip_existing);
     const QStringList sources = parser.positionalArguments();
     bool jobs_ok = false;
     options.parallel = parser.value(jobs_option).toInt(&jobs_ok);
@@ -185,10 +190,21 @@ int main(int argc, char* argv[])
     for (const QString& source : sources) {
         if (not_utf8.contains(source)) {
             print_err(QStringLiteral("Error: The name '%1' is not valid UTF-8; rename the file to convert it.")
-                          .arg(source));
+                          .arg(escape_control_characters(source)));
             ++failed;
+        } else if (!is_web_address(source) && QFileInfo(source).isDir()) {
+            // A folder: the video files in it and below, in name order, each output in its
+            // place in the same tree below the output directory.
+            const QStringList found = video_files_in(source);
+            if (found.isEmpty())
+                print_err(QStringLiteral("Warning: The folder '%1' holds no video files.").arg(escape_control_characters(source)));
+            for (const QString& file : found) {
+                runnable << file;
+                options.output_subdirs << tree_below(source, file);
+            }
         } else {
             runnable << source;
+            options.output_subdirs << QString();
         }
     }
 

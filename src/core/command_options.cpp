@@ -1,6 +1,7 @@
 #include "command_options.h"
 
 #include "config.h"
+#include "plan.h"
 
 namespace mezzanine {
 
@@ -15,10 +16,21 @@ SharedOptions add_shared_options(QCommandLineParser& parser)
                            QStringLiteral("browser"), QStringLiteral("none")),
         QCommandLineOption(QStringLiteral("output-dir"), QStringLiteral("Directory for converted (and downloaded) files."),
                            QStringLiteral("dir")),
+        QCommandLineOption(QStringLiteral("edition"),
+                           QStringLiteral("DaVinci Resolve edition the files are for: free or studio (Studio decodes "
+                                          "H.264 and H.265, which are then kept)."),
+                           QStringLiteral("edition"), QStringLiteral("free")),
+        QCommandLineOption(QStringLiteral("always-convert"),
+                           QStringLiteral("Write a file even for a source that Resolve reads as it is.")),
+        QCommandLineOption(QStringLiteral("skip-existing"),
+                           QStringLiteral("Pass over sources converted before (their output name exists).")),
     };
     parser.addOption(options.quality);
     parser.addOption(options.cookies);
     parser.addOption(options.output_dir);
+    parser.addOption(options.edition);
+    parser.addOption(options.always_convert);
+    parser.addOption(options.skip_existing);
     return options;
 }
 
@@ -30,6 +42,8 @@ std::optional<QString> shared_options_problem(const QCommandLineParser& parser, 
         return QStringLiteral("Unknown quality '%1'.").arg(quality);
     if (cookies != QLatin1String("none") && !config::COOKIE_BROWSERS.contains(cookies))
         return QStringLiteral("Unknown browser '%1' for cookies.").arg(cookies);
+    if (!edition_named(parser.value(options.edition)))
+        return QStringLiteral("Unknown edition '%1'; choose free or studio.").arg(parser.value(options.edition));
     return std::nullopt;
 }
 

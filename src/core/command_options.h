@@ -1,5 +1,5 @@
 // The options the window's and the command line's arguments share: --quality,
-// --cookies-from-browser and --output-dir.
+// --cookies-from-browser, --output-dir, --edition, --always-convert and --skip-existing.
 #pragma once
 
 #include <QCommandLineOption>
@@ -14,6 +14,9 @@ struct SharedOptions {
     QCommandLineOption quality;
     QCommandLineOption cookies;
     QCommandLineOption output_dir;
+    QCommandLineOption edition;
+    QCommandLineOption always_convert;
+    QCommandLineOption skip_existing;
 };
 
 SharedOptions add_shared_options(QCommandLineParser& parser);

@@ -293,7 +293,15 @@ ConversionResult convert_media(const ConversionRequest& request, const MediaProb
     PlanResult planned = make_plan(probe, request.quality_level, request.input_file_path, request.audio_codec);
     if (!planned.plan)
         return failure(planned.cause);
-    planned.plan->video_codec = planned.plan->expected.video_codec = request.video_codec;
+    if (!planned.plan->copies_video())
+        planned.plan->video_codec = planned.plan->expected.video_codec = request.video_codec;
+    if (planned.plan->ready_already) {
+        ConversionResult result;
+        result.status = ToolStatus::Completed;
+        result.output_path = request.input_file_path;
+        result.ready_already = true;
+        return result;
+    }
     return convert_planned(request, *planned.plan);
 }
 
@@ -359,12 +367,16 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
             << QStringLiteral("0:%1").arg(plan.video_index);
     for (const AudioPlan& track : plan.audio)
         command << QStringLiteral("-map") << QStringLiteral("0:%1").arg(track.index);
-    command << QStringLiteral("-c:v") << plan.video_codec << QStringLiteral("-profile:v") << plan.profile
-            << QStringLiteral("-pix_fmt") << plan.pix_fmt;
-    if (!plan.filters.isEmpty())
-        command << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
-    if (plan.constant_rate)
-        command << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.constant_rate->text();
+    if (plan.copies_video()) {
+        command << QStringLiteral("-c:v") << QStringLiteral("copy");
+    } else {
+        command << QStringLiteral("-c:v") << plan.video_codec << QStringLiteral("-profile:v") << plan.profile
+                << QStringLiteral("-pix_fmt") << plan.pix_fmt;
+        if (!plan.filters.isEmpty())
+            command << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
+        if (plan.constant_rate)
+            command << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.constant_rate->text();
+    }
     if (!plan.audio.isEmpty()) {
         for (qsizetype i = 0; i < plan.audio.size(); ++i)
             command << QStringLiteral("-c:a:%1").arg(i) << plan.audio[i].codec;
@@ -563,6 +575,8 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
     const ConversionResult result = convert_media(request, *probed.probe);
     for (const QString& warning : result.warnings)
         print_err(QStringLiteral("Warning: ") + warning);
+    if (result.ready_already)
+        print_out(QStringLiteral("'%1' is already compatible with DaVinci Resolve.").arg(input_file_path));
     if (result.status != ToolStatus::Completed && result.status != ToolStatus::Stopped)
         print_err(QStringLiteral("Error: ") + result.cause);
     return result.status == ToolStatus::Completed;

@@ -79,6 +79,7 @@ struct ConversionResult {
     bool output_kept = false;                // a file with content stands at output_path
     QStringList warnings;                    // the plan's, and any met on the way
     QStringList subtitle_paths;              // the .srt files written beside the output
+    bool ready_already = false;              // nothing written: Resolve reads the source as it is
 };
 
 // Converts the source that `probe` describes. ffmpeg's progress comes through a pipe of its

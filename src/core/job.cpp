@@ -8,6 +8,7 @@
 #include "probe.h"
 #include "utils.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -194,9 +195,16 @@ void Job::run()
                 // One line per source, whatever its name holds.
                 if (outcome.kind == Outcome::Kind::Failed)
                     print_err(QStringLiteral("Error: ") + escape_control_characters(outcome.cause));
+                else if (outcome.already_compatible)
+                    print_out(QStringLiteral("'%1' is already compatible with DaVinci Resolve.")
+                                  .arg(escape_control_characters(outcome.source)));
+                else if (outcome.already_converted)
+                    print_out(QStringLiteral("Already converted: '%1'").arg(escape_control_characters(outcome.output_path)));
                 else if (outcome.kind == Outcome::Kind::Converted)
-                    print_out(QStringLiteral("Converted '%1' to '%2'")
-                                  .arg(escape_control_characters(outcome.source), escape_control_characters(outcome.output_path)));
+                    print_out(QStringLiteral("Converted '%1' to '%2'%3")
+                                  .arg(escape_control_characters(outcome.source), escape_control_characters(outcome.output_path),
+                                       outcome.notes.isEmpty() ? QString()
+                                                               : QStringLiteral(" (%1)").arg(outcome.notes.join(QLatin1String("; ")))));
             }
             emit item_finished(index, outcome);
         }
@@ -227,13 +235,32 @@ Outcome Job::run_item(int index)
         return outcome;
     };
 
+    // A source found in a folder keeps its place in the tree below the output directory.
+    const QString subdir = options_.output_subdirs.value(index);
+    const QString output_dir = subdir.isEmpty() ? options_.output_dir : join_path(options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir, subdir);
+    if (!subdir.isEmpty() && !QDir().mkpath(output_dir))
+        return fail(QStringLiteral("Could not create the folder '%1'.").arg(output_dir));
+
     QString input_path = outcome.source;
+    if (!is_web_address(outcome.source) && options_.skip_existing && !source_problem(outcome.source)) {
+        // Resume: only a finished, checked conversion ever has this name.
+        const QString done = generate_output_path(outcome.source, output_dir);
+        if (QFileInfo(done).isFile()) {
+            const ProbeResult earlier = probe_media(done, &stop_, options_.probe_time_limit, true);
+            if (earlier.probe && chosen_video_stream(*earlier.probe)) {
+                outcome.kind = Outcome::Kind::Converted;
+                outcome.output_path = done;
+                outcome.already_converted = true;
+                return outcome;
+            }
+        }
+    }
     if (is_web_address(outcome.source)) {
         emit stage_changed(index, Stage::Downloading);
         print_out(QStringLiteral("Downloading video: ") + outcome.source);
         DownloadRequest request;
         request.url = outcome.source;
-        request.output_dir = options_.output_dir;
+        request.output_dir = output_dir;
         request.cookies_from_browser = options_.cookies_from_browser;
         request.stop = &stop_;
         request.retry_delay = options_.download_retry_delay;
@@ -270,12 +297,23 @@ Outcome Job::run_item(int index)
         return cancelled();
     if (!probed.probe)
         return fail(probed.cause, probed.details);
-    const PlanResult planned = make_plan(*probed.probe, options_.quality_level, input_path);
+    PlanOptions plan_options;
+    plan_options.quality_level = options_.quality_level;
+    plan_options.edition = options_.edition;
+    plan_options.always_convert = options_.always_convert;
+    const PlanResult planned = make_plan(*probed.probe, plan_options, input_path);
     if (!planned.plan)
         return fail(planned.cause);
     const ConversionPlan& plan = *planned.plan;
     for (const QString& warning : plan.warnings)
         emit this->warning(index, warning);
+    outcome.notes = plan.notes;
+    if (plan.ready_already) {
+        outcome.kind = Outcome::Kind::Converted;
+        outcome.output_path = input_path;
+        outcome.already_compatible = true;
+        return outcome;
+    }
     const std::optional<double> duration = plan.duration;
     const bool known_length = duration && *duration > 0;
 
@@ -287,11 +325,11 @@ Outcome Job::run_item(int index)
 
     // Room shared with the encodes running beside this one: wait for one of them to end
     // while what they will still write leaves too little.
-    const QString dir = options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir;
+    const QString dir = output_dir.isEmpty() ? QStringLiteral(".") : output_dir;
     const auto free_in = [this](const QString& where) {
         return options_.free_space ? options_.free_space(where) : free_space_in(where);
     };
-    if (plan.projected_bytes && !output_dir_problem(options_.output_dir)) {
+    if (plan.projected_bytes && !output_dir_problem(output_dir)) {
         std::unique_lock lock(room_mutex_);
         for (;;) {
             if (stop_.stop_requested())
@@ -322,7 +360,7 @@ Outcome Job::run_item(int index)
     clock.start();
     ConversionRequest request;
     request.input_file_path = input_path;
-    request.output_dir = options_.output_dir;
+    request.output_dir = output_dir;
     request.quality_level = options_.quality_level;
     request.stop = &stop_;
     request.progress_time_limit = options_.progress_time_limit;

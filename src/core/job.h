@@ -6,6 +6,7 @@
 
 #include "config.h"
 #include "downloader.h"
+#include "plan.h"
 #include "probe.h"
 #include "tool_runner.h"
 
@@ -48,6 +49,14 @@ struct JobOptions {
     // ffmpeg is stopped, and its source fails, after this long without progress.
     std::chrono::milliseconds progress_time_limit{60'000};
     bool watch_disk = true;  // see ConversionRequest
+    Edition edition = Edition::Free;
+    // Writes a source that Resolve reads as it is anyway.
+    bool always_convert = false;
+    // A local source whose output name (without a number) holds a finished conversion
+    // already is passed over, as converted.
+    bool skip_existing = false;
+    // For each source (by index), a folder below output_dir for its output; made as needed.
+    QStringList output_subdirs;
 };
 
 enum class Stage { Downloading, Probing, Converting };
@@ -73,6 +82,11 @@ struct Outcome {
     QString log_path;         // the encoder log, when the encoder ran for this source
     QStringList warnings;     // what the user should know of how it was converted
     QStringList subtitle_paths;  // .srt files written beside the output
+    // Converted without writing anything: the source is ready for Resolve as it is
+    // (output_path is the source), or its output exists from an earlier run.
+    bool already_compatible = false;
+    bool already_converted = false;
+    QStringList notes;  // "video copied"
 };
 
 // "Error: Source 'x' does not exist." and the like, for a local source that no tool

@@ -1,8 +1,11 @@
 #include "naming.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -155,6 +158,33 @@ QString join_path(const QString& dir, const QString& name)
 bool is_web_address(const QString& source)
 {
     return source.startsWith(QLatin1String("http://")) || source.startsWith(QLatin1String("https://"));
+}
+
+const QStringList VIDEO_EXTENSIONS{
+    QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mkv"), QStringLiteral("webm"),
+    QStringLiteral("mov"), QStringLiteral("avi"), QStringLiteral("mts"), QStringLiteral("m2ts"),
+    QStringLiteral("ts"),  QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("wmv"),
+    QStringLiteral("flv"), QStringLiteral("3gp"), QStringLiteral("mxf"), QStringLiteral("ogv"),
+    QStringLiteral("dv"),  QStringLiteral("vob")};
+
+QStringList video_files_in(const QString& dir)
+{
+    QStringList patterns;
+    for (const QString& extension : VIDEO_EXTENSIONS)
+        patterns << QStringLiteral("*.") + extension;
+    QStringList files;
+    QDirIterator it(dir, patterns, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    std::sort(files.begin(), files.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    return files;
+}
+
+QString tree_below(const QString& root, const QString& file)
+{
+    const QString relative = QDir(root).relativeFilePath(QFileInfo(file).absolutePath());
+    return relative == QLatin1String(".") ? QString() : relative;
 }
 
 }  // namespace mezzanine

@@ -55,6 +55,16 @@ std::optional<QString> move_to_first_free(const QString& from, const QString& ba
 // Joins a directory and a name with one separator.
 QString join_path(const QString& dir, const QString& name);
 
+// The endings the file chooser offers and a folder given as a source is searched for.
+extern const QStringList VIDEO_EXTENSIONS;
+
+// The video files in `dir` and below it, in name order (whole paths compared).
+QStringList video_files_in(const QString& dir);
+
+// Where below the output directory the output of `file`, found in the folder `root`, goes:
+// its own folder relative to `root` ("day1"), empty for a file in `root` itself.
+QString tree_below(const QString& root, const QString& file);
+
 // "http://..." or "https://...": a source that is downloaded first.
 bool is_web_address(const QString& source);
 

@@ -81,6 +81,15 @@ bool lossless_sound(const QString& codec)
     return codec.startsWith(QLatin1String("pcm_")) || codec == QLatin1String("flac") || codec == QLatin1String("alac");
 }
 
+// PCM that a .mov holds and Resolve reads: copied as it is.
+bool copied_pcm(const QString& codec)
+{
+    static const QStringList kept{QStringLiteral("pcm_s16le"), QStringLiteral("pcm_s16be"), QStringLiteral("pcm_s24le"),
+                                  QStringLiteral("pcm_s24be"), QStringLiteral("pcm_s32le"), QStringLiteral("pcm_s32be"),
+                                  QStringLiteral("pcm_f32le"), QStringLiteral("pcm_f32be")};
+    return kept.contains(codec);
+}
+
 bool text_subtitle(const QString& codec)
 {
     static const QStringList text_codecs{QStringLiteral("subrip"), QStringLiteral("srt"),    QStringLiteral("ass"),
@@ -104,6 +113,123 @@ QString creation_time_of(const MediaProbe& probe, const QJsonObject& video)
     if (!global.isEmpty())
         return global;
     return video.value(QLatin1String("tags")).toObject().value(QLatin1String("creation_time")).toString();
+}
+
+// Sound, subtitles and dates: the same whether the picture is encoded or copied.
+// Sound: every track, in order; PCM is copied, deep lossless sound keeps 24 bits.
+void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan, const QString& audio_codec)
+{
+    int subtitle_number = 0;
+    QStringList labels;
+    for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QLatin1String("codec_type")).toString();
+        const QString codec = stream.value(QLatin1String("codec_name")).toString();
+        const int index = stream.value(QLatin1String("index")).toInt();
+        if (type == QLatin1String("audio")) {
+            AudioPlan track;
+            track.index = index;
+            track.source_codec = codec;
+            if (copied_pcm(codec)) {
+                track.codec = QStringLiteral("copy");
+                track.bytes_per_sample = std::max(1, bits_of_sound(stream) / 8);
+            } else if (lossless_sound(codec) && bits_of_sound(stream) > 16) {
+                track.codec = QStringLiteral("pcm_s24le");
+                track.bytes_per_sample = 3;
+            } else {
+                track.codec = audio_codec;
+            }
+            track.channels = std::max(1, stream.value(QLatin1String("channels")).toInt());
+            const int rate = stream.value(QLatin1String("sample_rate")).toString().toInt();
+            if (rate > 0)
+                track.sample_rate = rate;
+            track.duration = stream_length(stream);
+            plan.audio << track;
+        } else if (type == QLatin1String("subtitle")) {
+            ++subtitle_number;
+            if (!text_subtitle(codec)) {
+                plan.warnings << QStringLiteral("subtitle track %1 (%2) is a picture format and is not carried")
+                                     .arg(subtitle_number)
+                                     .arg(codec.isEmpty() ? QStringLiteral("unknown") : codec);
+                continue;
+            }
+            QString label = stream.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
+            static const QRegularExpression plain_language(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})?$"));
+            if (label.isEmpty() || label == QLatin1String("und") || !plain_language.match(label).hasMatch()
+                || labels.contains(label))
+                label = QString::number(subtitle_number);
+            labels << label;
+            plan.subtitles << SubtitlePlan{index, label};
+        }
+    }
+    plan.creation_time = creation_time_of(probe, video);
+}
+
+// What the audio tracks add to a projection of `seconds`.
+double sound_bytes(const ConversionPlan& plan, double seconds)
+{
+    double bytes = 0;
+    for (const AudioPlan& track : plan.audio)
+        bytes += seconds * track.sample_rate * track.channels * track.bytes_per_sample;
+    return bytes;
+}
+
+void expect_tracks(ConversionPlan& plan)
+{
+    for (const AudioPlan& track : plan.audio) {
+        plan.expected.audio_codecs << (track.codec == QLatin1String("copy") ? track.source_codec : track.codec);
+        plan.expected.audio_durations << track.duration;
+    }
+}
+
+// A stream Resolve decodes as it is: copied, with its own size, pixel format and rate; only
+// the sound is converted. A .mov with nothing to convert is ready already.
+PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, ConversionPlan plan, const PlanOptions& options,
+                     const QString& source)
+{
+    plan.video_codec = QStringLiteral("copy");
+    plan.width = plan.source_width;
+    plan.height = plan.source_height;
+    plan.rotation = display_rotation(video);
+    plan.bit_depth = picture_bit_depth(video);
+    plan.pix_fmt = video.value(QLatin1String("pix_fmt")).toString();
+    plan.frame_rate = rate_of(video.value(QLatin1String("avg_frame_rate")).toString());
+    if (!plan.frame_rate)
+        plan.frame_rate = rate_of(video.value(QLatin1String("r_frame_rate")).toString());
+    plan.frames = frame_count(video);
+    const QJsonObject format = probe.document.value(QLatin1String("format")).toObject();
+    plan.duration = positive_number(format.value(QLatin1String("duration")));
+    plan_tracks(probe, video, plan, options.audio_codec);
+    // The copied stream's own bit rate; else the file's, less what the sound takes.
+    if (const auto bits = positive_number(video.value(QLatin1String("bit_rate"))))
+        plan.video_bytes_per_second = *bits / 8;
+    else if (const auto file_bits = positive_number(format.value(QLatin1String("bit_rate"))))
+        plan.video_bytes_per_second = std::max(0.0, *file_bits / 8 - sound_bytes(plan, 1.0));
+    if (plan.duration)
+        plan.projected_bytes = static_cast<qint64>(plan.video_bytes_per_second * *plan.duration * 1.01
+                                                   + sound_bytes(plan, *plan.duration));
+    const bool sound_ready = std::all_of(plan.audio.cbegin(), plan.audio.cend(), [](const AudioPlan& track) {
+        return track.codec == QLatin1String("copy");
+    });
+    const QString brand = format.value(QLatin1String("tags")).toObject().value(QLatin1String("major_brand")).toString().trimmed();
+    const bool quicktime = format.value(QLatin1String("format_name")).toString().startsWith(QLatin1String("mov"))
+                           && (brand == QLatin1String("qt") || source.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive));
+    plan.ready_already = sound_ready && quicktime && !options.always_convert;
+    if (!plan.ready_already)
+        plan.notes << QStringLiteral("video copied");
+    ExpectedOutput& expected = plan.expected;
+    expected.video_codec = plan.source_codec;
+    expected.profile.clear();
+    expected.pix_fmt = plan.pix_fmt;
+    expected.width = plan.width;
+    expected.height = plan.height;
+    expected.frame_rate = plan.frame_rate;
+    expected.duration = plan.duration;
+    expected.video_duration = stream_length(video);
+    expect_tracks(plan);
+    PlanResult result;
+    result.plan = std::move(plan);
+    return result;
 }
 
 }  // namespace
@@ -174,18 +300,68 @@ int picture_bit_depth(const QJsonObject& stream)
 
 double ConversionPlan::bytes_per_second() const
 {
+    if (ready_already)
+        return 0;
     const double rate = frame_rate.value_or(25.0);
-    double bytes = rate * static_cast<double>(dnxhr_frame_bytes(profile, width, height));
+    double bytes = copies_video() ? video_bytes_per_second
+                                  : rate * static_cast<double>(dnxhr_frame_bytes(profile, width, height));
     for (const AudioPlan& track : audio)
-        bytes += double(track.sample_rate) * track.channels * (track.codec == QLatin1String("pcm_s24le") ? 3 : 2);
+        bytes += double(track.sample_rate) * track.channels * track.bytes_per_sample;
     return bytes;
 }
 
-QString ConversionPlan::profile_name() const { return QStringLiteral("DNxHR ") + profile.mid(6).toUpper(); }
+QString ConversionPlan::profile_name() const
+{
+    if (!copies_video())
+        return QStringLiteral("DNxHR ") + profile.mid(6).toUpper();
+    if (source_codec == QLatin1String("prores"))
+        return QStringLiteral("ProRes");
+    if (source_codec == QLatin1String("cfhd"))
+        return QStringLiteral("CineForm");
+    if (source_codec == QLatin1String("h264"))
+        return QStringLiteral("H.264");
+    if (source_codec == QLatin1String("hevc"))
+        return QStringLiteral("H.265");
+    return QStringLiteral("DNxHD");
+}
+
+QString ConversionPlan::summary() const
+{
+    if (ready_already)
+        return QStringLiteral("already compatible with DaVinci Resolve");
+    if (!copies_video())
+        return QStringLiteral("%1 for %2×%3").arg(profile_name()).arg(width).arg(height);
+    const bool sound_converted = std::any_of(audio.cbegin(), audio.cend(), [](const AudioPlan& track) {
+        return track.codec != QLatin1String("copy");
+    });
+    if (audio.isEmpty())
+        return QStringLiteral("%1 kept").arg(profile_name());
+    return QStringLiteral("%1 kept · %2").arg(profile_name(), sound_converted ? QStringLiteral("sound to PCM")
+                                                                                : QStringLiteral("sound kept"));
+}
+
+std::optional<Edition> edition_named(const QString& name)
+{
+    if (name == QLatin1String("free"))
+        return Edition::Free;
+    if (name == QLatin1String("studio"))
+        return Edition::Studio;
+    return std::nullopt;
+}
 
 PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, const QString& source,
                      const QString& audio_codec)
 {
+    PlanOptions options;
+    options.quality_level = quality_level;
+    options.audio_codec = audio_codec;
+    return make_plan(probe, options, source);
+}
+
+PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source)
+{
+    const QString& quality_level = options.quality_level;
+    const QString& audio_codec = options.audio_codec;
     PlanResult result;
     const auto fail = [&result](QString cause) {
         result.cause = std::move(cause);
@@ -205,6 +381,21 @@ PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, cons
     plan.video_index = video->value(QLatin1String("index")).toInt();
     plan.source_width = video->value(QLatin1String("width")).toInt();
     plan.source_height = video->value(QLatin1String("height")).toInt();
+    plan.source_codec = video->value(QLatin1String("codec_name")).toString();
+    if (!config::quality_levels().contains(quality_level))
+        return fail(QStringLiteral("Unknown quality level '%1'. Choose one of: %2.")
+                        .arg(quality_level, config::quality_levels().join(QLatin1String(", "))));
+    // What Resolve decodes as it is is copied, not encoded again: the edit codecs, and with
+    // Studio, 8-bit 4:2:0 and 4:2:2 H.264 and H.265.
+    static const QStringList edit_codecs{QStringLiteral("dnxhd"), QStringLiteral("prores"), QStringLiteral("cfhd")};
+    static const QStringList studio_pixels{QStringLiteral("yuv420p"), QStringLiteral("yuvj420p"), QStringLiteral("nv12"),
+                                           QStringLiteral("yuv422p"), QStringLiteral("yuvj422p")};
+    const bool studio_reads = options.edition == Edition::Studio
+                              && (plan.source_codec == QLatin1String("h264") || plan.source_codec == QLatin1String("hevc"))
+                              && studio_pixels.contains(video->value(QLatin1String("pix_fmt")).toString())
+                              && picture_bit_depth(*video) == 8;
+    if (edit_codecs.contains(plan.source_codec) || studio_reads)
+        return plan_copy(probe, *video, std::move(plan), options, source);
     plan.rotation = display_rotation(*video);
     // ffmpeg turns the picture upright before any filter of ours; the crop to an even
     // size and everything after it see the turned picture.
@@ -221,11 +412,7 @@ PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, cons
                         .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MAX_SIDE));
 
     // The resolution class comes from the stream's height as stored.
-    const auto profile = config::dnxhd_profile_for_height(quality_level, plan.source_height);
-    if (!profile)
-        return fail(QStringLiteral("Unknown quality level '%1'. Choose one of: %2.")
-                        .arg(quality_level, config::quality_levels().join(QLatin1String(", "))));
-    plan.profile = *profile;
+    plan.profile = *config::dnxhd_profile_for_height(quality_level, plan.source_height);
 
     // Depth: a deep or HDR picture is not squeezed into 8 bits where the quality asks for
     // a fine profile anyway.
@@ -298,48 +485,12 @@ PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, cons
                              .arg(upright_width).arg(upright_height).arg(plan.width).arg(plan.height);
     }
 
-    // Sound: every track, in order; deep lossless sound keeps 24 bits.
-    int subtitle_number = 0;
-    QStringList labels;
-    for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
-        const QJsonObject stream = value.toObject();
-        const QString type = stream.value(QLatin1String("codec_type")).toString();
-        const QString codec = stream.value(QLatin1String("codec_name")).toString();
-        const int index = stream.value(QLatin1String("index")).toInt();
-        if (type == QLatin1String("audio")) {
-            AudioPlan track;
-            track.index = index;
-            track.codec = lossless_sound(codec) && bits_of_sound(stream) > 16 ? QStringLiteral("pcm_s24le") : audio_codec;
-            track.channels = std::max(1, stream.value(QLatin1String("channels")).toInt());
-            const int rate = stream.value(QLatin1String("sample_rate")).toString().toInt();
-            if (rate > 0)
-                track.sample_rate = rate;
-            track.duration = stream_length(stream);
-            plan.audio << track;
-        } else if (type == QLatin1String("subtitle")) {
-            ++subtitle_number;
-            if (!text_subtitle(codec)) {
-                plan.warnings << QStringLiteral("subtitle track %1 (%2) is a picture format and is not carried")
-                                     .arg(subtitle_number)
-                                     .arg(codec.isEmpty() ? QStringLiteral("unknown") : codec);
-                continue;
-            }
-            QString label = stream.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
-            static const QRegularExpression plain_language(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})?$"));
-            if (label.isEmpty() || label == QLatin1String("und") || !plain_language.match(label).hasMatch()
-                || labels.contains(label))
-                label = QString::number(subtitle_number);
-            labels << label;
-            plan.subtitles << SubtitlePlan{index, label};
-        }
-    }
-    plan.creation_time = creation_time_of(probe, *video);
+    plan_tracks(probe, *video, plan, audio_codec);
 
     // Size: DNxHR spends a fixed number of bytes on every frame, PCM on every second.
     if (plan.frames && plan.duration) {
         double bytes = double(*plan.frames) * static_cast<double>(dnxhr_frame_bytes(plan.profile, plan.width, plan.height));
-        for (const AudioPlan& track : plan.audio)
-            bytes += *plan.duration * track.sample_rate * track.channels * (track.codec == QLatin1String("pcm_s24le") ? 3 : 2);
+        bytes += sound_bytes(plan, *plan.duration);
         plan.projected_bytes = static_cast<qint64>(bytes);
     }
 
@@ -349,10 +500,7 @@ PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, cons
     expected.pix_fmt = plan.pix_fmt;
     expected.width = plan.width;
     expected.height = plan.height;
-    for (const AudioPlan& track : plan.audio) {
-        expected.audio_codecs << track.codec;
-        expected.audio_durations << track.duration;
-    }
+    expect_tracks(plan);
     expected.frame_rate = plan.frame_rate;
     expected.duration = plan.duration;
     expected.video_duration = length;

@@ -29,12 +29,27 @@ Rate nearest_standard_rate(double frames_per_second);
 // "29.97", "23.976", "30".
 QString rate_name(double frames_per_second);
 
+// Which Resolve reads the output: the free edition decodes no H.264 or H.265; Studio does,
+// in 8-bit 4:2:0 and 4:2:2.
+enum class Edition { Free, Studio };
+std::optional<Edition> edition_named(const QString& name);  // "free", "studio"
+
+struct PlanOptions {
+    QString quality_level = config::DEFAULT_QUALITY_LEVEL;
+    Edition edition = Edition::Free;
+    // Writes a source that Resolve reads as it is anyway.
+    bool always_convert = false;
+    QString audio_codec = config::DEFAULT_AUDIO_CODEC;  // for 16-bit and lossy sound
+};
+
 struct AudioPlan {
     int index = 0;         // the stream's index in the source
-    QString codec;         // pcm_s16le, or pcm_s24le for deeper sound
+    QString codec;         // pcm_s16le, pcm_s24le for deeper sound, or "copy" for PCM
     int channels = 2;
     int sample_rate = 48000;
     std::optional<double> duration;  // the track's own length
+    int bytes_per_sample = 2;        // of the output
+    QString source_codec;            // as probed
 };
 
 struct SubtitlePlan {
@@ -61,7 +76,11 @@ struct ExpectedOutput {
 
 struct ConversionPlan {
     int video_index = 0;        // the stream's index in the source
-    QString video_codec = QStringLiteral("dnxhd");
+    QString video_codec = QStringLiteral("dnxhd");  // or "copy": Resolve decodes it as it is
+    QString source_codec;       // the video stream's, as probed ("prores")
+    // The source is one Resolve imports as it is (an edit codec, PCM or no sound, in a
+    // .mov): nothing needs to be written.
+    bool ready_already = false;
     QString profile;            // "dnxhr_sq"
     QString pix_fmt;            // what the profile is written in
     int source_width = 0;       // as probed, before any turn
@@ -82,13 +101,18 @@ struct ConversionPlan {
     QList<SubtitlePlan> subtitles;      // text tracks, written as .srt beside the output
     QString creation_time;              // the source's, carried into the output
     QStringList warnings;               // what the user should know, one sentence each
+    QStringList notes;                  // what was done instead of an encode ("video copied")
     ExpectedOutput expected;
     std::optional<qint64> projected_bytes;  // when the length is known
 
+    bool copies_video() const { return video_codec == QLatin1String("copy"); }
     // What a second of the output takes on the disk (video and sound).
     double bytes_per_second() const;
-    // "DNxHR HQX".
+    // "DNxHR HQX", or what is kept ("ProRes kept").
     QString profile_name() const;
+    // For the window's hint: "DNxHR HQ for 1920×1080", "H.264 kept · sound to PCM".
+    QString summary() const;
+    double video_bytes_per_second = 0;  // of a copied stream
 };
 
 struct PlanResult {
@@ -100,6 +124,7 @@ struct PlanResult {
 // source in messages. `audio_codec` is the codec of 16-bit (and lossy) sound.
 PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, const QString& source,
                      const QString& audio_codec = config::DEFAULT_AUDIO_CODEC);
+PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source);
 
 // The frame sizes the DNxHR encoder takes.
 inline constexpr int DNXHR_MIN_WIDTH = 256;

@@ -4,6 +4,7 @@
 #include "console.h"
 #include "window.h"
 
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -58,6 +59,9 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
         return usage_error(*problem);
     parsed->quality = parser.value(shared.quality);
     parsed->cookies = parser.value(shared.cookies);
+    parsed->edition = parser.value(shared.edition);
+    parsed->always_convert = parser.isSet(shared.always_convert);
+    parsed->skip_existing = parser.isSet(shared.skip_existing);
     if (parser.isSet(shared.output_dir))
         parsed->output_dir = QFileInfo(parser.value(shared.output_dir)).absoluteFilePath();
     parsed->sources = parser.positionalArguments();
@@ -68,6 +72,10 @@ void fill_form(VideoConverterGUI& gui, const WindowArguments& arguments)
 {
     gui.set_quality(arguments.quality);
     gui.set_cookies(arguments.cookies);
+    gui.set_edition(arguments.edition);
+    gui.set_always_convert(arguments.always_convert);
+    if (arguments.skip_existing)
+        gui.skip_existing_check->setChecked(true);
     gui.set_output_dir(arguments.output_dir);
     gui.add_sources(arguments.sources);
 }

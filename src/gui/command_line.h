@@ -15,6 +15,9 @@ class VideoConverterGUI;
 struct WindowArguments {
     QString quality;
     QString cookies;
+    QString edition = QStringLiteral("free");
+    bool always_convert = false;
+    bool skip_existing = false;
     QString output_dir;  // absolute, when given
     QStringList sources;
 };

@@ -3,33 +3,11 @@
 #include "naming.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
 
 namespace mezzanine {
-
-const QStringList VIDEO_EXTENSIONS{
-    QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mkv"), QStringLiteral("webm"),
-    QStringLiteral("mov"), QStringLiteral("avi"), QStringLiteral("mts"), QStringLiteral("m2ts"),
-    QStringLiteral("ts"),  QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("wmv"),
-    QStringLiteral("flv"), QStringLiteral("3gp"), QStringLiteral("mxf"), QStringLiteral("ogv"),
-    QStringLiteral("dv"),  QStringLiteral("vob")};
-
-QStringList video_files_in(const QString& dir)
-{
-    QStringList patterns;
-    for (const QString& extension : VIDEO_EXTENSIONS)
-        patterns << QStringLiteral("*.") + extension;
-    QStringList files;
-    QDirIterator it(dir, patterns, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    std::sort(files.begin(), files.end(),
-              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-    return files;
-}
 
 int SourcesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
@@ -53,14 +31,14 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool SourcesModel::add(const QString& given)
+bool SourcesModel::add(const QString& given, const QString& subdir)
 {
     const QString source = is_web_address(given) ? given : QDir::cleanPath(QFileInfo(given).absoluteFilePath());
     const bool listed = std::any_of(rows_.cbegin(), rows_.cend(), [&](const Row& r) { return r.source == source; });
     if (listed || given.isEmpty())
         return false;
     beginInsertRows({}, int(rows_.size()), int(rows_.size()));
-    rows_.append(Row{source, State::Waiting, QString(), {}});
+    rows_.append(Row{source, State::Waiting, QString(), {}, subdir});
     endInsertRows();
     return true;
 }

@@ -5,13 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "naming.h"
+
 namespace mezzanine {
 
-// The endings the file chooser offers and a dropped folder is searched for.
-extern const QStringList VIDEO_EXTENSIONS;
-
-// The video files in `dir` and below it, in name order (whole paths compared).
-QStringList video_files_in(const QString& dir);
 
 class SourcesModel : public QAbstractListModel {
     Q_OBJECT
@@ -22,6 +19,7 @@ public:
         State state = State::Waiting;
         QString detail;  // progress, the output's name, or the cause
         QStringList warnings;  // of the last conversion, from its plan
+        QString subdir;        // below the output directory, for a file found in a folder
     };
     enum Roles { SourceRole = Qt::UserRole + 1, StateTextRole };
 
@@ -31,7 +29,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // A local path is kept absolute. False when the source is listed already.
-    bool add(const QString& source);
+    bool add(const QString& source, const QString& subdir = QString());
     void remove_rows(QList<int> rows);
     const Row& row(int index) const { return rows_.at(index); }
     int size() const { return int(rows_.size()); }

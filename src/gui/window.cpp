@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -220,6 +222,15 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     cookies_menu->addItems(QStringList{QStringLiteral("none")} + config::COOKIE_BROWSERS);
     cookies_label->setBuddy(cookies_menu);
     choices->addWidget(cookies_menu, 1, 1, Qt::AlignHCenter);
+    edition_label = new QLabel(QStringLiteral("&Edition:"), content);
+    choices->addWidget(edition_label, 0, 2, Qt::AlignHCenter);
+    edition_menu = new QComboBox(content);
+    edition_menu->addItems({QStringLiteral("free"), QStringLiteral("studio")});
+    edition_menu->setToolTip(QStringLiteral("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
+                                            "the sound is converted."));
+    edition_label->setBuddy(edition_menu);
+    connect(edition_menu, &QComboBox::currentTextChanged, this, [this] { update_quality_info(); });
+    choices->addWidget(edition_menu, 1, 2, Qt::AlignHCenter);
     form->addSpacing(20);
     form->addLayout(choices);
     quality_info_label = new QLabel(content);
@@ -237,6 +248,12 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     output_dir_path_label = new QLabel(QStringLiteral("No directory selected"), content);
     two_tone(output_dir_path_label);
     add(output_dir_path_label, 10, {});
+    // Remembered: a batch that was stopped is resumed by converting the same list again.
+    skip_existing_check = new QCheckBox(QStringLiteral("S&kip files converted before"), content);
+    skip_existing_check->setChecked(QSettings().value(QStringLiteral("skip_existing"), false).toBool());
+    connect(skip_existing_check, &QCheckBox::toggled, this,
+            [](bool on) { QSettings().setValue(QStringLiteral("skip_existing"), on); });
+    add(skip_existing_check, 10);
 
     convert_button = new QPushButton(QStringLiteral("&Convert"), content);
     connect(convert_button, &QPushButton::clicked, this, [this] { convert(); });
@@ -374,8 +391,9 @@ void VideoConverterGUI::add_sources(const QStringList& given)
 {
     for (const QString& source : given) {
         if (!is_web_address(source) && QFileInfo(source).isDir()) {
+            // The folder's tree is kept below the output directory.
             for (const QString& file : video_files_in(source))
-                sources->add(file);
+                sources->add(file, tree_below(source, file));
         } else {
             sources->add(source);
         }
@@ -397,6 +415,14 @@ bool VideoConverterGUI::set_quality(const QString& quality)
     if (!config::quality_levels().contains(quality))
         return false;
     quality_menu->setCurrentText(quality);
+    return true;
+}
+
+bool VideoConverterGUI::set_edition(const QString& edition)
+{
+    if (edition_menu->findText(edition) < 0)
+        return false;
+    edition_menu->setCurrentText(edition);
     return true;
 }
 
@@ -430,7 +456,8 @@ void VideoConverterGUI::remove_selected_sources()
 void VideoConverterGUI::set_form_locked(bool locked)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{sources_view, browse_button, url_entry, quality_menu,
-                                                            cookies_menu, output_dir_button, convert_button})
+                                                            cookies_menu, edition_menu, output_dir_button,
+                                                            skip_existing_check, convert_button})
         control->setEnabled(!locked);
     cancel_button->setEnabled(locked);
 }
@@ -457,16 +484,19 @@ void VideoConverterGUI::update_quality_info()
         }
     }
     const auto name = [](const QString& profile) { return QStringLiteral("DNxHR ") + profile.mid(6).toUpper(); };
-    const PlanResult planned = first_source_ ? make_plan(*first_source_, quality, first) : PlanResult{};
+    PlanOptions plan_options;
+    plan_options.quality_level = quality;
+    plan_options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
+    plan_options.always_convert = always_convert_;
+    const PlanResult planned = first_source_ ? make_plan(*first_source_, plan_options, first) : PlanResult{};
     if (planned.plan) {
         // What the plan of the first source says, and what a minute of it takes.
         const ConversionPlan& plan = *planned.plan;
         const double gigabytes = plan.bytes_per_second() * 60 / 1e9;
-        QString text = QStringLiteral("%1 for %2×%3 · about %4 GB per minute")
-                           .arg(plan.profile_name())
-                           .arg(plan.width)
-                           .arg(plan.height)
-                           .arg(gigabytes, 0, 'f', gigabytes < 10 ? 1 : 0);
+        QString text = plan.ready_already ? plan.summary() + QStringLiteral(" · nothing to write")
+                                          : QStringLiteral("%1 · about %2 GB per minute")
+                                                .arg(plan.summary())
+                                                .arg(gigabytes, 0, 'f', gigabytes < 10 ? 1 : 0);
         for (const QString& warning : plan.warnings)
             text += QLatin1Char('\n') + warning;
         quality_info_label->setText(text);
@@ -629,6 +659,9 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     options.output_dir = output_dir_;
     options.quality_level = quality_menu->currentText();
     options.cookies_from_browser = cookies_menu->currentText();
+    options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
+    options.skip_existing = skip_existing_check->isChecked();
+    options.always_convert = always_convert_;
     options.confirm_total_room = true;
     job_rows_ = rows;
     fractions_ = QList<double>(rows.size(), 0.0);
@@ -636,6 +669,7 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     QStringList job_sources;
     for (int row : rows) {
         job_sources << sources->row(row).source;
+        options.output_subdirs << sources->row(row).subdir;
         sources->set_state(row, SourcesModel::State::Waiting);
     }
     // The previous job has ended; it goes, and with it anything it might still report.
@@ -768,7 +802,12 @@ void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
         show_batch_fraction();
     switch (outcome.kind) {
     case Outcome::Kind::Converted:
-        sources->set_state(row, SourcesModel::State::Done, QFileInfo(outcome.output_path).fileName());
+        sources->set_state(row, SourcesModel::State::Done,
+                           outcome.already_compatible ? QStringLiteral("already compatible with DaVinci Resolve")
+                           : outcome.already_converted ? QStringLiteral("converted before: ") + QFileInfo(outcome.output_path).fileName()
+                                                       : QFileInfo(outcome.output_path).fileName());
+        for (const QString& note : outcome.notes)
+            sources->add_warning(row, note);
         break;
     case Outcome::Kind::Failed:
         sources->set_state(row, SourcesModel::State::Failed, outcome.cause);
@@ -814,7 +853,7 @@ QString notes_of(const QList<Outcome>& outcomes)
 {
     QStringList lines;
     for (const Outcome& outcome : outcomes) {
-        for (const QString& warning : outcome.warnings)
+        for (const QString& warning : outcome.notes + outcome.warnings)
             lines << (outcomes.size() == 1 ? warning : QStringLiteral("%1: %2").arg(shown_name(outcome.source), warning));
     }
     return lines.isEmpty() ? QString() : QStringLiteral("\n\nNotes:\n") + lines.join(QLatin1Char('\n'));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -80,6 +81,9 @@ public:
     void set_output_dir(const QString& dir);
     bool set_quality(const QString& quality);
     bool set_cookies(const QString& browser);
+    bool set_edition(const QString& edition);
+    // Write files even for sources that Resolve reads as they are (--always-convert).
+    void set_always_convert(bool on) { always_convert_ = on; }
 
     // Sizes and places the window within `available` (a screen's free area): 600x750 at
     // 100,100 where that fits, smaller and moved where it does not.
@@ -113,6 +117,9 @@ public:
     QLabel* quality_info_label = nullptr;
     QLabel* cookies_label = nullptr;
     QComboBox* cookies_menu = nullptr;
+    QLabel* edition_label = nullptr;
+    QComboBox* edition_menu = nullptr;
+    QCheckBox* skip_existing_check = nullptr;
     QLabel* output_dir_label = nullptr;
     QPushButton* output_dir_button = nullptr;
     QLabel* output_dir_path_label = nullptr;
@@ -163,6 +170,7 @@ private:
     QList<double> fractions_;  // of each of the job's sources, for a batch's bar
     std::unique_ptr<SourceProbe> first_source_probe_;
     std::unique_ptr<MediaProbe> first_source_;
+    bool always_convert_ = false;
     bool asking_to_close_ = false;
     bool report_waiting_ = false;
 };

@@ -135,7 +135,8 @@ private slots:
     void tools_get_default_signals()
     {
         WorkingDirectory work;
-        const QString tool = write_script(work.path(), "report", "grep -E '^Sig(Ign|Blk):' /proc/$$/status");
+        // exec: the shell waiting for a child would show every signal blocked for a moment.
+        const QString tool = write_script(work.path(), "report", "exec grep -E '^Sig(Ign|Blk):' /proc/self/status");
         struct sigaction ignore {}, saved {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);

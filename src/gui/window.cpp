@@ -492,11 +492,9 @@ void VideoConverterGUI::update_quality_info()
     if (planned.plan) {
         // What the plan of the first source says, and what a minute of it takes.
         const ConversionPlan& plan = *planned.plan;
-        const double gigabytes = plan.bytes_per_second() * 60 / 1e9;
         QString text = plan.ready_already ? plan.summary() + QStringLiteral(" · nothing to write")
-                                          : QStringLiteral("%1 · about %2 GB per minute")
-                                                .arg(plan.summary())
-                                                .arg(gigabytes, 0, 'f', gigabytes < 10 ? 1 : 0);
+                                          : QStringLiteral("%1 · about %2 per minute")
+                                                .arg(plan.summary(), format_bytes(qint64(plan.bytes_per_second() * 60)));
         for (const QString& warning : plan.warnings)
             text += QLatin1Char('\n') + warning;
         quality_info_label->setText(text);

@@ -1,6 +1,8 @@
 #include "support.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -288,6 +290,120 @@ private slots:
         QCOMPARE(run.err.count("Error: Not enough space in 'small'"), 1);
         QCOMPARE(written.size(), 1);
         QVERIFY(written.first().endsWith("_DR_compatible.mov"));
+    }
+
+    // Only the work Resolve needs: an edit codec is copied and only its sound converted; a
+    // file Resolve reads as it is is not written again, unless asked; with Studio, H.264
+    // is kept.
+    void only_the_work_needed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("video_codec");  // of the output; empty: nothing written
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("ProRes and AAC") << "prores" << QStringList{} << "prores" << true;
+        QTest::newRow("DNxHR and PCM in .mov") << "dnxhr" << QStringList{} << "" << true;
+        QTest::newRow("the same, always converted") << "dnxhr" << QStringList{"--always-convert"} << "dnxhd" << true;
+        QTest::newRow("H.264 and AAC, Studio") << "h264" << QStringList{"--edition", "studio"} << "h264" << true;
+        QTest::newRow("H.264 and AAC, free") << "h264" << QStringList{} << "dnxhd" << false;
+    }
+
+    void only_the_work_needed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, options);
+        QFETCH(QString, video_codec);
+        QFETCH(bool, copied);
+        WorkingDirectory work;
+        const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=1",
+                                  "-f", "lavfi", "-i", "sine=duration=1"};
+        QString source;
+        if (kind == "prores") {
+            source = "source.mov";
+            make_media(picture + QStringList{"-c:v", "prores_ks", "-profile:v", "2", "-c:a", "aac", source});
+        } else if (kind == "dnxhr") {
+            source = "source.mov";
+            make_media(picture + QStringList{"-c:v", "dnxhd", "-profile:v", "dnxhr_sq", "-pix_fmt", "yuv422p",
+                                             "-c:a", "pcm_s16le", source});
+        } else {
+            source = "source.mp4";
+            make_media(picture + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", source});
+        }
+        QDir().mkdir("out");
+        const Run run = run_cli(QStringList{"--output-dir", "out"} + options + QStringList{source});
+        QCOMPARE(run.status, 0);
+        QVERIFY(run.out.endsWith("Done: 1 converted, 0 failed, 0 cancelled.\n"));
+        if (video_codec.isEmpty()) {
+            QVERIFY2(run.out.contains("'source.mov' is already compatible with DaVinci Resolve.\n"), qPrintable(run.out));
+            QCOMPARE(QDir("out").entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
+        const QJsonObject streams = probe_streams("out/source_DR_compatible.mov");
+        QCOMPARE(first_stream_of_type(streams, "video").value("codec_name").toString(), video_codec);
+        QCOMPARE(first_stream_of_type(streams, "audio").value("codec_name").toString(), QStringLiteral("pcm_s16le"));
+        QCOMPARE(run.out.contains("out/source_DR_compatible.mov' (video copied)\n"), copied);
+    }
+
+    // A folder keeps its tree below the output directory; --skip-existing resumes a batch,
+    // after a full run (nothing new) and after a stopped one (only the rest converted).
+    void folders_and_resume()
+    {
+        WorkingDirectory work;
+        QDir().mkpath("shoot/day1");
+        QDir().mkpath("shoot/day2");
+        make_clip(work.file("shoot/day1/a.mp4"));
+        make_clip(work.file("shoot/day2/a.mp4"));
+        make_clip(work.file("shoot/b.mp4"));
+        QDir().mkdir("out");
+        Run run = run_cli({"--output-dir", "out", "shoot"});
+        QCOMPARE(run.status, 0);
+        const QStringList tree{"out/b_DR_compatible.mov", "out/day1/a_DR_compatible.mov", "out/day2/a_DR_compatible.mov"};
+        for (const QString& file : tree)
+            QVERIFY2(QFileInfo(file).size() > 0, qPrintable(file));
+
+        run = run_cli({"--skip-existing", "--output-dir", "out", "shoot"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out.count("Already converted: '"), 3);
+        QVERIFY(run.out.endsWith("Done: 3 converted, 0 failed, 0 cancelled.\n"));
+        QCOMPARE(QDirIterator("out", QDir::Files, QDirIterator::Subdirectories).hasNext(), true);
+        int files = 0;
+        for (QDirIterator it("out", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next())
+            ++files;
+        QCOMPARE(files, 3);
+
+        // A stopped run leaves an incomplete file, which a resumed run does not count.
+        QFile::remove("out/day2/a_DR_compatible.mov");
+        QFile incomplete("out/day2/a_DR_compatible.incomplete.mov");
+        QVERIFY(QFile::copy("out/day1/a_DR_compatible.mov", incomplete.fileName()));
+        run = run_cli({"--skip-existing", "--output-dir", "out", "shoot"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out.count("Already converted: '"), 2);
+        QVERIFY2(run.out.contains("Converted 'shoot/day2/a.mp4' to 'out/day2/a_DR_compatible.mov'\n"), qPrintable(run.out));
+    }
+
+    // Many machines, or many runs on one: GNU parallel over four sources of one name into one
+    // folder gives four distinct, checked files, since names are claimed atomically.
+    void runs_side_by_side_with_gnu_parallel()
+    {
+        WorkingDirectory work;
+        QStringList sources;
+        for (const char* dir : {"a", "b", "c", "d"}) {
+            QDir().mkdir(dir);
+            make_clip(work.file(QStringLiteral("%1/clip.mp4").arg(dir)));
+            sources << QStringLiteral("%1/clip.mp4").arg(dir);
+        }
+        QDir().mkdir("out");
+        QProcess parallel;
+        parallel.start("parallel", QStringList{"--will-cite", "-j2", MEZZANINE_CLI_PATH, "--output-dir",
+                                               "out", "{}", ":::"} + sources);
+        QVERIFY(parallel.waitForFinished(120'000));
+        QCOMPARE(parallel.exitCode(), 0);
+        const QStringList written = QDir("out").entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(written, (QStringList{"clip_DR_compatible.mov", "clip_DR_compatible_1.mov", "clip_DR_compatible_2.mov",
+                                       "clip_DR_compatible_3.mov"}));
+        for (const QString& file : written)
+            QCOMPARE(first_stream_of_type(probe_streams("out/" + file), "video").value("codec_name").toString(),
+                     QStringLiteral("dnxhd"));
     }
 
     // A download on a terminal shows its percentage, speed and time left as it comes.

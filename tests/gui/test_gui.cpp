@@ -4,6 +4,7 @@
 #include "widgets.h"
 #include "window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -276,7 +277,7 @@ private slots:
         w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
         // The hint names the profile and the size a minute of this source takes.
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.quality_info_label->text(),
-                                  QStringLiteral("DNxHR SQ for 1920×1080 · about 0.9 GB per minute"), 10'000);
+                                  QStringLiteral("DNxHR SQ for 1920×1080 · about 915 MB per minute"), 10'000);
         w.gui.quality_menu->setCurrentText("high");
         QCOMPARE(w.gui.quality_info_label->text(), QStringLiteral("DNxHR HQ for 1920×1080 · about 1.4 GB per minute"));
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
@@ -309,6 +310,34 @@ private slots:
         QCOMPARE(w.desktop.messages.last().text, QStringLiteral("Every source in the list is converted already."));
     }
 
+    // The edition decides what is kept, and the hint says it; "Skip files converted before"
+    // is remembered and passes over what an earlier run wrote.
+    void edition_and_resume()
+    {
+        {
+            Window w;
+            make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.5", "-f", "lavfi", "-i",
+                        "sine=duration=0.5", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", w.work.file("phone.mp4")});
+            w.choose({w.work.file("phone.mp4")}, w.work.path());
+            w.gui.edition_menu->setCurrentText("studio");
+            QTRY_VERIFY_WITH_TIMEOUT(w.gui.quality_info_label->text().startsWith("H.264 kept · sound to PCM · about "), 10'000);
+            w.gui.skip_existing_check->setChecked(true);
+            w.convert_and_wait();
+            QCOMPARE(w.row(0), QStringLiteral("done → recoded_phone_DR_compatible.mov · video copied"));
+            QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_phone_DR_compatible.mov")), "video")
+                         .value("codec_name").toString(), QStringLiteral("h264"));
+            // Listed again, it is passed over: converted before.
+            w.gui.sources->remove_rows({0});
+            w.choose({w.work.file("phone.mp4")}, QString());
+            w.convert_and_wait();
+            QCOMPARE(w.row(0), QStringLiteral("done → converted before: recoded_phone_DR_compatible.mov"));
+            QVERIFY(!QFile::exists(w.work.file("recoded_phone_DR_compatible_1.mov")));
+        }
+        Window again;
+        QVERIFY(again.gui.skip_existing_check->isChecked());
+        again.gui.skip_existing_check->setChecked(false);
+    }
+
     // What the plan says of a source shows in the hint before Convert, on its row, and in
     // the final message.
     void warnings_of_the_plan()
@@ -319,7 +348,7 @@ private slots:
         w.choose({w.work.file("deep.mp4")}, w.work.path());
         const QString warning = "10-bit source: written as DNxHR HQX to keep its depth";
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.quality_info_label->text(),
-                                  "DNxHR HQX for 640×360 · about 0.2 GB per minute\n" + warning, 10'000);
+                                  "DNxHR HQX for 640×360 · about 154 MB per minute\n" + warning, 10'000);
         w.convert_and_wait();
         QCOMPARE(w.row(0), "done → recoded_deep_DR_compatible.mov · " + warning);
         QCOMPARE(w.desktop.messages.size(), 1);

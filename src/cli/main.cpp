@@ -6,6 +6,7 @@
 #include "job.h"
 #include "naming.h"
 #include "signal_watcher.h"
+#include "tools.h"
 #include "utils.h"
 
 #include <QCommandLineParser>
@@ -157,8 +158,13 @@ int main(int argc, char* argv[])
         return usage_error(parser, parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
+    if (parser.isSet(QStringLiteral("version"))) {
+        // The program's version, and the tools it will run.
+        print_out(QStringLiteral("mezzanine-cli %1").arg(QStringLiteral(MEZZANINE_VERSION)));
+        for (const QString& line : tool_version_lines())
+            print_out(line);
+        return 0;
+    }
 
     JobOptions options;
     options.quality_level = parser.value(shared.quality);

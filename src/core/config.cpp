@@ -29,6 +29,7 @@ const QStringList FFMPEG_GLOBAL_OPTIONS{QStringLiteral("-hide_banner"), QStringL
 const QStringList FFPROBE_GLOBAL_OPTIONS{QStringLiteral("-v"), QStringLiteral("error")};
 const QString FFMPEG_PATH = tool_path_from_environment("FFMPEG_PATH", QStringLiteral("ffmpeg"));
 const QString FFPROBE_PATH = tool_path_from_environment("FFPROBE_PATH", QStringLiteral("ffprobe"));
+const QString YTDLP_PATH = tool_path_from_environment("YTDLP_PATH", QStringLiteral("yt-dlp"));
 const QString OUTPUT_SUFFIX = QStringLiteral("_DR_compatible");
 const QString OUTPUT_PREFIX = QStringLiteral("recoded_");
 

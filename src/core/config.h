@@ -28,6 +28,8 @@ extern const QStringList FFMPEG_GLOBAL_OPTIONS;
 extern const QStringList FFPROBE_GLOBAL_OPTIONS;
 extern const QString FFMPEG_PATH;
 extern const QString FFPROBE_PATH;
+// YTDLP_PATH: a path, or a name looked up on PATH; "yt-dlp" by default.
+extern const QString YTDLP_PATH;
 extern const QString OUTPUT_SUFFIX;
 extern const QString OUTPUT_PREFIX;
 

@@ -4,6 +4,7 @@
 #include "estimate.h"
 #include "console.h"
 #include "naming.h"
+#include "tools.h"
 #include "utils.h"
 
 #include <QDir>
@@ -170,6 +171,16 @@ void leave_work_dir(const QString& work_dir)
         print_err(QStringLiteral("Warning: What was downloaded so far stays in '%1'.").arg(work_dir));
 }
 
+// Said after a failed download's cause when the yt-dlp in use is over a year old.
+QString too_old_note()
+{
+    const QString version = ytdlp_version();
+    const auto released = ytdlp_release_date(version);
+    if (!released || released->daysTo(QDate::currentDate()) <= 365)
+        return QString();
+    return QStringLiteral(" yt-dlp %1 may be too old for this site; see the README on updating it.").arg(version);
+}
+
 DownloadResult run_download(const DownloadRequest& request, const QString& output_dir)
 {
     // A directory of this download's own: nothing another run writes, and nothing planted
@@ -186,13 +197,26 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     // which ffmpeg converts as well. Progress comes as records of our own on standard
     // output: a line for every download update, and for the postprocessors (the merge) a
     // record that ends in "end", since yt-dlp gives those no line break.
-    QStringList command{QStringLiteral("yt-dlp"),
+    // What yt-dlp says of the video before it fetches it: its title, for the file's name,
+    // and, for an address that is only a playlist, the playlist's id (its videos are
+    // passed over, not fetched into one name).
+    const QString title_file = join_path(work_path, QStringLiteral(".title"));
+    const QString playlist_file = join_path(work_path, QStringLiteral(".playlist"));
+    QStringList command{config::YTDLP_PATH,
                         QStringLiteral("--ignore-config"),
                         QStringLiteral("--format"),
                         QStringLiteral("bestvideo[ext!=webm]+bestaudio[ext!=webm]/best[ext!=webm]/bestvideo+bestaudio/best"),
                         QStringLiteral("--output"),
                         escape_output_template(fetched),
                         QStringLiteral("--no-playlist"),
+                        QStringLiteral("--match-filter"),
+                        QStringLiteral("!playlist_index"),
+                        QStringLiteral("--print-to-file"),
+                        QStringLiteral("%(title)s"),
+                        escape_output_template(title_file),
+                        QStringLiteral("--print-to-file"),
+                        QStringLiteral("playlist:%(id)s"),
+                        escape_output_template(playlist_file),
                         QStringLiteral("--quiet"),
                         QStringLiteral("--no-warnings"),
                         QStringLiteral("--progress"),
@@ -233,23 +257,40 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     case ToolStatus::TimedOut: {
         print_err(QStringLiteral("Error running yt-dlp: ") + outcome.description);
         print_err(QStringLiteral("yt-dlp Stderr: ") + without_final_line_break(outcome.stderr_text));
+        QFile::remove(title_file);
+        QFile::remove(playlist_file);
         leave_work_dir(work_path);
         const QStringList lines = without_final_line_break(outcome.stderr_text).split(QLatin1Char('\n'));
         const QString said = complaint(lines);
-        return failure(said.isEmpty() ? QStringLiteral("Download failed.")
-                                      : QStringLiteral("Download failed: %1").arg(said),
+        return failure((said.isEmpty() ? QStringLiteral("Download failed.") : QStringLiteral("Download failed: %1").arg(said))
+                           + too_old_note(),
                        lines);
     }
     case ToolStatus::NotFound:
         QDir().rmdir(work_path);
         return failure(QStringLiteral("yt-dlp not found. Please ensure yt-dlp is installed and in your PATH."));
     case ToolStatus::Stopped: {
+        QFile::remove(title_file);
+        QFile::remove(playlist_file);
         print_err(QStringLiteral("Warning: Download stopped."));
         leave_work_dir(work_path);
         DownloadResult stopped = failure(QStringLiteral("Stopped."));
         stopped.status = ToolStatus::Stopped;
         return stopped;
     }
+    }
+
+    const auto said_in = [](const QString& path) {
+        const auto text = read_text_file(path);
+        return text ? text->section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
+    };
+    const QString title = said_in(title_file);
+    const bool playlist = QFileInfo(playlist_file).size() > 0;
+    QFile::remove(title_file);
+    QFile::remove(playlist_file);
+    if (playlist && !QFileInfo(fetched).isFile()) {
+        leave_work_dir(work_path);
+        return failure(QStringLiteral("'%1' is a playlist; add the addresses of its videos.").arg(request.url));
     }
 
     bool found = false;
@@ -266,8 +307,9 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
         return failure(QStringLiteral("yt-dlp ended without writing '%1'.").arg(fetched));
     }
 
-    // The first free name, taken in one step: another run may take a name meanwhile.
-    const QString base = join_path(output_dir, DOWNLOAD_FILE_NAME);
+    // Named after the video's title, made safe for a file name; the first free name, taken
+    // in one step: another run may take a name meanwhile.
+    const QString base = join_path(output_dir, safe_file_title(title) + split_extension(DOWNLOAD_FILE_NAME).second);
     QString target;
     QString move_error;
     for (int tries = 0; tries < 1000 && target.isEmpty(); ++tries) {
@@ -303,6 +345,10 @@ DownloadResult download_media(const DownloadRequest& request)
     if (!cookies.isEmpty() && cookies != QLatin1String("none") && !config::COOKIE_BROWSERS.contains(cookies))
         return failure(QStringLiteral("Unknown browser '%1' for cookies. Choose one of: none, %2.")
                            .arg(cookies, config::COOKIE_BROWSERS.join(QLatin1String(", "))));
+    // A browser this yt-dlp does not know is said before anything is fetched.
+    if (!cookies.isEmpty() && cookies != QLatin1String("none") && !ytdlp_cookie_browsers().contains(cookies))
+        return failure(QStringLiteral("yt-dlp %1 cannot take cookies from '%2'; it takes them from: %3.")
+                           .arg(ytdlp_version(), cookies, ytdlp_cookie_browsers().join(QLatin1String(", "))));
     try {
         return run_download(request, output_dir);
     } catch (const std::exception& error) {
@@ -310,6 +356,33 @@ DownloadResult download_media(const DownloadRequest& request)
                   + QString::fromLocal8Bit(error.what()));
         return failure(QStringLiteral("Download failed: %1.").arg(QString::fromLocal8Bit(error.what())));
     }
+}
+
+QString safe_file_title(const QString& title)
+{
+    QString name;
+    for (const QChar c : title) {
+        const char16_t code = c.unicode();
+        if (code == u'/')
+            name += QLatin1Char('_');
+        else if (code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0))
+            name += QLatin1Char(' ');
+        else
+            name += c;
+    }
+    name = name.simplified();
+    // No hidden file, nothing a tool would read as an option.
+    while (!name.isEmpty() && (name.front() == QLatin1Char('.') || name.front() == QLatin1Char('-')))
+        name = name.mid(1).trimmed();
+    while (name.toUtf8().size() > 200) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    name = name.trimmed();
+    if (name.isEmpty() || name == QLatin1String("NA") || name == QLatin1String(".."))
+        return split_extension(DOWNLOAD_FILE_NAME).first;
+    return name;
 }
 
 std::optional<QString> download_video(const QString& url, const QString& output_dir,

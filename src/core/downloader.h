@@ -15,6 +15,10 @@ namespace mezzanine {
 class StopToken;
 
 extern const QString DOWNLOAD_FILE_NAME;
+
+// A video's title made safe for a file name: no "/" or control characters, no leading "."
+// or "-", at most 200 bytes, trimmed; "yt_dlp_downloaded_video" when nothing usable is left.
+QString safe_file_title(const QString& title);
 inline constexpr int max_retries = 5;
 inline constexpr std::chrono::milliseconds retry_delay{1000};
 

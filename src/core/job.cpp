@@ -361,6 +361,9 @@ Outcome Job::run_item(int index)
     ConversionRequest request;
     request.input_file_path = input_path;
     request.output_dir = output_dir;
+    // A downloaded file is no source of the user's in the output directory: no prefix.
+    if (!outcome.downloaded_path.isEmpty())
+        request.output_prefix.clear();
     request.quality_level = options_.quality_level;
     request.stop = &stop_;
     request.progress_time_limit = options_.progress_time_limit;

@@ -2,6 +2,7 @@
 
 #include "command_options.h"
 #include "console.h"
+#include "tools.h"
 #include "window.h"
 
 #include <QCheckBox>
@@ -51,8 +52,11 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
         return 0;
     }
     if (parser.isSet(version_option)) {
-        write(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                     QCoreApplication::applicationVersion()));
+        QString text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                     QCoreApplication::applicationVersion());
+        for (const QString& line : tool_version_lines())
+            text += line + QLatin1Char('\n');
+        write(stdout, text);
         return 0;
     }
     if (const auto problem = shared_options_problem(parser, shared))

@@ -9,6 +9,7 @@
 #include "source_probe.h"
 #include "sources_model.h"
 #include "theme.h"
+#include "tools.h"
 #include "utils.h"
 #include "widgets.h"
 
@@ -33,6 +34,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
+#include <QThread>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -222,6 +224,18 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     cookies_menu->addItems(QStringList{QStringLiteral("none")} + config::COOKIE_BROWSERS);
     cookies_label->setBuddy(cookies_menu);
     choices->addWidget(cookies_menu, 1, 1, Qt::AlignHCenter);
+    // The menu offers what the yt-dlp in use takes: asked off the UI thread, since yt-dlp
+    // takes a moment to start.
+    cookie_browsers_query_.reset(QThread::create([this] {
+        const QStringList taken = ytdlp_cookie_browsers();
+        QMetaObject::invokeMethod(this, [this, taken] {
+            for (int i = cookies_menu->count() - 1; i > 0; --i) {
+                if (!taken.contains(cookies_menu->itemText(i)))
+                    cookies_menu->removeItem(i);
+            }
+        }, Qt::QueuedConnection);
+    }));
+    cookie_browsers_query_->start();
     edition_label = new QLabel(QStringLiteral("&Edition:"), content);
     choices->addWidget(edition_label, 0, 2, Qt::AlignHCenter);
     edition_menu = new QComboBox(content);
@@ -320,6 +334,8 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
 
 VideoConverterGUI::~VideoConverterGUI()
 {
+    if (cookie_browsers_query_)
+        cookie_browsers_query_->wait();
     first_source_probe_.reset();
     conversion_thread.reset();
 }

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QCheckBox;
+class QThread;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -169,6 +170,7 @@ private:
     QMap<int, Outcome> outcomes_;
     QList<double> fractions_;  // of each of the job's sources, for a batch's bar
     std::unique_ptr<SourceProbe> first_source_probe_;
+    std::unique_ptr<QThread> cookie_browsers_query_;
     std::unique_ptr<MediaProbe> first_source_;
     bool always_convert_ = false;
     bool asking_to_close_ = false;

@@ -1,4 +1,5 @@
 #include "support.h"
+#include "utils.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -99,12 +100,12 @@ private slots:
         const QStringList out = run.out.split('\n', Qt::SkipEmptyParts);
         QVERIFY(out.contains("Converted 'local clip.mp4' to 'out/local clip_DR_compatible.mov'"));
         QVERIFY(out.indexOf("Converted 'local clip.mp4' to 'out/local clip_DR_compatible.mov'")
-                < out.indexOf(QStringLiteral("Converted '%1' to 'out/recoded_yt_dlp_downloaded_video_DR_compatible.mov'")
+                < out.indexOf(QStringLiteral("Converted '%1' to 'out/web_DR_compatible.mov'")
                                   .arg(server.url("web.mp4"))));
         QCOMPARE(out.last(), QStringLiteral("Done: 2 converted, 1 failed, 0 cancelled."));
         QCOMPARE(run.err.count("missing.mp4"), 1);
         QVERIFY2(run.err.contains("Error: Source 'missing.mp4' does not exist.\n"), qPrintable(run.err));
-        QVERIFY(QFile::exists("out/yt_dlp_downloaded_video.mp4"));
+        QVERIFY(QFile::exists("out/web.mp4"));
         QCOMPARE(first_stream_of_type(probe_streams("out/local clip_DR_compatible.mov"), "video").value("profile").toString(),
                  QStringLiteral("DNXHR HQ"));
 
@@ -404,6 +405,45 @@ private slots:
         for (const QString& file : written)
             QCOMPARE(first_stream_of_type(probe_streams("out/" + file), "video").value("codec_name").toString(),
                      QStringLiteral("dnxhd"));
+    }
+
+    // YTDLP_PATH names the yt-dlp to run, and --version says which one and its version; a
+    // failed download with a yt-dlp over a year old says it may be too old; a browser that
+    // yt-dlp does not take is refused before anything is fetched.
+    void the_ytdlp_in_use()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_clip(site.filePath("web.mp4"));
+        WebServer server(site.path());
+        const QString wrapper = write_script(work.path(), "my-yt-dlp",
+                                             "echo \"$@\" >> '" + work.file("used.txt") + "'\n"
+                                             "[ \"$1\" = --version ] && [ -n \"$OLD\" ] && { echo 2020.01.01; exit 0; }\n"
+                                             "[ \"$1\" = --help ] && [ -n \"$OLD\" ] && {\n"
+                                             "  echo '  Currently supported browsers are: brave, chrome.'; exit 0; }\n"
+                                             "exec yt-dlp \"$@\"");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("YTDLP_PATH", wrapper);
+        Run run = run_cli({"--version"}, environment);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(QRegularExpression("\nyt-dlp \\d{4}\\.\\d+\\.\\d+ \\(" + QRegularExpression::escape(wrapper) + "\\)\n")
+                     .match(run.out).hasMatch(), qPrintable(run.out));
+        run = run_cli({"--output-dir", ".", server.url("web.mp4")}, environment);
+        QCOMPARE(run.status, 0);
+        QVERIFY(QFile::exists("web_DR_compatible.mov"));
+        QVERIFY(mezzanine::read_text_file(work.file("used.txt"))->contains(server.url("web.mp4")));
+
+        environment.insert("OLD", "1");
+        run = run_cli({"--output-dir", ".", server.url("gone.mp4")}, environment);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(" yt-dlp 2020.01.01 may be too old for this site; see the README on updating it.\n"),
+                 qPrintable(run.err));
+        QFile::remove(work.file("used.txt"));
+        run = run_cli({"--cookies-from-browser", "firefox", "--output-dir", ".", server.url("web.mp4")}, environment);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains("yt-dlp 2020.01.01 cannot take cookies from 'firefox'; it takes them from: brave, chrome."),
+                 qPrintable(run.err));
+        QVERIFY(!mezzanine::read_text_file(work.file("used.txt"))->contains(server.url("web.mp4")));  // nothing fetched
     }
 
     // A download on a terminal shows its percentage, speed and time left as it comes.

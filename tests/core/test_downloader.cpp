@@ -35,6 +35,14 @@ private slots:
     {
         make_clip(site_.filePath("clip.mp4"), {320, 240, 0.5, true});
         make_clip(site_.filePath("other.mp4"), {640, 360, 0.3, true});
+        QDir(site_.path()).mkdir("again");
+        make_clip(site_.filePath("again/clip.mp4"), {640, 360, 0.3, true});
+        make_clip(site_.filePath("Holiday Trip.mp4"), {320, 240, 0.3, true});
+        // A page with two videos: a playlist to yt-dlp.
+        QFile page(site_.filePath("two.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Two clips</title></head><body><video src=\"clip.mp4\"></video>"
+                   "<video src=\"other.mp4\"></video></body></html>\n");
         server_ = std::make_unique<WebServer>(site_.path());
     }
 
@@ -44,11 +52,11 @@ private slots:
         QDir().mkdir("out");
         ConsoleRecord console;
         const auto first = download_video(server_->url("clip.mp4"), "out", "none");
-        QCOMPARE(first, std::optional<QString>("out/yt_dlp_downloaded_video.mp4"));
+        QCOMPARE(first, std::optional<QString>("out/clip.mp4"));
         QCOMPARE(first_stream_of_type(probe_streams(*first), "video").value("width").toInt(), 320);
-        // A second address must not be answered with the first file.
-        const auto second = download_video(server_->url("other.mp4"), "out", "none");
-        QCOMPARE(second, std::optional<QString>("out/yt_dlp_downloaded_video_1.mp4"));
+        // The same title again is never answered with the first file.
+        const auto second = download_video(server_->url("again/clip.mp4"), "out", "none");
+        QCOMPARE(second, std::optional<QString>("out/clip_1.mp4"));
         QCOMPARE(first_stream_of_type(probe_streams(*second), "video").value("width").toInt(), 640);
         QCOMPARE(first_stream_of_type(probe_streams(*first), "video").value("width").toInt(), 320);
     }
@@ -58,7 +66,7 @@ private slots:
         WorkingDirectory work;
         QDir().mkdir("a%(id)sb");
         const auto path = download_video(server_->url("clip.mp4"), "a%(id)sb");
-        QCOMPARE(path, std::optional<QString>("a%(id)sb/yt_dlp_downloaded_video.mp4"));
+        QCOMPARE(path, std::optional<QString>("a%(id)sb/clip.mp4"));
         QVERIFY(QFile::exists(*path));
     }
 
@@ -66,7 +74,7 @@ private slots:
     {
         WorkingDirectory work;
         const auto path = download_video(server_->url("clip.mp4"));
-        QCOMPARE(path, std::optional<QString>(QDir::currentPath() + "/yt_dlp_downloaded_video.mp4"));
+        QCOMPARE(path, std::optional<QString>(QDir::currentPath() + "/clip.mp4"));
     }
 
     void address_that_looks_like_an_option()
@@ -180,7 +188,7 @@ private slots:
         WorkingDirectory work;
         std::optional<QString> first;
         std::optional<QString> second;
-        std::thread other([&] { second = download_video(server_->url("other.mp4"), work.path()); });
+        std::thread other([&] { second = download_video(server_->url("again/clip.mp4"), work.path()); });
         first = download_video(server_->url("clip.mp4"), work.path());
         other.join();
         QVERIFY(first && second);
@@ -188,7 +196,36 @@ private slots:
         QCOMPARE(first_stream_of_type(probe_streams(*first), "video").value("width").toInt(), 320);
         QCOMPARE(first_stream_of_type(probe_streams(*second), "video").value("width").toInt(), 640);
         QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 (QStringList{"yt_dlp_downloaded_video.mp4", "yt_dlp_downloaded_video_1.mp4"}));
+                 (QStringList{"clip.mp4", "clip_1.mp4"}));
+    }
+
+    // Files are named after the video's title, made safe for a file name.
+    void named_after_the_title()
+    {
+        WorkingDirectory work;
+        const auto path = download_video(server_->url("Holiday%20Trip.mp4"), work.path());
+        QCOMPARE(path, std::optional<QString>(work.file("Holiday Trip.mp4")));
+        const QString long_title = QString(300, QLatin1Char('x'));
+        QCOMPARE(safe_file_title("a/b/../c"), QStringLiteral("a_b_.._c"));
+        QCOMPARE(safe_file_title("-rf --no-preserve-root"), QStringLiteral("rf --no-preserve-root"));
+        QCOMPARE(safe_file_title("..hidden\n\tbell\x07"), QStringLiteral("hidden bell"));
+        QCOMPARE(safe_file_title(long_title).toUtf8().size(), 200);
+        QCOMPARE(safe_file_title(QString(150, QChar(0x00e9))).toUtf8().size(), 200);  // whole characters
+        QCOMPARE(safe_file_title(" .. "), QStringLiteral("yt_dlp_downloaded_video"));
+        QCOMPARE(safe_file_title("NA"), QStringLiteral("yt_dlp_downloaded_video"));
+    }
+
+    // An address that is only a playlist fails with its own cause, and nothing is fetched.
+    void a_playlist_is_refused()
+    {
+        WorkingDirectory work;
+        DownloadRequest request;
+        request.url = server_->url("two.html");
+        request.output_dir = work.path();
+        const DownloadResult result = download_media(request);
+        QCOMPARE(result.status, ToolStatus::Failed);
+        QCOMPARE(result.cause, QStringLiteral("'%1' is a playlist; add the addresses of its videos.").arg(request.url));
+        QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     // The lines our --progress-template makes yt-dlp print, and lines that are not ours.

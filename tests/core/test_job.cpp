@@ -266,8 +266,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
         QCOMPARE(record.events, (QStringList{"0 downloading", "0 probing", "0 converting", "0 converted",
                                              "1 downloading", "1 failed"}));
-        QCOMPARE(record.outcomes[0].downloaded_path, work.file("yt_dlp_downloaded_video.mp4"));
-        QCOMPARE(record.outcomes[0].output_path, work.file("recoded_yt_dlp_downloaded_video_DR_compatible.mov"));
+        // Named after the video's title, without the prefix of a source in its own folder.
+        QCOMPARE(record.outcomes[0].downloaded_path, work.file("web.mp4"));
+        QCOMPARE(record.outcomes[0].output_path, work.file("web_DR_compatible.mov"));
         QVERIFY2(record.outcomes[1].cause.startsWith("Download failed: ") && record.outcomes[1].cause.contains("404"),
                  qPrintable(record.outcomes[1].cause));
         QVERIFY(!record.outcomes[1].details.isEmpty());

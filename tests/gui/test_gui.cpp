@@ -379,13 +379,13 @@ private slots:
         QVERIFY2(percent_shown, qPrintable(history.of[0].join(" | ")));
         QCOMPARE(w.row(0), QStringLiteral("done → one_DR_compatible.mov"));
         QCOMPARE(w.row(1), QStringLiteral("done → two_DR_compatible.mov"));
-        QCOMPARE(w.row(2), QStringLiteral("done → recoded_yt_dlp_downloaded_video_DR_compatible.mov"));
+        QCOMPARE(w.row(2), QStringLiteral("done → web_DR_compatible.mov"));
         QVERIFY(seen(statuses).contains("Converting video... (2 of 3)"));
         QVERIFY(seen(statuses).contains("Downloading video... (3 of 3)"));
         QCOMPARE(w.desktop.messages.size(), 1);
         QCOMPARE(w.desktop.messages[0].text,
                  "Conversion completed successfully!\n\nWrote 3 files in " + w.work.file("out")
-                     + ":\none_DR_compatible.mov\ntwo_DR_compatible.mov\nrecoded_yt_dlp_downloaded_video_DR_compatible.mov");
+                     + ":\none_DR_compatible.mov\ntwo_DR_compatible.mov\nweb_DR_compatible.mov");
     }
 
     // A download fills the bar and its row with the percentage, speed and time left; the
@@ -726,7 +726,10 @@ private slots:
         QVERIFY(program.readAllStandardOutput().startsWith("Usage: mezzanine [options] [SOURCE...]"));
         program.start(QStringLiteral(MEZZANINE_WINDOW_PATH), {"--version"});
         QVERIFY(program.waitForFinished(10'000));
-        QCOMPARE(program.readAllStandardOutput(), QByteArray("mezzanine " MEZZANINE_VERSION "\n"));
+        // The program's version, then the tools it runs, with their paths.
+        const QString said = QString::fromUtf8(program.readAllStandardOutput());
+        QVERIFY2(said.startsWith("mezzanine " MEZZANINE_VERSION "\nffmpeg "), qPrintable(said));
+        QVERIFY(said.contains(QRegularExpression("\nyt-dlp \\d{4}\\.\\d+\\.\\d+.* \\(/")));
     }
 
     // On a screen smaller than the window the window opens smaller, wholly on it, and the

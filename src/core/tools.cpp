@@ -1,0 +1,120 @@
+#include "tools.h"
+
+#include "config.h"
+#include "tool_runner.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <mutex>
+
+namespace mezzanine {
+namespace {
+
+// The tool's answer to a question about itself, or nothing.
+std::optional<QString> ask(const QString& program, const QString& option)
+{
+    ToolOptions options;
+    options.time_limit = std::chrono::seconds(20);
+    try {
+        const ToolOutcome outcome = run_tool({program, option}, options);
+        if (outcome.status == ToolStatus::Completed)
+            return outcome.stdout_text;
+    } catch (const ToolError&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString resolved_program(const QString& program)
+{
+    if (program.contains(QLatin1Char('/')))
+        return QFileInfo(program).isFile() ? QFileInfo(program).absoluteFilePath() : QString();
+    return QStandardPaths::findExecutable(program);
+}
+
+QStringList tool_version_lines()
+{
+    QStringList lines;
+    for (const auto& [name, program] : {std::pair{QStringLiteral("ffmpeg"), config::FFMPEG_PATH},
+                                        std::pair{QStringLiteral("ffprobe"), config::FFPROBE_PATH},
+                                        std::pair{QStringLiteral("yt-dlp"), config::YTDLP_PATH}}) {
+        const QString path = resolved_program(program);
+        if (path.isEmpty()) {
+            lines << QStringLiteral("%1: not found (%2)").arg(name, program);
+            continue;
+        }
+        QString version;
+        if (name == QLatin1String("yt-dlp")) {
+            version = ask(path, QStringLiteral("--version")).value_or(QString()).trimmed();
+        } else {
+            // "ffmpeg version 5.1.9-0+deb12u1 Copyright ..."
+            const QStringList words = ask(path, QStringLiteral("-version")).value_or(QString()).section(QLatin1Char('\n'), 0, 0)
+                                          .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            version = words.size() > 2 ? words[2] : QString();
+        }
+        lines << QStringLiteral("%1 %2 (%3)").arg(name, version.isEmpty() ? QStringLiteral("(version unknown)") : version, path);
+    }
+    return lines;
+}
+
+QString ytdlp_version()
+{
+    static std::once_flag once;
+    static QString version;
+    std::call_once(once, [] {
+        const QString path = resolved_program(config::YTDLP_PATH);
+        if (!path.isEmpty())
+            version = ask(path, QStringLiteral("--version")).value_or(QString()).trimmed();
+    });
+    return version;
+}
+
+std::optional<QDate> ytdlp_release_date(const QString& version)
+{
+    static const QRegularExpression dated(QStringLiteral("^(\\d{4})\\.(\\d{1,2})\\.(\\d{1,2})"));
+    const auto match = dated.match(version);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+QStringList cookie_browsers_in_help(const QString& help)
+{
+    static const QRegularExpression listed(QStringLiteral("supported browsers are:\\s*([a-z,\\s]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto match = listed.match(help);
+    if (!match.hasMatch())
+        return {};
+    QStringList browsers;
+    for (const QString& word : match.captured(1).split(QLatin1Char(','))) {
+        const QString name = word.simplified();
+        if (!name.isEmpty() && !name.contains(QLatin1Char(' ')))
+            browsers << name;
+        else if (!name.isEmpty())
+            browsers << name.section(QLatin1Char(' '), 0, 0);  // the sentence goes on after the last one
+        if (name.contains(QLatin1Char(' ')))
+            break;
+    }
+    return browsers;
+}
+
+QStringList ytdlp_cookie_browsers()
+{
+    static std::once_flag once;
+    static QStringList browsers;
+    std::call_once(once, [] {
+        const QString path = resolved_program(config::YTDLP_PATH);
+        if (!path.isEmpty())
+            browsers = cookie_browsers_in_help(ask(path, QStringLiteral("--help")).value_or(QString()));
+        if (browsers.isEmpty())
+            browsers = config::COOKIE_BROWSERS;
+    });
+    return browsers;
+}
+
+}  // namespace mezzanine

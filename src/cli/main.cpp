@@ -173,6 +173,7 @@ int main(int argc, char* argv[])
     options.edition = edition_named(parser.value(shared.edition)).value_or(Edition::Free);
     options.always_convert = parser.isSet(shared.always_convert);
     options.skip_existing = parser.isSet(shared.skip_existing);
+    options.target = target_named(parser.value(shared.target)).value_or(Target::Resolve);
     const QStringList sources = parser.positionalArguments();
     bool jobs_ok = false;
     options.parallel = parser.value(jobs_option).toInt(&jobs_ok);

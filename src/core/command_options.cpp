@@ -24,6 +24,10 @@ SharedOptions add_shared_options(QCommandLineParser& parser)
                            QStringLiteral("Write a file even for a source that Resolve reads as it is.")),
         QCommandLineOption(QStringLiteral("skip-existing"),
                            QStringLiteral("Pass over sources converted before (their output name exists).")),
+        QCommandLineOption(QStringLiteral("for"),
+                           QStringLiteral("What to make: resolve (a DNxHR .mov for DaVinci Resolve) or upload (an "
+                                          "H.264 .mp4 for video sites)."),
+                           QStringLiteral("target"), QStringLiteral("resolve")),
     };
     parser.addOption(options.quality);
     parser.addOption(options.cookies);
@@ -31,6 +35,7 @@ SharedOptions add_shared_options(QCommandLineParser& parser)
     parser.addOption(options.edition);
     parser.addOption(options.always_convert);
     parser.addOption(options.skip_existing);
+    parser.addOption(options.target);
     return options;
 }
 
@@ -42,6 +47,8 @@ std::optional<QString> shared_options_problem(const QCommandLineParser& parser, 
         return QStringLiteral("Unknown quality '%1'.").arg(quality);
     if (cookies != QLatin1String("none") && !config::COOKIE_BROWSERS.contains(cookies))
         return QStringLiteral("Unknown browser '%1' for cookies.").arg(cookies);
+    if (!target_named(parser.value(options.target)))
+        return QStringLiteral("Unknown target '%1'; choose resolve or upload.").arg(parser.value(options.target));
     if (!edition_named(parser.value(options.edition)))
         return QStringLiteral("Unknown edition '%1'; choose free or studio.").arg(parser.value(options.edition));
     return std::nullopt;

@@ -17,6 +17,7 @@ struct SharedOptions {
     QCommandLineOption edition;
     QCommandLineOption always_convert;
     QCommandLineOption skip_existing;
+    QCommandLineOption target;
 };
 
 SharedOptions add_shared_options(QCommandLineParser& parser);

@@ -367,7 +367,18 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
             << QStringLiteral("0:%1").arg(plan.video_index);
     for (const AudioPlan& track : plan.audio)
         command << QStringLiteral("-map") << QStringLiteral("0:%1").arg(track.index);
-    if (plan.copies_video()) {
+    if (plan.for_upload()) {
+        // H.264 for upload: x264's quality by rate factor, capped so that the projection is
+        // an upper bound; 4:2:0 8-bit, which swscale dithers down from deeper sources.
+        command << QStringLiteral("-c:v") << plan.video_codec << QStringLiteral("-profile:v") << plan.profile
+                << QStringLiteral("-preset") << QStringLiteral("medium") << QStringLiteral("-crf") << QString::number(plan.crf)
+                << QStringLiteral("-maxrate") << QString::number(plan.max_bitrate) << QStringLiteral("-bufsize")
+                << QString::number(2 * plan.max_bitrate) << QStringLiteral("-pix_fmt") << plan.pix_fmt;
+        if (!plan.filters.isEmpty())
+            command << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
+        if (plan.constant_rate)
+            command << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.constant_rate->text();
+    } else if (plan.copies_video()) {
         command << QStringLiteral("-c:v") << QStringLiteral("copy");
     } else {
         command << QStringLiteral("-c:v") << plan.video_codec << QStringLiteral("-profile:v") << plan.profile
@@ -377,7 +388,11 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         if (plan.constant_rate)
             command << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.constant_rate->text();
     }
-    if (!plan.audio.isEmpty()) {
+    if (!plan.audio.isEmpty() && plan.for_upload()) {
+        command << QStringLiteral("-c:a") << plan.audio.first().codec << QStringLiteral("-b:a")
+                << QString::number(UPLOAD_AUDIO_BITRATE) << QStringLiteral("-ar") << QStringLiteral("48000")
+                << QStringLiteral("-ac") << QString::number(plan.audio.first().channels);
+    } else if (!plan.audio.isEmpty()) {
         for (qsizetype i = 0; i < plan.audio.size(); ++i)
             command << QStringLiteral("-c:a:%1").arg(i) << plan.audio[i].codec;
     } else {
@@ -388,7 +403,12 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     // is worth keeping.
     if (!plan.creation_time.isEmpty())
         command << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + plan.creation_time;
-    command << QStringLiteral("-f") << QStringLiteral("mov") << QStringLiteral("file:/dev/fd/%1").arg(output.handle());
+    // An upload file has its index first, so that it plays while it downloads.
+    if (plan.for_upload())
+        command << QStringLiteral("-movflags") << QStringLiteral("+faststart") << QStringLiteral("-f") << QStringLiteral("mp4");
+    else
+        command << QStringLiteral("-f") << QStringLiteral("mov");
+    command << QStringLiteral("file:/dev/fd/%1").arg(output.handle());
 
     ProgressParser parser;
     double position = 0;

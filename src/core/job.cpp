@@ -244,7 +244,11 @@ Outcome Job::run_item(int index)
     QString input_path = outcome.source;
     if (!is_web_address(outcome.source) && options_.skip_existing && !source_problem(outcome.source)) {
         // Resume: only a finished, checked conversion ever has this name.
-        const QString done = generate_output_path(outcome.source, output_dir);
+        const bool upload = options_.target == Target::Upload;
+        const QString done = generate_output_path(outcome.source, output_dir,
+                                                  upload ? QStringLiteral("_upload") : config::OUTPUT_SUFFIX,
+                                                  config::OUTPUT_PREFIX,
+                                                  upload ? QStringLiteral(".mp4") : config::DEFAULT_CONTAINER);
         if (QFileInfo(done).isFile()) {
             const ProbeResult earlier = probe_media(done, &stop_, options_.probe_time_limit, true);
             if (earlier.probe && chosen_video_stream(*earlier.probe)) {
@@ -301,6 +305,7 @@ Outcome Job::run_item(int index)
     plan_options.quality_level = options_.quality_level;
     plan_options.edition = options_.edition;
     plan_options.always_convert = options_.always_convert;
+    plan_options.target = options_.target;
     const PlanResult planned = make_plan(*probed.probe, plan_options, input_path);
     if (!planned.plan)
         return fail(planned.cause);
@@ -361,6 +366,10 @@ Outcome Job::run_item(int index)
     ConversionRequest request;
     request.input_file_path = input_path;
     request.output_dir = output_dir;
+    if (options_.target == Target::Upload) {
+        request.output_suffix = QStringLiteral("_upload");
+        request.output_ext = QStringLiteral(".mp4");
+    }
     // A downloaded file is no source of the user's in the output directory: no prefix.
     if (!outcome.downloaded_path.isEmpty())
         request.output_prefix.clear();

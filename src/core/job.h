@@ -50,6 +50,7 @@ struct JobOptions {
     std::chrono::milliseconds progress_time_limit{60'000};
     bool watch_disk = true;  // see ConversionRequest
     Edition edition = Edition::Free;
+    Target target = Target::Resolve;
     // Writes a source that Resolve reads as it is anyway.
     bool always_convert = false;
     // A local source whose output name (without a number) holds a finished conversion

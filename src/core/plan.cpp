@@ -232,6 +232,35 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
     return result;
 }
 
+// The way back: H.264 (High, 8-bit 4:2:0, dithered down from deeper sources) and the first
+// audio track as AAC-LC at 48 kHz, stereo or the source's 5.1. Turns, even sizes, constant
+// rates and deinterlacing are planned as for Resolve.
+void plan_upload(ConversionPlan& plan, const PlanOptions& options)
+{
+    plan.video_codec = QStringLiteral("libx264");
+    plan.profile = QStringLiteral("high");
+    plan.pix_fmt = QStringLiteral("yuv420p");
+    plan.crf = upload_crf(options.quality_level);
+    const double rate = plan.frame_rate.value_or(30.0);
+    plan.max_bitrate = static_cast<qint64>(double(plan.width) * plan.height * rate * upload_bits_per_pixel(options.quality_level));
+    plan.max_bitrate = std::max<qint64>(plan.max_bitrate, 500'000);
+    plan.subtitles.clear();
+    if (!plan.audio.isEmpty()) {
+        AudioPlan track = plan.audio.first();
+        if (plan.audio.size() > 1)
+            plan.warnings << QStringLiteral("only the first of %1 audio tracks is carried").arg(plan.audio.size());
+        track.codec = QStringLiteral("aac");
+        track.channels = track.channels >= 6 ? 6 : 2;
+        track.sample_rate = 48000;
+        plan.audio = {track};
+    }
+    // The cap bounds the picture; the sound takes its own fixed rate.
+    if (plan.duration) {
+        const double bytes = *plan.duration * (double(plan.max_bitrate) + (plan.audio.isEmpty() ? 0 : UPLOAD_AUDIO_BITRATE)) / 8;
+        plan.projected_bytes = static_cast<qint64>(bytes * 1.02) + 1'000'000;
+    }
+}
+
 }  // namespace
 
 Rate nearest_standard_rate(double frames_per_second)
@@ -302,6 +331,8 @@ double ConversionPlan::bytes_per_second() const
 {
     if (ready_already)
         return 0;
+    if (for_upload())
+        return (double(max_bitrate) + (audio.isEmpty() ? 0 : UPLOAD_AUDIO_BITRATE)) / 8;
     const double rate = frame_rate.value_or(25.0);
     double bytes = copies_video() ? video_bytes_per_second
                                   : rate * static_cast<double>(dnxhr_frame_bytes(profile, width, height));
@@ -312,6 +343,8 @@ double ConversionPlan::bytes_per_second() const
 
 QString ConversionPlan::profile_name() const
 {
+    if (for_upload())
+        return QStringLiteral("H.264");
     if (!copies_video())
         return QStringLiteral("DNxHR ") + profile.mid(6).toUpper();
     if (source_codec == QLatin1String("prores"))
@@ -338,6 +371,37 @@ QString ConversionPlan::summary() const
         return QStringLiteral("%1 kept").arg(profile_name());
     return QStringLiteral("%1 kept · %2").arg(profile_name(), sound_converted ? QStringLiteral("sound to PCM")
                                                                                 : QStringLiteral("sound kept"));
+}
+
+std::optional<Target> target_named(const QString& name)
+{
+    if (name == QLatin1String("resolve"))
+        return Target::Resolve;
+    if (name == QLatin1String("upload"))
+        return Target::Upload;
+    return std::nullopt;
+}
+
+int upload_crf(const QString& quality_level)
+{
+    if (quality_level == QLatin1String("low"))
+        return 23;
+    if (quality_level == QLatin1String("high"))
+        return 18;
+    if (quality_level == QLatin1String("archive"))
+        return 16;
+    return 20;
+}
+
+double upload_bits_per_pixel(const QString& quality_level)
+{
+    if (quality_level == QLatin1String("low"))
+        return 0.1;
+    if (quality_level == QLatin1String("high"))
+        return 0.25;
+    if (quality_level == QLatin1String("archive"))
+        return 0.35;
+    return 0.15;
 }
 
 std::optional<Edition> edition_named(const QString& name)
@@ -394,7 +458,9 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
                               && (plan.source_codec == QLatin1String("h264") || plan.source_codec == QLatin1String("hevc"))
                               && studio_pixels.contains(video->value(QLatin1String("pix_fmt")).toString())
                               && picture_bit_depth(*video) == 8;
-    if (edit_codecs.contains(plan.source_codec) || studio_reads)
+    const bool upload = options.target == Target::Upload;
+    plan.target = options.target;
+    if (!upload && (edit_codecs.contains(plan.source_codec) || studio_reads))
         return plan_copy(probe, *video, std::move(plan), options, source);
     plan.rotation = display_rotation(*video);
     // ffmpeg turns the picture upright before any filter of ours; the crop to an even
@@ -404,10 +470,12 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     const int upright_height = quarter_turn ? plan.source_width : plan.source_height;
     plan.width = upright_width & ~1;
     plan.height = upright_height & ~1;
-    if (plan.width < DNXHR_MIN_WIDTH || plan.height < DNXHR_MIN_HEIGHT)
+    if (upload && (plan.width < 16 || plan.height < 16))
+        return fail(QStringLiteral("'%1' is %2×%3, too small to convert.").arg(source).arg(upright_width).arg(upright_height));
+    if (!upload && (plan.width < DNXHR_MIN_WIDTH || plan.height < DNXHR_MIN_HEIGHT))
         return fail(QStringLiteral("'%1' is %2×%3; DNxHR needs a frame of at least %4×%5.")
                         .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MIN_WIDTH).arg(DNXHR_MIN_HEIGHT));
-    if (plan.width > DNXHR_MAX_SIDE || plan.height > DNXHR_MAX_SIDE)
+    if (!upload && (plan.width > DNXHR_MAX_SIDE || plan.height > DNXHR_MAX_SIDE))
         return fail(QStringLiteral("'%1' is %2×%3; DNxHR takes frames of at most %4×%4.")
                         .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MAX_SIDE));
 
@@ -420,7 +488,7 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     const QString transfer = video->value(QLatin1String("color_transfer")).toString();
     plan.hdr = transfer == QLatin1String("smpte2084") || transfer == QLatin1String("arib-std-b67");
     const bool eight_bit_profile = config::pix_fmt_for_profile(plan.profile) == config::DEFAULT_VIDEO_PIX_FMT;
-    if ((plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
+    if (!upload && (plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
         const QString what = plan.bit_depth > 8 ? QStringLiteral("%1-bit source").arg(plan.bit_depth)
                                                 : QStringLiteral("HDR source");
         if (quality_level == QLatin1String("low")) {
@@ -494,6 +562,9 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
         plan.projected_bytes = static_cast<qint64>(bytes);
     }
 
+    if (upload)
+        plan_upload(plan, options);
+
     ExpectedOutput& expected = plan.expected;
     expected.video_codec = plan.video_codec;
     expected.profile = QStringLiteral("DNXHR ") + plan.profile.mid(6).toUpper();
@@ -504,6 +575,10 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     expected.frame_rate = plan.frame_rate;
     expected.duration = plan.duration;
     expected.video_duration = length;
+    if (upload) {
+        expected.video_codec = QStringLiteral("h264");
+        expected.profile = QStringLiteral("High");
+    }
     result.plan = std::move(plan);
     return result;
 }

@@ -34,7 +34,19 @@ QString rate_name(double frames_per_second);
 enum class Edition { Free, Studio };
 std::optional<Edition> edition_named(const QString& name);  // "free", "studio"
 
+// What is made: a file DaVinci Resolve imports (DNxHR in .mov), or one for upload (H.264
+// and AAC in .mp4, the index first).
+enum class Target { Resolve, Upload };
+std::optional<Target> target_named(const QString& name);  // "resolve", "upload"
+
+// The upload file's encode by quality: x264's constant rate factor, and the bits a pixel may
+// take at most (the cap that bounds the projection).
+int upload_crf(const QString& quality_level);
+double upload_bits_per_pixel(const QString& quality_level);
+inline constexpr int UPLOAD_AUDIO_BITRATE = 320'000;
+
 struct PlanOptions {
+    Target target = Target::Resolve;
     QString quality_level = config::DEFAULT_QUALITY_LEVEL;
     Edition edition = Edition::Free;
     // Writes a source that Resolve reads as it is anyway.
@@ -105,7 +117,11 @@ struct ConversionPlan {
     ExpectedOutput expected;
     std::optional<qint64> projected_bytes;  // when the length is known
 
+    Target target = Target::Resolve;
+    int crf = 0;                  // upload: x264's rate factor
+    qint64 max_bitrate = 0;       // upload: -maxrate, bits a second (-bufsize twice that)
     bool copies_video() const { return video_codec == QLatin1String("copy"); }
+    bool for_upload() const { return target == Target::Upload; }
     // What a second of the output takes on the disk (video and sound).
     double bytes_per_second() const;
     // "DNxHR HQX", or what is kept ("ProRes kept").

@@ -64,6 +64,7 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     parsed->quality = parser.value(shared.quality);
     parsed->cookies = parser.value(shared.cookies);
     parsed->edition = parser.value(shared.edition);
+    parsed->target = parser.value(shared.target);
     parsed->always_convert = parser.isSet(shared.always_convert);
     parsed->skip_existing = parser.isSet(shared.skip_existing);
     if (parser.isSet(shared.output_dir))
@@ -77,6 +78,7 @@ void fill_form(VideoConverterGUI& gui, const WindowArguments& arguments)
     gui.set_quality(arguments.quality);
     gui.set_cookies(arguments.cookies);
     gui.set_edition(arguments.edition);
+    gui.set_target(arguments.target);
     gui.set_always_convert(arguments.always_convert);
     if (arguments.skip_existing)
         gui.skip_existing_check->setChecked(true);

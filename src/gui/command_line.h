@@ -16,6 +16,7 @@ struct WindowArguments {
     QString quality;
     QString cookies;
     QString edition = QStringLiteral("free");
+    QString target = QStringLiteral("resolve");
     bool always_convert = false;
     bool skip_existing = false;
     QString output_dir;  // absolute, when given

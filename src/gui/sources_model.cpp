@@ -105,7 +105,7 @@ QString SourcesModel::state_text(const Row& row)
     case State::Failed:
         return with(QStringLiteral("failed"), QStringLiteral(" → "));
     case State::Cancelled:
-        return QStringLiteral("cancelled");
+        return with(QStringLiteral("cancelled"), QStringLiteral(" → "));
     }
     return {};
 }

@@ -245,6 +245,20 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     edition_label->setBuddy(edition_menu);
     connect(edition_menu, &QComboBox::currentTextChanged, this, [this] { update_quality_info(); });
     choices->addWidget(edition_menu, 1, 2, Qt::AlignHCenter);
+    // What is made: the file for Resolve, or the way back, a file for upload; on one line
+    // with the resume choice, so that the list keeps its room.
+    auto* target_row = new QHBoxLayout;
+    target_row->setSpacing(8);
+    make_label = new QLabel(QStringLiteral("M&ake:"), content);
+    make_menu = new QComboBox(content);
+    make_menu->addItem(QStringLiteral("DaVinci Resolve file (.mov)"), QStringLiteral("resolve"));
+    make_menu->addItem(QStringLiteral("Upload file (.mp4)"), QStringLiteral("upload"));
+    make_label->setBuddy(make_menu);
+    connect(make_menu, &QComboBox::currentIndexChanged, this, [this] { update_quality_info(); });
+    target_row->addStretch(1);
+    target_row->addWidget(make_label);
+    target_row->addWidget(make_menu);
+    target_row->addSpacing(16);
     form->addSpacing(20);
     form->addLayout(choices);
     quality_info_label = new QLabel(content);
@@ -263,11 +277,14 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     two_tone(output_dir_path_label);
     add(output_dir_path_label, 10, {});
     // Remembered: a batch that was stopped is resumed by converting the same list again.
-    skip_existing_check = new QCheckBox(QStringLiteral("S&kip files converted before"), content);
+    skip_existing_check = new QCheckBox(QStringLiteral("Skip files conver&ted before"), content);
     skip_existing_check->setChecked(QSettings().value(QStringLiteral("skip_existing"), false).toBool());
     connect(skip_existing_check, &QCheckBox::toggled, this,
             [](bool on) { QSettings().setValue(QStringLiteral("skip_existing"), on); });
-    add(skip_existing_check, 10);
+    target_row->addWidget(skip_existing_check);
+    target_row->addStretch(1);
+    form->addSpacing(10);
+    form->addLayout(target_row);
 
     convert_button = new QPushButton(QStringLiteral("&Convert"), content);
     connect(convert_button, &QPushButton::clicked, this, [this] { convert(); });
@@ -434,6 +451,15 @@ bool VideoConverterGUI::set_quality(const QString& quality)
     return true;
 }
 
+bool VideoConverterGUI::set_target(const QString& target)
+{
+    const int index = make_menu->findData(target);
+    if (index < 0)
+        return false;
+    make_menu->setCurrentIndex(index);
+    return true;
+}
+
 bool VideoConverterGUI::set_edition(const QString& edition)
 {
     if (edition_menu->findText(edition) < 0)
@@ -472,7 +498,7 @@ void VideoConverterGUI::remove_selected_sources()
 void VideoConverterGUI::set_form_locked(bool locked)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{sources_view, browse_button, url_entry, quality_menu,
-                                                            cookies_menu, edition_menu, output_dir_button,
+                                                            cookies_menu, edition_menu, make_menu, output_dir_button,
                                                             skip_existing_check, convert_button})
         control->setEnabled(!locked);
     cancel_button->setEnabled(locked);
@@ -504,6 +530,7 @@ void VideoConverterGUI::update_quality_info()
     plan_options.quality_level = quality;
     plan_options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
     plan_options.always_convert = always_convert_;
+    plan_options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
     const PlanResult planned = first_source_ ? make_plan(*first_source_, plan_options, first) : PlanResult{};
     if (planned.plan) {
         // What the plan of the first source says, and what a minute of it takes.
@@ -516,6 +543,8 @@ void VideoConverterGUI::update_quality_info()
         quality_info_label->setText(text);
     } else if (first_source_) {
         quality_info_label->setText(planned.cause);
+    } else if (plan_options.target == Target::Upload) {
+        quality_info_label->setText(QStringLiteral("H.264 at rate factor %1, AAC sound").arg(upload_crf(quality)));
     } else {
         quality_info_label->setText(QStringLiteral("%1 up to 1080 lines, %2 above")
                                         .arg(name(*config::dnxhd_profile(quality, QStringLiteral("1080p"))),
@@ -674,6 +703,7 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     options.quality_level = quality_menu->currentText();
     options.cookies_from_browser = cookies_menu->currentText();
     options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
+    options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
     options.skip_existing = skip_existing_check->isChecked();
     options.always_convert = always_convert_;
     options.confirm_total_room = true;
@@ -827,7 +857,9 @@ void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
         sources->set_state(row, SourcesModel::State::Failed, outcome.cause);
         break;
     case Outcome::Kind::Cancelled:
-        sources->set_state(row, SourcesModel::State::Cancelled);
+        // A stopped conversion's playable part, under its incomplete name.
+        sources->set_state(row, SourcesModel::State::Cancelled,
+                           outcome.output_path.isEmpty() ? QString() : QFileInfo(outcome.output_path).fileName());
         break;
     }
 }

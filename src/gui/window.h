@@ -83,6 +83,7 @@ public:
     bool set_quality(const QString& quality);
     bool set_cookies(const QString& browser);
     bool set_edition(const QString& edition);
+    bool set_target(const QString& target);  // "resolve" or "upload"
     // Write files even for sources that Resolve reads as they are (--always-convert).
     void set_always_convert(bool on) { always_convert_ = on; }
 
@@ -120,6 +121,8 @@ public:
     QComboBox* cookies_menu = nullptr;
     QLabel* edition_label = nullptr;
     QComboBox* edition_menu = nullptr;
+    QLabel* make_label = nullptr;
+    QComboBox* make_menu = nullptr;
     QCheckBox* skip_existing_check = nullptr;
     QLabel* output_dir_label = nullptr;
     QPushButton* output_dir_button = nullptr;

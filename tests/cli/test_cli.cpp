@@ -446,6 +446,68 @@ private slots:
         QVERIFY(!mezzanine::read_text_file(work.file("used.txt"))->contains(server.url("web.mp4")));  // nothing fetched
     }
 
+    // The way back: a file for upload, H.264 and AAC with the index first.
+    void a_file_for_upload_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("DNxHR and PCM from Resolve") << "dnxhr";
+        QTest::newRow("10-bit ProRes") << "prores";
+        QTest::newRow("no sound") << "silent";
+    }
+
+    void a_file_for_upload()
+    {
+        QFETCH(QString, kind);
+        WorkingDirectory work;
+        QStringList arguments{"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=2"};
+        if (kind != "silent")
+            arguments << QStringList{"-f", "lavfi", "-i", "sine=duration=2:sample_rate=48000", "-ac", "2"};
+        if (kind == "dnxhr")
+            arguments << QStringList{"-c:v", "dnxhd", "-profile:v", "dnxhr_sq", "-pix_fmt", "yuv422p", "-c:a", "pcm_s16le"};
+        else if (kind == "prores")
+            arguments << QStringList{"-c:v", "prores_ks", "-profile:v", "3", "-pix_fmt", "yuv422p10le", "-c:a", "pcm_s24le"};
+        else
+            arguments << QStringList{"-c:v", "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p"};
+        make_media(arguments + QStringList{work.file("master.mov")});
+        QDir().mkdir("out");
+        const Run run = run_cli({"--for", "upload", "--output-dir", "out", "master.mov"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains("Converted 'master.mov' to 'out/master_upload.mp4'\n"), qPrintable(run.out));
+        const QJsonObject streams = probe_streams("out/master_upload.mp4");
+        const QJsonObject video = first_stream_of_type(streams, "video");
+        QCOMPARE(video.value("codec_name").toString(), QStringLiteral("h264"));
+        QCOMPARE(video.value("profile").toString(), QStringLiteral("High"));
+        QCOMPARE(video.value("pix_fmt").toString(), QStringLiteral("yuv420p"));
+        const QJsonObject audio = first_stream_of_type(streams, "audio");
+        if (kind == "silent") {
+            QVERIFY(audio.isEmpty());
+        } else {
+            QCOMPARE(audio.value("codec_name").toString(), QStringLiteral("aac"));
+            QCOMPARE(audio.value("channels").toInt(), 2);
+        }
+        // The index comes before the media, so that the file plays while it downloads.
+        QFile file("out/master_upload.mp4");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(1 << 20);
+        QVERIFY(head.indexOf("moov") >= 0 && head.indexOf("moov") < head.indexOf("mdat"));
+    }
+
+    // Stopped, an upload file keeps the incomplete name as a .mov does.
+    void an_upload_stopped()
+    {
+        WorkingDirectory work;
+        make_long_clip(work.file("long.mpg"), 60);
+        QProcess cli;
+        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--for", "upload", "--output-dir", ".", "long.mpg"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_upload.mp4.part").size() > 100'000, 30'000);
+        ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+        QVERIFY(cli.waitForFinished(20'000));
+        QCOMPARE(cli.exitCode(), 130);
+        QVERIFY(!QFile::exists("recoded_long_upload.mp4"));
+        QCOMPARE(first_stream_of_type(probe_streams("recoded_long_upload.incomplete.mp4"), "video").value("codec_name").toString(),
+                 QStringLiteral("h264"));
+    }
+
     // A download on a terminal shows its percentage, speed and time left as it comes.
     void download_progress_on_a_terminal()
     {

@@ -338,6 +338,21 @@ private slots:
         again.gui.skip_existing_check->setChecked(false);
     }
 
+    // The window's Make choice drives the same job: a file for upload.
+    void make_an_upload_file()
+    {
+        Window w;
+        make_clip(w.work.file("cut.mp4"), {640, 360, 0.5, true});
+        w.choose({w.work.file("cut.mp4")}, w.work.path());
+        w.gui.make_menu->setCurrentIndex(w.gui.make_menu->findData("upload"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.quality_info_label->text().startsWith("H.264 for 640×360 · about "), 10'000);
+        w.convert_and_wait();
+        QCOMPARE(w.row(0), QStringLiteral("done → recoded_cut_upload.mp4"));
+        QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_cut_upload.mp4")), "video").value("codec_name").toString(),
+                 QStringLiteral("h264"));
+        w.gui.make_menu->setCurrentIndex(0);
+    }
+
     // What the plan says of a source shows in the hint before Convert, on its row, and in
     // the final message.
     void warnings_of_the_plan()
@@ -560,7 +575,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!process_alive(encoders[0]), 2'000);
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 5'000);
         QCOMPARE(w.gui.status(), QStringLiteral("Conversion cancelled."));
-        QCOMPARE(w.row(1), QStringLiteral("cancelled"));
+        QCOMPARE(w.row(1), QStringLiteral("cancelled → recoded_long_DR_compatible.incomplete.mov"));
         QCOMPARE(w.row(2), QStringLiteral("cancelled"));
         QVERIFY(bar_empty(w.gui.progress));
         QCOMPARE(w.desktop.messages.size(), 1);  // no error message after it

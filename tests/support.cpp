@@ -202,6 +202,15 @@ QList<qint64> processes_with_argument(const QString& text)
     return pids;
 }
 
+bool mount_tmpfs(const QString& dir, int megabytes)
+{
+    QDir().mkpath(dir);
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=%1m").arg(megabytes), QStringLiteral("tmpfs"), dir});
+    return mount.waitForFinished(10'000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+}
+
 bool catches_signal(qint64 pid, int signal_number)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));

@@ -97,6 +97,9 @@ private:
 bool process_alive(qint64 pid);
 // The pids of running processes whose command line contains `text`.
 QList<qint64> processes_with_argument(const QString& text);
+// Makes `dir` and mounts a tmpfs of `megabytes` on it; false where mounting is not allowed.
+bool mount_tmpfs(const QString& dir, int megabytes);
+
 // Whether the process has a handler of its own for the signal: it is ready for it.
 bool catches_signal(qint64 pid, int signal_number);
 // The pids of the ffmpeg runs that read `input` (its absolute path).

@@ -278,10 +278,7 @@ private slots:
         WorkingDirectory work;
         make_long_clip(work.file("a.mpg"), 6);
         make_long_clip(work.file("b.mpg"), 6);
-        QDir().mkdir("small");
-        QProcess mount;
-        mount.start("mount", {"-t", "tmpfs", "-o", "size=170m", "tmpfs", work.file("small")});
-        if (!mount.waitForFinished(10'000) || mount.exitCode() != 0)
+        if (!mount_tmpfs(work.file("small"), 170))
             QSKIP("a tmpfs cannot be mounted here");
         const Run run = run_cli({"--jobs", "2", "--output-dir", "small", "a.mpg", "b.mpg"});
         const QStringList written = QDir("small").entryList(QDir::Files | QDir::Hidden);

@@ -342,11 +342,7 @@ private slots:
     {
         WorkingDirectory work;
         make_long_clip(work.file("long.mpg"), 10);
-        QDir().mkdir("small");
-        QProcess mount;
-        mount.start("mount", {"-t", "tmpfs", "-o", "size=40m", "tmpfs", work.file("small")});
-        const bool mounted = mount.waitForFinished(10'000) && mount.exitCode() == 0;
-        if (mounted) {
+        if (mount_tmpfs(work.file("small"), 40)) {
             ConsoleRecord console;
             QVERIFY(!convert_video("long.mpg", "small", "high"));
             QProcess::execute("umount", {work.file("small")});
@@ -411,10 +407,7 @@ private slots:
     {
         WorkingDirectory work;
         make_long_clip(work.file("long.mpg"), 20);
-        QDir().mkdir("small");
-        QProcess mount;
-        mount.start("mount", {"-t", "tmpfs", "-o", "size=60m", "tmpfs", work.file("small")});
-        if (!mount.waitForFinished(10'000) || mount.exitCode() != 0)
+        if (!mount_tmpfs(work.file("small"), 60))
             QSKIP("a tmpfs cannot be mounted here");
         ConversionRequest request;
         request.input_file_path = "long.mpg";

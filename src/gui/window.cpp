@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QThread>
+#include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -204,6 +205,14 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     url_label->setBuddy(url_entry);
     connect(url_entry, &QLineEdit::returnPressed, this, [this] { add_url_from_entry(); });
     add(url_entry, 10, {});
+    // Says why the text in the field was not listed; hidden while there is nothing to say.
+    url_problem_label = new QLabel(content);
+    url_problem_label->setObjectName(QStringLiteral("url_problem"));
+    url_problem_label->setAlignment(Qt::AlignCenter);
+    url_problem_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    url_problem_label->hide();
+    connect(url_entry, &QLineEdit::textEdited, url_problem_label, &QLabel::hide);
+    add(url_problem_label, 4, {});
 
     // The two menus side by side, each under its label, the quality's meaning below them.
     auto* choices = new QGridLayout;
@@ -476,13 +485,27 @@ bool VideoConverterGUI::set_cookies(const QString& browser)
     return true;
 }
 
-void VideoConverterGUI::add_url_from_entry()
+bool VideoConverterGUI::add_url_from_entry()
 {
-    const QString url = url_entry->text().trimmed();
-    if (url.isEmpty())
-        return;
-    sources->add(url);
+    const QString text = url_entry->text().trimmed();
+    if (text.isEmpty())
+        return true;
+    // An http or https address with a host; text that names a local file is that file.
+    const QUrl url(text, QUrl::StrictMode);
+    const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+                     && !url.host().isEmpty();
+    if (web) {
+        sources->add(text);
+    } else if (QFileInfo(text).isFile()) {
+        sources->add(QFileInfo(text).absoluteFilePath());
+    } else {
+        url_problem_label->setText(QStringLiteral("'%1' is not a web address").arg(text));
+        url_problem_label->show();
+        return false;
+    }
+    url_problem_label->hide();
     url_entry->clear();
+    return true;
 }
 
 void VideoConverterGUI::remove_selected_sources()
@@ -673,8 +696,10 @@ void VideoConverterGUI::convert()
 {
     if (job_running())
         return;
-    // An address still in the field is what the user means to convert too.
-    add_url_from_entry();
+    // An address still in the field is what the user means to convert too; text that is
+    // none stays there, with the reason under it.
+    if (!add_url_from_entry())
+        return;
     if (sources->size() == 0) {
         hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
                                      QStringLiteral("Please select a file or enter a URL."), {}, {}});

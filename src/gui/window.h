@@ -121,6 +121,7 @@ public:
     QComboBox* cookies_menu = nullptr;
     QLabel* edition_label = nullptr;
     QComboBox* edition_menu = nullptr;
+    QLabel* url_problem_label = nullptr;
     QLabel* make_label = nullptr;
     QComboBox* make_menu = nullptr;
     QCheckBox* skip_existing_check = nullptr;
@@ -148,7 +149,8 @@ private:
     // True when the window may close: no job, or the user chose to stop it.
     bool may_close();
 
-    void add_url_from_entry();
+    // False, with the reason under the field, when its text is neither an address nor a file.
+    bool add_url_from_entry();
     void remove_selected_sources();
     void set_form_locked(bool locked);
     void update_quality_info();

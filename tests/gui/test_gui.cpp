@@ -338,6 +338,44 @@ private slots:
         again.gui.skip_existing_check->setChecked(false);
     }
 
+    // The URL field takes an http or https address with a host, or the name of a local file;
+    // other text stays in the field with the reason under it.
+    void addresses_checked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("listed");  // empty: refused
+        QTest::newRow("words") << "hello world" << "";
+        QTest::newRow("no scheme") << "www.x.org/v" << "";
+        QTest::newRow("no host") << "https:///v" << "";
+        QTest::newRow("a local file") << "clip.mp4" << "clip.mp4";
+        QTest::newRow("https") << "https://example.org/v?id=1" << "https://example.org/v?id=1";
+    }
+
+    void addresses_checked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, listed);
+        Window w;
+        make_clip(w.work.file("clip.mp4"));
+        QTest::keyClicks(w.gui.url_entry, text);
+        QTest::keyClick(w.gui.url_entry, Qt::Key_Return);
+        if (listed.isEmpty()) {
+            QCOMPARE(w.gui.sources->size(), 0);
+            QCOMPARE(w.gui.url_entry->text(), text);
+            QVERIFY(w.gui.url_problem_label->isVisible());
+            QCOMPARE(w.gui.url_problem_label->text(), QStringLiteral("'%1' is not a web address").arg(text));
+            // Convert does not start on it either.
+            QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+            QVERIFY(!w.gui.job_running());
+            QVERIFY(w.desktop.messages.isEmpty());
+        } else {
+            QCOMPARE(w.gui.sources->size(), 1);
+            QCOMPARE(w.gui.sources->row(0).source, listed == "clip.mp4" ? w.work.file("clip.mp4") : listed);
+            QVERIFY(w.gui.url_entry->text().isEmpty());
+            QVERIFY(!w.gui.url_problem_label->isVisible());
+        }
+    }
+
     // The window's Make choice drives the same job: a file for upload.
     void make_an_upload_file()
     {

@@ -230,10 +230,7 @@ std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedO
             return QStringLiteral("Output's audio track %1 is %2; %3 was chosen.").arg(i + 1).arg(codec, expected.audio_codecs[i]);
     }
     if (expected.frame_rate) {
-        const QString text = video->value(QLatin1String("avg_frame_rate")).toString();
-        const double num = text.section(QLatin1Char('/'), 0, 0).toDouble();
-        const double den = text.contains(QLatin1Char('/')) ? text.section(QLatin1Char('/'), 1, 1).toDouble() : 1.0;
-        const double rate = den > 0 ? num / den : 0.0;
+        const double rate = frame_rate_of(video->value(QLatin1String("avg_frame_rate")).toString()).value_or(0.0);
         if (std::abs(rate - *expected.frame_rate) > 0.01 * *expected.frame_rate)
             return QStringLiteral("Output runs at %1 fps; %2 fps was chosen.")
                 .arg(rate_name(rate), rate_name(*expected.frame_rate));
@@ -374,15 +371,13 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
                 << QStringLiteral("-preset") << QStringLiteral("medium") << QStringLiteral("-crf") << QString::number(plan.crf)
                 << QStringLiteral("-maxrate") << QString::number(plan.max_bitrate) << QStringLiteral("-bufsize")
                 << QString::number(2 * plan.max_bitrate) << QStringLiteral("-pix_fmt") << plan.pix_fmt;
-        if (!plan.filters.isEmpty())
-            command << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
-        if (plan.constant_rate)
-            command << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.constant_rate->text();
-    } else if (plan.copies_video()) {
-        command << QStringLiteral("-c:v") << QStringLiteral("copy");
-    } else {
+    } else if (!plan.copies_video()) {
         command << QStringLiteral("-c:v") << plan.video_codec << QStringLiteral("-profile:v") << plan.profile
                 << QStringLiteral("-pix_fmt") << plan.pix_fmt;
+    }
+    if (plan.copies_video()) {
+        command << QStringLiteral("-c:v") << QStringLiteral("copy");
+    } else {
         if (!plan.filters.isEmpty())
             command << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
         if (plan.constant_rate)

@@ -14,52 +14,12 @@
 namespace mezzanine {
 namespace {
 
-std::optional<double> rate_of(const QString& text)
-{
-    const qsizetype slash = text.indexOf(QLatin1Char('/'));
-    bool ok_num = false;
-    bool ok_den = true;
-    const double num = text.left(slash < 0 ? text.size() : slash).toDouble(&ok_num);
-    const double den = slash < 0 ? 1.0 : text.mid(slash + 1).toDouble(&ok_den);
-    if (!ok_num || !ok_den || !(den > 0) || !(num > 0))
-        return std::nullopt;
-    return num / den;
-}
-
 std::optional<double> positive_number(const QJsonValue& value)
 {
     bool ok = false;
     const double number = value.isDouble() ? value.toDouble() : value.toString().toDouble(&ok);
     if ((value.isDouble() || ok) && number > 0 && std::isfinite(number))
         return number;
-    return std::nullopt;
-}
-
-// "00:01:02.500000000", as Matroska stores a stream's length in its tags.
-std::optional<double> clock_seconds(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() != 3)
-        return std::nullopt;
-    bool ok_h = false;
-    bool ok_m = false;
-    bool ok_s = false;
-    const double seconds = parts[0].toDouble(&ok_h) * 3600 + parts[1].toDouble(&ok_m) * 60 + parts[2].toDouble(&ok_s);
-    if (!ok_h || !ok_m || !ok_s || !(seconds >= 0))
-        return std::nullopt;
-    return seconds;
-}
-
-// A stream's own length: ffprobe's figure, or the one its container keeps in a tag.
-std::optional<double> stream_length(const QJsonObject& stream)
-{
-    if (const auto seconds = positive_number(stream.value(QLatin1String("duration"))))
-        return seconds;
-    const QJsonObject tags = stream.value(QLatin1String("tags")).toObject();
-    for (auto it = tags.begin(); it != tags.end(); ++it) {
-        if (it.key().compare(QLatin1String("DURATION"), Qt::CaseInsensitive) == 0)
-            return clock_seconds(it.value().toString());
-    }
     return std::nullopt;
 }
 
@@ -193,9 +153,9 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
     plan.rotation = display_rotation(video);
     plan.bit_depth = picture_bit_depth(video);
     plan.pix_fmt = video.value(QLatin1String("pix_fmt")).toString();
-    plan.frame_rate = rate_of(video.value(QLatin1String("avg_frame_rate")).toString());
+    plan.frame_rate = frame_rate_of(video.value(QLatin1String("avg_frame_rate")).toString());
     if (!plan.frame_rate)
-        plan.frame_rate = rate_of(video.value(QLatin1String("r_frame_rate")).toString());
+        plan.frame_rate = frame_rate_of(video.value(QLatin1String("r_frame_rate")).toString());
     plan.frames = frame_count(video);
     const QJsonObject format = probe.document.value(QLatin1String("format")).toObject();
     plan.duration = positive_number(format.value(QLatin1String("duration")));
@@ -504,8 +464,8 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     const QString field_order = video->value(QLatin1String("field_order")).toString();
     if (QStringList{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"), QStringLiteral("bt")}.contains(field_order))
         plan.field_order = field_order;
-    const auto average = rate_of(video->value(QLatin1String("avg_frame_rate")).toString());
-    const auto base = rate_of(video->value(QLatin1String("r_frame_rate")).toString());
+    const auto average = frame_rate_of(video->value(QLatin1String("avg_frame_rate")).toString());
+    const auto base = frame_rate_of(video->value(QLatin1String("r_frame_rate")).toString());
     const auto frames = frame_count(*video);
     const auto length = stream_length(*video);
     const auto source_rate = average ? average : base;

@@ -41,7 +41,56 @@ QString complaint(const QStringList& lines, const QString& media_path)
     return line;
 }
 
+std::optional<double> positive_number(const QJsonValue& value)
+{
+    bool ok = false;
+    const double number = value.isDouble() ? value.toDouble() : value.toString().toDouble(&ok);
+    if ((value.isDouble() || ok) && number > 0 && std::isfinite(number))
+        return number;
+    return std::nullopt;
+}
+
+// "00:01:02.500000000", as Matroska stores a stream's length in its tags.
+std::optional<double> clock_seconds(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    bool ok_h = false;
+    bool ok_m = false;
+    bool ok_s = false;
+    const double seconds = parts[0].toDouble(&ok_h) * 3600 + parts[1].toDouble(&ok_m) * 60 + parts[2].toDouble(&ok_s);
+    if (!ok_h || !ok_m || !ok_s || !(seconds >= 0))
+        return std::nullopt;
+    return seconds;
+}
+
 }  // namespace
+
+std::optional<double> frame_rate_of(const QString& text)
+{
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    bool ok_num = false;
+    bool ok_den = true;
+    const double num = text.left(slash < 0 ? text.size() : slash).toDouble(&ok_num);
+    const double den = slash < 0 ? 1.0 : text.mid(slash + 1).toDouble(&ok_den);
+    if (!ok_num || !ok_den || !(den > 0) || !(num > 0))
+        return std::nullopt;
+    return num / den;
+}
+
+// A stream's own length: ffprobe's figure, or the one its container keeps in a tag.
+std::optional<double> stream_length(const QJsonObject& stream)
+{
+    if (const auto seconds = positive_number(stream.value(QLatin1String("duration"))))
+        return seconds;
+    const QJsonObject tags = stream.value(QLatin1String("tags")).toObject();
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        if (it.key().compare(QLatin1String("DURATION"), Qt::CaseInsensitive) == 0)
+            return clock_seconds(it.value().toString());
+    }
+    return std::nullopt;
+}
 
 QStringList without_platform_notices(const QString& stderr_text)
 {
@@ -134,24 +183,11 @@ bool is_still_picture(const QJsonObject& stream)
     const qint64 frames = stream.value(QLatin1String("nb_frames")).toString().toLongLong();
     if (frames > 0)
         return frames == 1;
-    std::optional<double> length;
-    bool ok = false;
-    const double seconds = stream.value(QLatin1String("duration")).toString().toDouble(&ok);
-    if (ok && seconds >= 0)
-        length = seconds;
-    const QJsonObject tags = stream.value(QLatin1String("tags")).toObject();
-    for (auto it = tags.begin(); !length && it != tags.end(); ++it) {
-        const QStringList parts = it.value().toString().split(QLatin1Char(':'));
-        if (it.key().compare(QLatin1String("DURATION"), Qt::CaseInsensitive) == 0 && parts.size() == 3)
-            length = parts[0].toDouble() * 3600 + parts[1].toDouble() * 60 + parts[2].toDouble();
-    }
+    const auto length = stream_length(stream);
     if (!length)
         return true;  // neither counted nor timed: a picture, as far as can be told
-    const QString rate = stream.value(QLatin1String("avg_frame_rate")).toString();
-    const double num = rate.section(QLatin1Char('/'), 0, 0).toDouble();
-    const double den = rate.contains(QLatin1Char('/')) ? rate.section(QLatin1Char('/'), 1, 1).toDouble() : 1.0;
-    const double frame = num > 0 && den > 0 ? den / num : 0.04;
-    return *length <= 1.5 * frame;
+    const auto rate = frame_rate_of(stream.value(QLatin1String("avg_frame_rate")).toString());
+    return *length <= 1.5 / rate.value_or(25.0);
 }
 
 std::optional<QJsonObject> chosen_video_stream(const MediaProbe& probe)

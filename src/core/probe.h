@@ -44,6 +44,12 @@ bool is_still_picture(const QJsonObject& stream);
 // Every audio stream, in order.
 QList<QJsonObject> audio_streams(const MediaProbe& probe);
 
+// A rate as ffprobe writes it ("30000/1001", "25"), or nothing for "0/0" and the like.
+std::optional<double> frame_rate_of(const QString& text);
+// A stream's own length in seconds: ffprobe's figure, or the one its container keeps in a
+// tag (Matroska's "DURATION"); nothing when neither is told.
+std::optional<double> stream_length(const QJsonObject& stream);
+
 // A stream document ("streams": [the chosen video stream, or the first audio stream]);
 // "streams" is empty when the file has no such stream.
 QJsonObject get_video_info(const MediaProbe& probe);

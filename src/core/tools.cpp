@@ -91,14 +91,10 @@ QStringList cookie_browsers_in_help(const QString& help)
     if (!match.hasMatch())
         return {};
     QStringList browsers;
-    for (const QString& word : match.captured(1).split(QLatin1Char(','))) {
-        const QString name = word.simplified();
-        if (!name.isEmpty() && !name.contains(QLatin1Char(' ')))
-            browsers << name;
-        else if (!name.isEmpty())
-            browsers << name.section(QLatin1Char(' '), 0, 0);  // the sentence goes on after the last one
-        if (name.contains(QLatin1Char(' ')))
-            break;
+    // The list ends at its full stop; the help wraps it over lines.
+    for (const QString& word : match.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!word.simplified().isEmpty())
+            browsers << word.simplified();
     }
     return browsers;
 }

@@ -41,7 +41,7 @@ QPushButton:focus { border: 2px solid %16; padding: 4px 16px; }
 QComboBox:focus { border: 2px solid %16; padding: 2px 8px; }
 QLineEdit:focus, QListView#sources:focus { border-color: %16; }
 QLabel#quality_info { color: %8; font-size: 12px; }
-QLineEdit:disabled, QListView#sources:disabled { color: %8; }
+QLineEdit:disabled, QListView#sources:disabled, QCheckBox:disabled { color: %8; }
 QComboBox:disabled { background-color: %7; color: %8; }
 )")
         .arg(c("window"), c("text"), c("two_tone"), c("button"), c("button_text"), c("button_hover"),

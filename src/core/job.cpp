@@ -88,6 +88,16 @@ void Job::stop()
     room_changed_.notify_all();
 }
 
+PlanOptions Job::plan_options() const
+{
+    PlanOptions plan;
+    plan.quality_level = options_.quality_level;
+    plan.edition = options_.edition;
+    plan.always_convert = options_.always_convert;
+    plan.target = options_.target;
+    return plan;
+}
+
 qint64 Job::still_to_write(int except_index) const
 {
     double bytes = 0;
@@ -119,8 +129,8 @@ bool Job::enough_room_or_go_on()
             continue;
         ProbeResult probed = probe_media(source, &stop_, options_.probe_time_limit, true);
         if (probed.probe) {
-            const PlanResult planned = make_plan(*probed.probe, options_.quality_level, source);
-            if (planned.plan && planned.plan->projected_bytes)
+            const PlanResult planned = make_plan(*probed.probe, plan_options(), source);
+            if (planned.plan && !planned.plan->ready_already && planned.plan->projected_bytes)
                 projected += *planned.plan->projected_bytes;
             probes_[index] = std::move(probed);
         }
@@ -158,13 +168,8 @@ void Job::run()
             const QString& source = sources_[index];
             const bool wanted = !probes_[index] && !is_web_address(source) && !source_problem(source);
             std::optional<ProbeResult> probed;
-            try {
-                if (wanted)
-                    probed = probe_media(source, &stop_, options_.probe_time_limit, true);
-            } catch (const std::exception&) {
-                // Made again, and reported, where the source is converted.
-                probed.reset();
-            }
+            if (wanted)
+                probed = probe_media(source, &stop_, options_.probe_time_limit, true);
             {
                 std::lock_guard lock(probes_mutex_);
                 // A failed probe is made again where it is printed.
@@ -301,12 +306,7 @@ Outcome Job::run_item(int index)
         return cancelled();
     if (!probed.probe)
         return fail(probed.cause, probed.details);
-    PlanOptions plan_options;
-    plan_options.quality_level = options_.quality_level;
-    plan_options.edition = options_.edition;
-    plan_options.always_convert = options_.always_convert;
-    plan_options.target = options_.target;
-    const PlanResult planned = make_plan(*probed.probe, plan_options, input_path);
+    const PlanResult planned = make_plan(*probed.probe, plan_options(), input_path);
     if (!planned.plan)
         return fail(planned.cause);
     const ConversionPlan& plan = *planned.plan;

@@ -157,6 +157,8 @@ private:
     std::condition_variable room_changed_;
     QMap<int, Reservation> reservations_;
     qint64 still_to_write(int except_index) const;  // with room_mutex_ held
+    // What every plan of this job is made with; the room check and the conversion alike.
+    PlanOptions plan_options() const;
 };
 
 }  // namespace mezzanine

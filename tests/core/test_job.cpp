@@ -327,6 +327,36 @@ private slots:
         qunsetenv("MEZZANINE_FAKE_SCRIPT");
         qunsetenv("MEZZANINE_PROBE_LOG");
     }
+
+    // The room the whole list needs is worked out from the same plans the sources are
+    // converted with: with the Studio edition an H.264 source is copied, and needs what its
+    // copy takes, not what a DNxHR encode of it would.
+    void total_room_follows_the_plans()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=2", "-f", "lavfi", "-i",
+                    "sine=duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", work.file("master.mp4")});
+        JobOptions options;
+        options.output_dir = work.path();
+        options.quality_level = "archive";
+        options.edition = Edition::Studio;
+        options.confirm_total_room = true;
+        // Room for the copy (a few MB) and the margin, not for 50 frames of DNxHR HQX.
+        options.free_space = [](const QString&) { return qint64(40'000'000); };
+        Job job({work.file("master.mp4")}, options);
+        bool asked = false;
+        connect(&job, &Job::room_short, this, [&](qint64, qint64) {
+            asked = true;
+            job.answer_room(false);
+        });
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        QVERIFY(!asked);
+        QCOMPARE(record.outcomes.size(), 1);
+        QCOMPARE(record.outcomes[0].kind, Outcome::Kind::Converted);
+        QCOMPARE(record.outcomes[0].notes, QStringList{"video copied"});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJob)

@@ -232,13 +232,13 @@ int main(int argc, char* argv[])
                                                          : QString());
     });
     QObject::connect(&job, &Job::warning, &app, [&](int index, const QString& text) {
-        print_err(runnable.size() > 1 ? QStringLiteral("Warning: '%1': %2").arg(runnable.value(index), text)
+        print_err(runnable.size() > 1 ? QStringLiteral("Warning: '%1': %2").arg(escape_control_characters(runnable.value(index)), text)
                                       : QStringLiteral("Warning: ") + text);
     });
     QObject::connect(&job, &Job::item_finished, &app, [&](int, const Outcome& outcome) {
         progress_line.clear();
         for (const QString& path : outcome.subtitle_paths)
-            print_out(QStringLiteral("Subtitles written to '%1'").arg(path));
+            print_out(QStringLiteral("Subtitles written to '%1'").arg(escape_control_characters(path)));
         switch (outcome.kind) {
         case Outcome::Kind::Converted:
             ++converted;

@@ -1,5 +1,7 @@
 #include "estimate.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,12 +32,9 @@ qint64 dnxhr_frame_bytes(const QString& profile, int width, int height)
 
 QString format_bytes(qint64 bytes)
 {
-    const double value = static_cast<double>(bytes);
-    if (value >= 1e9)
-        return QStringLiteral("%1 GB").arg(value / 1e9, 0, 'f', 1);
-    if (value >= 1e6)
-        return QStringLiteral("%1 MB").arg(qRound(value / 1e6));
-    return QStringLiteral("%1 KB").arg(std::max(1LL, qRound64(value / 1e3)));
+    // Decimal units in the user's language, one decimal from a gigabyte up.
+    return QLocale().formattedDataSize(std::max<qint64>(0, bytes), bytes >= 1'000'000'000 ? 1 : 0,
+                                       QLocale::DataSizeSIFormat);
 }
 
 }  // namespace mezzanine

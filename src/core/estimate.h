@@ -12,7 +12,7 @@ namespace mezzanine {
 // DNxHR encoder uses, a number of bytes per 16x16 block rounded to whole 4 KiB pages.
 qint64 dnxhr_frame_bytes(const QString& profile, int width, int height);
 
-// "2.1 GB", "35 MB", "512 KB": decimal units, as file managers show them.
+// "2.1 GB", "35 MB", "512 kB": decimal units, as file managers show them.
 QString format_bytes(qint64 bytes);
 
 }  // namespace mezzanine

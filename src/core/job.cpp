@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,63 @@ int default_parallel() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 Job::Job(QStringList sources, JobOptions options, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), options_(std::move(options))
 {
+    subdirs_ = options_.output_subdirs;
+    while (subdirs_.size() < sources_.size())
+        subdirs_ << QString();
+}
+
+QString Job::source_at(int index) const
+{
+    std::lock_guard lock(sources_mutex_);
+    return sources_.value(index);
+}
+
+QString Job::subdir_at(int index) const
+{
+    std::lock_guard lock(sources_mutex_);
+    return subdirs_.value(index);
+}
+
+int Job::source_count() const
+{
+    std::lock_guard lock(sources_mutex_);
+    return int(sources_.size());
+}
+
+int Job::add_source(const QString& source, const QString& subdir)
+{
+    int index = -1;
+    {
+        std::lock_guard lock(sources_mutex_);
+        if (!taking_sources_ || stop_.stop_requested())
+            return -1;
+        index = int(sources_.size());
+        sources_ << source;
+        subdirs_ << subdir;
+    }
+    sources_added_.notify_all();
+    return index;
+}
+
+// A worker with nothing to do waits for a source to be added while any other worker still
+// runs one; when all of them are idle the queue is closed.
+int Job::take_next_source()
+{
+    std::unique_lock lock(sources_mutex_);
+    ++idle_workers_;
+    for (;;) {
+        if (taking_sources_ && next_source_ < sources_.size()) {
+            --idle_workers_;
+            return next_source_++;
+        }
+        if (idle_workers_ >= workers_)
+            taking_sources_ = false;
+        if (!taking_sources_) {
+            sources_added_.notify_all();
+            return -1;
+        }
+        sources_added_.wait(lock);
+    }
 }
 
 Job::~Job()
@@ -86,6 +144,8 @@ void Job::stop()
     probes_ready_.notify_all();
     { std::lock_guard lock(room_mutex_); }
     room_changed_.notify_all();
+    { std::lock_guard lock(sources_mutex_); }
+    sources_added_.notify_all();
 }
 
 PlanOptions Job::plan_options() const
@@ -117,24 +177,63 @@ void Job::answer_room(bool convert_anyway)
     answered_.notify_all();
 }
 
+ProbeResult Job::probe_source(const QString& source)
+{
+    const auto earlier = options_.earlier_probes.constFind(source);
+    if (earlier != options_.earlier_probes.cend()) {
+        if (auto probe = still_valid(*earlier, source))
+            return ProbeResult{ToolStatus::Completed, std::move(probe), {}, {}};
+    }
+    return probe_media(source, &stop_, options_.probe_time_limit, true);
+}
+
 bool Job::enough_room_or_go_on()
 {
     // A folder that cannot be written is said by each source, not asked about as room.
     if (output_dir_problem(options_.output_dir))
         return true;
-    qint64 projected = 0;
-    for (int index = 0; index < sources_.size() && !stop_.stop_requested(); ++index) {
-        const QString& source = sources_[index];
-        if (is_web_address(source) || source_problem(source))
-            continue;
-        ProbeResult probed = probe_media(source, &stop_, options_.probe_time_limit, true);
-        if (probed.probe) {
-            const PlanResult planned = make_plan(*probed.probe, plan_options(), source);
-            if (planned.plan && !planned.plan->ready_already && planned.plan->projected_bytes)
-                projected += *planned.plan->projected_bytes;
-            probes_[index] = std::move(probed);
-        }
+    // The local sources, probed two at a time: a stage of its own that says how far it is.
+    QList<int> local;
+    for (int index = 0; index < source_count(); ++index) {
+        const QString source = source_at(index);
+        if (!is_web_address(source) && !source_problem(source))
+            local << index;
     }
+    std::mutex checked_mutex;
+    int taken = 0;
+    int checked = 0;
+    qint64 projected = 0;
+    emit checking(0, int(local.size()));
+    const auto check = [&] {
+        for (;;) {
+            int index = -1;
+            {
+                std::lock_guard lock(checked_mutex);
+                if (taken >= local.size() || stop_.stop_requested())
+                    return;
+                index = local[taken++];
+            }
+            const QString source = source_at(index);
+            ProbeResult probed = probe_source(source);
+            std::optional<qint64> bytes;
+            if (probed.probe) {
+                const PlanResult planned = make_plan(*probed.probe, plan_options(), source);
+                if (planned.plan) {
+                    emit this->planned(index, *planned.plan);
+                    if (!planned.plan->ready_already)
+                        bytes = planned.plan->projected_bytes;
+                }
+                std::lock_guard lock(probes_mutex_);
+                probes_.insert(index, std::move(probed));
+            }
+            std::lock_guard lock(checked_mutex);
+            projected += bytes.value_or(0);
+            emit checking(++checked, int(local.size()));
+        }
+    };
+    std::thread second(check);
+    check();
+    second.join();
     const QString dir = options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir;
     const qint64 free = options_.free_space ? options_.free_space(dir) : free_space_in(dir);
     // The reserve counts once for the directory, not once for each source.
@@ -157,39 +256,55 @@ bool Job::wait(int msecs)
 void Job::run()
 {
     prune_logs();
-    probes_.resize(sources_.size());
     probed_up_to_ = 0;
+    const int wanted = options_.parallel > 0 ? options_.parallel : default_parallel();
+    {
+        std::lock_guard lock(sources_mutex_);
+        workers_ = std::max(1, wanted);
+    }
     if (options_.confirm_total_room && !enough_room_or_go_on())
         stop_.request_stop();
     // The local sources are probed ahead, in order, while the first ones convert: a
-    // probe's fixed cost then overlaps an encode instead of adding to the batch.
+    // probe's fixed cost then overlaps an encode instead of adding to the batch. Sources
+    // added while the job runs are probed as they come.
     std::thread probe_ahead([this] {
-        for (int index = 0; index < sources_.size() && !stop_.stop_requested(); ++index) {
-            const QString& source = sources_[index];
-            const bool wanted = !probes_[index] && !is_web_address(source) && !source_problem(source);
+        for (int index = 0;; ++index) {
+            {
+                std::unique_lock lock(sources_mutex_);
+                sources_added_.wait(lock, [&] {
+                    return index < sources_.size() || !taking_sources_ || stop_.stop_requested();
+                });
+                if (index >= sources_.size() || stop_.stop_requested())
+                    break;
+            }
+            const QString source = source_at(index);
+            bool wanted = !is_web_address(source) && !source_problem(source);
+            {
+                std::lock_guard lock(probes_mutex_);
+                wanted = wanted && !probes_.contains(index);
+            }
             std::optional<ProbeResult> probed;
             if (wanted)
-                probed = probe_media(source, &stop_, options_.probe_time_limit, true);
+                probed = probe_source(source);
             {
                 std::lock_guard lock(probes_mutex_);
                 // A failed probe is made again where it is printed.
                 if (probed && probed->probe)
-                    probes_[index] = std::move(probed);
+                    probes_.insert(index, std::move(*probed));
                 probed_up_to_ = index + 1;
             }
             probes_ready_.notify_all();
         }
         std::lock_guard lock(probes_mutex_);
-        probed_up_to_ = int(sources_.size());
+        probed_up_to_ = std::numeric_limits<int>::max();
         probes_ready_.notify_all();
     });
     // The sources are taken in order; with more than one at once, each worker takes the
     // next one not yet started.
-    std::atomic<int> next{0};
-    const auto work = [this, &next] {
-        for (int index; (index = next.fetch_add(1)) < sources_.size();) {
+    const auto work = [this] {
+        for (int index; (index = take_next_source()) >= 0;) {
             Outcome outcome;
-            outcome.source = sources_[index];
+            outcome.source = source_at(index);
             if (!stop_.stop_requested()) {
                 try {
                     outcome = run_item(index);
@@ -214,10 +329,8 @@ void Job::run()
             emit item_finished(index, outcome);
         }
     };
-    const int wanted = options_.parallel > 0 ? options_.parallel : default_parallel();
-    const int workers = std::clamp(wanted, 1, int(std::max<qsizetype>(1, sources_.size())));
     std::vector<std::thread> helpers;
-    for (int i = 1; i < workers; ++i)
+    for (int i = 1; i < wanted; ++i)
         helpers.emplace_back(work);
     work();
     for (std::thread& helper : helpers)
@@ -228,7 +341,7 @@ void Job::run()
 Outcome Job::run_item(int index)
 {
     Outcome outcome;
-    outcome.source = sources_[index];
+    outcome.source = source_at(index);
     const auto fail = [&outcome](QString cause, QStringList details = {}) {
         outcome.kind = Outcome::Kind::Failed;
         outcome.cause = std::move(cause);
@@ -241,7 +354,7 @@ Outcome Job::run_item(int index)
     };
 
     // A source found in a folder keeps its place in the tree below the output directory.
-    const QString subdir = options_.output_subdirs.value(index);
+    const QString subdir = subdir_at(index);
     const QString output_dir = subdir.isEmpty() ? options_.output_dir : join_path(options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir, subdir);
     if (!subdir.isEmpty() && !QDir().mkpath(output_dir))
         return fail(QStringLiteral("Could not create the folder '%1'.").arg(output_dir));
@@ -299,7 +412,8 @@ Outcome Job::run_item(int index)
     if (input_path == outcome.source) {
         std::unique_lock lock(probes_mutex_);
         probes_ready_.wait(lock, [&] { return probed_up_to_ > index || stop_.stop_requested(); });
-        ahead = probes_[index];
+        if (probes_.contains(index))
+            ahead = probes_.value(index);
     }
     const ProbeResult probed = ahead ? *ahead : probe_media(input_path, &stop_, options_.probe_time_limit);
     if (probed.status == ToolStatus::Stopped)
@@ -310,6 +424,7 @@ Outcome Job::run_item(int index)
     if (!planned.plan)
         return fail(planned.cause);
     const ConversionPlan& plan = *planned.plan;
+    emit this->planned(index, plan);
     for (const QString& warning : plan.warnings)
         emit this->warning(index, warning);
     outcome.notes = plan.notes;

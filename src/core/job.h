@@ -10,6 +10,7 @@
 #include "probe.h"
 #include "tool_runner.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -58,6 +59,9 @@ struct JobOptions {
     bool skip_existing = false;
     // For each source (by index), a folder below output_dir for its output; made as needed.
     QStringList output_subdirs;
+    // Probes the caller made already, by path: taken instead of probing again while the
+    // file has not changed since.
+    QHash<QString, EarlierProbe> earlier_probes;
 };
 
 enum class Stage { Downloading, Probing, Converting };
@@ -112,6 +116,10 @@ public:
     bool wait(int msecs = -1);
     // From any thread: whether to go on after room_short.
     void answer_room(bool convert_anyway);
+    // From any thread, while the job runs: one more source for the end of the queue, with
+    // its folder below the output directory. Its index, or -1 when the job has taken its
+    // last source already (or is stopping): the caller then starts another job for it.
+    int add_source(const QString& source, const QString& subdir = QString());
     bool is_running() const { return running_.load(); }
     bool stop_requested() const { return stop_.stop_requested(); }
 
@@ -122,6 +130,12 @@ signals:
     // Something the user should know of how a source is converted ("variable frame rate:
     // written at a constant 30 fps"), as soon as it is known; the outcome repeats it.
     void warning(int index, const QString& text);
+    // With confirm_total_room, before the first source: `done` of the `total` local
+    // sources are probed for the room they need.
+    void checking(int done, int total);
+    // The plan a source is converted with, as soon as it is made (for the room check, or
+    // when the source's turn comes).
+    void planned(int index, const mezzanine::ConversionPlan& plan);
     // With confirm_total_room: the listed sources need about `needed` bytes, `free` are
     // there. The job waits for answer_room.
     void room_short(qint64 needed, qint64 free);
@@ -131,16 +145,33 @@ signals:
 private:
     void run();
     Outcome run_item(int index);
+    // An earlier probe of a local source that still holds, or a new one.
+    ProbeResult probe_source(const QString& source);
     // False when the user chose not to convert.
     bool enough_room_or_go_on();
 
-    const QStringList sources_;
+    // The sources and their folders grow while the job runs (add_source): read them only
+    // through source_at and source_count.
+    QString source_at(int index) const;
+    QString subdir_at(int index) const;
+    int source_count() const;
+    // The next source a worker takes; -1 once there is none and every worker has ended.
+    int take_next_source();
+
+    mutable std::mutex sources_mutex_;
+    QStringList sources_;
+    QStringList subdirs_;
+    int next_source_ = 0;
+    int idle_workers_ = 0;
+    int workers_ = 1;
+    bool taking_sources_ = true;
+    std::condition_variable sources_added_;
     const JobOptions options_;
     StopToken stop_;
     std::atomic<bool> running_{false};
     std::unique_ptr<QThread> thread_;
     // Probes made for the room check, used again for the conversion.
-    QList<std::optional<ProbeResult>> probes_;
+    QMap<int, ProbeResult> probes_;
     std::mutex probes_mutex_;
     std::condition_variable probes_ready_;
     int probed_up_to_ = 0;  // the sources before this one are probed (or passed over)

@@ -3,6 +3,7 @@
 #include "console.h"
 #include "naming.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -10,6 +11,20 @@
 #include <cmath>
 
 namespace mezzanine {
+
+std::optional<MediaProbe> still_valid(const EarlierProbe& earlier, const QString& path)
+{
+    const QFileInfo info(path);
+    if (earlier.size < 0 || !info.isFile() || info.size() != earlier.size || info.lastModified() != earlier.modified)
+        return std::nullopt;
+    return earlier.probe;
+}
+
+EarlierProbe remembered(const MediaProbe& probe, const QString& path)
+{
+    const QFileInfo info(path);
+    return EarlierProbe{probe, info.isFile() ? info.size() : -1, info.lastModified()};
+}
 namespace {
 
 void print_probe_stderr(const QStringList& lines)

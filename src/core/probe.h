@@ -5,6 +5,7 @@
 #include "config.h"
 #include "tool_runner.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -21,6 +22,17 @@ class StopToken;
 struct MediaProbe {
     QJsonObject document;
 };
+
+// A probe made earlier, with the file's size and time of change when it was made.
+struct EarlierProbe {
+    MediaProbe probe;
+    qint64 size = -1;
+    QDateTime modified;
+};
+// Its probe, while `path` still has that size and time of change.
+std::optional<MediaProbe> still_valid(const EarlierProbe& earlier, const QString& path);
+// The file's size and time of change now, with `probe`.
+EarlierProbe remembered(const MediaProbe& probe, const QString& path);
 
 struct ProbeResult {
     ToolStatus status = ToolStatus::Completed;  // Completed when `probe` holds the answer

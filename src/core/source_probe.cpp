@@ -1,34 +1,74 @@
 #include "source_probe.h"
 
-#include "console.h"
+#include "background.h"
 #include "job.h"
 
-#include <QThread>
+#include <chrono>
+#include <optional>
 
 namespace mezzanine {
 
-SourceProbe::SourceProbe(QString path, QObject* parent) : QObject(parent), path_(std::move(path)) {}
+ProbeQueue::ProbeQueue(int at_once, QObject* parent) : QObject(parent), at_once_(std::max(1, at_once)) {}
 
-SourceProbe::~SourceProbe()
+ProbeQueue::~ProbeQueue() { stop_->request_stop(); }
+
+void ProbeQueue::add(const QString& path)
 {
-    stop_.request_stop();
-    if (thread_)
-        thread_->wait();
+    if (known_.contains(path))
+        return;
+    known_.insert(path, true);
+    waiting_ << path;
+    start_next();
 }
 
-void SourceProbe::start()
+const MediaProbe* ProbeQueue::result(const QString& path) const
 {
-    if (thread_)
-        return;
-    thread_.reset(QThread::create([this] {
-        if (source_problem(path_))
-            return;
-        // Quietly: what goes wrong here is told when the source is converted.
-        const ProbeResult result = probe_media(path_, &stop_, std::chrono::seconds(10), /*quiet=*/true);
-        if (result.probe && chosen_video_stream(*result.probe))
-            emit probed(path_, *result.probe);
-    }));
-    thread_->start();
+    const auto found = results_.constFind(path);
+    return found == results_.cend() || !*found ? nullptr : &(*found)->probe;
+}
+
+QHash<QString, EarlierProbe> ProbeQueue::found() const
+{
+    QHash<QString, EarlierProbe> probes;
+    for (auto it = results_.cbegin(); it != results_.cend(); ++it) {
+        if (*it)
+            probes.insert(it.key(), **it);
+    }
+    return probes;
+}
+
+bool ProbeQueue::pending(const QString& path) const { return known_.contains(path) && !results_.contains(path); }
+
+void ProbeQueue::start_next()
+{
+    while (running_ < at_once_ && !waiting_.isEmpty()) {
+        const QString path = waiting_.takeFirst();
+        ++running_;
+        run_in_background(
+            this,
+            [path, stop = stop_]() -> std::optional<EarlierProbe> {
+                if (stop->stop_requested() || source_problem(path))
+                    return std::nullopt;
+                // The file's size and time before the probe: a change during it shows later.
+                const EarlierProbe before = remembered(MediaProbe{}, path);
+                // Quietly: what goes wrong here is told when the source is converted.
+                const ProbeResult result = probe_media(path, stop.get(), std::chrono::seconds(10), /*quiet=*/true);
+                if (!result.probe || !chosen_video_stream(*result.probe))
+                    return std::nullopt;
+                return EarlierProbe{*result.probe, before.size, before.modified};
+            },
+            [this, path](std::optional<EarlierProbe> probe) {
+                --running_;
+                if (probe) {
+                    results_.insert(path, std::make_shared<EarlierProbe>(*probe));
+                    emit probed(path, probe->probe);
+                } else {
+                    results_.insert(path, nullptr);
+                    emit not_probed(path);
+                }
+                start_next();
+            });
+    }
 }
 
 }  // namespace mezzanine

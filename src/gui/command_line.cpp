@@ -61,10 +61,14 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     }
     if (const auto problem = shared_options_problem(parser, shared))
         return usage_error(*problem);
-    parsed->quality = parser.value(shared.quality);
-    parsed->cookies = parser.value(shared.cookies);
-    parsed->edition = parser.value(shared.edition);
-    parsed->target = parser.value(shared.target);
+    // What is not given keeps what the window remembers.
+    const auto given = [&parser](const QCommandLineOption& option) {
+        return parser.isSet(option) ? parser.value(option) : QString();
+    };
+    parsed->quality = given(shared.quality);
+    parsed->cookies = given(shared.cookies);
+    parsed->edition = given(shared.edition);
+    parsed->target = given(shared.target);
     parsed->always_convert = parser.isSet(shared.always_convert);
     parsed->skip_existing = parser.isSet(shared.skip_existing);
     if (parser.isSet(shared.output_dir))
@@ -82,7 +86,7 @@ void fill_form(VideoConverterGUI& gui, const WindowArguments& arguments)
     gui.set_always_convert(arguments.always_convert);
     if (arguments.skip_existing)
         gui.skip_existing_check->setChecked(true);
-    gui.set_output_dir(arguments.output_dir);
+    gui.offer_output_dir(arguments.output_dir);
     gui.add_sources(arguments.sources);
 }
 

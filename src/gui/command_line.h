@@ -12,11 +12,12 @@ namespace mezzanine {
 
 class VideoConverterGUI;
 
+// An option not given is empty: the window keeps what it remembers.
 struct WindowArguments {
     QString quality;
     QString cookies;
-    QString edition = QStringLiteral("free");
-    QString target = QStringLiteral("resolve");
+    QString edition;
+    QString target;
     bool always_convert = false;
     bool skip_existing = false;
     QString output_dir;  // absolute, when given

@@ -21,9 +21,16 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
         const QString name = is_web_address(row.source) ? row.source : QFileInfo(row.source).fileName();
         return QStringLiteral("%1  —  %2").arg(name, state_text(row));
     }
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        QString tip = QStringLiteral("Source: ") + row.source;
+        if (!row.output_path.isEmpty() && row.output_path != row.source)
+            tip += QStringLiteral("\nOutput: ") + row.output_path;
+        return tip;
+    }
     case SourceRole:
         return row.source;
+    case IdRole:
+        return row.id;
     case StateTextRole:
         return state_text(row);
     default:
@@ -38,7 +45,11 @@ bool SourcesModel::add(const QString& given, const QString& subdir)
     if (listed || given.isEmpty())
         return false;
     beginInsertRows({}, int(rows_.size()), int(rows_.size()));
-    rows_.append(Row{source, State::Waiting, QString(), {}, subdir});
+    Row row;
+    row.source = source;
+    row.subdir = subdir;
+    row.id = next_id_++;
+    rows_.append(row);
     endInsertRows();
     return true;
 }
@@ -65,6 +76,46 @@ void SourcesModel::set_state(int index, State state, const QString& detail)
     if (state == State::Waiting)
         rows_[index].warnings.clear();
     emit dataChanged(this->index(index), this->index(index));
+}
+
+int SourcesModel::row_of(int id) const
+{
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+void SourcesModel::set_facts(int index, const QString& facts)
+{
+    if (index < 0 || index >= rows_.size() || rows_[index].facts == facts)
+        return;
+    rows_[index].facts = facts;
+    emit dataChanged(this->index(index), this->index(index));
+}
+
+void SourcesModel::set_result(int index, const QString& output_path, const QString& log_path, const QString& cause,
+                              const QStringList& details)
+{
+    if (index < 0 || index >= rows_.size())
+        return;
+    Row& row = rows_[index];
+    row.output_path = output_path;
+    row.log_path = log_path;
+    row.cause = cause;
+    row.details = details;
+    emit dataChanged(this->index(index), this->index(index));
+}
+
+QList<int> SourcesModel::finished_rows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].state == State::Done)
+            rows << i;
+    }
+    return rows;
 }
 
 void SourcesModel::add_warning(int index, const QString& warning)
@@ -95,7 +146,7 @@ QString SourcesModel::state_text(const Row& row)
     };
     switch (row.state) {
     case State::Waiting:
-        return QStringLiteral("waiting");
+        return row.facts.isEmpty() ? QStringLiteral("waiting") : QStringLiteral("waiting · ") + row.facts;
     case State::Downloading:
         return with(QStringLiteral("downloading"), QStringLiteral(" "));
     case State::Converting:

@@ -20,8 +20,14 @@ public:
         QString detail;  // progress, the output's name, or the cause
         QStringList warnings;  // of the last conversion, from its plan
         QString subdir;        // below the output directory, for a file found in a folder
+        int id = 0;            // stays with the row while others come and go
+        QString facts;         // "0:42 · 1920×1080 · about 1.2 GB", once probed
+        QString output_path;   // the file written (or kept incomplete), once there is one
+        QString log_path;      // the encoder's log of the last conversion
+        QString cause;         // why it failed
+        QStringList details;   // the tool's own lines, when it failed
     };
-    enum Roles { SourceRole = Qt::UserRole + 1, StateTextRole };
+    enum Roles { SourceRole = Qt::UserRole + 1, StateTextRole, IdRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -32,18 +38,27 @@ public:
     bool add(const QString& source, const QString& subdir = QString());
     void remove_rows(QList<int> rows);
     const Row& row(int index) const { return rows_.at(index); }
+    // The row with this id, or -1 when it was removed.
+    int row_of(int id) const;
+    void set_facts(int index, const QString& facts);
+    // Where the row's last conversion went: its file, log and cause.
+    void set_result(int index, const QString& output_path, const QString& log_path, const QString& cause,
+                    const QStringList& details);
     int size() const { return int(rows_.size()); }
     void set_state(int index, State state, const QString& detail = QString());
     // A warning of the running conversion; a row set back to waiting loses them.
     void add_warning(int index, const QString& warning);
     // The rows Convert takes: every one not done yet, in order.
     QList<int> rows_to_convert() const;
+    // The rows that are done.
+    QList<int> finished_rows() const;
 
     // "waiting", "converting 42% · 0:12 left", "done → clip_DR_compatible.mov", ...
     static QString state_text(const Row& row);
 
 private:
     QList<Row> rows_;
+    int next_id_ = 1;
 };
 
 }  // namespace mezzanine

@@ -6,6 +6,7 @@
 #include "estimate.h"
 #include "naming.h"
 #include "plan.h"
+#include "background.h"
 #include "source_probe.h"
 #include "sources_model.h"
 #include "theme.h"
@@ -17,11 +18,9 @@
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -31,10 +30,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
 #include <QMimeData>
 #include <QSettings>
-#include <QThread>
 #include <QUrl>
 #include <QProgressBar>
 #include <QPushButton>
@@ -55,18 +55,6 @@ const QString APPLICATION_ID = QStringLiteral("dev.quillbeck.Mezzanine");
 
 namespace {
 
-constexpr int bar_steps = 1000;
-// How many written files the Success dialog names before "and N more".
-constexpr int files_named = 5;
-
-QString video_filter()
-{
-    QStringList patterns;
-    for (const QString& extension : VIDEO_EXTENSIONS)
-        patterns << QStringLiteral("*.") + extension;
-    return QStringLiteral("Video files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
-}
-
 // The directory of the two theme files: beside the program in the build tree, in
 // share/mezzanine next to its bin when installed, or in a data directory of the system.
 QString find_theme_dir()
@@ -81,41 +69,7 @@ QString find_theme_dir()
     return found.isEmpty() ? program_dir : QFileInfo(found).path();
 }
 
-QString shown_name(const QString& source)
-{
-    return is_web_address(source) ? source : QFileInfo(source).fileName();
-}
-
 }  // namespace
-
-DesktopHooks DesktopHooks::system()
-{
-    DesktopHooks hooks;
-    hooks.open_files = [](QWidget* parent) {
-        return QFileDialog::getOpenFileNames(parent, QString(), QString(), video_filter());
-    };
-    hooks.choose_directory = [](QWidget* parent) { return QFileDialog::getExistingDirectory(parent); };
-    hooks.show_message = [](QWidget* parent, const Message& message) {
-        const QMessageBox::Icon icon = message.kind == Message::Kind::Error      ? QMessageBox::Critical
-                                       : message.kind == Message::Kind::Question ? QMessageBox::Question
-                                                                                 : QMessageBox::Information;
-        QMessageBox box(icon, message.title, message.text, QMessageBox::NoButton, parent);
-        const QStringList labels = message.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : message.buttons;
-        QList<QAbstractButton*> buttons;
-        for (qsizetype i = 0; i < labels.size(); ++i)
-            buttons << box.addButton(labels[i], i == 0 ? QMessageBox::AcceptRole
-                                                       : (i == labels.size() - 1 ? QMessageBox::RejectRole
-                                                                                 : QMessageBox::ActionRole));
-        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
-        box.setEscapeButton(buttons.last());
-        if (!message.details.isEmpty())
-            box.setDetailedText(message.details);
-        box.exec();
-        return int(buttons.indexOf(box.clickedButton()));
-    };
-    hooks.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    return hooks;
-}
 
 VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks, QString theme_dir,
                                      JobOptions job_defaults)
@@ -187,16 +141,73 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setMinimumHeight(56);
     list->setAcceptDrops(false);  // a drop anywhere on the window is taken by the window
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
     sources_view = list;
     label->setBuddy(sources_view);
     add(sources_view, 10, {}, 1);
-    auto* remove = new QShortcut(QKeySequence::Delete, sources_view, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(remove, &QShortcut::activated, this, [this] { remove_selected_sources(); });
-    connect(sources, &QAbstractItemModel::rowsInserted, this, [this] { update_quality_info(); });
+    probes = new ProbeQueue(2, this);
+    connect(probes, &ProbeQueue::probed, this, &VideoConverterGUI::on_probed);
+    connect(sources, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            if (!is_web_address(sources->row(row).source))
+                probes->add(sources->row(row).source);
+        }
+        update_quality_info();
+    });
     connect(sources, &QAbstractItemModel::rowsRemoved, this, [this] { update_quality_info(); });
+
+    // What can be done with the selected rows: a menu on the right button, the Menu key
+    // and Shift+F10; Delete removes, a double click opens.
+    const auto action = [this](const QString& text, void (VideoConverterGUI::*slot)()) {
+        auto* made = new QAction(text, this);
+        connect(made, &QAction::triggered, this, slot);
+        return made;
+    };
+    open_action = action(QStringLiteral("&Open"), &VideoConverterGUI::open_selected);
+    show_in_folder_action = action(QStringLiteral("Show in &Folder"), &VideoConverterGUI::show_selected_in_folder);
+    details_action = action(QStringLiteral("Show &Log/Details"), &VideoConverterGUI::show_selected_details);
+    convert_again_action = action(QStringLiteral("Convert &Again"), &VideoConverterGUI::convert_selected_again);
+    remove_action = action(QStringLiteral("&Remove"), &VideoConverterGUI::remove_selected_sources);
+    remove_action->setShortcut(QKeySequence::Delete);
+    remove_action->setShortcutContext(Qt::WidgetShortcut);
+    sources_view->addAction(remove_action);
+    clear_finished_action = action(QStringLiteral("Clear Fi&nished"), &VideoConverterGUI::clear_finished);
+    connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { show_row_menu(pos); });
+    const auto menu_from_keyboard = [this] {
+        const QModelIndex current = sources_view->currentIndex();
+        show_row_menu(current.isValid() ? sources_view->visualRect(current).center() : QPoint(8, 8));
+    };
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(key, sources_view, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, menu_from_keyboard);
+    }
+    connect(list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        sources_view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+        open_selected();
+    });
+    connect(sources_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { update_row_actions(); });
+    connect(sources, &QAbstractItemModel::dataChanged, this, [this] { update_row_actions(); });
+    connect(sources, &QAbstractItemModel::rowsRemoved, this, [this] { update_row_actions(); });
+    // While a job runs the list follows its running row, until the user scrolls it.
+    connect(sources_view->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        if (!following_ && job_running())
+            user_scrolled_ = true;
+    });
+
+    auto* list_buttons = new QHBoxLayout;
+    list_buttons->setSpacing(10);
     browse_button = new QPushButton(QStringLiteral("&Browse"), content);
     connect(browse_button, &QPushButton::clicked, this, [this] { browse_file(); });
-    add(browse_button, 10);
+    clear_finished_button = new QPushButton(QStringLiteral("Clear Fi&nished"), content);
+    clear_finished_button->setToolTip(QStringLiteral("Removes the rows that are done from the list."));
+    connect(clear_finished_button, &QPushButton::clicked, this, [this] { clear_finished(); });
+    list_buttons->addStretch(1);
+    list_buttons->addWidget(browse_button);
+    list_buttons->addWidget(clear_finished_button);
+    list_buttons->addStretch(1);
+    form->addSpacing(10);
+    form->addLayout(list_buttons);
 
     url_label = new QLabel(QStringLiteral("&URL:"), content);
     add(url_label, 20);
@@ -225,7 +236,10 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     quality_menu->addItems(config::quality_levels());
     quality_menu->setCurrentText(config::DEFAULT_QUALITY_LEVEL);
     quality_label->setBuddy(quality_menu);
-    connect(quality_menu, &QComboBox::currentTextChanged, this, [this] { update_quality_info(); });
+    connect(quality_menu, &QComboBox::currentTextChanged, this, [this] {
+        update_quality_info();
+        refresh_facts();
+    });
     choices->addWidget(quality_menu, 1, 0, Qt::AlignHCenter);
     cookies_label = new QLabel(QStringLiteral("Coo&kies from Browser:"), content);
     choices->addWidget(cookies_label, 0, 1, Qt::AlignHCenter);
@@ -235,16 +249,12 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     choices->addWidget(cookies_menu, 1, 1, Qt::AlignHCenter);
     // The menu offers what the yt-dlp in use takes: asked off the UI thread, since yt-dlp
     // takes a moment to start.
-    cookie_browsers_query_.reset(QThread::create([this] {
-        const QStringList taken = ytdlp_cookie_browsers();
-        QMetaObject::invokeMethod(this, [this, taken] {
-            for (int i = cookies_menu->count() - 1; i > 0; --i) {
-                if (!taken.contains(cookies_menu->itemText(i)))
-                    cookies_menu->removeItem(i);
-            }
-        }, Qt::QueuedConnection);
-    }));
-    cookie_browsers_query_->start();
+    run_in_background(this, [] { return ytdlp_cookie_browsers(); }, [this](const QStringList& taken) {
+        for (int i = cookies_menu->count() - 1; i > 0; --i) {
+            if (!taken.contains(cookies_menu->itemText(i)))
+                cookies_menu->removeItem(i);
+        }
+    });
     edition_label = new QLabel(QStringLiteral("&Edition:"), content);
     choices->addWidget(edition_label, 0, 2, Qt::AlignHCenter);
     edition_menu = new QComboBox(content);
@@ -252,7 +262,10 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     edition_menu->setToolTip(QStringLiteral("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
                                             "the sound is converted."));
     edition_label->setBuddy(edition_menu);
-    connect(edition_menu, &QComboBox::currentTextChanged, this, [this] { update_quality_info(); });
+    connect(edition_menu, &QComboBox::currentTextChanged, this, [this] {
+        update_quality_info();
+        refresh_facts();
+    });
     choices->addWidget(edition_menu, 1, 2, Qt::AlignHCenter);
     // What is made: the file for Resolve, or the way back, a file for upload; on one line
     // with the resume choice, so that the list keeps its room.
@@ -263,7 +276,10 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     make_menu->addItem(QStringLiteral("DaVinci Resolve file (.mov)"), QStringLiteral("resolve"));
     make_menu->addItem(QStringLiteral("Upload file (.mp4)"), QStringLiteral("upload"));
     make_label->setBuddy(make_menu);
-    connect(make_menu, &QComboBox::currentIndexChanged, this, [this] { update_quality_info(); });
+    connect(make_menu, &QComboBox::currentIndexChanged, this, [this] {
+        update_quality_info();
+        refresh_facts();
+    });
     target_row->addStretch(1);
     target_row->addWidget(make_label);
     target_row->addWidget(make_menu);
@@ -287,9 +303,6 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     add(output_dir_path_label, 10, {});
     // Remembered: a batch that was stopped is resumed by converting the same list again.
     skip_existing_check = new QCheckBox(QStringLiteral("Skip files conver&ted before"), content);
-    skip_existing_check->setChecked(QSettings().value(QStringLiteral("skip_existing"), false).toBool());
-    connect(skip_existing_check, &QCheckBox::toggled, this,
-            [](bool on) { QSettings().setValue(QStringLiteral("skip_existing"), on); });
     target_row->addWidget(skip_existing_check);
     target_row->addStretch(1);
     form->addSpacing(10);
@@ -343,10 +356,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
 
     // Keys: Ctrl+O is Browse, Escape is Cancel during a job, Ctrl+Q closes (asking when a
     // job runs); every button and field label has its Alt mnemonic.
-    connect(new QShortcut(QKeySequence::Open, master), &QShortcut::activated, this, [this] {
-        if (browse_button->isEnabled())
-            browse_file();
-    });
+    connect(new QShortcut(QKeySequence::Open, master), &QShortcut::activated, this, [this] { browse_file(); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), master), &QShortcut::activated, this, [this] {
         if (cancel_button->isEnabled())
             cancel_conversion();
@@ -355,16 +365,14 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
             &QWidget::close);
 
     apply_theme();
+    restore_settings();
     update_quality_info();
+    update_row_actions();
+    // The first field takes the keys at once: an address can be pasted as the window opens.
+    url_entry->setFocus(Qt::OtherFocusReason);
 }
 
-VideoConverterGUI::~VideoConverterGUI()
-{
-    if (cookie_browsers_query_)
-        cookie_browsers_query_->wait();
-    first_source_probe_.reset();
-    conversion_thread.reset();
-}
+VideoConverterGUI::~VideoConverterGUI() { conversion_thread.reset(); }
 
 void VideoConverterGUI::place_on(const QRect& available)
 {
@@ -390,7 +398,11 @@ void VideoConverterGUI::open_link(const QUrl& url)
         print_err(QStringLiteral("Warning: Could not open '%1' in a web browser.").arg(url.toString()));
 }
 
-void VideoConverterGUI::toggle_mode() { set_appearance(mode_switch->isChecked()); }
+void VideoConverterGUI::toggle_mode()
+{
+    set_appearance(mode_switch->isChecked());
+    QSettings().setValue(QStringLiteral("appearance"), appearance_.toLower());
+}
 
 void VideoConverterGUI::set_appearance(bool dark)
 {
@@ -425,21 +437,91 @@ void VideoConverterGUI::apply_theme()
 
 // ---- the form ------------------------------------------------------------------------
 
-void VideoConverterGUI::browse_file() { add_sources(hooks_.open_files(master)); }
+void VideoConverterGUI::restore_settings()
+{
+    // What the user chose stays for the next start; the first start proposes the Videos
+    // folder for the files.
+    QSettings settings;
+    const QString dir = settings.value(QStringLiteral("output_dir")).toString();
+    set_output_dir(dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) : dir);
+    set_quality(settings.value(QStringLiteral("quality")).toString());
+    set_edition(settings.value(QStringLiteral("edition")).toString());
+    set_cookies(settings.value(QStringLiteral("cookies")).toString());
+    skip_existing_check->setChecked(settings.value(QStringLiteral("skip_existing"), false).toBool());
+    if (settings.value(QStringLiteral("appearance")).toString() == QLatin1String("light"))
+        mode_switch->setChecked(false);
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        master->restoreGeometry(geometry);
+    const auto remember = [](const char* key) {
+        return [key](const QString& value) { QSettings().setValue(QLatin1String(key), value); };
+    };
+    connect(quality_menu, &QComboBox::currentTextChanged, this, remember("quality"));
+    connect(edition_menu, &QComboBox::currentTextChanged, this, remember("edition"));
+    connect(cookies_menu, &QComboBox::activated, this, [this] { QSettings().setValue(QStringLiteral("cookies"), cookies_menu->currentText()); });
+    connect(skip_existing_check, &QCheckBox::toggled, this,
+            [](bool on) { QSettings().setValue(QStringLiteral("skip_existing"), on); });
+}
 
-void VideoConverterGUI::select_output_dir() { set_output_dir(hooks_.choose_directory(master)); }
+void VideoConverterGUI::save_geometry() { QSettings().setValue(QStringLiteral("geometry"), master->saveGeometry()); }
+
+void VideoConverterGUI::browse_file()
+{
+    // The chooser gives files: listed at once.
+    for (const QString& file : hooks_.open_files(master, output_dir_))
+        add_one_source(file);
+}
+
+void VideoConverterGUI::select_output_dir()
+{
+    const QString chosen = hooks_.choose_directory(master, output_dir_);
+    if (!chosen.isEmpty()) {
+        set_output_dir(chosen);
+        QSettings().setValue(QStringLiteral("output_dir"), chosen);
+    }
+}
 
 void VideoConverterGUI::add_sources(const QStringList& given)
 {
-    for (const QString& source : given) {
-        if (!is_web_address(source) && QFileInfo(source).isDir()) {
-            // The folder's tree is kept below the output directory.
-            for (const QString& file : video_files_in(source))
-                sources->add(file, tree_below(source, file));
-        } else {
-            sources->add(source);
-        }
+    // Addresses, and files named as videos, are listed at once; anything else may be a
+    // folder (a large tree, or a mount that is slow to answer), and the list is looked at
+    // off the UI thread, its order kept. A folder's tree is kept below the output directory.
+    const bool plain = std::all_of(given.cbegin(), given.cend(), [](const QString& source) {
+        return is_web_address(source) || VIDEO_EXTENSIONS.contains(QFileInfo(source).suffix().toLower());
+    });
+    if (plain) {
+        for (const QString& source : given)
+            add_one_source(source);
+        return;
     }
+    ++walks_running_;
+    run_in_background(
+        this,
+        [given] {
+            QList<std::pair<QString, QString>> found;
+            for (const QString& source : given) {
+                if (!is_web_address(source) && QFileInfo(source).isDir()) {
+                    for (const QString& file : video_files_in(source))
+                        found.append({file, tree_below(source, file)});
+                } else {
+                    found.append({source, QString()});
+                }
+            }
+            return found;
+        },
+        [this](const QList<std::pair<QString, QString>>& found) {
+            --walks_running_;
+            for (const auto& [file, subdir] : found)
+                add_one_source(file, subdir);
+        });
+}
+
+void VideoConverterGUI::add_one_source(const QString& source, const QString& subdir)
+{
+    if (!sources->add(source, subdir))
+        return;
+    if (job_running())
+        join_running_job(sources->size() - 1);
 }
 
 void VideoConverterGUI::set_output_dir(const QString& dir)
@@ -450,6 +532,41 @@ void VideoConverterGUI::set_output_dir(const QString& dir)
     // A long path loses its middle rather than widening the window; the tip shows it whole.
     output_dir_path_label->setText(output_dir_path_label->fontMetrics().elidedText(dir, Qt::ElideMiddle, 520));
     output_dir_path_label->setToolTip(dir);
+}
+
+void VideoConverterGUI::offer_output_dir(const QString& dir)
+{
+    if (dir.isEmpty())
+        return;
+    if (QFileInfo(dir).isDir()) {
+        set_output_dir(dir);
+        return;
+    }
+    // Asked once the window shows, so that the question has the window to stand on.
+    QTimer::singleShot(0, this, [this, dir] {
+        if (make_output_dir_if_asked(dir))
+            set_output_dir(dir);
+    });
+}
+
+bool VideoConverterGUI::make_output_dir_if_asked(const QString& dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    Message question;
+    question.kind = Message::Kind::Question;
+    question.title = QStringLiteral("Make the folder?");
+    question.text = QStringLiteral("The output directory '%1' does not exist. Make it?").arg(dir);
+    question.buttons = QStringList{QStringLiteral("&Make Folder"), QStringLiteral("&Don't Make")};
+    question.escape_button = 1;
+    if (hooks_.show_message(master, question) != 0)
+        return false;
+    if (!QDir().mkpath(dir)) {
+        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
+                                     QStringLiteral("Could not create the folder '%1'.").arg(dir), {}, {}});
+        return false;
+    }
+    return true;
 }
 
 bool VideoConverterGUI::set_quality(const QString& quality)
@@ -495,9 +612,9 @@ bool VideoConverterGUI::add_url_from_entry()
     const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
                      && !url.host().isEmpty();
     if (web) {
-        sources->add(text);
+        add_one_source(text);
     } else if (QFileInfo(text).isFile()) {
-        sources->add(QFileInfo(text).absoluteFilePath());
+        add_one_source(QFileInfo(text).absoluteFilePath());
     } else {
         url_problem_label->setText(QStringLiteral("'%1' is not a web address").arg(text));
         url_problem_label->show();
@@ -508,53 +625,224 @@ bool VideoConverterGUI::add_url_from_entry()
     return true;
 }
 
-void VideoConverterGUI::remove_selected_sources()
+// ---- the rows ------------------------------------------------------------------------
+
+QList<int> VideoConverterGUI::selected_rows() const
 {
-    if (job_running())
-        return;
     QList<int> rows;
     for (const QModelIndex& index : sources_view->selectionModel()->selectedRows())
         rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+namespace {
+
+bool finished(SourcesModel::State state)
+{
+    return state == SourcesModel::State::Done || state == SourcesModel::State::Failed
+           || state == SourcesModel::State::Cancelled;
+}
+
+}  // namespace
+
+void VideoConverterGUI::update_row_actions()
+{
+    if (!open_action)
+        return;
+    const QList<int> rows = selected_rows();
+    const auto any = [&](auto&& test) {
+        return std::any_of(rows.cbegin(), rows.cend(), [&](int row) { return test(sources->row(row)); });
+    };
+    const auto has_output = [](const SourcesModel::Row& row) {
+        return row.state == SourcesModel::State::Done && !row.output_path.isEmpty();
+    };
+    // A row that waits or runs in the job is the job's until it ends.
+    const auto in_job = [this](const SourcesModel::Row& row) {
+        return job_running() && job_ids_.contains(row.id) && !finished(row.state);
+    };
+    open_action->setEnabled(any(has_output));
+    show_in_folder_action->setEnabled(any([](const SourcesModel::Row& row) { return !row.output_path.isEmpty(); }));
+    details_action->setEnabled(rows.size() == 1);
+    convert_again_action->setEnabled(
+        any([](const SourcesModel::Row& row) { return finished(row.state); }) && !any(in_job));
+    remove_action->setEnabled(!rows.isEmpty() && !any(in_job));
+    const bool done_rows = !sources->finished_rows().isEmpty();
+    clear_finished_action->setEnabled(done_rows);
+    clear_finished_button->setEnabled(done_rows);
+}
+
+QMenu* VideoConverterGUI::show_row_menu(const QPoint& pos)
+{
+    // The row under the pointer is the one acted on, unless it is among the selected.
+    const QModelIndex at = sources_view->indexAt(pos);
+    if (at.isValid() && !sources_view->selectionModel()->isSelected(at))
+        sources_view->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect);
+    if (at.isValid())
+        sources_view->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    update_row_actions();
+    auto* menu = new QMenu(sources_view);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions({open_action, show_in_folder_action, details_action});
+    menu->addSeparator();
+    menu->addActions({convert_again_action, remove_action, clear_finished_action});
+    menu->popup(sources_view->viewport()->mapToGlobal(pos));
+    return menu;
+}
+
+void VideoConverterGUI::open_selected()
+{
+    for (int row : selected_rows()) {
+        const SourcesModel::Row& r = sources->row(row);
+        if (r.state == SourcesModel::State::Done && !r.output_path.isEmpty()
+            && !hooks_.open_url(QUrl::fromLocalFile(r.output_path)))
+            print_err(QStringLiteral("Warning: Could not open '%1'.").arg(r.output_path));
+    }
+}
+
+void VideoConverterGUI::show_selected_in_folder()
+{
+    QStringList shown;
+    for (int row : selected_rows()) {
+        const QString path = sources->row(row).output_path;
+        if (path.isEmpty() || shown.contains(QFileInfo(path).absolutePath()))
+            continue;
+        shown << QFileInfo(path).absolutePath();
+        if (!hooks_.show_in_folder(path))
+            print_err(QStringLiteral("Warning: Could not open '%1' in a file manager.").arg(QFileInfo(path).absolutePath()));
+    }
+}
+
+void VideoConverterGUI::show_selected_details()
+{
+    const QList<int> rows = selected_rows();
+    if (rows.size() != 1)
+        return;
+    const SourcesModel::Row& row = sources->row(rows.first());
+    Message message;
+    message.title = QStringLiteral("Details");
+    QStringList lines{QStringLiteral("Source: ") + row.source, QStringLiteral("State: ") + SourcesModel::state_text(row)};
+    if (!row.facts.isEmpty())
+        lines << QStringLiteral("Facts: ") + row.facts;
+    if (!row.output_path.isEmpty())
+        lines << QStringLiteral("Output: ") + row.output_path;
+    if (!row.cause.isEmpty())
+        lines << QStringLiteral("Cause: ") + row.cause;
+    if (!row.log_path.isEmpty())
+        lines << QStringLiteral("Log: ") + row.log_path;
+    message.text = lines.join(QLatin1Char('\n'));
+    QStringList details = row.details;
+    if (!row.log_path.isEmpty()) {
+        QString read_error;
+        const auto log = read_text_file(row.log_path, &read_error);
+        details = QStringList{QStringLiteral("Last 20 lines of log:"),
+                              log ? without_final_line_break(last_lines(*log, 20))
+                                  : QStringLiteral("Could not read log file: ") + read_error};
+    }
+    message.details = details.join(QLatin1Char('\n'));
+    message.buttons = QStringList{QStringLiteral("&OK")};
+    if (!row.log_path.isEmpty())
+        message.buttons << QStringLiteral("Open &Log");
+    if (hooks_.show_message(master, message) == 1)
+        hooks_.open_url(QUrl::fromLocalFile(row.log_path));
+}
+
+void VideoConverterGUI::convert_selected_again()
+{
+    QList<int> rows;
+    for (int row : selected_rows()) {
+        if (finished(sources->row(row).state))
+            rows << row;
+    }
+    if (rows.isEmpty())
+        return;
+    if (job_running()) {
+        for (int row : rows) {
+            sources->set_state(row, SourcesModel::State::Waiting);
+            join_running_job(row);
+        }
+        return;
+    }
+    if (output_dir_.isEmpty() || !make_output_dir_if_asked(output_dir_))
+        return;
+    set_form_locked(true);
+    set_status(QStringLiteral("Starting..."));
+    _run_conversion(rows);
+}
+
+void VideoConverterGUI::remove_selected_sources()
+{
+    QList<int> rows;
+    for (int row : selected_rows()) {
+        const SourcesModel::Row& r = sources->row(row);
+        // A row the running job still has to do stays.
+        if (!(job_running() && job_ids_.contains(r.id) && !finished(r.state)))
+            rows << row;
+    }
     sources->remove_rows(rows);
 }
 
+void VideoConverterGUI::clear_finished() { sources->remove_rows(sources->finished_rows()); }
+
 void VideoConverterGUI::set_form_locked(bool locked)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{sources_view, browse_button, url_entry, quality_menu,
-                                                            cookies_menu, edition_menu, make_menu, output_dir_button,
-                                                            skip_existing_check, convert_button})
+    // The list, Browse and the address stay open: what is added joins the running job.
+    for (QWidget* control : std::initializer_list<QWidget*>{quality_menu, cookies_menu, edition_menu, make_menu,
+                                                            output_dir_button, skip_existing_check, convert_button})
         control->setEnabled(!locked);
     cancel_button->setEnabled(locked);
+    // Keys go where the next thing to do is: Cancel while it runs, Convert after.
+    if (locked)
+        cancel_button->setFocus(Qt::OtherFocusReason);
+    else if (cancel_button->hasFocus() || !master->focusWidget())
+        convert_button->setFocus(Qt::OtherFocusReason);
+    update_row_actions();
 }
 
-// What the chosen level gives for the first source: its profile, and about how many GB a
+PlanOptions VideoConverterGUI::plan_options() const
+{
+    PlanOptions plan_options;
+    plan_options.quality_level = quality_menu->currentText();
+    plan_options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
+    plan_options.always_convert = always_convert_;
+    plan_options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
+    return plan_options;
+}
+
+// Each row's facts follow the form's choices.
+void VideoConverterGUI::refresh_facts()
+{
+    const PlanOptions options = plan_options();
+    for (int row = 0; row < sources->size(); ++row) {
+        if (const MediaProbe* probe = probes->result(sources->row(row).source)) {
+            const PlanResult planned = make_plan(*probe, options, sources->row(row).source);
+            if (planned.plan)
+                sources->set_facts(row, row_facts(*planned.plan));
+        }
+    }
+}
+
+void VideoConverterGUI::on_probed(const QString& path, const MediaProbe& probe)
+{
+    const PlanResult planned = make_plan(probe, plan_options(), path);
+    for (int row = 0; row < sources->size(); ++row) {
+        if (sources->row(row).source == path && planned.plan)
+            sources->set_facts(row, row_facts(*planned.plan));
+    }
+    if (sources->size() > 0 && sources->row(0).source == path)
+        update_quality_info();
+}
+
+// What the chosen level gives for the first source: its profile, and about how much a
 // minute of it takes, once a probe of the source has told its frame size and rate.
 void VideoConverterGUI::update_quality_info()
 {
     const QString quality = quality_menu->currentText();
     const QString first = sources && sources->size() > 0 ? sources->row(0).source : QString();
-    if (!first_source_probe_ || first_source_probe_->path() != first) {
-        first_source_.reset();
-        first_source_probe_.reset();
-        if (!first.isEmpty() && !is_web_address(first)) {
-            first_source_probe_ = std::make_unique<SourceProbe>(first);
-            connect(first_source_probe_.get(), &SourceProbe::probed, this,
-                    [this](const QString& path, const MediaProbe& probe) {
-                        if (first_source_probe_ && first_source_probe_->path() == path) {
-                            first_source_ = std::make_unique<MediaProbe>(probe);
-                            update_quality_info();
-                        }
-                    });
-            first_source_probe_->start();
-        }
-    }
+    const MediaProbe* probe = probes && !first.isEmpty() ? probes->result(first) : nullptr;
     const auto name = [](const QString& profile) { return QStringLiteral("DNxHR ") + profile.mid(6).toUpper(); };
-    PlanOptions plan_options;
-    plan_options.quality_level = quality;
-    plan_options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
-    plan_options.always_convert = always_convert_;
-    plan_options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
-    const PlanResult planned = first_source_ ? make_plan(*first_source_, plan_options, first) : PlanResult{};
+    const PlanOptions options = plan_options();
+    const PlanResult planned = probe ? make_plan(*probe, options, first) : PlanResult{};
     if (planned.plan) {
         // What the plan of the first source says, and what a minute of it takes.
         const ConversionPlan& plan = *planned.plan;
@@ -564,9 +852,9 @@ void VideoConverterGUI::update_quality_info()
         for (const QString& warning : plan.warnings)
             text += QLatin1Char('\n') + warning;
         quality_info_label->setText(text);
-    } else if (first_source_) {
+    } else if (probe) {
         quality_info_label->setText(planned.cause);
-    } else if (plan_options.target == Target::Upload) {
+    } else if (options.target == Target::Upload) {
         quality_info_label->setText(QStringLiteral("H.264 at rate factor %1, AAC sound").arg(upload_crf(quality)));
     } else {
         quality_info_label->setText(QStringLiteral("%1 up to 1080 lines, %2 above")
@@ -599,20 +887,31 @@ bool VideoConverterGUI::may_close()
 {
     if (!job_running())
         return true;
+    if (close_when_stopped_)
+        return false;
     Message question;
     question.kind = Message::Kind::Question;
     question.title = QStringLiteral("Quit");
     question.text = QStringLiteral("A conversion is running. Stop it and quit?\n\n"
                                    "What was converted so far stays in a valid file.");
-    question.buttons = QStringList{QStringLiteral("Stop and Quit"), QStringLiteral("Keep Converting")};
+    question.buttons = QStringList{QStringLiteral("&Stop and Quit"), QStringLiteral("&Keep Converting")};
+    question.escape_button = 1;
     // The job may end while the question is open; what it says waits for the answer.
     asking_to_close_ = true;
     const bool quit = hooks_.show_message(master, question) == 0;
     asking_to_close_ = false;
     if (quit) {
         report_waiting_ = false;
-        stop_job_and_wait();
-        return true;
+        if (!job_running())
+            return true;
+        // The window goes at once; the program ends when the job has stopped its tools,
+        // which the UI thread does not wait for.
+        close_when_stopped_ = true;
+        set_status(QStringLiteral("Stopping..."));
+        save_geometry();
+        master->hide();
+        conversion_thread->stop();
+        return false;
     }
     if (std::exchange(report_waiting_, false))
         report_outcomes();
@@ -630,19 +929,19 @@ bool VideoConverterGUI::eventFilter(QObject* watched, QEvent* event)
             event->ignore();
             return true;
         }
+        save_geometry();
         break;
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (!job_running() && (drag->mimeData()->hasUrls() || drag->mimeData()->hasText())) {
+        if (drag->mimeData()->hasUrls() || drag->mimeData()->hasText()) {
             drag->acceptProposedAction();
             return true;
         }
         break;
     }
     case QEvent::Drop: {
+        // What is dropped during a job joins it.
         auto* drop = static_cast<QDropEvent*>(event);
-        if (job_running())
-            break;
         QStringList dropped;
         for (const QUrl& url : drop->mimeData()->urls()) {
             if (url.isLocalFile())
@@ -660,357 +959,6 @@ bool VideoConverterGUI::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QObject::eventFilter(watched, event);
-}
-
-// ---- the bar -------------------------------------------------------------------------
-
-void VideoConverterGUI::set_bar_moving(bool moving)
-{
-    if (moving) {
-        progress->setTextVisible(false);
-        progress->setRange(0, 0);
-    } else if (progress->maximum() == 0) {
-        progress->setRange(0, bar_steps);
-    }
-}
-
-void VideoConverterGUI::set_bar_fraction(double fraction)
-{
-    progress->setValue(qRound(fraction * bar_steps));
-    progress->setFormat(QStringLiteral("%p%"));
-    progress->setTextVisible(progress->maximum() > 0 && fraction > 0);
-}
-
-void VideoConverterGUI::show_progress_text(double fraction, std::optional<double> seconds_left)
-{
-    QString text = QStringLiteral("%1%").arg(qFloor(fraction * 100));
-    if (seconds_left)
-        text += QStringLiteral("  ·  %1 left").arg(format_clock(*seconds_left));
-    progress->setFormat(text);
-    progress->setTextVisible(true);
-}
-
-// ---- the job -------------------------------------------------------------------------
-
-void VideoConverterGUI::convert()
-{
-    if (job_running())
-        return;
-    // An address still in the field is what the user means to convert too; text that is
-    // none stays there, with the reason under it.
-    if (!add_url_from_entry())
-        return;
-    if (sources->size() == 0) {
-        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
-                                     QStringLiteral("Please select a file or enter a URL."), {}, {}});
-        return;
-    }
-    if (output_dir_.isEmpty()) {
-        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
-                                     QStringLiteral("Please select an output directory."), {}, {}});
-        return;
-    }
-    const QList<int> rows = sources->rows_to_convert();
-    if (rows.isEmpty()) {
-        hooks_.show_message(master, {Message::Kind::Information, QStringLiteral("Nothing to convert"),
-                                     QStringLiteral("Every source in the list is converted already."), {}, {}});
-        return;
-    }
-    set_form_locked(true);
-    set_status(QStringLiteral("Starting..."));
-    _run_conversion(rows);
-}
-
-void VideoConverterGUI::_run_conversion(const QList<int>& rows)
-{
-    JobOptions options = job_defaults_;
-    options.output_dir = output_dir_;
-    options.quality_level = quality_menu->currentText();
-    options.cookies_from_browser = cookies_menu->currentText();
-    options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
-    options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
-    options.skip_existing = skip_existing_check->isChecked();
-    options.always_convert = always_convert_;
-    options.confirm_total_room = true;
-    job_rows_ = rows;
-    fractions_ = QList<double>(rows.size(), 0.0);
-    outcomes_.clear();
-    QStringList job_sources;
-    for (int row : rows) {
-        job_sources << sources->row(row).source;
-        options.output_subdirs << sources->row(row).subdir;
-        sources->set_state(row, SourcesModel::State::Waiting);
-    }
-    // The previous job has ended; it goes, and with it anything it might still report.
-    conversion_thread = std::make_unique<Job>(job_sources, options);
-    Job* job = conversion_thread.get();
-    connect(job, &Job::stage_changed, this, &VideoConverterGUI::on_stage);
-    connect(job, &Job::progress_changed, this, &VideoConverterGUI::_update_progress);
-    connect(job, &Job::item_finished, this, &VideoConverterGUI::on_item_finished);
-    connect(job, &Job::warning, this, [this](int index, const QString& text) {
-        sources->add_warning(job_rows_.value(index, -1), text);
-    });
-    connect(job, &Job::finished, this, &VideoConverterGUI::finish_job);
-    connect(job, &Job::room_short, this, [this, job](qint64 needed, qint64 free) {
-        Message question;
-        question.kind = Message::Kind::Question;
-        question.title = QStringLiteral("Not enough space");
-        question.text = QStringLiteral("The listed sources need about %1 in '%2', and %3 is free.\n\n"
-                                       "Convert anyway? Each source that no longer fits then fails before it starts.")
-                            .arg(format_bytes(needed), output_dir_, format_bytes(free));
-        question.buttons = QStringList{QStringLiteral("Don't Convert"), QStringLiteral("Convert Anyway")};
-        job->answer_room(hooks_.show_message(master, question) == 1);
-    });
-    job->start();
-}
-
-// "Converting video..." for one source; with the place in the batch for more.
-QString VideoConverterGUI::stage_status(const QString& text) const
-{
-    if (job_rows_.size() <= 1)
-        return text;
-    return QStringLiteral("%1 (%2 of %3)").arg(text).arg(outcomes_.size() + 1).arg(job_rows_.size());
-}
-
-// A batch fills the bar as a whole: each source counts for its share, a finished one whole.
-void VideoConverterGUI::show_batch_fraction()
-{
-    double sum = 0;
-    for (double fraction : fractions_)
-        sum += fraction;
-    const double whole = fractions_.isEmpty() ? 0 : sum / double(fractions_.size());
-    set_bar_moving(false);
-    set_bar_fraction(whole);
-    progress->setFormat(QStringLiteral("%1%  ·  %2 of %3 done")
-                            .arg(qFloor(whole * 100))
-                            .arg(outcomes_.size())
-                            .arg(fractions_.size()));
-    progress->setTextVisible(true);
-}
-
-void VideoConverterGUI::on_stage(int index, Stage stage)
-{
-    const int row = job_rows_.value(index, -1);
-    switch (stage) {
-    case Stage::Downloading:
-        sources->set_state(row, SourcesModel::State::Downloading);
-        set_status(stage_status(QStringLiteral("Downloading video...")));
-        if (job_rows_.size() > 1)
-            show_batch_fraction();
-        else
-            set_bar_moving(true);
-        break;
-    case Stage::Probing:
-        sources->set_state(row, SourcesModel::State::Converting);
-        set_status(stage_status(QStringLiteral("Converting video...")));
-        if (job_rows_.size() > 1) {
-            show_batch_fraction();
-        } else {
-            set_bar_moving(false);
-            set_bar_fraction(0);
-        }
-        break;
-    case Stage::Converting:
-        break;
-    }
-}
-
-void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
-{
-    const int row = job_rows_.value(index, -1);
-    const bool batch = job_rows_.size() > 1;
-    if (batch && index < fractions_.size() && reported.fraction && !reported.download)
-        fractions_[index] = *reported.fraction;
-    if (reported.download) {
-        // The status line keeps "Downloading video..."; the bar fills when the size is known.
-        const QString detail = describe_download_progress(*reported.download);
-        sources->set_state(row, SourcesModel::State::Downloading, detail);
-        if (batch) {
-            show_batch_fraction();
-            return;
-        }
-        if (!reported.fraction) {
-            set_bar_moving(true);
-            return;
-        }
-        set_bar_moving(false);
-        set_bar_fraction(*reported.fraction);
-        progress->setFormat(detail);
-        progress->setTextVisible(true);
-        return;
-    }
-    if (!reported.fraction) {
-        sources->set_state(row, SourcesModel::State::Converting, format_clock(reported.position_seconds));
-        if (batch)
-            show_batch_fraction();
-        else
-            set_bar_moving(true);
-        return;
-    }
-    QString detail = QStringLiteral("%1%").arg(qFloor(*reported.fraction * 100));
-    if (reported.seconds_left)
-        detail += QStringLiteral(" · %1 left").arg(format_clock(*reported.seconds_left));
-    sources->set_state(row, SourcesModel::State::Converting, detail);
-    if (batch) {
-        show_batch_fraction();
-        return;
-    }
-    set_bar_moving(false);
-    set_bar_fraction(*reported.fraction);
-    if (*reported.fraction > 0)
-        show_progress_text(*reported.fraction, reported.seconds_left);
-}
-
-void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
-{
-    const int row = job_rows_.value(index, -1);
-    outcomes_.insert(index, outcome);
-    if (index < fractions_.size())
-        fractions_[index] = 1.0;
-    if (job_rows_.size() > 1)
-        show_batch_fraction();
-    switch (outcome.kind) {
-    case Outcome::Kind::Converted:
-        sources->set_state(row, SourcesModel::State::Done,
-                           outcome.already_compatible ? QStringLiteral("already compatible with DaVinci Resolve")
-                           : outcome.already_converted ? QStringLiteral("converted before: ") + QFileInfo(outcome.output_path).fileName()
-                                                       : QFileInfo(outcome.output_path).fileName());
-        for (const QString& note : outcome.notes)
-            sources->add_warning(row, note);
-        break;
-    case Outcome::Kind::Failed:
-        sources->set_state(row, SourcesModel::State::Failed, outcome.cause);
-        break;
-    case Outcome::Kind::Cancelled:
-        // A stopped conversion's playable part, under its incomplete name.
-        sources->set_state(row, SourcesModel::State::Cancelled,
-                           outcome.output_path.isEmpty() ? QString() : QFileInfo(outcome.output_path).fileName());
-        break;
-    }
-}
-
-void VideoConverterGUI::finish_job()
-{
-    set_form_locked(false);
-    set_bar_moving(false);
-    const auto count = [this](Outcome::Kind kind) {
-        return std::count_if(outcomes_.cbegin(), outcomes_.cend(), [kind](const Outcome& o) { return o.kind == kind; });
-    };
-    const auto converted = count(Outcome::Kind::Converted);
-    const auto failed = count(Outcome::Kind::Failed);
-    set_bar_fraction(!outcomes_.isEmpty() && converted == outcomes_.size() ? 1 : 0);
-    if (failed > 0) {
-        const auto first_failure = std::find_if(outcomes_.cbegin(), outcomes_.cend(),
-                                                [](const Outcome& o) { return o.kind == Outcome::Kind::Failed; });
-        set_status(outcomes_.size() == 1 ? QStringLiteral("Error: ") + first_failure->cause
-                                         : QStringLiteral("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes_.size()));
-    } else if (count(Outcome::Kind::Cancelled) > 0) {
-        set_status(QStringLiteral("Conversion cancelled."));
-    } else if (converted > 0) {
-        set_status(QStringLiteral("Conversion successful!"));
-    } else if (status() == QLatin1String("Starting...")) {
-        set_status(QStringLiteral("Ready"));
-    }
-    if (asking_to_close_)
-        report_waiting_ = true;
-    else
-        report_outcomes();
-}
-
-namespace {
-
-// The warnings of the outcomes, under the message: "Notes:" and a line each.
-QString notes_of(const QList<Outcome>& outcomes)
-{
-    QStringList lines;
-    for (const Outcome& outcome : outcomes) {
-        for (const QString& warning : outcome.notes + outcome.warnings)
-            lines << (outcomes.size() == 1 ? warning : QStringLiteral("%1: %2").arg(shown_name(outcome.source), warning));
-    }
-    return lines.isEmpty() ? QString() : QStringLiteral("\n\nNotes:\n") + lines.join(QLatin1Char('\n'));
-}
-
-}  // namespace
-
-void VideoConverterGUI::report_outcomes()
-{
-    QList<Outcome> converted;
-    QList<Outcome> failed;
-    for (const Outcome& outcome : outcomes_)
-        (outcome.kind == Outcome::Kind::Converted ? converted : failed) << outcome;
-    failed.erase(std::remove_if(failed.begin(), failed.end(),
-                                [](const Outcome& o) { return o.kind != Outcome::Kind::Failed; }),
-                 failed.end());
-
-    if (!failed.isEmpty()) {
-        const auto details_of = [](const Outcome& outcome) {
-            QStringList lines = outcome.details;
-            if (!outcome.log_path.isEmpty()) {
-                // The log of this very conversion, never one of an earlier run.
-                QString read_error;
-                const auto log = read_text_file(outcome.log_path, &read_error);
-                lines = QStringList{QStringLiteral("Log: ") + outcome.log_path, QString(),
-                                    QStringLiteral("Last 10 lines of log:")};
-                lines << (log ? without_final_line_break(last_lines(*log, 10))
-                              : QStringLiteral("Could not read log file: ") + read_error);
-            }
-            return lines.join(QLatin1Char('\n'));
-        };
-        Message message;
-        message.kind = Message::Kind::Error;
-        message.title = QStringLiteral("Error");
-        const QString notes = notes_of(outcomes_.values());
-        if (outcomes_.size() == 1) {
-            message.text = QStringLiteral("An error occurred: ") + failed.first().cause;
-            message.details = details_of(failed.first());
-        } else {
-            QStringList text{QStringLiteral("Converted %1 of %2 sources.").arg(converted.size()).arg(outcomes_.size()),
-                             QString(), QStringLiteral("Failed:")};
-            QStringList details;
-            for (const Outcome& outcome : failed) {
-                text << QStringLiteral("%1: %2").arg(shown_name(outcome.source), outcome.cause);
-                details << outcome.source + QLatin1Char(':') << details_of(outcome) << QString();
-            }
-            message.text = text.join(QLatin1Char('\n'));
-            message.details = without_final_line_break(details.join(QLatin1Char('\n')));
-        }
-        message.text += notes;
-        hooks_.show_message(master, message);
-        return;
-    }
-    if (converted.isEmpty() || converted.size() != outcomes_.size())
-        return;
-
-    QStringList names;
-    for (qsizetype i = 0; i < converted.size() && i < files_named; ++i)
-        names << QFileInfo(converted[i].output_path).fileName();
-    if (converted.size() > files_named)
-        names << QStringLiteral("and %1 more").arg(converted.size() - files_named);
-    const QString folder = QFileInfo(converted.first().output_path).absolutePath();
-    Message message;
-    message.title = QStringLiteral("Success");
-    message.text = converted.size() == 1
-                       ? QStringLiteral("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
-                       : QStringLiteral("Conversion completed successfully!\n\nWrote %1 files in %2:\n%3")
-                             .arg(converted.size())
-                             .arg(folder, names.join(QLatin1Char('\n')));
-    message.text += notes_of(converted);
-    message.buttons = QStringList{QStringLiteral("OK"), QStringLiteral("Open Folder")};
-    if (hooks_.show_message(master, message) == 1 && !hooks_.open_url(QUrl::fromLocalFile(folder)))
-        print_err(QStringLiteral("Warning: Could not open '%1' in a file manager.").arg(folder));
-}
-
-void VideoConverterGUI::cancel_conversion()
-{
-    set_status(QStringLiteral("Cancellation requested..."));
-    // The running tool is asked to stop at once, not after the dialog.
-    if (conversion_thread)
-        conversion_thread->stop();
-    hooks_.show_message(master, {Message::Kind::Information, QStringLiteral("Cancel"),
-                                 QStringLiteral("Cancellation requested. The current operation will try to stop."),
-                                 {}, {}});
-    // Convert comes back when the job has ended, so that two jobs never overlap.
-    cancel_button->setEnabled(false);
 }
 
 }  // namespace mezzanine

@@ -1,11 +1,15 @@
-// The main window: the form with its list of sources, and the presentation of the job
-// that Convert starts.
+// The main window: the form with its list of sources (window.cpp), and the presentation
+// of the job that Convert starts (presentation.cpp).
 #pragma once
 
+#include "desktop.h"
 #include "job.h"
+#include "presentation.h"
 
 #include <QMap>
 #include <QObject>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -14,7 +18,9 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
+class QMenu;
 class QThread;
 class QComboBox;
 class QFrame;
@@ -29,32 +35,11 @@ class QWidget;
 namespace mezzanine {
 
 class LinkLabel;
-class SourceProbe;
+class ProbeQueue;
 class SourcesModel;
 class ToggleSwitch;
 struct ColourTheme;
 struct MediaProbe;
-
-// A message box as the window asks for one.
-struct Message {
-    enum class Kind { Information, Error, Question };
-    Kind kind = Kind::Information;
-    QString title;
-    QString text;
-    QString details;      // behind "Show Details..."
-    QStringList buttons;  // the first is the default (Return); none: a single "OK"
-};
-
-// Everything the window asks of the desktop, so that a test can answer in its place.
-struct DesktopHooks {
-    std::function<QStringList(QWidget* parent)> open_files;
-    std::function<QString(QWidget* parent)> choose_directory;
-    // The index of the button pressed.
-    std::function<int(QWidget* parent, const Message& message)> show_message;
-    std::function<bool(const QUrl& url)> open_url;
-
-    static DesktopHooks system();
-};
 
 extern const QString HOME_PAGE_URL;
 // The desktop entry's, the icon's and the metainfo's name.
@@ -77,9 +62,13 @@ public:
     void convert();
     void cancel_conversion();
 
-    // The form filled from outside (the window's command line, a drop).
+    // The form filled from outside (the window's command line, a drop). While a job runs,
+    // the new sources join it. A folder is walked off the UI thread: its files come a
+    // moment later.
     void add_sources(const QStringList& sources);
     void set_output_dir(const QString& dir);
+    // As set_output_dir; a folder that does not exist is offered to be made.
+    void offer_output_dir(const QString& dir);
     bool set_quality(const QString& quality);
     bool set_cookies(const QString& browser);
     bool set_edition(const QString& edition);
@@ -92,6 +81,16 @@ public:
     void place_on(const QRect& available);
 
     bool job_running() const;
+    static constexpr int bar_steps = 1000;
+    // The row actions, on the selected rows.
+    void open_selected();
+    void show_selected_in_folder();
+    void show_selected_details();
+    void convert_selected_again();
+    void remove_selected_sources();
+    void clear_finished();
+    // The rows' menu, at `pos` in the list's viewport (the current row's place for a key).
+    QMenu* show_row_menu(const QPoint& pos);
     // Stops a running job as Cancel does and waits for its end (the tool's file stays valid).
     void stop_job_and_wait();
 
@@ -112,6 +111,15 @@ public:
     SourcesModel* sources = nullptr;
     QListView* sources_view = nullptr;
     QPushButton* browse_button = nullptr;
+    QPushButton* clear_finished_button = nullptr;
+    QAction* open_action = nullptr;
+    QAction* show_in_folder_action = nullptr;
+    QAction* details_action = nullptr;
+    QAction* convert_again_action = nullptr;
+    QAction* remove_action = nullptr;
+    QAction* clear_finished_action = nullptr;
+    // The rows' probes, two at a time: their facts and the quality hint.
+    ProbeQueue* probes = nullptr;
     QLabel* url_label = nullptr;
     QLineEdit* url_entry = nullptr;
     QLabel* quality_label = nullptr;
@@ -141,27 +149,40 @@ protected:
 
 private:
     void _run_conversion(const QList<int>& rows);
+    // Rows listed while a job runs join it; false when it took its last source already.
+    bool join_running_job(int row);
     void _update_progress(int index, const JobProgress& progress);
     void on_stage(int index, Stage stage);
     void on_item_finished(int index, const Outcome& outcome);
     void finish_job();
     void report_outcomes();
+    void notify_if_inactive();
     // True when the window may close: no job, or the user chose to stop it.
     bool may_close();
 
     // False, with the reason under the field, when its text is neither an address nor a file.
     bool add_url_from_entry();
-    void remove_selected_sources();
+    void add_one_source(const QString& source, const QString& subdir = QString());
+    QList<int> selected_rows() const;
+    void update_row_actions();
     void set_form_locked(bool locked);
     void update_quality_info();
+    void refresh_facts();
+    PlanOptions plan_options() const;
+    void on_probed(const QString& path, const MediaProbe& probe);
     void set_status(const QString& text);
-    QString stage_status(const QString& text) const;
+    void show_batch_status();
     void show_batch_fraction();
+    void follow_running_row(int row);
     void set_appearance(bool dark);
     void apply_theme();
     void set_bar_moving(bool moving);
     void set_bar_fraction(double fraction);
     void show_progress_text(double fraction, std::optional<double> seconds_left);
+    void restore_settings();
+    void save_geometry();
+    // An output directory that does not exist: made when the user says so. False when not.
+    bool make_output_dir_if_asked(const QString& dir);
 
     DesktopHooks hooks_;
     QString theme_dir_;
@@ -170,16 +191,24 @@ private:
     QString theme_file_;
     std::unique_ptr<ColourTheme> theme_;
     QString output_dir_;
-    QList<int> job_rows_;  // the list's row of each of the job's sources
-    // By the job's index: a batch that runs sources side by side reports them in list order.
+    // The job's sources by its index: the id of each one's row.
+    QList<int> job_ids_;
+    // By row id: a batch that runs sources side by side reports them in list order.
     QMap<int, Outcome> outcomes_;
-    QList<double> fractions_;  // of each of the job's sources, for a batch's bar
-    std::unique_ptr<SourceProbe> first_source_probe_;
-    std::unique_ptr<QThread> cookie_browsers_query_;
+    QMap<int, double> fractions_;  // by job index, for a batch's bar
+    QHash<int, Stage> running_;    // by job index: the sources under way
+    int checking_done_ = -1;       // the room check's progress, while it runs
+    int checking_total_ = 0;
+    QElapsedTimer job_clock_;
+    bool user_scrolled_ = false;   // away from the running row, during this job
+    bool following_ = false;       // the list is being scrolled to the running row
     std::unique_ptr<MediaProbe> first_source_;
     bool always_convert_ = false;
     bool asking_to_close_ = false;
     bool report_waiting_ = false;
+    bool close_when_stopped_ = false;
+    int walks_running_ = 0;        // folders being walked for their files
+    QList<int> late_ids_;          // rows listed as the job took its last source
 };
 
 }  // namespace mezzanine

@@ -518,7 +518,7 @@ private slots:
         QVERIFY(terminal.waitForFinished(120'000));
         QCOMPARE(terminal.exitCode(), 0);
         const QString screen = QString::fromUtf8(terminal.readAllStandardOutput());
-        static const QRegularExpression line(QStringLiteral("\\r\\x1b\\[K\\d+% · \\d+ [KMG]?B/s · \\d+:\\d\\d left"));
+        static const QRegularExpression line(QStringLiteral("\\r\\x1b\\[K\\d+% · \\d+ (bytes|[kMG]B)/s · \\d+:\\d\\d left"));
         QVERIFY2(screen.count(line) >= 3, qPrintable(screen));
         // Nothing of the progress leaks into the messages.
         QVERIFY(!screen.contains("mezzanine-download"));

@@ -249,7 +249,7 @@ private slots:
         QTest::newRow("merge") << QByteArray("mezzanine-postprocess started Merger end") << true << qint64(0) << qint64(-1)
                                << "merging video and audio";
         QTest::newRow("another postprocessor") << QByteArray("mezzanine-postprocess started MoveFiles end") << true
-                                               << qint64(0) << qint64(-1) << "1 KB";
+                                               << qint64(0) << qint64(-1) << "0 bytes";
         QTest::newRow("not ours") << QByteArray("[download]  37.0% of 8.00MiB at 2.00MiB/s ETA 00:02") << false
                                   << qint64(0) << qint64(-1) << "";
         QTest::newRow("cut short") << QByteArray("mezzanine-download downloading 1024") << false << qint64(0)

@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,13 +37,20 @@ struct FakeDesktop {
     QList<int> message_answers;  // the button pressed; 0 (the default) when none is queued
     QList<Message> messages;
     QList<QUrl> opened;
+    QStringList shown_in_folder;
+    QStringList start_dirs;  // where each chooser opened
+    QList<std::pair<QString, QString>> notifications;
     std::function<void()> while_message_shown;
 
     DesktopHooks hooks()
     {
         DesktopHooks h;
-        h.open_files = [this](QWidget*) { return file_answers.isEmpty() ? QStringList() : file_answers.takeFirst(); };
-        h.choose_directory = [this](QWidget*) {
+        h.open_files = [this](QWidget*, const QString& start) {
+            start_dirs << start;
+            return file_answers.isEmpty() ? QStringList() : file_answers.takeFirst();
+        };
+        h.choose_directory = [this](QWidget*, const QString& start) {
+            start_dirs << start;
             return directory_answers.isEmpty() ? QString() : directory_answers.takeFirst();
         };
         h.show_message = [this](QWidget*, const Message& message) {
@@ -54,13 +63,32 @@ struct FakeDesktop {
             opened << url;
             return true;
         };
+        h.show_in_folder = [this](const QString& path) {
+            shown_in_folder << path;
+            return true;
+        };
+        h.notify = [this](const QString& title, const QString& body) {
+            notifications.append({title, body});
+            return true;
+        };
         return h;
+    }
+};
+
+// Each window starts as on a first start: nothing remembered.
+struct ClearedSettings {
+    explicit ClearedSettings(bool clear)
+    {
+        if (clear)
+            QSettings().clear();
     }
 };
 
 // The window on a root of its own, with a working directory of its own.
 struct Window {
-    explicit Window(const QString& theme_dir = QString()) : gui(&root, desktop.hooks(), theme_dir, quick())
+    // `first_start`: nothing is remembered from an earlier window.
+    explicit Window(const QString& theme_dir = QString(), bool first_start = true)
+        : cleared(first_start), gui(&root, desktop.hooks(), theme_dir, quick())
     {
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
@@ -96,6 +124,7 @@ struct Window {
 
     QString row(int index) const { return gui.sources->index(index).data(SourcesModel::StateTextRole).toString(); }
 
+    ClearedSettings cleared;
     WorkingDirectory work;
     FakeDesktop desktop;
     QWidget root;
@@ -236,11 +265,15 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w.root, &drop);
-        QStringList listed;
-        for (int i = 0; i < w.gui.sources->size(); ++i)
-            listed << w.gui.sources->row(i).source;
-        QCOMPARE(listed, (QStringList{w.work.file("shoot/a.mov"), w.work.file("shoot/b.MP4"),
-                                      w.work.file("shoot/day2/c.mkv")}));
+        // The folder is walked off the UI thread: its files come a moment later.
+        const auto listed = [&w] {
+            QStringList sources;
+            for (int i = 0; i < w.gui.sources->size(); ++i)
+                sources << w.gui.sources->row(i).source;
+            return sources;
+        };
+        QTRY_COMPARE(listed(), (QStringList{w.work.file("shoot/a.mov"), w.work.file("shoot/b.MP4"),
+                                            w.work.file("shoot/day2/c.mkv")}));
     }
 
     void link_opens_the_home_page()
@@ -259,11 +292,20 @@ private slots:
         QCOMPARE(w.desktop.messages[0].title, QStringLiteral("Error"));
         QCOMPARE(w.desktop.messages[0].text, QStringLiteral("Please select a file or enter a URL."));
 
-        // An address left in the field is added by Convert, beside the chosen file.
+        // A first start proposes the Videos folder. An address left in the field is added
+        // by Convert, beside the chosen file; an output folder that is missing is offered
+        // to be made, and the safe answer makes nothing and starts nothing.
+        QCOMPARE(w.gui.output_dir(), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+        w.gui.set_output_dir(w.work.file("new/out"));
         w.choose({"/videos/a.mp4"}, QString());
         QTest::keyClicks(w.gui.url_entry, "https://example.invalid/v");
+        w.desktop.message_answers << 1;
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        QCOMPARE(w.desktop.messages.last().text, QStringLiteral("Please select an output directory."));
+        const Message asked = w.desktop.messages.last();
+        QCOMPARE(asked.text, "The output directory '" + w.work.file("new/out") + "' does not exist. Make it?");
+        QCOMPARE(asked.buttons, (QStringList{"&Make Folder", "&Don't Make"}));
+        QCOMPARE(asked.escape_button, 1);
+        QVERIFY(!QFileInfo::exists(w.work.file("new")));
         QCOMPARE(w.gui.sources->size(), 2);
         QCOMPARE(w.gui.status(), QStringLiteral("Ready"));
         QVERIFY(w.gui.convert_button->isEnabled());
@@ -285,7 +327,11 @@ private slots:
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
         QCOMPARE(w.gui.status(), QStringLiteral("Starting..."));
         QVERIFY(!w.gui.convert_button->isEnabled());
-        QVERIFY(!w.gui.browse_button->isEnabled());
+        // The list and what adds to it stay open while the job runs; the choices it was
+        // started with do not change under it.
+        QVERIFY(w.gui.browse_button->isEnabled());
+        QVERIFY(w.gui.sources_view->isEnabled());
+        QVERIFY(w.gui.cancel_button->hasFocus());
         QVERIFY(!w.gui.quality_menu->isEnabled());
         QVERIFY(w.gui.mode_switch->isEnabled());
         QVERIFY(w.gui.cancel_button->isEnabled());
@@ -300,7 +346,7 @@ private slots:
         QCOMPARE(w.desktop.messages[0].title, QStringLiteral("Success"));
         QCOMPARE(w.desktop.messages[0].text, "Conversion completed successfully!\n\nWrote clip_DR_compatible.mov in "
                                                  + w.work.file("out") + ".");
-        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"OK", "Open Folder"}));
+        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&OK", "&Open Folder"}));
         QCOMPARE(w.desktop.opened, QList<QUrl>{QUrl::fromLocalFile(w.work.file("out"))});
         QCOMPARE(first_stream_of_type(probe_streams("out/clip_DR_compatible.mov"), "video").value("profile").toString(),
                  QStringLiteral("DNXHR HQ"));
@@ -333,7 +379,7 @@ private slots:
             QCOMPARE(w.row(0), QStringLiteral("done → converted before: recoded_phone_DR_compatible.mov"));
             QVERIFY(!QFile::exists(w.work.file("recoded_phone_DR_compatible_1.mov")));
         }
-        Window again;
+        Window again(QString(), /*first_start=*/false);
         QVERIFY(again.gui.skip_existing_check->isChecked());
         again.gui.skip_existing_check->setChecked(false);
     }
@@ -433,8 +479,8 @@ private slots:
         QCOMPARE(w.row(0), QStringLiteral("done → one_DR_compatible.mov"));
         QCOMPARE(w.row(1), QStringLiteral("done → two_DR_compatible.mov"));
         QCOMPARE(w.row(2), QStringLiteral("done → web_DR_compatible.mov"));
-        QVERIFY(seen(statuses).contains("Converting video... (2 of 3)"));
-        QVERIFY(seen(statuses).contains("Downloading video... (3 of 3)"));
+        QVERIFY2(seen(statuses).contains("Converting 1 of 3 · 1 done"), qPrintable(seen(statuses).join(" | ")));
+        QVERIFY(seen(statuses).contains("Downloading 1 of 3 · 2 done"));
         QCOMPARE(w.desktop.messages.size(), 1);
         QCOMPARE(w.desktop.messages[0].text,
                  "Conversion completed successfully!\n\nWrote 3 files in " + w.work.file("out")
@@ -606,9 +652,9 @@ private slots:
         const QList<qint64> encoders = encoders_of(w.work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
 
+        // No box: the status line and the rows say it.
         QTest::keyClick(&w.root, Qt::Key_Escape);
-        QCOMPARE(w.desktop.messages.size(), 1);
-        QCOMPARE(w.desktop.messages[0].title, QStringLiteral("Cancel"));
+        QCOMPARE(w.gui.status(), QStringLiteral("Cancellation requested..."));
         QVERIFY(!w.gui.cancel_button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!process_alive(encoders[0]), 2'000);
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 5'000);
@@ -616,7 +662,7 @@ private slots:
         QCOMPARE(w.row(1), QStringLiteral("cancelled → recoded_long_DR_compatible.incomplete.mov"));
         QCOMPARE(w.row(2), QStringLiteral("cancelled"));
         QVERIFY(bar_empty(w.gui.progress));
-        QCOMPARE(w.desktop.messages.size(), 1);  // no error message after it
+        QCOMPARE(w.desktop.messages.size(), 0);  // no error message after it
         QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
         QVERIFY(!QFile::exists("recoded_short.mp4_DR_compatible.mov"));
@@ -639,14 +685,20 @@ private slots:
         QTest::keyClick(&w.root, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(w.desktop.messages.size(), 1);
         QCOMPARE(w.desktop.messages[0].kind, Message::Kind::Question);
-        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"Stop and Quit", "Keep Converting"}));
+        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&Stop and Quit", "&Keep Converting"}));
+        QCOMPARE(w.desktop.messages[0].escape_button, 1);
         QVERIFY(w.root.isVisible());
         QVERIFY(process_alive(encoders[0]));
         QVERIFY(w.gui.job_running());
 
-        QVERIFY(w.root.close());  // the default answer
-        QVERIFY(!process_alive(encoders[0]));
-        QVERIFY(!w.gui.job_running());
+        // The default answer: the window goes at once, the encoder is stopped without the
+        // UI thread waiting for it, and the window closes when the job has ended.
+        w.root.close();
+        QVERIFY(!w.root.isVisible());
+        QCOMPARE(w.gui.status(), QStringLiteral("Stopping..."));
+        QTRY_VERIFY_WITH_TIMEOUT(!process_alive(encoders[0]), 5'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running(), 5'000);
+        QCOMPARE(w.desktop.messages.size(), 2);  // the two questions, nothing after them
         QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_long_DR_compatible.incomplete.mov")), "video")
                      .value("codec_name")
                      .toString(),
@@ -690,7 +742,8 @@ private slots:
                      .match(desktop.messages[0].text)
                      .hasMatch(),
                  qPrintable(desktop.messages[0].text));
-        QCOMPARE(desktop.messages[0].buttons, (QStringList{"Don't Convert", "Convert Anyway"}));
+        QCOMPARE(desktop.messages[0].buttons, (QStringList{"&Don't Convert", "Convert &Anyway"}));
+        QCOMPARE(desktop.messages[0].escape_button, 0);
         QCOMPARE(gui.sources->index(0).data(SourcesModel::StateTextRole).toString(), QStringLiteral("cancelled"));
         QCOMPARE(gui.sources->index(1).data(SourcesModel::StateTextRole).toString(), QStringLiteral("cancelled"));
         QVERIFY(work.logs().isEmpty());
@@ -744,7 +797,7 @@ private slots:
             QVERIFY(!process_alive(pid));
         QCOMPARE(seen(statuses), (QStringList{"Starting...", "Downloading video...", "Cancellation requested...",
                                               "Conversion cancelled."}));
-        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages.size(), 0);
         QVERIFY(w.work.logs().isEmpty());
     }
 
@@ -765,8 +818,11 @@ private slots:
         fill_form(gui, arguments);
         QCOMPARE(gui.quality_menu->currentText(), QStringLiteral("archive"));
         QCOMPARE(gui.cookies_menu->currentText(), QStringLiteral("firefox"));
-        QCOMPARE(gui.output_dir(), work.file("out"));
-        QCOMPARE(gui.sources->size(), 3);
+        // A folder named with --output-dir that does not exist is offered to be made.
+        QTRY_COMPARE(gui.output_dir(), work.file("out"));
+        QCOMPARE(desktop.messages.value(0).title, QStringLiteral("Make the folder?"));
+        QVERIFY(QFileInfo(work.file("out")).isDir());
+        QTRY_COMPARE(gui.sources->size(), 3);
         QCOMPARE(gui.sources->row(0).source, work.file("a.mp4"));
         QCOMPARE(gui.sources->row(1).source, work.file("shoot/x.mp4"));
         QCOMPARE(gui.status(), QStringLiteral("Ready"));  // nothing starts until Convert

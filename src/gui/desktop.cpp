@@ -1,0 +1,127 @@
+#include "desktop.h"
+
+#include "naming.h"
+
+#include <QAbstractButton>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVariantMap>
+
+namespace mezzanine {
+
+QString video_filter()
+{
+    QStringList patterns;
+    for (const QString& extension : VIDEO_EXTENSIONS)
+        patterns << QStringLiteral("*.") + extension;
+    return QStringLiteral("Video files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+namespace {
+
+// A path or name with no space in it cannot wrap in a label: it gets a chance to break
+// after each slash and within any long run.
+QString breakable(const QString& text)
+{
+    constexpr QChar may_break(0x200B);
+    QString out;
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > 0 && (c == QLatin1Char('/') || run % 32 == 0))
+            out += may_break;
+    }
+    return out;
+}
+
+int show_message_box(QWidget* parent, const Message& message)
+{
+    const QMessageBox::Icon icon = message.kind == Message::Kind::Error      ? QMessageBox::Critical
+                                   : message.kind == Message::Kind::Question ? QMessageBox::Question
+                                                                             : QMessageBox::Information;
+    QMessageBox box(icon, message.title, breakable(message.text), QMessageBox::NoButton, parent);
+    // A long name wraps within the window rather than widening the box past it.
+    if (parent)
+        box.setStyleSheet(QStringLiteral("QLabel { max-width: %1px; }").arg(std::max(240, parent->width() - 120)));
+    box.setTextFormat(Qt::PlainText);
+    const QStringList labels = message.buttons.isEmpty() ? QStringList{QStringLiteral("&OK")} : message.buttons;
+    const int escape = std::clamp(message.escape_button, 0, int(labels.size()) - 1);
+    QList<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        buttons << box.addButton(labels[i], i == escape ? QMessageBox::RejectRole
+                                            : i == 0    ? QMessageBox::AcceptRole
+                                                        : QMessageBox::ActionRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.setEscapeButton(buttons[escape]);
+    if (!message.details.isEmpty())
+        box.setDetailedText(message.details);
+    box.exec();
+    const int pressed = int(buttons.indexOf(box.clickedButton()));
+    return pressed < 0 ? escape : pressed;
+}
+
+// org.freedesktop.FileManager1 selects the file in its folder; without it, or when it
+// answers with an error, the folder opens. The answer is not waited for.
+bool show_file_in_folder(const QString& path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service))
+        return QDesktopServices::openUrl(folder);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       service, QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
+        if (done->isError())
+            QDesktopServices::openUrl(folder);
+        done->deleteLater();
+    });
+    return true;
+}
+
+bool send_notification(const QString& title, const QString& body)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.freedesktop.Notifications");
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service))
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
+                                                       service, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
+    call << QGuiApplication::applicationDisplayName() << uint(0) << QGuiApplication::desktopFileName() << title << body
+         << QStringList() << hints << int(-1);
+    // Not waited for: the window goes on whatever the service does with it.
+    return bus.send(call);
+}
+
+}  // namespace
+
+DesktopHooks DesktopHooks::system()
+{
+    DesktopHooks hooks;
+    hooks.open_files = [](QWidget* parent, const QString& start_dir) {
+        return QFileDialog::getOpenFileNames(parent, QString(), start_dir, video_filter());
+    };
+    hooks.choose_directory = [](QWidget* parent, const QString& start_dir) {
+        return QFileDialog::getExistingDirectory(parent, QString(), start_dir);
+    };
+    hooks.show_message = show_message_box;
+    hooks.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    hooks.show_in_folder = show_file_in_folder;
+    hooks.notify = send_notification;
+    return hooks;
+}
+
+}  // namespace mezzanine

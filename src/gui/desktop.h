@@ -1,0 +1,46 @@
+// What the window asks of the desktop: choosers, message boxes, opening files and folders,
+// and a notification. A test answers in the desktop's place.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+namespace mezzanine {
+
+// A message box as the window asks for one.
+struct Message {
+    enum class Kind { Information, Error, Question };
+    Kind kind = Kind::Information;
+    QString title;
+    QString text;
+    QString details;      // behind "Show Details..."
+    QStringList buttons;  // the first is the default (Return); none: a single "&OK"
+    // The answer of Escape and of the title bar's close: the safe one.
+    int escape_button = 0;
+};
+
+struct DesktopHooks {
+    // `start_dir`: where the chooser opens.
+    std::function<QStringList(QWidget* parent, const QString& start_dir)> open_files;
+    std::function<QString(QWidget* parent, const QString& start_dir)> choose_directory;
+    // The index of the button pressed; escape_button when the box was closed.
+    std::function<int(QWidget* parent, const Message& message)> show_message;
+    std::function<bool(const QUrl& url)> open_url;
+    // Opens the file's folder in the file manager with the file selected where the file
+    // manager can do that.
+    std::function<bool(const QString& path)> show_in_folder;
+    // A desktop notification; false where no notification service runs.
+    std::function<bool(const QString& title, const QString& body)> notify;
+
+    static DesktopHooks system();
+};
+
+// The file chooser's filter: the video files first, then every file.
+QString video_filter();
+
+}  // namespace mezzanine

@@ -1,0 +1,565 @@
+// The job's presentation: the rows, the bar, the status line and the messages from what
+// the job reports. The widget-free parts are plain functions at the top.
+#include "presentation.h"
+
+#include "estimate.h"
+#include "naming.h"
+#include "plan.h"
+#include "console.h"
+#include "source_probe.h"
+#include "sources_model.h"
+#include "utils.h"
+#include "window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QListView>
+#include <QLabel>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace mezzanine {
+
+namespace {
+
+// How many written files the Success dialog names before "and N more".
+constexpr int files_named = 5;
+
+QString shown_name(const QString& source)
+{
+    return is_web_address(source) ? source : QFileInfo(source).fileName();
+}
+
+// The warnings of the outcomes, under the message: "Notes:" and a line each.
+QString notes_of(const QList<Outcome>& outcomes, bool named)
+{
+    QStringList lines;
+    for (const Outcome& outcome : outcomes) {
+        for (const QString& warning : outcome.notes + outcome.warnings)
+            lines << (named ? QStringLiteral("%1: %2").arg(shown_name(outcome.source), warning) : warning);
+    }
+    return lines.isEmpty() ? QString() : QStringLiteral("\n\nNotes:\n") + lines.join(QLatin1Char('\n'));
+}
+
+// A file this job wrote (not a source that was ready already, nor one from an earlier run).
+bool wrote(const Outcome& outcome)
+{
+    return outcome.kind == Outcome::Kind::Converted && !outcome.already_compatible && !outcome.already_converted
+           && !outcome.output_path.isEmpty();
+}
+
+}  // namespace
+
+QString row_facts(const ConversionPlan& plan)
+{
+    QStringList parts;
+    if (plan.duration)
+        parts << format_clock(*plan.duration);
+    if (plan.width > 0 && plan.height > 0)
+        parts << QStringLiteral("%1×%2").arg(plan.width).arg(plan.height);
+    if (plan.ready_already)
+        parts << QStringLiteral("nothing to write");
+    else if (plan.projected_bytes)
+        parts << QStringLiteral("about ") + format_bytes(*plan.projected_bytes);
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString batch_status(const BatchCounts& counts)
+{
+    if (counts.checking_done >= 0)
+        return QStringLiteral("Checking %1 of %2…").arg(counts.checking_done).arg(counts.checking_total);
+    QStringList parts;
+    if (counts.converting > 0)
+        parts << QStringLiteral("Converting %1 of %2").arg(counts.converting).arg(counts.total);
+    if (counts.downloading > 0)
+        parts << (counts.converting > 0 ? QStringLiteral("downloading %1").arg(counts.downloading)
+                                        : QStringLiteral("Downloading %1 of %2").arg(counts.downloading).arg(counts.total));
+    if (counts.done > 0 || parts.isEmpty())
+        parts << QStringLiteral("%1 done").arg(counts.done);
+    if (parts.size() == 1 && counts.converting == 0 && counts.downloading == 0)
+        parts.first() = QStringLiteral("%1 of %2 done").arg(counts.done).arg(counts.total);
+    return parts.join(QStringLiteral(" · "));
+}
+
+std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
+                                          const std::function<std::optional<QString>(const QString&, QString*)>& read_log)
+{
+    QList<Outcome> converted;
+    QList<Outcome> failed;
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.kind == Outcome::Kind::Converted)
+            converted << outcome;
+        else if (outcome.kind == Outcome::Kind::Failed)
+            failed << outcome;
+    }
+    const auto written = std::find_if(outcomes.cbegin(), outcomes.cend(), wrote);
+    FinalMessage result;
+    Message& message = result.message;
+    const bool named = outcomes.size() > 1;
+
+    if (!failed.isEmpty()) {
+        const auto details_of = [&read_log](const Outcome& outcome) {
+            QStringList lines = outcome.details;
+            if (!outcome.log_path.isEmpty()) {
+                // The log of this very conversion, never one of an earlier run.
+                QString read_error;
+                const auto log = read_log(outcome.log_path, &read_error);
+                lines = QStringList{QStringLiteral("Log: ") + outcome.log_path, QString(),
+                                    QStringLiteral("Last 10 lines of log:")};
+                lines << (log ? without_final_line_break(last_lines(*log, 10))
+                              : QStringLiteral("Could not read log file: ") + read_error);
+            }
+            return lines.join(QLatin1Char('\n'));
+        };
+        message.kind = Message::Kind::Error;
+        message.title = QStringLiteral("Error");
+        if (outcomes.size() == 1) {
+            message.text = QStringLiteral("An error occurred: ") + failed.first().cause;
+            message.details = details_of(failed.first());
+        } else {
+            QStringList text{QStringLiteral("Converted %1 of %2 sources.").arg(converted.size()).arg(outcomes.size()),
+                             QString(), QStringLiteral("Failed:")};
+            QStringList details;
+            for (const Outcome& outcome : failed) {
+                text << QStringLiteral("%1: %2").arg(shown_name(outcome.source), outcome.cause);
+                details << outcome.source + QLatin1Char(':') << details_of(outcome) << QString();
+            }
+            message.text = text.join(QLatin1Char('\n'));
+            message.details = without_final_line_break(details.join(QLatin1Char('\n')));
+        }
+        message.text += notes_of(outcomes, named);
+        message.buttons = QStringList{QStringLiteral("&OK")};
+        // What was written is a click away, failures or not.
+        if (written != outcomes.cend()) {
+            result.folder = QFileInfo(written->output_path).absolutePath();
+            result.open_folder_button = 1;
+            message.buttons << QStringLiteral("&Open Folder");
+        }
+        return result;
+    }
+    if (converted.isEmpty() || converted.size() != outcomes.size())
+        return std::nullopt;
+
+    QStringList names;
+    for (qsizetype i = 0; i < converted.size() && i < files_named; ++i)
+        names << QFileInfo(converted[i].output_path).fileName();
+    if (converted.size() > files_named)
+        names << QStringLiteral("and %1 more").arg(converted.size() - files_named);
+    const QString folder = QFileInfo(converted.first().output_path).absolutePath();
+    message.title = QStringLiteral("Success");
+    message.text = converted.size() == 1
+                       ? QStringLiteral("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
+                       : QStringLiteral("Conversion completed successfully!\n\nWrote %1 files in %2:\n%3")
+                             .arg(converted.size())
+                             .arg(folder, names.join(QLatin1Char('\n')));
+    message.text += notes_of(converted, named);
+    message.buttons = QStringList{QStringLiteral("&OK"), QStringLiteral("&Open Folder")};
+    result.folder = folder;
+    result.open_folder_button = 1;
+    return result;
+}
+
+std::pair<QString, QString> notification_of(const QList<Outcome>& outcomes)
+{
+    const auto count = [&outcomes](Outcome::Kind kind) {
+        return int(std::count_if(outcomes.cbegin(), outcomes.cend(), [kind](const Outcome& o) { return o.kind == kind; }));
+    };
+    const int converted = count(Outcome::Kind::Converted);
+    const int failed = count(Outcome::Kind::Failed);
+    const int cancelled = count(Outcome::Kind::Cancelled);
+    if (failed > 0)
+        return {QStringLiteral("Conversion failed"),
+                outcomes.size() == 1 ? outcomes.first().cause
+                                     : QStringLiteral("%1 of %2 sources failed; %3 converted.")
+                                           .arg(failed).arg(outcomes.size()).arg(converted)};
+    if (cancelled > 0)
+        return {QStringLiteral("Conversion cancelled"),
+                QStringLiteral("%1 of %2 sources converted.").arg(converted).arg(outcomes.size())};
+    return {QStringLiteral("Conversion successful"),
+            outcomes.size() == 1 ? QFileInfo(outcomes.first().output_path).fileName()
+                                 : QStringLiteral("%1 sources converted.").arg(converted)};
+}
+
+// ---- the bar -------------------------------------------------------------------------
+
+void VideoConverterGUI::set_bar_moving(bool moving)
+{
+    if (moving) {
+        progress->setTextVisible(false);
+        progress->setRange(0, 0);
+    } else if (progress->maximum() == 0) {
+        progress->setRange(0, bar_steps);
+    }
+}
+
+void VideoConverterGUI::set_bar_fraction(double fraction)
+{
+    progress->setValue(qRound(fraction * bar_steps));
+    progress->setFormat(QStringLiteral("%p%"));
+    progress->setTextVisible(progress->maximum() > 0 && fraction > 0);
+}
+
+void VideoConverterGUI::show_progress_text(double fraction, std::optional<double> seconds_left)
+{
+    QString text = QStringLiteral("%1%").arg(qFloor(fraction * 100));
+    if (seconds_left)
+        text += QStringLiteral("  ·  %1 left").arg(format_clock(*seconds_left));
+    progress->setFormat(text);
+    progress->setTextVisible(true);
+}
+
+// ---- the job -------------------------------------------------------------------------
+
+void VideoConverterGUI::convert()
+{
+    if (job_running())
+        return;
+    // An address still in the field is what the user means to convert too; text that is
+    // none stays there, with the reason under it.
+    if (!add_url_from_entry())
+        return;
+    if (sources->size() == 0) {
+        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
+                                     QStringLiteral("Please select a file or enter a URL."), {}, {}});
+        return;
+    }
+    if (output_dir_.isEmpty()) {
+        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
+                                     QStringLiteral("Please select an output directory."), {}, {}});
+        return;
+    }
+    const QList<int> rows = sources->rows_to_convert();
+    if (rows.isEmpty()) {
+        hooks_.show_message(master, {Message::Kind::Information, QStringLiteral("Nothing to convert"),
+                                     QStringLiteral("Every source in the list is converted already."), {}, {}});
+        return;
+    }
+    if (!make_output_dir_if_asked(output_dir_))
+        return;
+    set_form_locked(true);
+    set_status(QStringLiteral("Starting..."));
+    _run_conversion(rows);
+}
+
+void VideoConverterGUI::_run_conversion(const QList<int>& rows)
+{
+    JobOptions options = job_defaults_;
+    options.output_dir = output_dir_;
+    options.quality_level = quality_menu->currentText();
+    options.cookies_from_browser = cookies_menu->currentText();
+    options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
+    options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
+    options.skip_existing = skip_existing_check->isChecked();
+    options.always_convert = always_convert_;
+    options.confirm_total_room = true;
+    // The rows' probes are taken again by the job while their files are unchanged.
+    options.earlier_probes = probes->found();
+    job_ids_.clear();
+    fractions_.clear();
+    running_.clear();
+    outcomes_.clear();
+    late_ids_.clear();
+    checking_done_ = -1;
+    checking_total_ = 0;
+    user_scrolled_ = false;
+    QStringList job_sources;
+    for (int row : rows) {
+        job_ids_ << sources->row(row).id;
+        job_sources << sources->row(row).source;
+        options.output_subdirs << sources->row(row).subdir;
+        sources->set_state(row, SourcesModel::State::Waiting);
+        sources->set_result(row, {}, {}, {}, {});
+    }
+    // The previous job has ended; it goes, and with it anything it might still report.
+    conversion_thread = std::make_unique<Job>(job_sources, options);
+    Job* job = conversion_thread.get();
+    connect(job, &Job::stage_changed, this, &VideoConverterGUI::on_stage);
+    connect(job, &Job::progress_changed, this, &VideoConverterGUI::_update_progress);
+    connect(job, &Job::item_finished, this, &VideoConverterGUI::on_item_finished);
+    connect(job, &Job::warning, this, [this](int index, const QString& text) {
+        sources->add_warning(sources->row_of(job_ids_.value(index, -1)), text);
+    });
+    connect(job, &Job::planned, this, [this](int index, const ConversionPlan& plan) {
+        sources->set_facts(sources->row_of(job_ids_.value(index, -1)), row_facts(plan));
+    });
+    connect(job, &Job::checking, this, [this](int done, int total) {
+        checking_done_ = done;
+        checking_total_ = total;
+        if (job_ids_.size() > 1)
+            show_batch_status();
+    });
+    connect(job, &Job::finished, this, &VideoConverterGUI::finish_job);
+    connect(job, &Job::room_short, this, [this, job](qint64 needed, qint64 free) {
+        Message question;
+        question.kind = Message::Kind::Question;
+        question.title = QStringLiteral("Not enough space");
+        question.text = QStringLiteral("The listed sources need about %1 in '%2', and %3 is free.\n\n"
+                                       "Convert anyway? Each source that no longer fits then fails before it starts.")
+                            .arg(format_bytes(needed), output_dir_, format_bytes(free));
+        question.buttons = QStringList{QStringLiteral("&Don't Convert"), QStringLiteral("Convert &Anyway")};
+        question.escape_button = 0;
+        job->answer_room(hooks_.show_message(master, question) == 1);
+    });
+    job_clock_.start();
+    job->start();
+}
+
+bool VideoConverterGUI::join_running_job(int row)
+{
+    if (!conversion_thread || row < 0)
+        return false;
+    const SourcesModel::Row& r = sources->row(row);
+    const int index = conversion_thread->add_source(r.source, r.subdir);
+    if (index < 0) {
+        // The job is ending: the row starts the next one.
+        late_ids_ << r.id;
+        return false;
+    }
+    while (job_ids_.size() < index)
+        job_ids_ << -1;
+    job_ids_.insert(index, r.id);
+    if (job_ids_.size() > 1)
+        show_batch_status();
+    return true;
+}
+
+void VideoConverterGUI::show_batch_status()
+{
+    BatchCounts counts;
+    counts.total = int(job_ids_.size());
+    counts.done = int(outcomes_.size());
+    if (checking_done_ >= 0 && running_.isEmpty() && outcomes_.isEmpty()) {
+        counts.checking_done = checking_done_;
+        counts.checking_total = checking_total_;
+    }
+    for (const Stage stage : running_)
+        ++(stage == Stage::Downloading ? counts.downloading : counts.converting);
+    set_status(batch_status(counts));
+}
+
+// A batch fills the bar as a whole: each source counts for its share, a finished one
+// whole; the time left is what the batch took so far, for what it has still to do.
+void VideoConverterGUI::show_batch_fraction()
+{
+    double sum = 0;
+    for (double fraction : fractions_)
+        sum += fraction;
+    const double whole = job_ids_.isEmpty() ? 0 : std::min(1.0, sum / double(job_ids_.size()));
+    set_bar_moving(false);
+    set_bar_fraction(whole);
+    QString text = QStringLiteral("%1%  ·  %2 of %3 done").arg(qFloor(whole * 100)).arg(outcomes_.size()).arg(job_ids_.size());
+    const double elapsed = job_clock_.elapsed() / 1000.0;
+    if (whole >= 0.01 && elapsed >= 2 && whole < 1)
+        text += QStringLiteral("  ·  %1 left").arg(format_clock(elapsed * (1 - whole) / whole));
+    progress->setFormat(text);
+    progress->setTextVisible(true);
+}
+
+void VideoConverterGUI::follow_running_row(int row)
+{
+    if (user_scrolled_ || row < 0)
+        return;
+    following_ = true;
+    sources_view->scrollTo(sources->index(row));
+    following_ = false;
+}
+
+void VideoConverterGUI::on_stage(int index, Stage stage)
+{
+    const int row = sources->row_of(job_ids_.value(index, -1));
+    const bool batch = job_ids_.size() > 1;
+    checking_done_ = -1;
+    switch (stage) {
+    case Stage::Downloading:
+        running_.insert(index, stage);
+        sources->set_state(row, SourcesModel::State::Downloading);
+        follow_running_row(row);
+        if (batch) {
+            show_batch_status();
+            show_batch_fraction();
+        } else {
+            set_status(QStringLiteral("Downloading video..."));
+            set_bar_moving(true);
+        }
+        break;
+    case Stage::Probing:
+        running_.insert(index, Stage::Converting);
+        sources->set_state(row, SourcesModel::State::Converting);
+        follow_running_row(row);
+        if (batch) {
+            show_batch_status();
+            show_batch_fraction();
+        } else {
+            set_status(QStringLiteral("Converting video..."));
+            set_bar_moving(false);
+            set_bar_fraction(0);
+        }
+        break;
+    case Stage::Converting:
+        break;
+    }
+}
+
+void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
+{
+    const int row = sources->row_of(job_ids_.value(index, -1));
+    const bool batch = job_ids_.size() > 1;
+    if (reported.fraction && !reported.download)
+        fractions_[index] = *reported.fraction;
+    if (reported.download) {
+        // The status line keeps "Downloading video..."; the bar fills when the size is known.
+        const QString detail = describe_download_progress(*reported.download);
+        sources->set_state(row, SourcesModel::State::Downloading, detail);
+        if (batch) {
+            show_batch_fraction();
+            return;
+        }
+        if (!reported.fraction) {
+            set_bar_moving(true);
+            return;
+        }
+        set_bar_moving(false);
+        set_bar_fraction(*reported.fraction);
+        progress->setFormat(detail);
+        progress->setTextVisible(true);
+        return;
+    }
+    if (!reported.fraction) {
+        sources->set_state(row, SourcesModel::State::Converting, format_clock(reported.position_seconds));
+        if (batch)
+            show_batch_fraction();
+        else
+            set_bar_moving(true);
+        return;
+    }
+    QString detail = QStringLiteral("%1%").arg(qFloor(*reported.fraction * 100));
+    if (reported.seconds_left)
+        detail += QStringLiteral(" · %1 left").arg(format_clock(*reported.seconds_left));
+    sources->set_state(row, SourcesModel::State::Converting, detail);
+    if (batch) {
+        show_batch_fraction();
+        return;
+    }
+    set_bar_moving(false);
+    set_bar_fraction(*reported.fraction);
+    if (*reported.fraction > 0)
+        show_progress_text(*reported.fraction, reported.seconds_left);
+}
+
+void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
+{
+    const int id = job_ids_.value(index, -1);
+    const int row = sources->row_of(id);
+    outcomes_.insert(id, outcome);
+    running_.remove(index);
+    fractions_[index] = 1.0;
+    sources->set_result(row, outcome.output_path, outcome.log_path, outcome.cause, outcome.details);
+    switch (outcome.kind) {
+    case Outcome::Kind::Converted:
+        sources->set_state(row, SourcesModel::State::Done,
+                           outcome.already_compatible ? QStringLiteral("already compatible with DaVinci Resolve")
+                           : outcome.already_converted ? QStringLiteral("converted before: ") + QFileInfo(outcome.output_path).fileName()
+                                                       : QFileInfo(outcome.output_path).fileName());
+        for (const QString& note : outcome.notes)
+            sources->add_warning(row, note);
+        break;
+    case Outcome::Kind::Failed:
+        sources->set_state(row, SourcesModel::State::Failed, outcome.cause);
+        break;
+    case Outcome::Kind::Cancelled:
+        // A stopped conversion's playable part, under its incomplete name.
+        sources->set_state(row, SourcesModel::State::Cancelled,
+                           outcome.output_path.isEmpty() ? QString() : QFileInfo(outcome.output_path).fileName());
+        break;
+    }
+    if (job_ids_.size() > 1) {
+        show_batch_fraction();
+        if (!conversion_thread || !conversion_thread->stop_requested())
+            show_batch_status();
+    }
+}
+
+void VideoConverterGUI::finish_job()
+{
+    if (close_when_stopped_) {
+        master->close();
+        return;
+    }
+    set_form_locked(false);
+    set_bar_moving(false);
+    running_.clear();
+    const auto count = [this](Outcome::Kind kind) {
+        return std::count_if(outcomes_.cbegin(), outcomes_.cend(), [kind](const Outcome& o) { return o.kind == kind; });
+    };
+    const auto converted = count(Outcome::Kind::Converted);
+    const auto failed = count(Outcome::Kind::Failed);
+    set_bar_fraction(!outcomes_.isEmpty() && converted == outcomes_.size() ? 1 : 0);
+    if (failed > 0) {
+        const auto first_failure = std::find_if(outcomes_.cbegin(), outcomes_.cend(),
+                                                [](const Outcome& o) { return o.kind == Outcome::Kind::Failed; });
+        set_status(outcomes_.size() == 1 ? QStringLiteral("Error: ") + first_failure->cause
+                                         : QStringLiteral("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes_.size()));
+    } else if (count(Outcome::Kind::Cancelled) > 0) {
+        set_status(QStringLiteral("Conversion cancelled."));
+    } else if (converted > 0) {
+        set_status(QStringLiteral("Conversion successful!"));
+    } else if (status() == QLatin1String("Starting...") || status().startsWith(QLatin1String("Checking"))) {
+        set_status(QStringLiteral("Ready"));
+    }
+    // Rows listed as the job took its last source start the next job, unless it was stopped.
+    QList<int> late;
+    const bool stopped = conversion_thread && conversion_thread->stop_requested();
+    for (int id : std::as_const(late_ids_)) {
+        const int row = sources->row_of(id);
+        if (row >= 0 && sources->row(row).state == SourcesModel::State::Waiting)
+            late << row;
+    }
+    late_ids_.clear();
+    if (!late.isEmpty() && !stopped) {
+        set_form_locked(true);
+        _run_conversion(late);
+        return;
+    }
+    notify_if_inactive();
+    if (asking_to_close_)
+        report_waiting_ = true;
+    else
+        report_outcomes();
+}
+
+void VideoConverterGUI::notify_if_inactive()
+{
+    if (outcomes_.isEmpty() || master->isActiveWindow() || !hooks_.notify)
+        return;
+    const auto [title, body] = notification_of(outcomes_.values());
+    hooks_.notify(title, body);
+}
+
+void VideoConverterGUI::report_outcomes()
+{
+    const auto final = final_message(outcomes_.values(), [](const QString& path, QString* error) {
+        return read_text_file(path, error);
+    });
+    if (!final)
+        return;
+    if (hooks_.show_message(master, final->message) == final->open_folder_button && final->open_folder_button >= 0
+        && !hooks_.open_url(QUrl::fromLocalFile(final->folder)))
+        print_err(QStringLiteral("Warning: Could not open '%1' in a file manager.").arg(final->folder));
+}
+
+void VideoConverterGUI::cancel_conversion()
+{
+    // The running tool is asked to stop at once; the status and the rows tell the rest.
+    set_status(QStringLiteral("Cancellation requested..."));
+    if (conversion_thread)
+        conversion_thread->stop();
+    // Convert comes back when the job has ended, so that two jobs never overlap.
+    cancel_button->setEnabled(false);
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,49 @@
+// How the window tells a job: the rows' facts, the status line, and the message and the
+// notification that close a batch. Plain functions of what the job reported, with no
+// widget in them.
+#pragma once
+
+#include "desktop.h"
+#include "job.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace mezzanine {
+
+struct ConversionPlan;
+
+// "0:42 · 1920×1080 · about 1.2 GB": the source's length, its frame and what it writes.
+QString row_facts(const ConversionPlan& plan);
+
+// What a batch is doing, for the status line.
+struct BatchCounts {
+    int total = 0;
+    int checking_done = -1;  // during the room check: how many are probed
+    int checking_total = 0;
+    int downloading = 0;
+    int converting = 0;
+    int done = 0;  // finished, whatever the way
+};
+// "Checking 12 of 40…", "Converting 2 of 4 · 1 done", "Downloading 1 of 3 · converting 1 · 1 done".
+QString batch_status(const BatchCounts& counts);
+
+// The message a job ends with, and what its buttons do.
+struct FinalMessage {
+    Message message;
+    int open_folder_button = -1;  // the index of "Open Folder", when there is one
+    QString folder;               // what it opens
+};
+// Nothing for a job that was stopped with no failure. `read_log` gives a log's text (its
+// last lines go under "Show Details...").
+std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
+                                          const std::function<std::optional<QString>(const QString& path, QString* error)>& read_log);
+
+// The title and text of the desktop notification that says how a job ended.
+std::pair<QString, QString> notification_of(const QList<Outcome>& outcomes);
+
+}  // namespace mezzanine

@@ -35,18 +35,30 @@ QMessageBox, QDialog { background-color: %1; }
 QAbstractItemView { background-color: %9; color: %2; selection-background-color: %4; selection-color: %5; }
 QHeaderView::section { background-color: %13; color: %2; border: none; padding: 3px 6px; }
 QScrollArea, QWidget#qt_scrollarea_viewport, QWidget#mezzanine_content { background: transparent; border: none; }
-QListView#sources { background-color: %3; border: 2px solid %3; border-radius: 6px; padding: 2px; }
+QListView#sources { background-color: %3; border: 2px solid %10; border-radius: 6px; padding: 2px; }
 QListView#sources::item { padding: 2px 4px; }
+QCheckBox { spacing: 6px; padding: 2px; border: 2px solid transparent; border-radius: 4px; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %10; border-radius: 3px; background-color: %9; }
+QCheckBox::indicator:checked { background-color: %4; border-color: %4; image: url(:/mezzanine/check.svg); }
 QPushButton:focus { border: 2px solid %16; padding: 4px 16px; }
 QComboBox:focus { border: 2px solid %16; padding: 2px 8px; }
-QLineEdit:focus, QListView#sources:focus { border-color: %16; }
+QLineEdit:focus, QListView#sources:focus, QCheckBox:focus { border-color: %16; }
 QLabel#quality_info { color: %8; font-size: 12px; }
 QLineEdit:disabled, QListView#sources:disabled, QCheckBox:disabled { color: %8; }
 QComboBox:disabled { background-color: %7; color: %8; }
+QProgressBar { color: %17; }
+QLabel#home_link { color: %18; font-size: 12pt; }
+QMenu { background-color: %13; color: %2; border: 1px solid %10; padding: 4px 0; }
+QMenu::item { padding: 4px 20px; }
+QMenu::item:selected { background-color: %4; color: %5; }
+QMenu::item:disabled { color: %8; }
+QMenu::separator { height: 1px; background: %10; margin: 4px 8px; }
+QToolTip { background-color: %13; color: %2; border: 1px solid %10; }
 )")
         .arg(c("window"), c("text"), c("two_tone"), c("button"), c("button_text"), c("button_hover"),
              c("button_disabled"), c("text_disabled"), c("field"))
-        .arg(c("field_border"), c("menu"), c("menu_text"), c("menu_dropdown"), c("bar_track"), c("bar"), c("focus"));
+        .arg(c("field_border"), c("menu"), c("menu_text"), c("menu_dropdown"), c("bar_track"), c("bar"), c("focus"),
+             c("bar_text"), c("link"));
 }
 
 QPalette theme_palette(const ColourTheme& theme, bool dark)
@@ -88,25 +100,27 @@ ColourTheme builtin_theme()
     const auto set = [&](const char* role, const char* light, const char* dark) {
         theme.roles.insert(QLatin1String(role), {QColor(QLatin1String(light)), QColor(QLatin1String(dark))});
     };
-    set("window", "#EBEBEB", "#242424");
-    set("text", "#1A1A1A", "#DCE4EE");
-    set("text_disabled", "#7A7A7A", "#8A8A8A");
-    set("two_tone", "#BFBFBF", "#404040");
-    set("button", "#3B8ED0", "#1F6AA5");
-    set("button_hover", "#36719F", "#144870");
+    set("window", "#F2F3F5", "#1E2126");
+    set("text", "#16191D", "#E3E7EC");
+    set("text_disabled", "#585F68", "#A3AAB3");
+    set("two_tone", "#E1E4E8", "#33373D");
+    set("button", "#2867A6", "#3275BF");
+    set("button_hover", "#1F5489", "#2C68AA");
     set("button_text", "#FFFFFF", "#FFFFFF");
-    set("button_disabled", "#A9C3D8", "#2B3A47");
-    set("field", "#F9F9FA", "#343638");
-    set("field_border", "#979DA2", "#565B5E");
-    set("menu", "#3B8ED0", "#1F6AA5");
+    set("button_disabled", "#D3DCE6", "#353C46");
+    set("field", "#FFFFFF", "#2A2E34");
+    set("field_border", "#737A83", "#7D8590");
+    set("menu", "#2867A6", "#3275BF");
     set("menu_text", "#FFFFFF", "#FFFFFF");
-    set("menu_dropdown", "#F2F2F2", "#2B2B2B");
-    set("switch_on", "#3B8ED0", "#1F6AA5");
-    set("switch_off", "#939BA2", "#4A4D50");
-    set("switch_knob", "#FFFFFF", "#D5D9DE");
-    set("bar", "#3B8ED0", "#1F6AA5");
-    set("bar_track", "#C4C7CA", "#4A4D50");
-    set("focus", "#C4610F", "#F0A04B");
+    set("menu_dropdown", "#FFFFFF", "#262A30");
+    set("switch_on", "#2867A6", "#3275BF");
+    set("switch_off", "#737A83", "#7D8590");
+    set("switch_knob", "#FFFFFF", "#FFFFFF");
+    set("bar", "#4A82C8", "#3173BD");
+    set("bar_track", "#E4E7EB", "#1A1D21");
+    set("bar_text", "#000000", "#FFFFFF");
+    set("focus", "#B04F00", "#F0A04B");
+    set("link", "#1F5FAF", "#8AB8F0");
     return theme;
 }
 

@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -101,6 +102,8 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     scroll_area->setFrameShape(QFrame::NoFrame);
     scroll_area->setWidgetResizable(true);
     scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control, never to the area itself, where focus would not show.
+    scroll_area->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("mezzanine_content"));
     scroll_area->setWidget(content);
@@ -109,9 +112,15 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     auto* form = new QVBoxLayout(content);
     form->setContentsMargins(20, 10, 20, 0);
     form->setSpacing(0);
-    const auto add = [form](QWidget* widget, int space_before, Qt::Alignment alignment = Qt::AlignHCenter,
-                            int stretch = 0) {
-        form->addSpacing(space_before);
+    // The gaps between the rows close up on a short screen (see fit_spacing).
+    const auto space = [this, form](int height) {
+        auto* gap = new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        form->addSpacerItem(gap);
+        gaps_.append({gap, height});
+    };
+    const auto add = [form, space](QWidget* widget, int space_before, Qt::Alignment alignment = Qt::AlignHCenter,
+                                   int stretch = 0) {
+        space(space_before);
         form->addWidget(widget, stretch, alignment);
     };
     // No label in the scroll area wraps: a label that wraps makes the area size its content
@@ -124,7 +133,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
 
     mode_switch = new ToggleSwitch(QStringLiteral("Dark &Mode"), content);
     mode_switch->setChecked(true);
-    toggle_mode();
+    set_appearance(true);
     connect(mode_switch, &ToggleSwitch::toggled, this, [this] { toggle_mode(); });
     add(mode_switch, 0, Qt::AlignLeft);
 
@@ -199,14 +208,14 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     list_buttons->setSpacing(10);
     browse_button = new QPushButton(QStringLiteral("&Browse"), content);
     connect(browse_button, &QPushButton::clicked, this, [this] { browse_file(); });
-    clear_finished_button = new QPushButton(QStringLiteral("Clear Fi&nished"), content);
+    clear_finished_button = new QPushButton(QStringLiteral("C&lear Finished"), content);
     clear_finished_button->setToolTip(QStringLiteral("Removes the rows that are done from the list."));
     connect(clear_finished_button, &QPushButton::clicked, this, [this] { clear_finished(); });
     list_buttons->addStretch(1);
     list_buttons->addWidget(browse_button);
     list_buttons->addWidget(clear_finished_button);
     list_buttons->addStretch(1);
-    form->addSpacing(10);
+    space(10);
     form->addLayout(list_buttons);
 
     url_label = new QLabel(QStringLiteral("&URL:"), content);
@@ -284,7 +293,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     target_row->addWidget(make_label);
     target_row->addWidget(make_menu);
     target_row->addSpacing(16);
-    form->addSpacing(20);
+    space(20);
     form->addLayout(choices);
     quality_info_label = new QLabel(content);
     quality_info_label->setObjectName(QStringLiteral("quality_info"));
@@ -305,17 +314,24 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     skip_existing_check = new QCheckBox(QStringLiteral("Skip files conver&ted before"), content);
     target_row->addWidget(skip_existing_check);
     target_row->addStretch(1);
-    form->addSpacing(10);
+    space(10);
     form->addLayout(target_row);
 
-    convert_button = new QPushButton(QStringLiteral("&Convert"), content);
+    space(10);
+
+    // Convert and Cancel sit below the form, out of the scroll area: on the smallest screen
+    // they stay in view, and the form above them scrolls.
+    convert_button = new QPushButton(QStringLiteral("&Convert"), master);
     connect(convert_button, &QPushButton::clicked, this, [this] { convert(); });
-    add(convert_button, 20);
-    cancel_button = new QPushButton(QStringLiteral("Ca&ncel"), content);
+    cancel_button = new QPushButton(QStringLiteral("Ca&ncel"), master);
     cancel_button->setEnabled(false);
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_conversion(); });
-    add(cancel_button, 10);
-    form->addSpacing(10);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    actions->addStretch(1);
+    actions->addWidget(convert_button);
+    actions->addWidget(cancel_button);
+    actions->addStretch(1);
 
     progress = new QProgressBar(master);
     progress->setOrientation(Qt::Horizontal);
@@ -338,7 +354,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     link_font.setUnderline(true);
     gitea_link->setFont(link_font);
     gitea_link->setCursor(Qt::PointingHandCursor);
-    gitea_link->setStyleSheet(QStringLiteral("color: #4077d1; font-size: 12pt;"));
+    gitea_link->setObjectName(QStringLiteral("home_link"));
     connect(gitea_link, &LinkLabel::clicked, this, [this] { open_link(QUrl(HOME_PAGE_URL)); });
     footer->addWidget(nickname_label);
     footer->addStretch(1);
@@ -347,6 +363,9 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     auto* bottom = new QVBoxLayout;
     bottom->setContentsMargins(10, 0, 10, 10);
     bottom->setSpacing(0);
+    bottom->addSpacing(10);
+    bottom->addLayout(actions);
+    bottom->addSpacing(12);
     bottom->addWidget(progress);
     bottom->addSpacing(15);
     bottom->addWidget(status_label);
@@ -390,6 +409,16 @@ void VideoConverterGUI::place_on(const QRect& available)
     const int y = std::clamp(100, available.top(),
                              std::max(available.top(), available.bottom() + 1 - height - frame_height));
     master->move(x, y);
+}
+
+void VideoConverterGUI::fit_spacing()
+{
+    // Below 700 pixels the form's gaps are halved, so that a 1024×600 screen shows it whole.
+    const bool short_screen = master->height() < 700;
+    for (const auto& [gap, height] : std::as_const(gaps_))
+        gap->changeSize(0, short_screen ? height / 2 : height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (scroll_area && scroll_area->widget() && scroll_area->widget()->layout())
+        scroll_area->widget()->layout()->invalidate();
 }
 
 void VideoConverterGUI::open_link(const QUrl& url)
@@ -923,6 +952,9 @@ bool VideoConverterGUI::eventFilter(QObject* watched, QEvent* event)
     if (watched != master)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::Resize:
+        fit_spacing();
+        break;
     case QEvent::Close:
         // A conversion is never left writing with no window to stop it.
         if (!may_close()) {

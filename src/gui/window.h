@@ -30,6 +30,7 @@ class QListView;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QWidget;
 
 namespace mezzanine {
@@ -180,6 +181,7 @@ private:
     void set_bar_fraction(double fraction);
     void show_progress_text(double fraction, std::optional<double> seconds_left);
     void restore_settings();
+    void fit_spacing();
     void save_geometry();
     // An output directory that does not exist: made when the user says so. False when not.
     bool make_output_dir_if_asked(const QString& dir);
@@ -208,6 +210,7 @@ private:
     bool report_waiting_ = false;
     bool close_when_stopped_ = false;
     int walks_running_ = 0;        // folders being walked for their files
+    QList<std::pair<QSpacerItem*, int>> gaps_;  // the form's gaps, at their full height
     QList<int> late_ids_;          // rows listed as the job took its last source
 };
 

@@ -322,6 +322,50 @@ private slots:
         QCOMPARE(record.progress_of[0].last().fraction, std::optional<double>(1.0));
     }
 
+    // The room check says how far it is and takes a probe made earlier while its file is
+    // unchanged; a source added while the job runs is converted in it, and once the job has
+    // taken its last source it takes no more.
+    void sources_added_while_it_runs()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"), {320, 240, 1.0, true});
+        make_clip(work.file("b.mp4"), {320, 240, 0.3, true});
+        make_clip(work.file("c.mp4"), {320, 240, 0.3, true});
+        const ProbeResult earlier = probe_media(work.file("a.mp4"));
+        QVERIFY(earlier.probe);
+        qputenv("MEZZANINE_PROBE_LOG", work.file("probes.txt").toLocal8Bit());
+        JobOptions options;
+        options.output_dir = work.path();
+        options.parallel = 1;
+        options.confirm_total_room = true;
+        options.earlier_probes.insert(work.file("a.mp4"), remembered(*earlier.probe, work.file("a.mp4")));
+        Job job({work.file("a.mp4"), work.file("c.mp4")}, options);
+        Record record(job);
+        QStringList checked;
+        connect(&job, &Job::checking, this, [&](int done, int total) { checked << QStringLiteral("%1/%2").arg(done).arg(total); });
+        QList<int> planned;
+        connect(&job, &Job::planned, this, [&](int index, const ConversionPlan& plan) {
+            planned << index;
+            QCOMPARE(plan.width, 320);
+        });
+        int added = -1;
+        connect(&job, &Job::stage_changed, this, [&](int index, Stage stage) {
+            if (index == 0 && stage == Stage::Converting)
+                added = job.add_source(work.file("b.mp4"));
+        });
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        qunsetenv("MEZZANINE_PROBE_LOG");
+        QCOMPARE(checked, (QStringList{"0/2", "1/2", "2/2"}));
+        QCOMPARE(added, 2);
+        QCOMPARE(record.events.filter("converted"), (QStringList{"0 converted", "1 converted", "2 converted"}));
+        QCOMPARE(record.outcomes.last().output_path, work.file("recoded_b_DR_compatible.mov"));
+        QVERIFY(planned.contains(2));
+        // c and b were probed; a's earlier probe held.
+        QCOMPARE(probe_runs(work.file("probes.txt")), 2);
+        QCOMPARE(job.add_source(work.file("b.mp4")), -1);
+    }
+
     void init()
     {
         qunsetenv("MEZZANINE_FAKE_SCRIPT");

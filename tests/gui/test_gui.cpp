@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QSet>
+#include <QTimer>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -131,6 +134,14 @@ struct Window {
     VideoConverterGUI gui;
 };
 
+// A file named as a video that holds none.
+void write_not_a_video(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a video\n");
+}
+
 int top_of(QWidget* widget) { return widget->mapTo(widget->window(), QPoint(0, 0)).y(); }
 
 bool bar_full(const QProgressBar* bar) { return bar->maximum() > 0 && bar->value() == bar->maximum(); }
@@ -194,11 +205,14 @@ private slots:
         const QList<QWidget*> order{g.mode_switch,       g.label,         g.sources_view,  g.browse_button,
                                     g.url_label,         g.url_entry,     g.quality_menu,  g.quality_info_label,
                                     g.output_dir_label,  g.output_dir_button, g.output_dir_path_label,
-                                    g.convert_button,    g.cancel_button, g.progress,      g.status_label,
+                                    g.convert_button,    g.progress,      g.status_label,
                                     g.footer_frame};
         for (qsizetype i = 1; i < order.size(); ++i)
             QVERIFY2(top_of(order[i - 1]) < top_of(order[i]), qPrintable(QString::number(i)));
         QCOMPARE(top_of(g.quality_menu), top_of(g.cookies_menu));
+        QCOMPARE(top_of(g.convert_button), top_of(g.cancel_button));
+        // The first field takes the keys at once.
+        QCOMPARE(QApplication::focusWidget(), g.url_entry);
         QVERIFY(top_of(g.footer_frame) + g.footer_frame->height() <= 750);
         QVERIFY(top_of(g.footer_frame) + g.footer_frame->height() >= 730);
         QVERIFY(g.sources_view->height() > 100);
@@ -519,19 +533,25 @@ private slots:
         WorkingDirectory work;
         make_clip(work.file("long.mp4"), {1280, 720, 4.0, true});
         make_clip(work.file("short.mp4"), {320, 240, 0.2, true});
+        make_clip(work.file("mid.mp4"), {320, 240, 1.0, true});
         QWidget root;
         FakeDesktop desktop;
         JobOptions options = Window::quick();
         options.parallel = 2;
         VideoConverterGUI gui(&root, desktop.hooks(), QString(), options);
-        gui.add_sources({work.file("long.mp4"), work.file("short.mp4")});
+        gui.add_sources({work.file("long.mp4"), work.file("short.mp4"), work.file("mid.mp4")});
         gui.set_output_dir(work.path());
+        QSignalSpy statuses(&gui, &VideoConverterGUI::status_changed);
         QTest::mouseClick(gui.convert_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(gui.progress->format().contains("1 of 2 done"), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(gui.progress->format().contains("1 of 3 done"), 60'000);
         QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
+        // The status counts what runs side by side, and what is done.
+        QVERIFY2(seen(statuses).contains("Converting 2 of 3"), qPrintable(seen(statuses).join(" | ")));
+        QVERIFY2(seen(statuses).contains("Converting 2 of 3 · 1 done"), qPrintable(seen(statuses).join(" | ")));
         QCOMPARE(desktop.messages.size(), 1);
-        QCOMPARE(desktop.messages[0].text, "Conversion completed successfully!\n\nWrote 2 files in " + work.path()
-                                               + ":\nrecoded_long_DR_compatible.mov\nrecoded_short_DR_compatible.mov");
+        QCOMPARE(desktop.messages[0].text, "Conversion completed successfully!\n\nWrote 3 files in " + work.path()
+                                               + ":\nrecoded_long_DR_compatible.mov\nrecoded_short_DR_compatible.mov"
+                                                 "\nrecoded_mid_DR_compatible.mov");
         QVERIFY(bar_full(gui.progress));
     }
 
@@ -590,10 +610,7 @@ private slots:
     {
         Window w;
         make_clip(w.work.file("good.mp4"));
-        QFile notes(w.work.file("notes.mp4"));
-        QVERIFY(notes.open(QIODevice::WriteOnly));
-        notes.write("not a video\n");
-        notes.close();
+        write_not_a_video(w.work.file("notes.mp4"));
         w.choose({w.work.file("missing.mp4"), w.work.file("good.mp4"), w.work.file("notes.mp4")}, w.work.path());
         w.convert_and_wait();
         QCOMPARE(w.gui.status(), QStringLiteral("Error: 2 of 3 sources failed."));
@@ -843,19 +860,26 @@ private slots:
 
     // On a screen smaller than the window the window opens smaller, wholly on it, and the
     // form scrolls so that every control can be reached.
+    // On a 1024×600 screen the window fits, and Convert and Cancel are in view without
+    // scrolling: the list gives way first, then the form above them scrolls.
     void a_small_screen()
     {
         Window w;
-        const QRect screen(0, 0, 1024, 560);
-        w.gui.place_on(screen);
+        for (const QRect& screen : {QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 480)}) {
+            w.gui.place_on(screen);
+            QCoreApplication::processEvents();
+            QVERIFY(screen.contains(w.root.frameGeometry()));
+            for (QWidget* button : {w.gui.convert_button, w.gui.cancel_button}) {
+                const QRect place(button->mapTo(&w.root, QPoint(0, 0)), button->size());
+                QVERIFY2(w.root.rect().contains(place) && button->isVisible(), qPrintable(QString::number(screen.height())));
+            }
+            QVERIFY(top_of(w.gui.status_label) + w.gui.status_label->height() <= screen.height());
+            QVERIFY(w.gui.sources_view->height() >= w.gui.sources_view->minimumHeight());
+        }
+        // At 600 the list has shrunk and the form needs no scrolling.
+        w.gui.place_on(QRect(0, 0, 1024, 600));
         QCoreApplication::processEvents();
-        QVERIFY(screen.contains(w.root.frameGeometry()));
-        QVERIFY(w.root.height() < 560);
-        QVERIFY(w.gui.scroll_area->verticalScrollBar()->maximum() > 0);
-        w.gui.scroll_area->ensureWidgetVisible(w.gui.cancel_button);
-        const QPoint cancel = w.gui.cancel_button->mapTo(w.gui.scroll_area->viewport(), QPoint(0, 0));
-        QVERIFY(cancel.y() >= 0 && cancel.y() + w.gui.cancel_button->height() <= w.gui.scroll_area->viewport()->height());
-        QVERIFY(top_of(w.gui.status_label) + w.gui.status_label->height() <= 560);
+        QCOMPARE(w.gui.scroll_area->verticalScrollBar()->maximum(), 0);
     }
 
     // Keys: Ctrl+O is Browse; every control, the switch included, can take the focus.
@@ -871,6 +895,244 @@ private slots:
             QVERIFY(control->focusPolicy() & Qt::TabFocus);
         QTest::keyClick(&w.root, Qt::Key_Q, Qt::AltModifier);  // Alt+Q: the quality menu
         QCOMPARE(QApplication::focusWidget(), w.gui.quality_menu);
+    }
+
+    // Tab goes through every control, and wherever the focus is, it has an outline of its
+    // own (a control the theme draws one for).
+    void focus_always_shows()
+    {
+        Window w;
+        const QList<QWidget*> outlined{w.gui.mode_switch,   w.gui.sources_view,      w.gui.browse_button,
+                                       w.gui.url_entry,     w.gui.quality_menu,      w.gui.cookies_menu,
+                                       w.gui.edition_menu,  w.gui.make_menu,         w.gui.skip_existing_check,
+                                       w.gui.output_dir_button, w.gui.convert_button, w.gui.cancel_button,
+                                       w.gui.clear_finished_button};
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        QSet<QWidget*> visited;
+        for (int i = 0; i < 20; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(outlined.contains(focused), focused ? qPrintable(focused->metaObject()->className()) : "nothing");
+            visited << focused;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QVERIFY(visited.contains(w.gui.convert_button) && visited.contains(w.gui.url_entry));
+    }
+
+    // A source added while a job runs joins it: Browse, a drop and the address field alike,
+    // and the list stays open and follows the running row.
+    void added_during_a_job()
+    {
+        Window w;
+        make_clip(w.work.file("first.mp4"), {1280, 720, 6.0, false});
+        make_clip(w.work.file("second.mp4"), {320, 240, 0.5, true});
+        make_clip(w.work.file("third.mp4"), {320, 240, 0.5, true});
+        w.choose({w.work.file("first.mp4")}, w.work.path());
+        QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(0).startsWith("converting"), 30'000);
+        QVERIFY(w.gui.sources_view->isEnabled());
+        w.choose({w.work.file("second.mp4")}, QString());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(w.work.file("third.mp4"))});
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w.root, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w.root, &drop);
+        QCOMPARE(w.gui.sources->size(), 3);
+        QVERIFY(w.gui.job_running());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 120'000);
+        QCOMPARE(w.row(0), QStringLiteral("done → recoded_first_DR_compatible.mov"));
+        QCOMPARE(w.row(1), QStringLiteral("done → recoded_second_DR_compatible.mov"));
+        QCOMPARE(w.row(2), QStringLiteral("done → recoded_third_DR_compatible.mov"));
+        // One job, one message for all three.
+        QCOMPARE(seen(statuses).count("Starting..."), 1);
+        QVERIFY2(seen(statuses).contains("Converting 1 of 3 · 2 done"), qPrintable(seen(statuses).join(" | ")));
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QVERIFY(w.desktop.messages[0].text.startsWith("Conversion completed successfully!\n\nWrote 3 files in "));
+    }
+
+    // A long list follows the running row while the job runs, unless the user scrolled.
+    void the_list_follows_the_running_row()
+    {
+        Window w;
+        QStringList files;
+        for (int i = 0; i < 30; ++i) {
+            files << w.work.file(QStringLiteral("c%1.mp4").arg(i, 2, 10, QLatin1Char('0')));
+            if (i == 0)
+                make_clip(files.last(), {320, 240, 0.2, false});
+            else
+                QFile::copy(files.first(), files.last());
+        }
+        w.choose(files, w.work.path());
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(25).startsWith("converting") || w.row(25).startsWith("done"), 120'000);
+        const QRect last = w.gui.sources_view->visualRect(w.gui.sources->index(25));
+        QVERIFY(w.gui.sources_view->viewport()->rect().intersects(last));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 120'000);
+    }
+
+    // The rows' actions on a done and a failed row, by menu, key and double click.
+    void row_actions()
+    {
+        Window w;
+        make_clip(w.work.file("good.mp4"));
+        write_not_a_video(w.work.file("bad.mp4"));
+        w.choose({w.work.file("good.mp4"), w.work.file("bad.mp4")}, w.work.path());
+        w.convert_and_wait();
+        QCOMPARE(w.row(0), QStringLiteral("done → recoded_good_DR_compatible.mov"));
+        QVERIFY(w.row(1).startsWith("failed → "));
+        const QString output = w.work.file("recoded_good_DR_compatible.mov");
+        QCOMPARE(w.gui.sources->index(0).data(Qt::ToolTipRole).toString(),
+                 "Source: " + w.work.file("good.mp4") + "\nOutput: " + output);
+        QCOMPARE(w.gui.sources->index(1).data(Qt::ToolTipRole).toString(), "Source: " + w.work.file("bad.mp4"));
+        // The batch with a failure still offers the folder of what it wrote.
+        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&OK", "&Open Folder"}));
+        w.desktop.messages.clear();
+        w.desktop.opened.clear();
+
+        // Shift+F10 opens the menu on the current row; the done row can be opened and shown.
+        QItemSelectionModel* selection = w.gui.sources_view->selectionModel();
+        w.gui.sources_view->setFocus();
+        selection->setCurrentIndex(w.gui.sources->index(0), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(w.gui.sources_view, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                texts << action->text();
+        }
+        QCOMPARE(texts, (QStringList{"&Open", "Show in &Folder", "Show &Log/Details", "Convert &Again", "&Remove",
+                                     "Clear Fi&nished"}));
+        QVERIFY(w.gui.open_action->isEnabled() && w.gui.show_in_folder_action->isEnabled());
+        menu->close();
+        w.gui.open_action->trigger();
+        QCOMPARE(w.desktop.opened, QList<QUrl>{QUrl::fromLocalFile(output)});
+        w.gui.show_in_folder_action->trigger();
+        QCOMPARE(w.desktop.shown_in_folder, QStringList{output});
+        const QPoint row_one = w.gui.sources_view->visualRect(w.gui.sources->index(0)).center();
+        QTest::mouseClick(w.gui.sources_view->viewport(), Qt::LeftButton, {}, row_one);
+        QTest::mouseDClick(w.gui.sources_view->viewport(), Qt::LeftButton, {}, row_one);
+        QCOMPARE(w.desktop.opened.size(), 2);
+
+        // The failed row: its details, then converted again once its file is a video.
+        selection->setCurrentIndex(w.gui.sources->index(1), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(!w.gui.open_action->isEnabled());
+        w.gui.details_action->trigger();
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QVERIFY2(w.desktop.messages[0].text.contains("Cause: ffprobe could not read"), qPrintable(w.desktop.messages[0].text));
+        QFile::remove(w.work.file("bad.mp4"));
+        make_clip(w.work.file("bad.mp4"));
+        w.gui.convert_again_action->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        QCOMPARE(w.row(1), QStringLiteral("done → recoded_bad_DR_compatible.mov"));
+        QCOMPARE(w.row(0), QStringLiteral("done → recoded_good_DR_compatible.mov"));  // not taken again
+
+        // Remove takes the selected row; Clear Finished the rest of the done ones.
+        w.choose({w.work.file("later.mp4")}, QString());
+        selection->setCurrentIndex(w.gui.sources->index(1), QItemSelectionModel::ClearAndSelect);
+        w.gui.remove_action->trigger();
+        QCOMPARE(w.gui.sources->size(), 2);
+        QTest::mouseClick(w.gui.clear_finished_button, Qt::LeftButton);
+        QCOMPARE(w.gui.sources->size(), 1);
+        QCOMPARE(w.gui.sources->row(0).source, w.work.file("later.mp4"));
+        QVERIFY(!w.gui.clear_finished_button->isEnabled());
+    }
+
+    // What the user chose is there at the next start; the choosers open at the output folder.
+    void settings_stay()
+    {
+        WorkingDirectory work;
+        QDir().mkdir("out");
+        {
+            Window w;
+            w.desktop.directory_answers << work.file("out");
+            QTest::mouseClick(w.gui.output_dir_button, Qt::LeftButton);
+            w.gui.quality_menu->setCurrentText("high");
+            w.gui.edition_menu->setCurrentText("studio");
+            w.gui.cookies_menu->setCurrentText("firefox");
+            emit w.gui.cookies_menu->activated(w.gui.cookies_menu->currentIndex());
+            w.gui.skip_existing_check->setChecked(true);
+            QTest::mouseClick(w.gui.mode_switch, Qt::LeftButton);
+            w.root.resize(640, 700);
+            w.root.close();
+        }
+        Window again(QString(), /*first_start=*/false);
+        QCOMPARE(again.gui.output_dir(), work.file("out"));
+        QCOMPARE(again.gui.quality_menu->currentText(), QStringLiteral("high"));
+        QCOMPARE(again.gui.edition_menu->currentText(), QStringLiteral("studio"));
+        QCOMPARE(again.gui.cookies_menu->currentText(), QStringLiteral("firefox"));
+        QVERIFY(again.gui.skip_existing_check->isChecked());
+        QCOMPARE(again.gui.appearance(), QStringLiteral("Light"));
+        QCOMPARE(again.root.size(), QSize(640, 700));
+        QTest::mouseClick(again.gui.output_dir_button, Qt::LeftButton);
+        QTest::mouseClick(again.gui.browse_button, Qt::LeftButton);
+        QCOMPARE(again.desktop.start_dirs, (QStringList{work.file("out"), work.file("out")}));
+        // An option on the window's command line wins over what is remembered.
+        WindowArguments arguments;
+        QCOMPARE(parse_window_arguments({"mezzanine", "--quality", "low"}, &arguments), std::nullopt);
+        fill_form(again.gui, arguments);
+        QCOMPARE(again.gui.quality_menu->currentText(), QStringLiteral("low"));
+        QCOMPARE(again.gui.edition_menu->currentText(), QStringLiteral("studio"));
+        QSettings().clear();
+    }
+
+    // In the real message boxes, Escape and the title bar's close give the safe answer, and
+    // every button has its mnemonic.
+    void escape_gives_the_safe_answer_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("safe");
+        QTest::newRow("not enough space") << QStringList{"&Don't Convert", "Convert &Anyway"} << 0;
+        QTest::newRow("quit") << QStringList{"&Stop and Quit", "&Keep Converting"} << 1;
+        QTest::newRow("make the folder") << QStringList{"&Make Folder", "&Don't Make"} << 1;
+        QTest::newRow("success") << QStringList{"&OK", "&Open Folder"} << 0;
+        QTest::newRow("a plain message") << QStringList{} << 0;
+    }
+
+    void escape_gives_the_safe_answer()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(int, safe);
+        QWidget root;
+        root.show();
+        const DesktopHooks hooks = DesktopHooks::system();
+        Message message{Message::Kind::Question, "Question", "A question", {}, buttons, safe};
+        for (const bool by_close : {false, true}) {
+            QStringList labels;
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(QApplication::activeModalWidget());
+                QWidget* box = QApplication::activeModalWidget();
+                for (auto* button : box->findChildren<QPushButton*>())
+                    labels << button->text();
+                if (by_close)
+                    box->close();
+                else
+                    QTest::keyClick(box, Qt::Key_Escape);
+            });
+            QCOMPARE(hooks.show_message(&root, message), safe);
+            for (const QString& label : labels)
+                QVERIFY2(label.contains('&'), qPrintable(label));
+        }
+    }
+
+    // A batch that ends while the window is not the active one says so on the desktop.
+    void notified_when_not_looked_at()
+    {
+        Window w;
+        make_clip(w.work.file("clip.mp4"));
+        w.choose({w.work.file("clip.mp4")}, w.work.path());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w.gui.convert();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        QCOMPARE(w.desktop.notifications.size(), 1);
+        QCOMPARE(w.desktop.notifications[0].first, QStringLiteral("Conversion successful"));
+        QCOMPARE(w.desktop.notifications[0].second, QStringLiteral("recoded_clip_DR_compatible.mov"));
     }
 
     // The program sent SIGINT, SIGTERM or SIGHUP quits the way closing it does: main returns.

@@ -1,0 +1,248 @@
+// What the window says of a job, from what the job reported, with no window: the final
+// message, the status line, a row's facts and the notification; and the themes' contrast.
+#include "plan.h"
+#include "presentation.h"
+#include "support.h"
+#include "theme.h"
+
+#include <QTest>
+
+#include <cmath>
+
+using namespace mezzanine;
+
+namespace {
+
+Outcome converted(const QString& source, const QString& output, QStringList warnings = {})
+{
+    Outcome outcome;
+    outcome.kind = Outcome::Kind::Converted;
+    outcome.source = source;
+    outcome.output_path = output;
+    outcome.warnings = std::move(warnings);
+    return outcome;
+}
+
+Outcome failed(const QString& source, const QString& cause, const QString& log = QString())
+{
+    Outcome outcome;
+    outcome.kind = Outcome::Kind::Failed;
+    outcome.source = source;
+    outcome.cause = cause;
+    outcome.log_path = log;
+    return outcome;
+}
+
+Outcome cancelled(const QString& source)
+{
+    Outcome outcome;
+    outcome.source = source;
+    return outcome;
+}
+
+std::optional<QString> log_text(const QString& path, QString* error)
+{
+    if (path == QLatin1String("/logs/a.log"))
+        return QStringLiteral("line 1\nline 2\n");
+    *error = QStringLiteral("No such file or directory");
+    return std::nullopt;
+}
+
+// WCAG's relative luminance and contrast ratio.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+class TestPresentation final : public QObject {
+    Q_OBJECT
+private slots:
+    void final_message_data()
+    {
+        QTest::addColumn<QList<Outcome>>("outcomes");
+        QTest::addColumn<QString>("title");  // empty: no message
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("details");
+
+        QTest::newRow("one converted")
+            << QList<Outcome>{converted("/in/a.mp4", "/out/a_DR_compatible.mov")} << "Success"
+            << "Conversion completed successfully!\n\nWrote a_DR_compatible.mov in /out." << QStringList{"&OK", "&Open Folder"}
+            << "/out" << "";
+        QTest::newRow("with a warning")
+            << QList<Outcome>{converted("/in/a.mp4", "/out/a.mov", {"variable frame rate: written at a constant 30 fps"})}
+            << "Success"
+            << "Conversion completed successfully!\n\nWrote a.mov in /out.\n\nNotes:\nvariable frame rate: written at a constant 30 fps"
+            << QStringList{"&OK", "&Open Folder"} << "/out" << "";
+        QTest::newRow("one failed, its log behind it")
+            << QList<Outcome>{failed("/in/a.mp4", "Conversion failed.", "/logs/a.log")} << "Error"
+            << "An error occurred: Conversion failed." << QStringList{"&OK"} << ""
+            << "Log: /logs/a.log\n\nLast 10 lines of log:\nline 1\nline 2";
+        QTest::newRow("a log that is gone")
+            << QList<Outcome>{failed("/in/a.mp4", "Conversion failed.", "/logs/gone.log")} << "Error"
+            << "An error occurred: Conversion failed." << QStringList{"&OK"} << ""
+            << "Log: /logs/gone.log\n\nLast 10 lines of log:\nCould not read log file: No such file or directory";
+        // Something was written: Open Folder stays.
+        QTest::newRow("a batch with a failure")
+            << QList<Outcome>{converted("/in/a.mp4", "/out/a.mov"), failed("/in/b.mp4", "Source '/in/b.mp4' does not exist."),
+                              cancelled("/in/c.mp4")}
+            << "Error" << "Converted 1 of 3 sources.\n\nFailed:\nb.mp4: Source '/in/b.mp4' does not exist."
+            << QStringList{"&OK", "&Open Folder"} << "/out" << "/in/b.mp4:\n";
+        Outcome ready = converted("/in/ready.mov", "/in/ready.mov");
+        ready.already_compatible = true;
+        QTest::newRow("a batch with a failure and nothing written")
+            << QList<Outcome>{ready, failed("https://example.org/v", "Download failed: HTTP Error 404")} << "Error"
+            << "Converted 1 of 2 sources.\n\nFailed:\nhttps://example.org/v: Download failed: HTTP Error 404"
+            << QStringList{"&OK"} << "" << "https://example.org/v:\n";
+        QTest::newRow("stopped") << QList<Outcome>{converted("/in/a.mp4", "/out/a.mov"), cancelled("/in/b.mp4")} << ""
+                                 << "" << QStringList{} << "" << "";
+        QList<Outcome> seven;
+        for (int i = 1; i <= 7; ++i)
+            seven << converted(QStringLiteral("/in/%1.mp4").arg(i), QStringLiteral("/out/%1.mov").arg(i));
+        QTest::newRow("many") << seven << "Success"
+                              << "Conversion completed successfully!\n\nWrote 7 files in /out:\n1.mov\n2.mov\n3.mov\n4.mov\n5.mov\nand 2 more"
+                              << QStringList{"&OK", "&Open Folder"} << "/out" << "";
+    }
+
+    void final_message()
+    {
+        QFETCH(QList<Outcome>, outcomes);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, folder);
+        QFETCH(QString, details);
+        const auto final = mezzanine::final_message(outcomes, log_text);
+        QCOMPARE(final.has_value(), !title.isEmpty());
+        if (!final)
+            return;
+        QCOMPARE(final->message.title, title);
+        QCOMPARE(final->message.text, text);
+        QCOMPARE(final->message.buttons, buttons);
+        QCOMPARE(final->message.escape_button, 0);  // Escape is "OK"
+        QCOMPARE(final->folder, folder);
+        QCOMPARE(final->open_folder_button, folder.isEmpty() ? -1 : 1);
+        QCOMPARE(final->message.details, details);
+    }
+
+    void batch_status_data()
+    {
+        QTest::addColumn<int>("checking");
+        QTest::addColumn<int>("downloading");
+        QTest::addColumn<int>("converting");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("checking") << 12 << 0 << 0 << 0 << "Checking 12 of 40…";
+        QTest::newRow("two side by side") << -1 << 0 << 2 << 1 << "Converting 2 of 40 · 1 done";
+        QTest::newRow("first one") << -1 << 0 << 1 << 0 << "Converting 1 of 40";
+        QTest::newRow("downloading") << -1 << 1 << 0 << 3 << "Downloading 1 of 40 · 3 done";
+        QTest::newRow("both") << -1 << 1 << 1 << 0 << "Converting 1 of 40 · downloading 1";
+        QTest::newRow("between two") << -1 << 0 << 0 << 5 << "5 of 40 done";
+    }
+
+    void batch_status()
+    {
+        QFETCH(int, checking);
+        QFETCH(int, downloading);
+        QFETCH(int, converting);
+        QFETCH(int, done);
+        QFETCH(QString, status);
+        BatchCounts counts;
+        counts.total = 40;
+        counts.checking_done = checking;
+        counts.checking_total = 40;
+        counts.downloading = downloading;
+        counts.converting = converting;
+        counts.done = done;
+        QCOMPARE(mezzanine::batch_status(counts), status);
+    }
+
+    // A row's facts; a small frame's size is told in the unit it needs, never as 0.0 GB.
+    void row_facts()
+    {
+        ConversionPlan plan;
+        plan.duration = 42.4;
+        plan.width = 1920;
+        plan.height = 1080;
+        plan.projected_bytes = 1'234'000'000;
+        QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 1920×1080 · about 1.2 GB"));
+        plan.projected_bytes = 3'400'000;
+        plan.width = 320;
+        plan.height = 240;
+        QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 320×240 · about 3 MB"));
+        plan.ready_already = true;
+        QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 320×240 · nothing to write"));
+    }
+
+    void notification()
+    {
+        QCOMPARE(notification_of({converted("/in/a.mp4", "/out/a.mov")}),
+                 std::make_pair(QStringLiteral("Conversion successful"), QStringLiteral("a.mov")));
+        QCOMPARE(notification_of({converted("/in/a.mp4", "/out/a.mov"), failed("/in/b.mp4", "x")}),
+                 std::make_pair(QStringLiteral("Conversion failed"), QStringLiteral("1 of 2 sources failed; 1 converted.")));
+        QCOMPARE(notification_of({cancelled("/in/a.mp4")}),
+                 std::make_pair(QStringLiteral("Conversion cancelled"), QStringLiteral("0 of 1 sources converted.")));
+    }
+
+    // Both theme files, in both their columns: text 4.5:1 against what it stands on, the
+    // edges of controls (and the bar's fill) 3:1 against what is around them.
+    void contrast_of_the_themes_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("dark");
+        for (const char* name : {"custom_theme_dark.json", "custom_theme_light.json"}) {
+            for (const bool dark : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name, dark ? "dark" : "light")))
+                    << QStringLiteral(MEZZANINE_THEMES_DIR "/") + name << dark;
+        }
+    }
+
+    void contrast_of_the_themes()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, dark);
+        QString error;
+        const auto theme = load_theme(file, &error);
+        QVERIFY2(theme, qPrintable(error));
+        struct Pair {
+            const char* front;
+            const char* back;
+        };
+        const QList<Pair> text{{"text", "window"},          {"text", "field"},
+                               {"text", "two_tone"},        {"text", "menu_dropdown"},
+                               {"text_disabled", "window"}, {"text_disabled", "field"},
+                               {"text_disabled", "two_tone"}, {"text_disabled", "button_disabled"},
+                               {"text_disabled", "menu_dropdown"},
+                               {"button_text", "button"},   {"button_text", "button_hover"},
+                               {"menu_text", "menu"},       {"bar_text", "bar"},
+                               {"bar_text", "bar_track"},   {"link", "window"}};
+        const QList<Pair> edges{{"field_border", "window"}, {"field_border", "field"},  {"field_border", "two_tone"},
+                                {"button", "window"},       {"menu", "window"},         {"switch_on", "window"},
+                                {"switch_off", "window"},   {"switch_knob", "switch_on"}, {"switch_knob", "switch_off"},
+                                {"focus", "window"},        {"focus", "two_tone"},      {"focus", "field"},
+                                {"bar", "bar_track"}};
+        for (const auto& [pairs, least] : {std::pair{text, 4.5}, std::pair{edges, 3.0}}) {
+            for (const Pair& pair : pairs) {
+                QVERIFY2(theme->roles.contains(QLatin1String(pair.front)) && theme->roles.contains(QLatin1String(pair.back)),
+                         pair.front);
+                const double ratio = contrast(theme->colour(QLatin1String(pair.front), dark),
+                                              theme->colour(QLatin1String(pair.back), dark));
+                QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(pair.front, pair.back).arg(ratio, 0, 'f', 2)));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPresentation)
+#include "test_presentation.moc"

@@ -6,6 +6,15 @@
 //   bench_window --convert FILE DIR: converts FILE into DIR once shown and prints
 //     "cpu_ms wall_ms", the window process's own processor time (its threads, not ffmpeg)
 //     over the conversion.
+//   bench_window --stall SECONDS DIR SOURCE...: lists the sources, converts them into DIR
+//     at once, and prints "stall_ms peak_rss_mb" after SECONDS of the job: the longest the
+//     UI thread went without turning its event loop (past a 5 ms timer's period). These
+//     two print their figures on a line of their own that starts "bench:".
+//   bench_window --first-converting warm|cold DIR SOURCE...: lists the sources, clicks
+//     Convert (warm: once the window has probed every row, as it does while the user looks
+//     at the list; cold: at once) and prints "ms" until the first row shows "converting".
+#include "source_probe.h"
+#include "sources_model.h"
 #include "window.h"
 
 #include <QApplication>
@@ -14,6 +23,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -46,9 +56,35 @@ double cpu_ms()
 
 }  // namespace
 
+// With BENCH_TRACE set, each event that takes the UI thread longer than any before it is
+// named on standard error: what the stall figure is made of.
+class TracingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!tracing_)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer took;
+        took.start();
+        const int type = event->type();
+        const bool result = QApplication::notify(receiver, event);
+        const double ms = took.nsecsElapsed() / 1e6;
+        if (ms > 10 && depth_ == 0) {
+            std::fprintf(stderr, "event %d to %s (%s): %.1f ms\n", type, receiver->metaObject()->className(),
+                         qPrintable(receiver->objectName()), ms);
+        }
+        return result;
+    }
+
+private:
+    bool tracing_ = qEnvironmentVariableIsSet("BENCH_TRACE");
+    int depth_ = 0;
+};
+
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QWidget root;
     // Messages are answered at once: a Success box would otherwise wait for a click.
@@ -71,6 +107,70 @@ int main(int argc, char* argv[])
                 app.quit();
             });
         });
+        return app.exec();
+    }
+    if (arguments.value(1) == QLatin1String("--stall")) {
+        const int seconds = arguments.value(2).toInt();
+        gui.set_output_dir(arguments.value(3));
+        gui.add_sources(arguments.mid(4));
+        root.show();
+        QElapsedTimer since_tick;
+        double longest = 0;
+        QTimer ticks;
+        QElapsedTimer job_clock;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const double stall = since_tick.nsecsElapsed() / 1e6 - 5.0;
+            if (stall > longest && qEnvironmentVariableIsSet("BENCH_TRACE"))
+                std::fprintf(stderr, "stall %.1f ms at %lld ms\n", stall, static_cast<long long>(job_clock.elapsed()));
+            longest = std::max(longest, stall);
+            since_tick.restart();
+        });
+        QTimer::singleShot(500, [&] {
+            job_clock.start();
+            since_tick.start();
+            gui.convert();
+            ticks.start(5);
+            QTimer::singleShot(seconds * 1000, [&] {
+                ticks.stop();
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                std::printf("bench: %.1f %.1f\n", longest, usage.ru_maxrss / 1024.0);
+                std::fflush(stdout);
+                gui.stop_job_and_wait();
+                app.quit();
+            });
+        });
+        return app.exec();
+    }
+    if (arguments.value(1) == QLatin1String("--first-converting")) {
+        const bool warm = arguments.value(2) == QLatin1String("warm");
+        gui.set_output_dir(arguments.value(3));
+        const QStringList sources = arguments.mid(4);
+        gui.add_sources(sources);
+        root.show();
+        QElapsedTimer clock;
+        bool done = false;
+        QObject::connect(gui.sources, &QAbstractItemModel::dataChanged, [&](const QModelIndex& index) {
+            if (!done && clock.isValid()
+                && gui.sources->row(index.row()).state == mezzanine::SourcesModel::State::Converting) {
+                done = true;
+                std::printf("bench: %lld\n", static_cast<long long>(clock.elapsed()));
+                std::fflush(stdout);
+                gui.stop_job_and_wait();
+                app.quit();
+            }
+        });
+        QTimer wait_for_probes;
+        QObject::connect(&wait_for_probes, &QTimer::timeout, [&] {
+            const bool probed = std::none_of(sources.cbegin(), sources.cend(),
+                                             [&](const QString& s) { return gui.probes->pending(s); });
+            if (warm && !probed)
+                return;
+            wait_for_probes.stop();
+            clock.start();
+            gui.convert();
+        });
+        QTimer::singleShot(300, [&] { wait_for_probes.start(10); });
         return app.exec();
     }
     gui.add_sources(arguments.mid(2));

@@ -147,6 +147,10 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A long cause wraps in its row rather than widening the list.
     list->setWordWrap(true);
+    // A changed row makes the list lay its rows out again (their heights follow their
+    // text): in batches, so that a long list never holds the UI thread up for long.
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(50);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setMinimumHeight(56);
     list->setAcceptDrops(false);  // a drop anywhere on the window is taken by the window

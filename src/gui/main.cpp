@@ -15,6 +15,8 @@ int main(int argc, char* argv[])
     // A closed standard output (the desktop's launcher went) never ends the program.
     std::signal(SIGPIPE, SIG_IGN);
     QApplication::setApplicationName(QStringLiteral("mezzanine"));
+    // What the window remembers lives in ~/.config/mezzanine/mezzanine.conf.
+    QApplication::setOrganizationName(QStringLiteral("mezzanine"));
     QApplication::setApplicationVersion(QStringLiteral(MEZZANINE_VERSION));
     // Read before the window system is asked for anything, so that --help, --version and a
     // usage error work without a display.

@@ -10,6 +10,11 @@
 //     at once, and prints "stall_ms peak_rss_mb" after SECONDS of the job: the longest the
 //     UI thread went without turning its event loop (past a 5 ms timer's period). These
 //     two print their figures on a line of their own that starts "bench:".
+//   bench_window --responsive SLOW_SOURCE FOLDER CLIP DIR: the longest UI stall (as
+//     --stall measures it) in four moments that used to hold the UI thread: a source whose
+//     probe does not answer (run it with FFPROBE_PATH on a prober that hangs) listed and
+//     removed, a large FOLDER dropped, Cancel during CLIP's conversion, and Quit during it.
+//     Prints "bench: probe_ms walk_ms cancel_ms quit_ms", then how long each moment lasted.
 //   bench_window --first-converting warm|cold DIR SOURCE...: lists the sources, clicks
 //     Convert (warm: once the window has probed every row, as it does while the user looks
 //     at the list; cold: at once) and prints "ms" until the first row shows "converting".
@@ -20,11 +25,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
@@ -138,6 +145,94 @@ int main(int argc, char* argv[])
                 std::fflush(stdout);
                 gui.stop_job_and_wait();
                 app.quit();
+            });
+        });
+        return app.exec();
+    }
+    if (arguments.value(1) == QLatin1String("--responsive")) {
+        const QString slow = arguments.value(2);
+        const QString folder = arguments.value(3);
+        const QString clip = arguments.value(4);
+        gui.set_output_dir(arguments.value(5));
+        root.show();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QElapsedTimer since_tick;
+        double longest = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest = std::max(longest, since_tick.nsecsElapsed() / 1e6 - 5.0);
+            since_tick.restart();
+        });
+        QElapsedTimer phase;
+        QList<double> lengths;
+        const auto measure = [&](const std::function<void()>& act) {
+            longest = 0;
+            phase.start();
+            since_tick.start();
+            ticks.start(5);
+            act();
+        };
+        QList<double> figures;
+        const auto take = [&] {
+            ticks.stop();
+            figures << longest;
+            lengths << double(phase.elapsed());
+        };
+        QTimer::singleShot(300, [&] {
+            // The probe that hangs: listed, its row removed, the next one listed.
+            measure([&] {
+                gui.add_sources({slow});
+                QTimer::singleShot(1000, [&] {
+                    gui.sources->remove_rows({0});
+                    QTimer::singleShot(500, [&] {
+                        take();
+                        // A large folder dropped: walked while the window goes on.
+                        measure([&] { gui.add_sources({folder}); });
+                        auto* poll = new QTimer(&app);
+                        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+                            if (gui.sources->size() == 0)
+                                return;
+                            poll->deleteLater();
+                            take();
+                            gui.sources->remove_rows([&] {
+                                QList<int> all;
+                                for (int i = 0; i < gui.sources->size(); ++i)
+                                    all << i;
+                                return all;
+                            }());
+                            gui.add_sources({clip});
+                            gui.convert();
+                            // Cancel once the encoder runs, then convert again and quit.
+                            QTimer::singleShot(1500, [&] {
+                                measure([&] { gui.cancel_conversion(); });
+                                auto* ended = new QTimer(&app);
+                                QObject::connect(ended, &QTimer::timeout, [&, ended] {
+                                    if (gui.job_running())
+                                        return;
+                                    ended->deleteLater();
+                                    take();
+                                    gui.convert_selected_again();
+                                    gui.sources_view->selectAll();
+                                    gui.convert_selected_again();
+                                    QTimer::singleShot(1500, [&] {
+                                        QObject::connect(gui.conversion_thread.get(), &mezzanine::Job::finished, &app, [&] {
+                                            take();
+                                            std::printf("bench: %.1f %.1f %.1f %.1f %.0f %.0f %.0f %.0f\n", figures.value(0),
+                                                        figures.value(1), figures.value(2), figures.value(3),
+                                                        lengths.value(0), lengths.value(1), lengths.value(2),
+                                                        lengths.value(3));
+                                            std::fflush(stdout);
+                                            app.quit();
+                                        });
+                                        measure([&] { root.close(); });
+                                    });
+                                });
+                                ended->start(10);
+                            });
+                        });
+                        poll->start(10);
+                    });
+                });
             });
         });
         return app.exec();

@@ -90,9 +90,10 @@ bool show_file_in_folder(const QString& path)
     return true;
 }
 
-bool send_notification(const QString& title, const QString& body)
+}  // namespace
+
+bool notify_over(QDBusConnection bus, const QString& title, const QString& body)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QStringLiteral("org.freedesktop.Notifications");
     if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service))
         return false;
@@ -106,8 +107,6 @@ bool send_notification(const QString& title, const QString& body)
     return bus.send(call);
 }
 
-}  // namespace
-
 DesktopHooks DesktopHooks::system()
 {
     DesktopHooks hooks;
@@ -120,7 +119,9 @@ DesktopHooks DesktopHooks::system()
     hooks.show_message = show_message_box;
     hooks.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     hooks.show_in_folder = show_file_in_folder;
-    hooks.notify = send_notification;
+    hooks.notify = [](const QString& title, const QString& body) {
+        return notify_over(QDBusConnection::sessionBus(), title, body);
+    };
     return hooks;
 }
 

@@ -2,6 +2,7 @@
 // and a notification. A test answers in the desktop's place.
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -42,5 +43,9 @@ struct DesktopHooks {
 
 // The file chooser's filter: the video files first, then every file.
 QString video_filter();
+
+// A notification to org.freedesktop.Notifications on `bus` (the session bus, for the
+// desktop); false where no such service is there. The answer is not waited for.
+bool notify_over(QDBusConnection bus, const QString& title, const QString& body);
 
 }  // namespace mezzanine

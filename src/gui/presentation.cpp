@@ -285,7 +285,7 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
         sources->add_warning(sources->row_of(job_ids_.value(index, -1)), text);
     });
     connect(job, &Job::planned, this, [this](int index, const ConversionPlan& plan) {
-        sources->set_facts(sources->row_of(job_ids_.value(index, -1)), row_facts(plan));
+        sources->set_facts(sources->row_of(job_ids_.value(index, -1)), row_facts(plan), plan.warnings);
     });
     connect(job, &Job::checking, this, [this](int done, int total) {
         checking_done_ = done;

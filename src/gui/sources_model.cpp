@@ -87,11 +87,18 @@ int SourcesModel::row_of(int id) const
     return -1;
 }
 
-void SourcesModel::set_facts(int index, const QString& facts)
+void SourcesModel::set_facts(int index, const QString& facts, const QStringList& warnings)
 {
-    if (index < 0 || index >= rows_.size() || rows_[index].facts == facts)
+    if (index < 0 || index >= rows_.size())
         return;
-    rows_[index].facts = facts;
+    Row& row = rows_[index];
+    // A row under way keeps the warnings its job reports.
+    const bool waiting = row.state == State::Waiting;
+    if (row.facts == facts && (!waiting || row.warnings == warnings))
+        return;
+    row.facts = facts;
+    if (waiting)
+        row.warnings = warnings;
     emit dataChanged(this->index(index), this->index(index));
 }
 
@@ -145,8 +152,12 @@ QString SourcesModel::state_text(const Row& row)
         return text;
     };
     switch (row.state) {
-    case State::Waiting:
-        return row.facts.isEmpty() ? QStringLiteral("waiting") : QStringLiteral("waiting · ") + row.facts;
+    case State::Waiting: {
+        QString text = row.facts.isEmpty() ? QStringLiteral("waiting") : QStringLiteral("waiting · ") + row.facts;
+        for (const QString& warning : row.warnings)
+            text += QStringLiteral(" · ") + warning;
+        return text;
+    }
     case State::Downloading:
         return with(QStringLiteral("downloading"), QStringLiteral(" "));
     case State::Converting:

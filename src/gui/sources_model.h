@@ -40,7 +40,8 @@ public:
     const Row& row(int index) const { return rows_.at(index); }
     // The row with this id, or -1 when it was removed.
     int row_of(int id) const;
-    void set_facts(int index, const QString& facts);
+    // What a plan made before the job says of the row: its facts and its warnings.
+    void set_facts(int index, const QString& facts, const QStringList& warnings = {});
     // Where the row's last conversion went: its file, log and cause.
     void set_result(int index, const QString& output_path, const QString& log_path, const QString& cause,
                     const QStringList& details);

@@ -850,7 +850,7 @@ void VideoConverterGUI::refresh_facts()
         if (const MediaProbe* probe = probes->result(sources->row(row).source)) {
             const PlanResult planned = make_plan(*probe, options, sources->row(row).source);
             if (planned.plan)
-                sources->set_facts(row, row_facts(*planned.plan));
+                sources->set_facts(row, row_facts(*planned.plan), planned.plan->warnings);
         }
     }
 }
@@ -860,7 +860,7 @@ void VideoConverterGUI::on_probed(const QString& path, const MediaProbe& probe)
     const PlanResult planned = make_plan(probe, plan_options(), path);
     for (int row = 0; row < sources->size(); ++row) {
         if (sources->row(row).source == path && planned.plan)
-            sources->set_facts(row, row_facts(*planned.plan));
+            sources->set_facts(row, row_facts(*planned.plan), planned.plan->warnings);
     }
     if (sources->size() > 0 && sources->row(0).source == path)
         update_quality_info();

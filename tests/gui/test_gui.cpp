@@ -462,6 +462,8 @@ private slots:
         const QString warning = "10-bit source: written as DNxHR HQX to keep its depth";
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.quality_info_label->text(),
                                   "DNxHR HQX for 640×360 · about 154 MB per minute\n" + warning, 10'000);
+        // The row tells it before the job, with the source's facts.
+        QCOMPARE(w.row(0), "waiting · 0:01 · 640×360 · about 1 MB · " + warning);
         w.convert_and_wait();
         QCOMPARE(w.row(0), "done → recoded_deep_DR_compatible.mov · " + warning);
         QCOMPARE(w.desktop.messages.size(), 1);

@@ -5,7 +5,10 @@
 #include "support.h"
 #include "theme.h"
 
+#include <QDBusConnection>
+#include <QProcess>
 #include <QTest>
+#include <QVariantMap>
 
 #include <cmath>
 
@@ -61,6 +64,28 @@ double contrast(const QColor& a, const QColor& b)
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+// Stands in for the desktop's notification service on a bus of the test's own.
+class NotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList received;  // "summary: body"
+
+public slots:
+    uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int expire_timeout)
+    {
+        Q_UNUSED(app_name);
+        Q_UNUSED(replaces_id);
+        Q_UNUSED(app_icon);
+        Q_UNUSED(actions);
+        Q_UNUSED(hints);
+        Q_UNUSED(expire_timeout);
+        received << summary + QStringLiteral(": ") + body;
+        return 1;
+    }
+};
 
 }  // namespace
 
@@ -193,6 +218,32 @@ private slots:
                  std::make_pair(QStringLiteral("Conversion failed"), QStringLiteral("1 of 2 sources failed; 1 converted.")));
         QCOMPARE(notification_of({cancelled("/in/a.mp4")}),
                  std::make_pair(QStringLiteral("Conversion cancelled"), QStringLiteral("0 of 1 sources converted.")));
+    }
+
+    // The notification goes over D-Bus to the service that holds the desktop's name for it
+    // (here a bus and a service of the test's own); with no service it is not sent.
+    void notification_over_the_bus()
+    {
+        QProcess daemon;
+        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+        QVERIFY2(daemon.waitForReadyRead(10'000), qPrintable(daemon.errorString()));
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        {
+            QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
+            QVERIFY(client.isConnected());
+            QVERIFY(!notify_over(client, QStringLiteral("Conversion successful"), QStringLiteral("a.mov")));
+            QDBusConnection server = QDBusConnection::connectToBus(address, QStringLiteral("server"));
+            NotificationService service;
+            QVERIFY(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
+                                          QDBusConnection::ExportAllSlots));
+            QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+            QVERIFY(notify_over(client, QStringLiteral("Conversion successful"), QStringLiteral("a.mov")));
+            QTRY_COMPARE(service.received, QStringList{"Conversion successful: a.mov"});
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
+        daemon.terminate();
+        QVERIFY(daemon.waitForFinished(5'000));
     }
 
     // Both theme files, in both their columns: text 4.5:1 against what it stands on, the

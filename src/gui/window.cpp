@@ -500,8 +500,16 @@ void VideoConverterGUI::save_geometry() { QSettings().setValue(QStringLiteral("g
 
 void VideoConverterGUI::browse_file()
 {
-    // The chooser gives files: listed at once.
-    for (const QString& file : hooks_.open_files(master, output_dir_))
+    // The chooser opens where the last file listed lies, else in the Videos folder; it
+    // gives files, listed at once.
+    QString start = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    for (int row = sources->size() - 1; row >= 0; --row) {
+        if (!is_web_address(sources->row(row).source)) {
+            start = QFileInfo(sources->row(row).source).absolutePath();
+            break;
+        }
+    }
+    for (const QString& file : hooks_.open_files(master, start))
         add_one_source(file);
 }
 
@@ -527,7 +535,6 @@ void VideoConverterGUI::add_sources(const QStringList& given)
             add_one_source(source);
         return;
     }
-    ++walks_running_;
     run_in_background(
         this,
         [given] {
@@ -543,7 +550,6 @@ void VideoConverterGUI::add_sources(const QStringList& given)
             return found;
         },
         [this](const QList<std::pair<QString, QString>>& found) {
-            --walks_running_;
             for (const auto& [file, subdir] : found)
                 add_one_source(file, subdir);
         });

@@ -209,7 +209,6 @@ private:
     bool asking_to_close_ = false;
     bool report_waiting_ = false;
     bool close_when_stopped_ = false;
-    int walks_running_ = 0;        // folders being walked for their files
     QList<std::pair<QSpacerItem*, int>> gaps_;  // the form's gaps, at their full height
     QList<int> late_ids_;          // rows listed as the job took its last source
 };

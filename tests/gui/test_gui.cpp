@@ -1071,7 +1071,12 @@ private slots:
         QCOMPARE(again.root.size(), QSize(640, 700));
         QTest::mouseClick(again.gui.output_dir_button, Qt::LeftButton);
         QTest::mouseClick(again.gui.browse_button, Qt::LeftButton);
-        QCOMPARE(again.desktop.start_dirs, (QStringList{work.file("out"), work.file("out")}));
+        // Browse opens where the last listed file lies, or in the Videos folder.
+        QCOMPARE(again.desktop.start_dirs,
+                 (QStringList{work.file("out"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)}));
+        again.gui.add_sources({work.file("shoot/a.mp4")});
+        QTest::mouseClick(again.gui.browse_button, Qt::LeftButton);
+        QCOMPARE(again.desktop.start_dirs.last(), work.file("shoot"));
         // An option on the window's command line wins over what is remembered.
         WindowArguments arguments;
         QCOMPARE(parse_window_arguments({"mezzanine", "--quality", "low"}, &arguments), std::nullopt);

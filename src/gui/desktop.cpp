@@ -49,9 +49,8 @@ int show_message_box(QWidget* parent, const Message& message)
                                    : message.kind == Message::Kind::Question ? QMessageBox::Question
                                                                              : QMessageBox::Information;
     QMessageBox box(icon, message.title, breakable(message.text), QMessageBox::NoButton, parent);
-    // A long name wraps within the window rather than widening the box past it.
-    if (parent)
-        box.setStyleSheet(QStringLiteral("QLabel { max-width: %1px; }").arg(std::max(240, parent->width() - 120)));
+    // A long name wraps within the window rather than widening the box past it: the box
+    // wraps its text at about 500 pixels once every long run can break (see breakable).
     box.setTextFormat(Qt::PlainText);
     const QStringList labels = message.buttons.isEmpty() ? QStringList{QStringLiteral("&OK")} : message.buttons;
     const int escape = std::clamp(message.escape_button, 0, int(labels.size()) - 1);

@@ -63,7 +63,7 @@ double cpu_ms()
 
 }  // namespace
 
-// With BENCH_TRACE set, each event that takes the UI thread longer than any before it is
+// With BENCH_TRACE set, each event that takes the UI thread more than 10 ms is
 // named on standard error: what the stall figure is made of.
 class TracingApplication : public QApplication {
 public:
@@ -77,7 +77,7 @@ public:
         const int type = event->type();
         const bool result = QApplication::notify(receiver, event);
         const double ms = took.nsecsElapsed() / 1e6;
-        if (ms > 10 && depth_ == 0) {
+        if (ms > 10) {
             std::fprintf(stderr, "event %d to %s (%s): %.1f ms\n", type, receiver->metaObject()->className(),
                          qPrintable(receiver->objectName()), ms);
         }
@@ -86,7 +86,6 @@ public:
 
 private:
     bool tracing_ = qEnvironmentVariableIsSet("BENCH_TRACE");
-    int depth_ = 0;
 };
 
 int main(int argc, char* argv[])
@@ -211,7 +210,6 @@ int main(int argc, char* argv[])
                                         return;
                                     ended->deleteLater();
                                     take();
-                                    gui.convert_selected_again();
                                     gui.sources_view->selectAll();
                                     gui.convert_selected_again();
                                     QTimer::singleShot(1500, [&] {

@@ -14,15 +14,6 @@
 namespace mezzanine {
 namespace {
 
-std::optional<double> positive_number(const QJsonValue& value)
-{
-    bool ok = false;
-    const double number = value.isDouble() ? value.toDouble() : value.toString().toDouble(&ok);
-    if ((value.isDouble() || ok) && number > 0 && std::isfinite(number))
-        return number;
-    return std::nullopt;
-}
-
 std::optional<qint64> frame_count(const QJsonObject& stream)
 {
     const qint64 frames = stream.value(QLatin1String("nb_frames")).toString().toLongLong();

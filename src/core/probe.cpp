@@ -25,6 +25,7 @@ EarlierProbe remembered(const MediaProbe& probe, const QString& path)
     const QFileInfo info(path);
     return EarlierProbe{probe, info.isFile() ? info.size() : -1, info.lastModified()};
 }
+
 namespace {
 
 void print_probe_stderr(const QStringList& lines)
@@ -56,15 +57,6 @@ QString complaint(const QStringList& lines, const QString& media_path)
     return line;
 }
 
-std::optional<double> positive_number(const QJsonValue& value)
-{
-    bool ok = false;
-    const double number = value.isDouble() ? value.toDouble() : value.toString().toDouble(&ok);
-    if ((value.isDouble() || ok) && number > 0 && std::isfinite(number))
-        return number;
-    return std::nullopt;
-}
-
 // "00:01:02.500000000", as Matroska stores a stream's length in its tags.
 std::optional<double> clock_seconds(const QString& text)
 {
@@ -81,6 +73,15 @@ std::optional<double> clock_seconds(const QString& text)
 }
 
 }  // namespace
+
+std::optional<double> positive_number(const QJsonValue& value)
+{
+    bool ok = false;
+    const double number = value.isDouble() ? value.toDouble() : value.toString().toDouble(&ok);
+    if ((value.isDouble() || ok) && number > 0 && std::isfinite(number))
+        return number;
+    return std::nullopt;
+}
 
 std::optional<double> frame_rate_of(const QString& text)
 {

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,8 @@ bool is_still_picture(const QJsonObject& stream);
 // Every audio stream, in order.
 QList<QJsonObject> audio_streams(const MediaProbe& probe);
 
+// A number ffprobe writes (as a number, or as text: "12.5"), when it is positive and finite.
+std::optional<double> positive_number(const QJsonValue& value);
 // A rate as ffprobe writes it ("30000/1001", "25"), or nothing for "0/0" and the like.
 std::optional<double> frame_rate_of(const QString& text);
 // A stream's own length in seconds: ffprobe's figure, or the one its container keeps in a

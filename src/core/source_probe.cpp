@@ -16,7 +16,7 @@ void ProbeQueue::add(const QString& path)
 {
     if (known_.contains(path))
         return;
-    known_.insert(path, true);
+    known_.insert(path);
     waiting_ << path;
     start_next();
 }

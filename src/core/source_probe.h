@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -44,7 +45,7 @@ private:
     int running_ = 0;
     QStringList waiting_;
     QHash<QString, std::shared_ptr<EarlierProbe>> results_;  // null: probed, no video found
-    QHash<QString, bool> known_;
+    QSet<QString> known_;
     std::shared_ptr<StopToken> stop_ = std::make_shared<StopToken>();
 };
 

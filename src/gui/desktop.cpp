@@ -68,6 +68,11 @@ int show_message_box(QWidget* parent, const Message& message)
     return pressed < 0 ? escape : pressed;
 }
 
+bool has_service(QDBusConnection& bus, const QString& service)
+{
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service);
+}
+
 // org.freedesktop.FileManager1 selects the file in its folder; without it, or when it
 // answers with an error, the folder opens. The answer is not waited for.
 bool show_file_in_folder(const QString& path)
@@ -75,7 +80,7 @@ bool show_file_in_folder(const QString& path)
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service))
+    if (!has_service(bus, service))
         return QDesktopServices::openUrl(folder);
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItems"));
@@ -94,7 +99,7 @@ bool show_file_in_folder(const QString& path)
 bool notify_over(QDBusConnection bus, const QString& title, const QString& body)
 {
     const QString service = QStringLiteral("org.freedesktop.Notifications");
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service))
+    if (!has_service(bus, service))
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                                        service, QStringLiteral("Notify"));

@@ -2,23 +2,21 @@
 // the job reports. The widget-free parts are plain functions at the top.
 #include "presentation.h"
 
+#include "console.h"
 #include "estimate.h"
 #include "naming.h"
 #include "plan.h"
-#include "console.h"
 #include "source_probe.h"
 #include "sources_model.h"
 #include "utils.h"
 #include "window.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QListView>
-#include <QLabel>
 #include <QtMath>
 
 #include <algorithm>
@@ -248,14 +246,16 @@ void VideoConverterGUI::convert()
 
 void VideoConverterGUI::_run_conversion(const QList<int>& rows)
 {
+    // The job plans with the same choices the rows' facts and the hint were made with.
+    const PlanOptions plan = plan_options();
     JobOptions options = job_defaults_;
     options.output_dir = output_dir_;
-    options.quality_level = quality_menu->currentText();
+    options.quality_level = plan.quality_level;
     options.cookies_from_browser = cookies_menu->currentText();
-    options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
-    options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
+    options.edition = plan.edition;
+    options.target = plan.target;
     options.skip_existing = skip_existing_check->isChecked();
-    options.always_convert = always_convert_;
+    options.always_convert = plan.always_convert;
     options.confirm_total_room = true;
     // The rows' probes are taken again by the job while their files are unchanged.
     options.earlier_probes = probes->found();
@@ -320,9 +320,9 @@ bool VideoConverterGUI::join_running_job(int row)
         late_ids_ << r.id;
         return false;
     }
-    while (job_ids_.size() < index)
-        job_ids_ << -1;
-    job_ids_.insert(index, r.id);
+    if (index >= job_ids_.size())
+        job_ids_.resize(index + 1, -1);
+    job_ids_[index] = r.id;
     if (job_ids_.size() > 1)
         show_batch_status();
     return true;
@@ -374,35 +374,22 @@ void VideoConverterGUI::on_stage(int index, Stage stage)
     const int row = sources->row_of(job_ids_.value(index, -1));
     const bool batch = job_ids_.size() > 1;
     checking_done_ = -1;
-    switch (stage) {
-    case Stage::Downloading:
-        running_.insert(index, stage);
-        sources->set_state(row, SourcesModel::State::Downloading);
-        follow_running_row(row);
-        if (batch) {
-            show_batch_status();
-            show_batch_fraction();
-        } else {
-            set_status(QStringLiteral("Downloading video..."));
-            set_bar_moving(true);
-        }
-        break;
-    case Stage::Probing:
-        running_.insert(index, Stage::Converting);
-        sources->set_state(row, SourcesModel::State::Converting);
-        follow_running_row(row);
-        if (batch) {
-            show_batch_status();
-            show_batch_fraction();
-        } else {
-            set_status(QStringLiteral("Converting video..."));
-            set_bar_moving(false);
-            set_bar_fraction(0);
-        }
-        break;
-    case Stage::Converting:
-        break;
+    // A download, or the probe that begins a conversion, starts the source's row.
+    if (stage == Stage::Converting)
+        return;
+    const bool downloading = stage == Stage::Downloading;
+    running_.insert(index, downloading ? Stage::Downloading : Stage::Converting);
+    sources->set_state(row, downloading ? SourcesModel::State::Downloading : SourcesModel::State::Converting);
+    follow_running_row(row);
+    if (batch) {
+        show_batch_status();
+        show_batch_fraction();
+        return;
     }
+    set_status(downloading ? QStringLiteral("Downloading video...") : QStringLiteral("Converting video..."));
+    set_bar_moving(downloading);
+    if (!downloading)
+        set_bar_fraction(0);
 }
 
 void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)

@@ -159,7 +159,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     label->setBuddy(sources_view);
     add(sources_view, 10, {}, 1);
     probes = new ProbeQueue(2, this);
-    connect(probes, &ProbeQueue::probed, this, &VideoConverterGUI::on_probed);
+    connect(probes, &ProbeQueue::probed, this, [this](const QString& path) { on_probed(path); });
     connect(sources, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int row = first; row <= last; ++row) {
             if (!is_web_address(sources->row(row).source))
@@ -849,24 +849,28 @@ PlanOptions VideoConverterGUI::plan_options() const
 }
 
 // Each row's facts follow the form's choices.
-void VideoConverterGUI::refresh_facts()
+void VideoConverterGUI::show_facts(int row, const PlanOptions& options)
 {
-    const PlanOptions options = plan_options();
-    for (int row = 0; row < sources->size(); ++row) {
-        if (const MediaProbe* probe = probes->result(sources->row(row).source)) {
-            const PlanResult planned = make_plan(*probe, options, sources->row(row).source);
-            if (planned.plan)
-                sources->set_facts(row, row_facts(*planned.plan), planned.plan->warnings);
-        }
+    const QString& source = sources->row(row).source;
+    if (const MediaProbe* probe = probes->result(source)) {
+        const PlanResult planned = make_plan(*probe, options, source);
+        if (planned.plan)
+            sources->set_facts(row, row_facts(*planned.plan), planned.plan->warnings);
     }
 }
 
-void VideoConverterGUI::on_probed(const QString& path, const MediaProbe& probe)
+void VideoConverterGUI::refresh_facts()
 {
-    const PlanResult planned = make_plan(probe, plan_options(), path);
+    const PlanOptions options = plan_options();
+    for (int row = 0; row < sources->size(); ++row)
+        show_facts(row, options);
+}
+
+void VideoConverterGUI::on_probed(const QString& path)
+{
     for (int row = 0; row < sources->size(); ++row) {
-        if (sources->row(row).source == path && planned.plan)
-            sources->set_facts(row, row_facts(*planned.plan), planned.plan->warnings);
+        if (sources->row(row).source == path)
+            show_facts(row, plan_options());
     }
     if (sources->size() > 0 && sources->row(0).source == path)
         update_quality_info();

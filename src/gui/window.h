@@ -21,7 +21,6 @@
 class QAction;
 class QCheckBox;
 class QMenu;
-class QThread;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -170,7 +169,9 @@ private:
     void update_quality_info();
     void refresh_facts();
     PlanOptions plan_options() const;
-    void on_probed(const QString& path, const MediaProbe& probe);
+    // A row's facts and warnings from a plan of its probe, made with these choices.
+    void show_facts(int row, const PlanOptions& options);
+    void on_probed(const QString& path);
     void set_status(const QString& text);
     void show_batch_status();
     void show_batch_fraction();
@@ -204,7 +205,6 @@ private:
     QElapsedTimer job_clock_;
     bool user_scrolled_ = false;   // away from the running row, during this job
     bool following_ = false;       // the list is being scrolled to the running row
-    std::unique_ptr<MediaProbe> first_source_;
     bool always_convert_ = false;
     bool asking_to_close_ = false;
     bool report_waiting_ = false;

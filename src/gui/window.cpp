@@ -872,17 +872,21 @@ void VideoConverterGUI::on_probed(const QString& path)
         if (sources->row(row).source == path)
             show_facts(row, plan_options());
     }
-    if (sources->size() > 0 && sources->row(0).source == path)
-        update_quality_info();
+    update_quality_info();
 }
 
-// What the chosen level gives for the first source: its profile, and about how much a
-// minute of it takes, once a probe of the source has told its frame size and rate.
+// What the chosen level gives for the first source a probe could read: its profile, and
+// about how much a minute of it takes. A first row that is no video (or an address) does
+// not hide what the rest of the list will get.
 void VideoConverterGUI::update_quality_info()
 {
     const QString quality = quality_menu->currentText();
-    const QString first = sources && sources->size() > 0 ? sources->row(0).source : QString();
-    const MediaProbe* probe = probes && !first.isEmpty() ? probes->result(first) : nullptr;
+    QString first;
+    const MediaProbe* probe = nullptr;
+    for (int row = 0; sources && probes && row < sources->size() && !probe; ++row) {
+        first = sources->row(row).source;
+        probe = probes->result(first);
+    }
     const auto name = [](const QString& profile) { return QStringLiteral("DNxHR ") + profile.mid(6).toUpper(); };
     const PlanOptions options = plan_options();
     const PlanResult planned = probe ? make_plan(*probe, options, first) : PlanResult{};

@@ -614,6 +614,8 @@ private slots:
         make_clip(w.work.file("good.mp4"));
         write_not_a_video(w.work.file("notes.mp4"));
         w.choose({w.work.file("missing.mp4"), w.work.file("good.mp4"), w.work.file("notes.mp4")}, w.work.path());
+        // The hint tells of the first source that is a video, past the missing one.
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.quality_info_label->text().startsWith("DNxHR SQ for 320×240 · about "), 10'000);
         w.convert_and_wait();
         QCOMPARE(w.gui.status(), QStringLiteral("Error: 2 of 3 sources failed."));
         QCOMPARE(w.desktop.messages.size(), 1);

@@ -24,8 +24,10 @@ const QString DEFAULT_QUALITY_LEVEL = QStringLiteral("medium");
 const QString DEFAULT_VIDEO_PIX_FMT = QStringLiteral("yuv422p");
 const QString DEFAULT_CONTAINER = QStringLiteral(".mov");
 const QString DEFAULT_AUDIO_CODEC = QStringLiteral("pcm_s16le");
-const QStringList FFMPEG_GLOBAL_OPTIONS{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                        QStringLiteral("info")};
+// -nostats: progress comes through -progress; the log keeps ffmpeg's messages only, so
+// that a failure's last lines are its error, not progress.
+const QStringList FFMPEG_GLOBAL_OPTIONS{QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
+                                        QStringLiteral("-loglevel"), QStringLiteral("info")};
 const QStringList FFPROBE_GLOBAL_OPTIONS{QStringLiteral("-v"), QStringLiteral("error")};
 const QString FFMPEG_PATH = tool_path_from_environment("FFMPEG_PATH", QStringLiteral("ffmpeg"));
 const QString FFPROBE_PATH = tool_path_from_environment("FFPROBE_PATH", QStringLiteral("ffprobe"));

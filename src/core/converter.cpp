@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace mezzanine {
@@ -27,13 +29,16 @@ namespace {
 QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log_path)
 {
     print_err(QStringLiteral("Error during FFmpeg conversion: ") + outcome.description);
-    print_err(QStringLiteral("Check %1 for details.").arg(log_path));
     QString error;
-    const auto log = read_text_file(log_path, &error);
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path, &error);
     if (!log) {
-        print_err(QStringLiteral("Could not read FFmpeg log file: ") + error);
+        if (!log_path.isEmpty())
+            print_err(QStringLiteral("Could not read FFmpeg log file: ") + error);
         return {};
     }
+    if (log->trimmed().isEmpty())
+        return {};
+    print_err(QStringLiteral("Check %1 for details.").arg(escape_control_characters(log_path)));
     QStringList tail;
     const QStringList lines = last_lines(*log, 10).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -112,38 +117,67 @@ bool keep_incomplete(const QString& work_path, const QString& base, ConversionRe
     return true;
 }
 
-// Each text subtitle track beside the output as "{output stem}.{label}.srt", which Resolve
-// imports; one ffmpeg run writes them all. A track that cannot be written is a warning:
-// the .mov stands either way.
-void write_subtitles(const ConversionRequest& request, const ConversionPlan& plan, ConversionResult& result,
-                     const QDateTime& source_time)
+// A hidden work name beside `path`: ".{name}.part". Nobody imports it, and a run that
+// finds it unlocked knows its writer is gone.
+QString work_name_of(const QString& path)
 {
+    const QString name = QFileInfo(path).fileName();
+    return path.left(path.size() - name.size()) + QLatin1Char('.') + name + QLatin1String(".part");
+}
+
+// Holds an advisory lock on a work file for as long as its writer lives (the lock goes with
+// the last descriptor, ffmpeg's included, however the program ends).
+void lock_work_file(const QFile& file) { ::flock(file.handle(), LOCK_EX | LOCK_NB); }
+
+struct Sidecar {
+    std::unique_ptr<QFile> file;  // the hidden work file being written
+    QString label;
+};
+
+// Each text subtitle track as a hidden work file beside `output_base`; one ffmpeg run
+// writes them all, watched for progress as the encode is. A track that cannot be written
+// is a warning. The files are finished (named) by finish_sidecars, after the check.
+std::vector<Sidecar> write_sidecars(const ConversionRequest& request, const ConversionPlan& plan,
+                                    const QString& output_base, const QString& log_path, QStringList& warnings,
+                                    ToolStatus* status)
+{
+    std::vector<Sidecar> sidecars;
+    *status = ToolStatus::Completed;
     if (plan.subtitles.isEmpty())
-        return;
-    const QString stem = split_extension(result.output_path).first;
-    std::vector<std::unique_ptr<QFile>> files;
+        return sidecars;
+    const QString stem = split_extension(output_base).first;
     QStringList command{config::FFMPEG_PATH};
     command << config::FFMPEG_GLOBAL_OPTIONS << QStringLiteral("-nostdin") << QStringLiteral("-y")
-            << QStringLiteral("-i") << media_path_argument(request.input_file_path);
+            << QStringLiteral("-progress") << QStringLiteral("pipe:1") << QStringLiteral("-i")
+            << media_path_argument(request.input_file_path);
     ToolOptions options;
     options.stop = request.stop;
     for (const SubtitlePlan& track : plan.subtitles) {
         auto file = std::make_unique<QFile>();
         QString error;
-        if (!open_new_file(*file, stem + QLatin1Char('.') + track.label + QLatin1String(".srt"), {}, &error)) {
-            result.warnings << QStringLiteral("subtitle track '%1' could not be written: %2").arg(track.label, error);
+        if (!open_new_file(*file, work_name_of(stem + QLatin1Char('.') + track.label + QLatin1String(".srt")), {}, &error)) {
+            warnings << QStringLiteral("subtitle track '%1' could not be written: %2").arg(track.label, error);
             continue;
         }
+        lock_work_file(*file);
         command << QStringLiteral("-map") << QStringLiteral("0:%1").arg(track.index) << QStringLiteral("-c:s")
                 << QStringLiteral("srt") << QStringLiteral("-f") << QStringLiteral("srt")
                 << QStringLiteral("file:/dev/fd/%1").arg(file->handle());
         options.inherit_fds << file->handle();
-        files.push_back(std::move(file));
+        sidecars.push_back({std::move(file), track.label});
     }
-    if (files.empty())
-        return;
-    if (!result.log_path.isEmpty())
-        options.stderr_file = result.log_path;
+    if (sidecars.empty())
+        return sidecars;
+    if (!log_path.isEmpty())
+        options.stderr_file = log_path;
+    bool stalled = false;
+    QElapsedTimer since_progress;
+    since_progress.start();
+    options.on_stdout_line = [&](const QByteArray&) { since_progress.restart(); };
+    options.should_stop = [&] {
+        stalled = since_progress.elapsed() >= request.progress_time_limit.count();
+        return stalled;
+    };
     ToolOutcome outcome;
     try {
         outcome = run_tool(command, options);
@@ -151,21 +185,118 @@ void write_subtitles(const ConversionRequest& request, const ConversionPlan& pla
         outcome.status = ToolStatus::Failed;
         outcome.description = QString::fromLocal8Bit(error.what());
     }
-    for (const auto& file : files) {
-        const bool written = outcome.status == ToolStatus::Completed && file->size() > 0;
-        if (written && source_time.isValid())
-            file->setFileTime(source_time, QFileDevice::FileModificationTime);
-        file->close();
+    *status = stalled ? ToolStatus::Failed : outcome.status;
+    if (stalled)
+        warnings << QStringLiteral("the subtitles made no progress for %1 s").arg(request.progress_time_limit.count() / 1000);
+    for (auto it = sidecars.begin(); it != sidecars.end();) {
+        const bool written = outcome.status == ToolStatus::Completed && !stalled && it->file->size() > 0;
         if (written) {
-            result.subtitle_paths << file->fileName();
+            ++it;
+            continue;
+        }
+        it->file->close();
+        QFile::remove(it->file->fileName());
+        if (outcome.status != ToolStatus::Stopped)
+            warnings << QStringLiteral("subtitle track '%1' could not be written").arg(it->label);
+        it = sidecars.erase(it);
+    }
+    return sidecars;
+}
+
+// The sidecars take their names beside the finished output, "{output stem}.{label}.srt",
+// which Resolve imports.
+QStringList finish_sidecars(std::vector<Sidecar>& sidecars, const QString& output_path, const QDateTime& source_time,
+                            QStringList& warnings)
+{
+    QStringList finished;
+    const QString stem = split_extension(output_path).first;
+    for (Sidecar& sidecar : sidecars) {
+        if (source_time.isValid())
+            sidecar.file->setFileTime(source_time, QFileDevice::FileModificationTime);
+        const QString work = sidecar.file->fileName();
+        QString error;
+        const auto named = move_to_first_free(work, stem + QLatin1Char('.') + sidecar.label + QLatin1String(".srt"), &error);
+        sidecar.file->close();
+        if (named) {
+            finished << *named;
         } else {
-            QFile::remove(file->fileName());
-            result.warnings << QStringLiteral("subtitles '%1' could not be written").arg(file->fileName());
+            QFile::remove(work);
+            warnings << QStringLiteral("subtitles '%1' could not be named: %2").arg(sidecar.label, error);
         }
     }
+    return finished;
 }
 
 }  // namespace
+
+bool is_conversion_log_name(const QString& name)
+{
+    static const QRegularExpression ours(QStringLiteral("(_DR_compatible|_upload)(\\.incomplete)?(_\\d+)*\\.log$"));
+    return ours.match(name).hasMatch();
+}
+
+QStringList recover_stale_work_files(const QString& dir)
+{
+    QStringList said;
+    const QDir folder(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const QFileInfoList parts = folder.entryInfoList({QStringLiteral(".*.part")},
+                                                     QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& part : parts) {
+        QFile file(part.filePath());
+        // A writer that lives holds the lock; one that is gone left the file to us.
+        if (!file.open(QIODevice::ReadOnly) || ::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // ".{finished name}.part"
+        const QString finished = folder.filePath(part.fileName().mid(1).chopped(5));
+        const auto [stem, extension] = split_extension(finished);
+        const bool media = extension == QLatin1String(".mov") || extension == QLatin1String(".mp4");
+        if (media && holds_a_stream(part.filePath())) {
+            if (const auto kept = move_to_first_free(part.filePath(), stem + QLatin1String(".incomplete") + extension)) {
+                said << QStringLiteral("an earlier run ended before '%1' was finished; what it wrote is kept as '%2'")
+                            .arg(escape_control_characters(QFileInfo(finished).fileName()),
+                                 escape_control_characters(QFileInfo(*kept).fileName()));
+                continue;
+            }
+        }
+        QFile::remove(part.filePath());
+        said << QStringLiteral("an earlier run ended before '%1' was finished; its unplayable work file was removed")
+                    .arg(escape_control_characters(QFileInfo(finished).fileName()));
+    }
+    // Downloads that an ended run left: yt-dlp's partial files, of no use to anyone.
+    const QFileInfoList downloads = folder.entryInfoList({QStringLiteral(".mezzanine-download-*")},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& download : downloads) {
+        QFile lock(QDir(download.filePath()).filePath(QLatin1String(DOWNLOAD_LOCK_NAME)));
+        if (!lock.open(QIODevice::ReadOnly) || ::flock(lock.handle(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (QDir(download.filePath()).removeRecursively())
+            said << QStringLiteral("an earlier run ended during a download; its partial files in '%1' were removed")
+                        .arg(escape_control_characters(download.fileName()));
+    }
+    return said;
+}
+
+QStringList write_missing_sidecars(const ConversionRequest& request, const ConversionPlan& plan,
+                                   const QString& output_path, QStringList& warnings)
+{
+    ConversionPlan missing = plan;
+    const QString stem = split_extension(output_path).first;
+    missing.subtitles.clear();
+    for (const SubtitlePlan& track : plan.subtitles) {
+        if (QFileInfo(stem + QLatin1Char('.') + track.label + QLatin1String(".srt")).size() <= 0)
+            missing.subtitles << track;
+    }
+    if (missing.subtitles.isEmpty())
+        return {};
+    ToolStatus status = ToolStatus::Completed;
+    std::vector<Sidecar> sidecars = write_sidecars(request, missing, output_path, QString(), warnings, &status);
+    if (status == ToolStatus::Stopped) {
+        for (Sidecar& sidecar : sidecars)
+            QFile::remove(sidecar.file->fileName());
+        return {};
+    }
+    return finish_sidecars(sidecars, output_path, QFileInfo(request.input_file_path).lastModified(), warnings);
+}
 
 qint64 room_needed(qint64 projected_bytes) { return projected_bytes + projected_bytes / 50 + config::DISK_RESERVE_BYTES; }
 
@@ -174,8 +305,14 @@ void prune_logs()
     const QString dir = config::log_directory();
     if (dir.isEmpty())
         return;
-    const QFileInfoList logs = QDir(dir).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::System,
-                                                       QDir::Time);  // newest first
+    // Only the logs this program writes, named after their outputs; never a link (it may
+    // lead to another program's file) and nothing else that lies there.
+    QFileInfoList logs;
+    for (const QFileInfo& entry : QDir(dir).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks,
+                                                          QDir::Time)) {  // newest first
+        if (is_conversion_log_name(entry.fileName()))
+            logs << entry;
+    }
     const QDateTime oldest_kept = QDateTime::currentDateTime().addDays(-config::LOG_MAX_AGE_DAYS);
     for (qsizetype i = 0; i < logs.size(); ++i) {
         if (i >= config::LOG_MAX_COUNT || logs[i].lastModified() < oldest_kept)
@@ -331,7 +468,8 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     // The name the file will take when it is finished and checked: free now, taken only then.
     const QString intended = first_free_path(base);
     if (intended != base)
-        print_err(QStringLiteral("Warning: Output file '%1' already exists. Trying '%2'.").arg(base, intended));
+        print_err(QStringLiteral("Warning: Output file '%1' already exists. Trying '%2'.")
+                      .arg(escape_control_characters(base), escape_control_characters(intended)));
     result.output_path = intended;
 
     // While ffmpeg writes, the file has a name of its own that nobody imports: a hidden
@@ -339,11 +477,9 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     // into it through the descriptor, so nothing planted at a name is followed.
     QFile output;
     QString open_error;
-    const QString intended_name = QFileInfo(intended).fileName();
-    const QString work_base = intended.left(intended.size() - intended_name.size()) + QLatin1Char('.') + intended_name
-                              + QLatin1String(".part");
-    if (!open_new_file(output, work_base, {}, &open_error))
+    if (!open_new_file(output, work_name_of(intended), {}, &open_error))
         return failure(QStringLiteral("Could not create '%1': %2.").arg(output.fileName(), open_error));
+    lock_work_file(output);
     const QString work_path = output.fileName();
 
     QString log_note;
@@ -351,7 +487,8 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     if (!log_note.isEmpty())
         result.warnings << log_note;
 
-    print_out(QStringLiteral("Converting '%1' to '%2'").arg(request.input_file_path, intended));
+    print_out(QStringLiteral("Converting '%1' to '%2'")
+                  .arg(escape_control_characters(request.input_file_path), escape_control_characters(intended)));
 
     // -nostdin: ffmpeg never waits for a key. -y: the output is the file created above.
     // The progress blocks come on standard output, which nothing else writes to. The video
@@ -466,7 +603,8 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     const QDateTime source_time = QFileInfo(request.input_file_path).lastModified();
     if (outcome.status != ToolStatus::NotFound && source_time.isValid())
         output.setFileTime(source_time, QFileDevice::FileModificationTime);
-    output.close();
+    // The work file stays open, and so locked, until it has its finished or incomplete
+    // name: the QFile closes it when this function returns.
     result.status = outcome.status;
     const auto held = [&position] { return QStringLiteral("%1 s").arg(position, 0, 'f', 1); };
 
@@ -489,11 +627,24 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
                                               : *mismatch;
             return result;
         }
+        // The sidecars come first: a .mov with its finished name always has them.
+        ToolStatus sidecars_status = ToolStatus::Completed;
+        std::vector<Sidecar> sidecars = write_sidecars(request, plan, base, result.log_path, result.warnings, &sidecars_status);
+        if (sidecars_status == ToolStatus::Stopped) {
+            for (Sidecar& sidecar : sidecars)
+                QFile::remove(sidecar.file->fileName());
+            result.status = ToolStatus::Stopped;
+            result.output_kept = keep_incomplete(work_path, base, result);
+            result.cause = QStringLiteral("Stopped.");
+            return result;
+        }
         // Finished and checked: now it takes the finished name, in one step that never
         // replaces anything.
         QString move_error;
         const auto finished = move_to_first_free(work_path, base, &move_error);
         if (!finished) {
+            for (Sidecar& sidecar : sidecars)
+                QFile::remove(sidecar.file->fileName());
             result.status = ToolStatus::Failed;
             result.output_path = work_path;
             result.output_kept = true;
@@ -504,9 +655,10 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         result.output_path = *finished;
         result.output_kept = true;
         if (*finished != intended)
-            print_err(QStringLiteral("Warning: Output file '%1' was taken meanwhile. Wrote '%2'.").arg(intended, *finished));
+            print_err(QStringLiteral("Warning: Output file '%1' was taken meanwhile. Wrote '%2'.")
+                          .arg(escape_control_characters(intended), escape_control_characters(*finished)));
         rename_log(result, intended, *finished);
-        write_subtitles(request, plan, result, source_time);
+        result.subtitle_paths = finish_sidecars(sidecars, *finished, source_time, result.warnings);
         return result;
     }
 
@@ -520,7 +672,10 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
                                                 : QString();
     if (disk_full || stalled) {
         result.status = ToolStatus::Failed;
-        if (disk_full)
+        if (outcome.abandoned)
+            result.cause = QStringLiteral("'%1' stopped answering (a stalled disk or network mount?).%2")
+                               .arg(escape_control_characters(request.input_file_path), kept);
+        else if (disk_full)
             result.cause = result.output_kept
                                ? QStringLiteral("Stopped: the disk '%1' is nearly full; '%2' holds the first %3.")
                                      .arg(output_dir, result.output_path, held())
@@ -540,7 +695,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         const auto log = result.log_path.isEmpty() ? std::nullopt : read_text_file(result.log_path);
         if (log && log->contains(QLatin1String("No space left on device")))
             result.cause = QStringLiteral("No space left on device in '%1'.%2").arg(output_dir, kept);
-        else if (result.log_path.isEmpty())
+        else if (result.log_path.isEmpty() || result.details.isEmpty())
             result.cause = QStringLiteral("Conversion failed.%1").arg(kept);
         else
             result.cause = QStringLiteral("Conversion failed. Check %1 for details.%2").arg(result.log_path, kept);

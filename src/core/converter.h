@@ -52,8 +52,19 @@ qint64 room_needed(qint64 projected_bytes);
 // nothing when files can be written there.
 std::optional<QString> output_dir_problem(const QString& output_dir);
 
-// Before a run: logs older than 30 days go, and of the rest only the newest 500 stay.
+// Before a run: of the logs this program wrote, those older than 30 days go, and of the
+// rest only the newest 500 stay.
 void prune_logs();
+// Whether a log's name is one that a conversion gives its log ("clip_DR_compatible.log").
+bool is_conversion_log_name(const QString& name);
+
+// Work files in `dir` whose writer is gone (a run that was killed): a hidden ".part" that
+// plays is renamed to its ".incomplete" name, one that does not is removed, and so are the
+// partial files of a download. What was done, in sentences for the user.
+QStringList recover_stale_work_files(const QString& dir);
+
+// A download's work folder holds this file, locked while its run lives.
+inline constexpr const char* DOWNLOAD_LOCK_NAME = ".lock";
 
 // The bytes free in `dir`, from QStorageInfo; -1 when it cannot tell.
 qint64 free_space_in(const QString& dir);
@@ -81,6 +92,11 @@ struct ConversionResult {
     QStringList subtitle_paths;              // the .srt files written beside the output
     bool ready_already = false;              // nothing written: Resolve reads the source as it is
 };
+
+// For an output that an earlier run finished: the subtitle files of `plan` that are not
+// beside it are written now. Their paths.
+QStringList write_missing_sidecars(const ConversionRequest& request, const ConversionPlan& plan,
+                                   const QString& output_path, QStringList& warnings);
 
 // Converts the source that `probe` describes. ffmpeg's progress comes through a pipe of its
 // own and its console output goes into a log of this conversion's own in the log directory,

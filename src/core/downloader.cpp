@@ -1,6 +1,7 @@
 #include "downloader.h"
 
 #include "config.h"
+#include "converter.h"
 #include "estimate.h"
 #include "console.h"
 #include "naming.h"
@@ -8,6 +9,7 @@
 #include "utils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -17,6 +19,8 @@
 #include <cmath>
 #include <exception>
 #include <thread>
+
+#include <sys/file.h>
 
 namespace mezzanine {
 
@@ -171,9 +175,16 @@ void leave_work_dir(const QString& work_dir)
         print_err(QStringLiteral("Warning: What was downloaded so far stays in '%1'.").arg(work_dir));
 }
 
-// Said after a failed download's cause when the yt-dlp in use is over a year old.
-QString too_old_note()
+// Said after a failed download's cause when yt-dlp could not make sense of the site (the
+// sign of an extractor that the site has outgrown) and the yt-dlp in use is over a year old.
+QString too_old_note(const QStringList& lines)
 {
+    const QString said = lines.join(QLatin1Char('\n'));
+    const bool extractor_trouble = said.contains(QLatin1String("Unsupported URL"))
+                                   || said.contains(QLatin1String("Unable to extract"))
+                                   || (said.contains(QLatin1String("HTTP Error 403")) && !said.contains(QLatin1String("[generic]")));
+    if (!extractor_trouble)
+        return QString();
     const QString version = ytdlp_version();
     const auto released = ytdlp_release_date(version);
     if (!released || released->daysTo(QDate::currentDate()) <= 365)
@@ -181,33 +192,103 @@ QString too_old_note()
     return QStringLiteral(" yt-dlp %1 may be too old for this site; see the README on updating it.").arg(version);
 }
 
+// The room a download needs while it runs, and the disk it writes to: watched as an encode's.
+struct DownloadWatch {
+    QString dir;
+    std::optional<qint64> total;  // of the file being fetched, once yt-dlp knows it
+    qint64 downloaded = 0;
+    bool room_checked = false;
+    bool no_room = false;
+    bool disk_full = false;
+    qint64 needed = 0;
+    qint64 free = -1;
+    qint64 last_free = -1;
+    double write_rate = 0;
+    QElapsedTimer since_look;
+
+    void heard(const DownloadProgress& progress)
+    {
+        downloaded = progress.downloaded_bytes;
+        if (progress.total_bytes && progress.total_bytes != total) {
+            total = progress.total_bytes;
+            room_checked = false;  // the next file of the download (the sound after the picture)
+        }
+    }
+
+    bool should_stop()
+    {
+        if (since_look.isValid() && since_look.elapsed() < 100)
+            return false;
+        const double seconds = since_look.isValid() ? since_look.restart() / 1000.0 : 0.1;
+        if (!since_look.isValid())
+            since_look.start();
+        free = free_space_in(dir);
+        if (free < 0)
+            return false;
+        if (total && !room_checked) {
+            room_checked = true;
+            const qint64 remaining = std::max<qint64>(0, *total - downloaded);
+            needed = room_needed(remaining);
+            if (free < needed) {
+                no_room = true;
+                return true;
+            }
+        }
+        if (last_free >= 0 && free < last_free)
+            write_rate = std::max(write_rate * 0.5, double(last_free - free) / seconds);
+        last_free = free;
+        if (double(free) < double(config::DISK_RESERVE_BYTES) + write_rate * 0.5) {
+            disk_full = true;
+            return true;
+        }
+        return false;
+    }
+};
+
 DownloadResult run_download(const DownloadRequest& request, const QString& output_dir)
 {
     // A directory of this download's own: nothing another run writes, and nothing planted
-    // at a name, can mix with what this yt-dlp writes.
+    // at a name, can mix with what this yt-dlp writes. Its lock file tells a later run
+    // that the folder's writer still lives.
     QTemporaryDir work(join_path(output_dir, QStringLiteral(".mezzanine-download-XXXXXX")));
     if (!work.isValid())
         return failure(QStringLiteral("Could not create a download directory in '%1': %2.")
                            .arg(output_dir, work.errorString()));
     work.setAutoRemove(false);
     const QString work_path = work.path();
-    const QString fetched = join_path(work_path, DOWNLOAD_FILE_NAME);
+    QFile lock(join_path(work_path, QLatin1String(DOWNLOAD_LOCK_NAME)));
+    if (lock.open(QIODevice::WriteOnly))
+        ::flock(lock.handle(), LOCK_EX | LOCK_NB);
+    const auto remove_work_dir = [&] {
+        lock.close();
+        QDir(work_path).removeRecursively();
+    };
+    const auto leave = [&] {
+        lock.close();
+        QFile::remove(lock.fileName());
+        leave_work_dir(work_path);
+    };
+    // yt-dlp's output template: the folder's name taken as it stands, the extension its own.
+    const QString fetched_template = escape_output_template(join_path(work_path, split_extension(DOWNLOAD_FILE_NAME).first))
+                                     + QLatin1String(".%(ext)s");
 
     // Not WebM where there is a choice; the best there is where a site offers only WebM,
-    // which ffmpeg converts as well. Progress comes as records of our own on standard
-    // output: a line for every download update, and for the postprocessors (the merge) a
-    // record that ends in "end", since yt-dlp gives those no line break.
-    // What yt-dlp says of the video before it fetches it: its title, for the file's name,
-    // and, for an address that is only a playlist, the playlist's id (its videos are
-    // passed over, not fetched into one name).
+    // which ffmpeg converts as well, in whatever container yt-dlp then merges into: the
+    // file is the one yt-dlp names when it has finished. Progress comes as records of our
+    // own on standard output: a line for every download update, and for the
+    // postprocessors (the merge) a record that ends in "end", since yt-dlp gives those no
+    // line break. What yt-dlp says of the video before it fetches it: its title, for the
+    // file's name, and, for an address that is only a playlist, the playlist's id (its
+    // videos are passed over, not fetched into one name).
     const QString title_file = join_path(work_path, QStringLiteral(".title"));
     const QString playlist_file = join_path(work_path, QStringLiteral(".playlist"));
+    const QString path_file = join_path(work_path, QStringLiteral(".filepath"));
     QStringList command{config::YTDLP_PATH,
                         QStringLiteral("--ignore-config"),
                         QStringLiteral("--format"),
                         QStringLiteral("bestvideo[ext!=webm]+bestaudio[ext!=webm]/best[ext!=webm]/bestvideo+bestaudio/best"),
                         QStringLiteral("--output"),
-                        escape_output_template(fetched),
+                        fetched_template,
                         QStringLiteral("--no-playlist"),
                         QStringLiteral("--match-filter"),
                         QStringLiteral("!playlist_index"),
@@ -217,6 +298,9 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
                         QStringLiteral("--print-to-file"),
                         QStringLiteral("playlist:%(id)s"),
                         escape_output_template(playlist_file),
+                        QStringLiteral("--print-to-file"),
+                        QStringLiteral("after_move:%(filepath)s"),
+                        escape_output_template(path_file),
                         QStringLiteral("--quiet"),
                         QStringLiteral("--no-warnings"),
                         QStringLiteral("--progress"),
@@ -231,49 +315,72 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
                             .arg(QString::fromLatin1(postprocess_marker)),
                         QStringLiteral("--concurrent-fragments"),
                         QString::number(CONCURRENT_FRAGMENTS)};
+    // Plugins are code from wherever they were put; none run on the user's behalf.
+    if (ytdlp_takes(QStringLiteral("--no-plugin-dirs")))
+        command << QStringLiteral("--no-plugin-dirs");
     if (!request.cookies_from_browser.isEmpty() && request.cookies_from_browser != QLatin1String("none"))
         command << QStringLiteral("--cookies-from-browser") << request.cookies_from_browser;
     // Everything after "--" is an address, whatever it looks like.
     command << QStringLiteral("--") << request.url;
 
+    DownloadWatch watch;
+    watch.dir = output_dir;
     ToolOptions options;
     options.stop = request.stop;
     // Nothing in the working directory is read, whatever yt-dlp would look for there.
     options.working_directory = work_path;
     ProgressRecords records;
-    options.on_stdout_data = [&request, &records](const QByteArray& data) {
-        records.take(data, [&request](const QByteArray& record) {
-            if (!request.on_progress)
+    options.on_stdout_data = [&request, &records, &watch](const QByteArray& data) {
+        records.take(data, [&request, &watch](const QByteArray& record) {
+            const auto progress = parse_download_progress(record);
+            if (!progress)
                 return;
-            if (const auto progress = parse_download_progress(record))
+            watch.heard(*progress);
+            if (request.on_progress)
                 request.on_progress(*progress);
         });
     };
+    options.should_stop = [&watch, &request] { return request.watch_disk && watch.should_stop(); };
     const ToolOutcome outcome = run_tool(command, options);
+    if (watch.no_room || watch.disk_full) {
+        // What was fetched so far cannot be used: a file cut short, with no index.
+        remove_work_dir();
+        return failure(watch.no_room ? QStringLiteral("Not enough space in '%1' for the download: about %2 needed, %3 free.")
+                                           .arg(output_dir, format_bytes(watch.needed), format_bytes(watch.free))
+                                     : QStringLiteral("Stopped: the disk '%1' is nearly full. The partial download was removed.")
+                                           .arg(output_dir));
+    }
     switch (outcome.status) {
     case ToolStatus::Completed:
         break;
     case ToolStatus::Failed:
     case ToolStatus::TimedOut: {
-        print_err(QStringLiteral("Error running yt-dlp: ") + outcome.description);
+        print_err(QStringLiteral("Error running yt-dlp: ") + escape_control_characters(outcome.description));
         print_err(QStringLiteral("yt-dlp Stderr: ") + without_final_line_break(outcome.stderr_text));
+        const QStringList lines = without_final_line_break(outcome.stderr_text).split(QLatin1Char('\n'));
+        if (outcome.stderr_text.contains(QLatin1String("No space left on device"))) {
+            remove_work_dir();
+            return failure(QStringLiteral("No space left on device in '%1'. The partial download was removed.").arg(output_dir),
+                           lines);
+        }
         QFile::remove(title_file);
         QFile::remove(playlist_file);
-        leave_work_dir(work_path);
-        const QStringList lines = without_final_line_break(outcome.stderr_text).split(QLatin1Char('\n'));
+        QFile::remove(path_file);
+        leave();
         const QString said = complaint(lines);
         return failure((said.isEmpty() ? QStringLiteral("Download failed.") : QStringLiteral("Download failed: %1").arg(said))
-                           + too_old_note(),
+                           + too_old_note(lines),
                        lines);
     }
     case ToolStatus::NotFound:
-        QDir().rmdir(work_path);
+        remove_work_dir();
         return failure(QStringLiteral("yt-dlp not found. Please ensure yt-dlp is installed and in your PATH."));
     case ToolStatus::Stopped: {
         QFile::remove(title_file);
         QFile::remove(playlist_file);
+        QFile::remove(path_file);
         print_err(QStringLiteral("Warning: Download stopped."));
-        leave_work_dir(work_path);
+        leave();
         DownloadResult stopped = failure(QStringLiteral("Stopped."));
         stopped.status = ToolStatus::Stopped;
         return stopped;
@@ -286,30 +393,34 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     };
     const QString title = said_in(title_file);
     const bool playlist = QFileInfo(playlist_file).size() > 0;
+    // yt-dlp names the file it finished; it must be one in our folder.
+    QString fetched = said_in(path_file);
     QFile::remove(title_file);
     QFile::remove(playlist_file);
-    if (playlist && !QFileInfo(fetched).isFile()) {
-        leave_work_dir(work_path);
+    QFile::remove(path_file);
+    if (!fetched.isEmpty() && QFileInfo(fetched).absolutePath() != QFileInfo(work_path).absoluteFilePath())
+        fetched.clear();
+    if (playlist && (fetched.isEmpty() || !QFileInfo(fetched).isFile())) {
+        leave();
         return failure(QStringLiteral("'%1' is a playlist; add the addresses of its videos.").arg(request.url));
     }
 
     bool found = false;
     for (int attempt = 1; attempt <= max_retries && !found; ++attempt) {
-        found = QFileInfo(fetched).isFile();
-        if (!found && attempt < max_retries)
+        found = !fetched.isEmpty() && QFileInfo(fetched).isFile();
+        if (!found && attempt < max_retries && !fetched.isEmpty())
             std::this_thread::sleep_for(request.retry_delay);
     }
     if (!found) {
-        print_err(QStringLiteral("Error: Downloaded file not found at expected path after %1 retries: %2")
-                      .arg(max_retries)
-                      .arg(fetched));
-        leave_work_dir(work_path);
-        return failure(QStringLiteral("yt-dlp ended without writing '%1'.").arg(fetched));
+        print_err(QStringLiteral("Error: yt-dlp ended without naming a file it wrote in '%1'.")
+                      .arg(escape_control_characters(work_path)));
+        leave();
+        return failure(QStringLiteral("yt-dlp ended without writing a video file."));
     }
 
-    // Named after the video's title, made safe for a file name; the first free name, taken
-    // in one step: another run may take a name meanwhile.
-    const QString base = join_path(output_dir, safe_file_title(title) + split_extension(DOWNLOAD_FILE_NAME).second);
+    // Named after the video's title, made safe for a file name, with the container yt-dlp
+    // chose; the first free name, taken in one step: another run may take a name meanwhile.
+    const QString base = join_path(output_dir, safe_file_title(title) + split_extension(fetched).second);
     QString target;
     QString move_error;
     for (int tries = 0; tries < 1000 && target.isEmpty(); ++tries) {
@@ -320,12 +431,13 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
             break;
     }
     if (target.isEmpty()) {
-        leave_work_dir(work_path);
+        leave();
         return failure(QStringLiteral("Could not move the download to '%1': %2.").arg(output_dir, move_error));
     }
-    leave_work_dir(work_path);
+    leave();
     if (target != base)
-        print_err(QStringLiteral("Warning: '%1' already exists. Downloaded to '%2'.").arg(base, target));
+        print_err(QStringLiteral("Warning: '%1' already exists. Downloaded to '%2'.")
+                      .arg(escape_control_characters(base), escape_control_characters(target)));
 
     DownloadResult result;
     result.status = ToolStatus::Completed;

@@ -50,6 +50,9 @@ struct DownloadRequest {
     std::chrono::milliseconds retry_delay = mezzanine::retry_delay;
     // Called on the downloading thread for each progress line.
     std::function<void(const DownloadProgress&)> on_progress;
+    // The room the file needs is checked once its size is known, and the disk watched while
+    // yt-dlp writes (off only to measure what it costs).
+    bool watch_disk = true;
 };
 
 struct DownloadResult {
@@ -60,10 +63,11 @@ struct DownloadResult {
 };
 
 // yt-dlp writes into a directory of this download's own inside the output directory, and
-// reads no configuration file. The finished file then moves to the first free name of
-// yt_dlp_downloaded_video.mp4, yt_dlp_downloaded_video_1.mp4, ... in one step that never
-// replaces anything, so two downloads at once never share a file and an earlier download
-// is never reused. Tool failures are explained on standard error as they happen; the cause
+// reads no configuration file and runs no plugin. The file it reports it finished then
+// moves to the first free name after the video's title (with the container yt-dlp chose),
+// in one step that never replaces anything, so two downloads at once never share a file
+// and an earlier download is never reused. The room is checked once the size is known
+// and the disk watched while yt-dlp writes; a download stopped for room is removed. Tool failures are explained on standard error as they happen; the cause
 // is the caller's to tell.
 DownloadResult download_media(const DownloadRequest& request);
 

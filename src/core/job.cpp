@@ -6,6 +6,7 @@
 #include "naming.h"
 #include "plan.h"
 #include "probe.h"
+#include "room.h"
 #include "utils.h"
 
 #include <QDir>
@@ -158,6 +159,14 @@ PlanOptions Job::plan_options() const
     return plan;
 }
 
+void Job::publish_room()
+{
+    if (!ledger_)
+        return;
+    ledger_->set_mine(still_to_write(-1));
+    since_published_.start();
+}
+
 qint64 Job::still_to_write(int except_index) const
 {
     double bytes = 0;
@@ -256,6 +265,7 @@ bool Job::wait(int msecs)
 void Job::run()
 {
     prune_logs();
+    ledger_ = std::make_unique<RoomLedger>(options_.output_dir);
     probed_up_to_ = 0;
     const int wanted = options_.parallel > 0 ? options_.parallel : default_parallel();
     {
@@ -336,6 +346,7 @@ void Job::run()
     for (std::thread& helper : helpers)
         helper.join();
     probe_ahead.join();
+    ledger_.reset();
 }
 
 Outcome Job::run_item(int index)
@@ -358,6 +369,17 @@ Outcome Job::run_item(int index)
     const QString output_dir = subdir.isEmpty() ? options_.output_dir : join_path(options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir, subdir);
     if (!subdir.isEmpty() && !QDir().mkpath(output_dir))
         return fail(QStringLiteral("Could not create the folder '%1'.").arg(output_dir));
+    // The first time this job writes into a folder, what a killed run left there is seen to.
+    bool first_visit = false;
+    {
+        std::lock_guard lock(swept_mutex_);
+        first_visit = !swept_dirs_.contains(output_dir);
+        swept_dirs_.insert(output_dir);
+    }
+    if (first_visit) {
+        for (const QString& said : recover_stale_work_files(output_dir))
+            emit this->warning(index, said);
+    }
 
     QString input_path = outcome.source;
     if (!is_web_address(outcome.source) && options_.skip_existing && !source_problem(outcome.source)) {
@@ -373,13 +395,25 @@ Outcome Job::run_item(int index)
                 outcome.kind = Outcome::Kind::Converted;
                 outcome.output_path = done;
                 outcome.already_converted = true;
+                // Done only with its sidecars: subtitle files missing beside it are written.
+                const ProbeResult source = probe_source(outcome.source);
+                const PlanResult planned = source.probe ? make_plan(*source.probe, plan_options(), outcome.source) : PlanResult{};
+                if (planned.plan && !planned.plan->subtitles.isEmpty()) {
+                    ConversionRequest request;
+                    request.input_file_path = outcome.source;
+                    request.stop = &stop_;
+                    request.progress_time_limit = options_.progress_time_limit;
+                    outcome.subtitle_paths = write_missing_sidecars(request, *planned.plan, done, outcome.warnings);
+                    for (const QString& warning : outcome.warnings)
+                        emit this->warning(index, warning);
+                }
                 return outcome;
             }
         }
     }
     if (is_web_address(outcome.source)) {
         emit stage_changed(index, Stage::Downloading);
-        print_out(QStringLiteral("Downloading video: ") + outcome.source);
+        print_out(QStringLiteral("Downloading video: ") + escape_control_characters(outcome.source));
         DownloadRequest request;
         request.url = outcome.source;
         request.output_dir = output_dir;
@@ -407,7 +441,7 @@ Outcome Job::run_item(int index)
         return cancelled();
 
     emit stage_changed(index, Stage::Probing);
-    print_out(QStringLiteral("Analyzing input file: ") + input_path);
+    print_out(QStringLiteral("Analyzing input file: ") + escape_control_characters(input_path));
     std::optional<ProbeResult> ahead;
     if (input_path == outcome.source) {
         std::unique_lock lock(probes_mutex_);
@@ -449,15 +483,20 @@ Outcome Job::run_item(int index)
     const auto free_in = [this](const QString& where) {
         return options_.free_space ? options_.free_space(where) : free_space_in(where);
     };
+    // Runs of other processes into the same folder count as well, by what they said in
+    // the folder's ledger.
     if (plan.projected_bytes && !output_dir_problem(output_dir)) {
         std::unique_lock lock(room_mutex_);
         for (;;) {
             if (stop_.stop_requested())
                 return cancelled();
             const qint64 free = free_in(dir);
-            const bool others_running = !reservations_.isEmpty();
-            if (free < 0 || free - still_to_write(index) >= room_needed(*plan.projected_bytes) || !others_running) {
+            const qint64 elsewhere = ledger_ ? ledger_->others() : 0;
+            const bool others_running = !reservations_.isEmpty() || elsewhere > 0;
+            if (free < 0 || free - still_to_write(index) - elsewhere >= room_needed(*plan.projected_bytes)
+                || !others_running) {
                 reservations_.insert(index, Reservation{*plan.projected_bytes, 0.0});
+                publish_room();
                 break;
             }
             room_changed_.wait_for(lock, std::chrono::seconds(1));
@@ -471,6 +510,7 @@ Outcome Job::run_item(int index)
             {
                 std::lock_guard lock(job->room_mutex_);
                 job->reservations_.remove(index);
+                job->publish_room();
             }
             job->room_changed_.notify_all();
         }
@@ -502,6 +542,9 @@ Outcome Job::run_item(int index)
             std::lock_guard lock(room_mutex_);
             if (reservations_.contains(index))
                 reservations_[index].done = std::min(1.0, reported.position_seconds / *duration);
+            // The ledger hears of it now and then, not at every progress line.
+            if (!since_published_.isValid() || since_published_.elapsed() >= 2000)
+                publish_room();
         }
         JobProgress progress;
         progress.position_seconds = reported.position_seconds;

@@ -10,8 +10,10 @@
 #include "probe.h"
 #include "tool_runner.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,8 @@
 class QThread;
 
 namespace mezzanine {
+
+class RoomLedger;
 
 // How many sources a batch runs at once by default: one per core, at most four (each
 // encode has threads of its own; more than that only shares the same cores).
@@ -188,6 +192,14 @@ private:
     std::condition_variable room_changed_;
     QMap<int, Reservation> reservations_;
     qint64 still_to_write(int except_index) const;  // with room_mutex_ held
+    // What this job will still write, told to the other runs into its folder; with
+    // room_mutex_ held.
+    void publish_room();
+    std::unique_ptr<RoomLedger> ledger_;
+    QElapsedTimer since_published_;
+    // The folders this job has looked through for what a killed run left.
+    std::mutex swept_mutex_;
+    QSet<QString> swept_dirs_;
     // What every plan of this job is made with; the room check and the conversion alike.
     PlanOptions plan_options() const;
 };

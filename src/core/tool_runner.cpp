@@ -6,11 +6,16 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <memory>
+
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <cstring>
+#include <mutex>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace mezzanine {
@@ -68,8 +73,58 @@ QString quote_argument(const QString& argument)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// The lifeline: a pipe whose write end only this process holds. When the process ends,
+// however it ends (a crash, SIGKILL, the OOM killer), the kernel closes that end, and every
+// guard reading the other end sees it close.
+struct Lifeline {
+    int read_end = -1;
+    int write_end = -1;
+};
+
+const Lifeline& lifeline()
+{
+    static Lifeline line;
+    static std::once_flag made;
+    std::call_once(made, [] {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            line.read_end = ends[0];
+            line.write_end = ends[1];
+        }
+    });
+    return line;
+}
+
+// Runs as the tool's first child, in the tool's process group: it waits for the lifeline to
+// close and then kills the whole group, the tool's own children (yt-dlp's ffmpeg) among
+// them. It ignores every signal a stop sends, so only SIGKILL ends it; the runner sends
+// that to the group when the tool has ended. Only raw system calls here.
+[[noreturn]] void guard_group(int read_end, int write_end)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        if (signal_number != SIGKILL && signal_number != SIGSTOP)
+            ::sigaction(signal_number, &ignore, nullptr);
+    }
+    ::close(write_end);
+    // Nothing of the tool's stays open here (its pipes, its output file): the lifeline
+    // alone, as standard input.
+    ::dup2(read_end, STDIN_FILENO);
+    if (::syscall(SYS_close_range, 1U, ~0U, 0U) != 0) {
+        for (int fd = 1; fd < 4096; ++fd)
+            ::close(fd);
+    }
+    char byte;
+    while (::read(STDIN_FILENO, &byte, 1) != 0 && errno == EINTR) {
+    }
+    ::kill(0, SIGKILL);
+    ::_exit(0);
+}
+
 // Runs in the child between fork and exec: only async-signal-safe calls.
-void prepare_child(const QList<int>& inherit_fds, pid_t parent)
+void prepare_child(const QList<int>& inherit_fds, pid_t parent, Lifeline line)
 {
     // No tool outlives the program: the kernel kills it when the thread that started it
     // goes, and so with the program. A parent that died before this line is seen here.
@@ -93,6 +148,22 @@ void prepare_child(const QList<int>& inherit_fds, pid_t parent)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The guard of the group; forked without the C library's fork handlers, which are not
+    // for this moment. A guard that cannot be made leaves the parent-death signal alone.
+    if (line.read_end >= 0) {
+        const long guard = ::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+        if (guard == 0)
+            guard_group(line.read_end, line.write_end);
+    }
+}
+
+// What is kept of a stream that a tool floods: its newest `limit` bytes, where the error
+// that ended it stands.
+void keep_bounded(QByteArray& kept, const QByteArray& more, qsizetype limit)
+{
+    kept += more;
+    if (kept.size() > limit)
+        kept.remove(0, kept.size() - limit);
 }
 
 // Hands complete lines of `chunk` to `take`, keeping an unfinished one in `partial`.
@@ -134,7 +205,10 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         return outcome;
     }
 
-    QProcess process;
+    // On the heap: a process that not even SIGKILL ends (it waits in the kernel on a disk
+    // or mount that stopped answering) is left to the kernel, and its QProcess with it.
+    auto owned = std::make_unique<QProcess>();
+    QProcess& process = *owned;
     process.setProgram(program);
     process.setArguments(command.mid(1));
     process.setStandardInputFile(QProcess::nullDevice());
@@ -142,7 +216,8 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         process.setStandardErrorFile(options.stderr_file, QIODevice::Append);
     if (!options.working_directory.isEmpty())
         process.setWorkingDirectory(options.working_directory);
-    process.setChildProcessModifier([fds = options.inherit_fds, parent = ::getpid()] { prepare_child(fds, parent); });
+    process.setChildProcessModifier(
+        [fds = options.inherit_fds, parent = ::getpid(), line = lifeline()] { prepare_child(fds, parent, line); });
     process.start();
     if (!process.waitForStarted(-1)) {
         // It may have gone between the check and the start.
@@ -153,15 +228,29 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
 
     const pid_t group = static_cast<pid_t>(process.processId());
     QByteArray partial_line;
+    QByteArray collected_out;
+    QByteArray collected_err;
+    bool flooded = false;
     const bool streamed = options.on_stdout_line || options.on_stdout_data;
     const auto hand_over_output = [&] {
+        const QByteArray data = process.readAllStandardOutput();
         if (options.on_stdout_data) {
-            const QByteArray data = process.readAllStandardOutput();
             if (!data.isEmpty())
                 options.on_stdout_data(data);
         } else if (options.on_stdout_line) {
-            split_lines(partial_line, process.readAllStandardOutput(), options.on_stdout_line);
+            split_lines(partial_line, data, options.on_stdout_line);
+            // A line that never ends is no line: it is not held without bound.
+            if (partial_line.size() > options.max_output_bytes) {
+                partial_line.clear();
+                flooded = true;
+            }
+        } else {
+            collected_out += data;
+            if (collected_out.size() > options.max_output_bytes)
+                flooded = true;
         }
+        if (options.stderr_file.isEmpty())
+            keep_bounded(collected_err, process.readAllStandardError(), options.max_error_bytes);
     };
     QElapsedTimer running;
     running.start();
@@ -169,6 +258,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
     bool kill_sent = false;
     bool timed_out = false;
     QElapsedTimer since_stop;
+    QElapsedTimer since_kill;
     while (process.state() != QProcess::NotRunning) {
         const bool finished = process.waitForFinished(50);
         hand_over_output();
@@ -176,7 +266,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
             break;
         if (!stop_sent) {
             timed_out = options.time_limit && running.elapsed() >= options.time_limit->count();
-            if (!timed_out && !(options.stop && options.stop->stop_requested())
+            if (!timed_out && !flooded && !(options.stop && options.stop->stop_requested())
                 && !(options.should_stop && options.should_stop()))
                 continue;
             // SIGINT lets ffmpeg write the trailer, so what it wrote stays playable.
@@ -186,22 +276,41 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         } else if (!kill_sent && since_stop.elapsed() >= options.grace.count()) {
             ::kill(-group, SIGKILL);
             kill_sent = true;
+            since_kill.start();
+        } else if (kill_sent && since_kill.elapsed() >= options.kill_wait.count()) {
+            // Killed, and still there: it waits in the kernel for a disk or a mount that
+            // does not answer. Nothing here can end it; the caller goes on without it.
+            outcome.abandoned = true;
+            break;
         }
     }
-    hand_over_output();
+    if (!outcome.abandoned)
+        hand_over_output();
     if (options.on_stdout_line && !partial_line.isEmpty())
         options.on_stdout_line(partial_line);
+    // Whatever is left of the group goes: helpers that outlived the tool, and its guard.
+    ::kill(-group, SIGKILL);
 
     if (!streamed)
-        outcome.stdout_text = decode(process.readAllStandardOutput());
+        outcome.stdout_text = decode(collected_out.left(options.max_output_bytes));
     if (options.stderr_file.isEmpty())
-        outcome.stderr_text = decode(process.readAllStandardError());
+        outcome.stderr_text = decode(collected_err);
+    if (outcome.abandoned) {
+        (void)owned.release();
+        outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
+        outcome.exit_code = -1;
+        outcome.description = QStringLiteral("Command '%1' did not end when it was killed.").arg(describe_command(command));
+        return outcome;
+    }
     outcome.exit_code = process.exitCode();
     const bool crashed = process.exitStatus() == QProcess::CrashExit;
 
-    if (stop_sent) {
-        // Helpers that outlived their parent go too.
-        ::kill(-group, SIGKILL);
+    if (flooded) {
+        outcome.status = ToolStatus::Failed;
+        outcome.description = QStringLiteral("Command '%1' wrote more than %2 MB of output and was stopped.")
+                                  .arg(describe_command(command))
+                                  .arg(options.max_output_bytes / 1'000'000);
+    } else if (stop_sent) {
         outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
         if (timed_out)
             outcome.description = QStringLiteral("Command '%1' did not finish within %2 s and was stopped.")

@@ -41,6 +41,10 @@ struct ToolOutcome {
     // Failed and timed out: names the command and its exit status, signal or limit.
     // Not found: names the missing program.
     QString description;
+    // Killed, and still not ended after kill_wait: the program waits in the kernel (a disk
+    // or a network mount that stopped answering). It was left to the kernel; the status
+    // says why it was stopped (Stopped or TimedOut).
+    bool abandoned = false;
 };
 
 struct ToolOptions {
@@ -65,6 +69,13 @@ struct ToolOptions {
     std::function<bool()> should_stop;
     // How long a stopped program has to finish after SIGINT before it is killed.
     std::chrono::milliseconds grace{5000};
+    // How long a killed program may take to go before it is left to the kernel.
+    std::chrono::milliseconds kill_wait{3000};
+    // Collected or line-wise standard output past this size stops the program (Failed):
+    // a tool that floods its output is not held whole in memory.
+    qsizetype max_output_bytes = 256 * 1024 * 1024;
+    // Of collected standard error, only the last this many bytes are kept.
+    qsizetype max_error_bytes = 1024 * 1024;
 };
 
 // A failure to start other than a missing program, or a command that is not one.
@@ -76,8 +87,10 @@ public:
 // Runs `command` (program first) with standard input from the null device and waits for
 // it. The program runs in a process group of its own, so that a stop reaches the helpers
 // it starts too, with every signal at its default disposition and none blocked, whatever
-// this process inherited, and it is killed when this process dies, however it dies. Throws ToolError when the program exists but cannot
-// be started.
+// this process inherited. The group dies with this process, however it dies: the program
+// by its parent-death signal, its own children by a guard in the group that kills the
+// group when this process's lifeline closes. When the program has ended, whatever is left
+// of its group is killed. Throws ToolError when the program exists but cannot be started.
 ToolOutcome run_tool(const QStringList& command, const ToolOptions& options = {});
 
 // The command as one line for messages, with arguments quoted where needed.

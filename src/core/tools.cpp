@@ -99,14 +99,30 @@ QStringList cookie_browsers_in_help(const QString& help)
     return browsers;
 }
 
+QString ytdlp_help()
+{
+    static std::once_flag once;
+    static QString help;
+    std::call_once(once, [] {
+        const QString path = resolved_program(config::YTDLP_PATH);
+        if (!path.isEmpty())
+            help = ask(path, QStringLiteral("--help")).value_or(QString());
+    });
+    return help;
+}
+
+bool ytdlp_takes(const QString& option)
+{
+    const QString help = ytdlp_help();
+    return help.contains(QStringLiteral(" ") + option + QStringLiteral(" ")) || help.contains(option + QLatin1Char('\n'));
+}
+
 QStringList ytdlp_cookie_browsers()
 {
     static std::once_flag once;
     static QStringList browsers;
     std::call_once(once, [] {
-        const QString path = resolved_program(config::YTDLP_PATH);
-        if (!path.isEmpty())
-            browsers = cookie_browsers_in_help(ask(path, QStringLiteral("--help")).value_or(QString()));
+        browsers = cookie_browsers_in_help(ytdlp_help());
         if (browsers.isEmpty())
             browsers = config::COOKIE_BROWSERS;
     });

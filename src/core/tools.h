@@ -23,6 +23,11 @@ QString ytdlp_version();
 // The date in a yt-dlp version ("2023.03.04" is 4 March 2023).
 std::optional<QDate> ytdlp_release_date(const QString& version);
 
+// The yt-dlp in use's help text, asked once; empty when it does not answer.
+QString ytdlp_help();
+// Whether the yt-dlp in use names this option ("--no-plugin-dirs") in its help.
+bool ytdlp_takes(const QString& option);
+
 // The browsers the yt-dlp in use takes cookies from, from its own help text, asked once;
 // the built-in list when it cannot tell.
 QStringList ytdlp_cookie_browsers();

@@ -434,13 +434,23 @@ private slots:
         const QString logs = work.data_home() + "/mezzanine/logs";
         QDir().mkpath(logs);
         for (int i = 0; i < 300; ++i) {
-            QFile log(QStringLiteral("%1/old_%2.log").arg(logs).arg(i));
+            QFile log(QStringLiteral("%1/old_%2_DR_compatible.log").arg(logs).arg(i));
             QVERIFY(log.open(QIODevice::WriteOnly));
             log.setFileTime(QDateTime::currentDateTime().addDays(-40), QFileDevice::FileModificationTime);
         }
+        // Only its own logs: another program's file, and a link to one, stay whatever their age.
+        const QString elsewhere = work.file("other-program.log");
+        for (const QString& path : {QString(logs + "/notes.log"), elsewhere}) {
+            QFile other(path);
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.setFileTime(QDateTime::currentDateTime().addDays(-40), QFileDevice::FileModificationTime);
+        }
+        QVERIFY(QFile::link(elsewhere, logs + "/linked_DR_compatible.log"));
         make_clip(work.file("clip.mp4"));
         QVERIFY(convert_video("clip.mp4", "."));
-        QCOMPARE(QDir(logs).entryList({"*.log"}, QDir::Files), QStringList{"recoded_clip_DR_compatible.log"});
+        QCOMPARE(QDir(logs).entryList({"*.log"}, QDir::Files | QDir::System),
+                 (QStringList{"linked_DR_compatible.log", "notes.log", "recoded_clip_DR_compatible.log"}));
+        QVERIFY(QFileInfo::exists(elsewhere));
 
         QFile blocker(work.file("not-a-directory"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));

@@ -154,9 +154,9 @@ private slots:
         request.retry_delay = std::chrono::milliseconds(10);
         const DownloadResult result = download_media(request);
         QCOMPARE(result.status, ToolStatus::Failed);
-        QVERIFY2(result.cause.contains("/.mezzanine-download-"), qPrintable(result.cause));
+        QCOMPARE(result.cause, QStringLiteral("yt-dlp ended without writing a video file."));
         QCOMPARE(console.errors().size(), 1);
-        QVERIFY(console.errors()[0].startsWith("Error: Downloaded file not found at expected path after 5 retries: " + work.path() + "/.mezzanine-download-"));
+        QVERIFY(console.errors()[0].startsWith("Error: yt-dlp ended without naming a file it wrote in '" + work.path() + "/.mezzanine-download-"));
         QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"yt-dlp"});
     }
 

@@ -194,6 +194,19 @@ int main(int argc, char* argv[])
         return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the output directory to use it.")
                                        .arg(options.output_dir));
     QStringList runnable;
+    // A source named twice (or also found in a folder given) is converted once.
+    QSet<QString> listed;
+    const auto add = [&](const QString& source, const QString& subdir) {
+        const QString key = is_web_address(source) ? source : QFileInfo(source).absoluteFilePath();
+        const QString canonical = is_web_address(source) ? QString() : QFileInfo(source).canonicalFilePath();
+        if (listed.contains(key) || (!canonical.isEmpty() && listed.contains(canonical)))
+            return;
+        listed << key;
+        if (!canonical.isEmpty())
+            listed << canonical;
+        runnable << source;
+        options.output_subdirs << subdir;
+    };
     for (const QString& source : sources) {
         if (not_utf8.contains(source)) {
             print_err(QStringLiteral("Error: The name '%1' is not valid UTF-8; rename the file to convert it.")
@@ -201,17 +214,19 @@ int main(int argc, char* argv[])
             ++failed;
         } else if (!is_web_address(source) && QFileInfo(source).isDir()) {
             // A folder: the video files in it and below, in name order, each output in its
-            // place in the same tree below the output directory.
-            const QStringList found = video_files_in(source);
-            if (found.isEmpty())
-                print_err(QStringLiteral("Warning: The folder '%1' holds no video files.").arg(escape_control_characters(source)));
-            for (const QString& file : found) {
-                runnable << file;
-                options.output_subdirs << tree_below(source, file);
+            // place in the same tree below the output directory. The output folder, when it
+            // lies inside, is no source; every entry left out is said, and counts as failed.
+            const FolderWalk found = walk_video_folder(source, {options.output_dir});
+            for (const QString& problem : found.problems) {
+                print_err(QStringLiteral("Error: ") + problem);
+                ++failed;
             }
+            if (found.files.isEmpty() && found.problems.isEmpty())
+                print_err(QStringLiteral("Warning: The folder '%1' holds no video files.").arg(escape_control_characters(source)));
+            for (const QString& file : found.files)
+                add(file, tree_below(source, file));
         } else {
-            runnable << source;
-            options.output_subdirs << QString();
+            add(source, QString());
         }
     }
 

@@ -33,6 +33,9 @@ std::optional<QString> source_problem(const QString& path)
     // A pipe or a device would keep ffprobe waiting for data that may never come.
     if (!info.isFile())
         return QStringLiteral("Source '%1' is not a regular file.").arg(path);
+    // No tool need look at a file with nothing in it.
+    if (info.size() == 0)
+        return QStringLiteral("'%1' is empty.").arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Source '%1' cannot be read.").arg(path);

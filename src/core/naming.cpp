@@ -4,13 +4,20 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+#include "utils.h"
 
 #include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mezzanine {
@@ -167,19 +174,116 @@ const QStringList VIDEO_EXTENSIONS{
     QStringLiteral("flv"), QStringLiteral("3gp"), QStringLiteral("mxf"), QStringLiteral("ogv"),
     QStringLiteral("dv"),  QStringLiteral("vob")};
 
-QStringList video_files_in(const QString& dir)
+bool is_own_output_name(const QString& name)
 {
+    static const QRegularExpression ours(
+        QStringLiteral("(_DR_compatible(_\\d+)*\\.mov|_upload(_\\d+)*\\.mp4|\\.incomplete(_\\d+)*\\.(mov|mp4))$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return ours.match(name).hasMatch();
+}
+
+namespace {
+
+// A name's bytes as a person can read them: UTF-8 where it is, \xNN for every other byte.
+QString escaped_bytes(const QByteArray& bytes)
+{
+    QString text;
+    for (qsizetype i = 0; i < bytes.size();) {
+        // The longest character from here that is valid UTF-8, else one byte as \xNN.
+        qsizetype run = 0;
+        for (qsizetype length = std::min<qsizetype>(4, bytes.size() - i); length > 0 && run == 0; --length) {
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString piece = decoder.decode(bytes.mid(i, length));
+            if (!decoder.hasError() && !piece.isEmpty())
+                run = length;
+        }
+        if (run > 0) {
+            text += QString::fromUtf8(bytes.mid(i, run));
+            i += run;
+        } else {
+            text += QStringLiteral("\\x%1").arg(quint8(bytes[i]), 2, 16, QLatin1Char('0'));
+            ++i;
+        }
+    }
+    return escape_control_characters(text);
+}
+
+void walk(const QByteArray& dir, const QSet<QByteArray>& skipped, const QStringList& patterns, FolderWalk& found)
+{
+    DIR* listing = ::opendir(dir.constData());
+    if (!listing) {
+        found.problems << QStringLiteral("The folder '%1' cannot be read (%2); its files are left out.")
+                              .arg(escaped_bytes(dir), QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    QList<QByteArray> folders;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        // Hidden entries are nobody's footage: work files, downloads under way, a sync
+        // tool's temporary copies.
+        if (name.startsWith('.'))
+            continue;
+        const QByteArray path = dir.endsWith('/') ? dir + name : dir + '/' + name;
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            if (!skipped.contains(path))
+                folders << path;
+            continue;
+        }
+        // A link to a file counts as the file; a link to a folder is not followed.
+        if (S_ISLNK(info.st_mode) && (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)))
+            continue;
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder.decode(name);
+        const QString suffix = QFileInfo(text).suffix().toLower();
+        if (!patterns.contains(suffix) || is_own_output_name(text))
+            continue;
+        if (decoder.hasError()) {
+            found.problems << QStringLiteral("'%1' has a name that is not UTF-8; rename it to convert it.").arg(escaped_bytes(path));
+            continue;
+        }
+        found.files << QFile::decodeName(path);
+    }
+    ::closedir(listing);
+    for (const QByteArray& folder : folders)
+        walk(folder, skipped, patterns, found);
+}
+
+}  // namespace
+
+FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out)
+{
+    FolderWalk found;
+    QSet<QByteArray> skipped;
+    for (const QString& folder : left_out) {
+        if (folder.isEmpty())
+            continue;
+        const QFileInfo info(folder);
+        skipped << QFile::encodeName(info.absoluteFilePath());
+        if (!info.canonicalFilePath().isEmpty())
+            skipped << QFile::encodeName(info.canonicalFilePath());
+    }
     QStringList patterns;
     for (const QString& extension : VIDEO_EXTENSIONS)
-        patterns << QStringLiteral("*.") + extension;
-    QStringList files;
-    QDirIterator it(dir, patterns, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    std::sort(files.begin(), files.end(),
+        patterns << extension;
+    QByteArray root = QFile::encodeName(QFileInfo(dir).absoluteFilePath());
+    if (skipped.contains(root))
+        return found;
+    walk(root, skipped, patterns, found);
+    // Relative again when the folder was given so.
+    if (QFileInfo(dir).isRelative()) {
+        const QDir here;
+        for (QString& file : found.files)
+            file = here.relativeFilePath(file);
+    }
+    std::sort(found.files.begin(), found.files.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-    return files;
+    return found;
 }
+
+QStringList video_files_in(const QString& dir) { return walk_video_folder(dir).files; }
 
 QString tree_below(const QString& root, const QString& file)
 {

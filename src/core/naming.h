@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -58,7 +59,19 @@ QString join_path(const QString& dir, const QString& name);
 // The endings the file chooser offers and a folder given as a source is searched for.
 extern const QStringList VIDEO_EXTENSIONS;
 
-// The video files in `dir` and below it, in name order (whole paths compared).
+// Whether a file name is one this program gives its outputs ("clip_DR_compatible.mov",
+// "clip_upload_1.mp4", "clip_DR_compatible.incomplete.mov").
+bool is_own_output_name(const QString& name);
+
+// What a walk through a folder found: the video files in it and below it, in name order
+// (whole paths compared), and every entry it had to leave out, in a sentence.
+struct FolderWalk {
+    QStringList files;
+    QStringList problems;  // a folder that cannot be read, a name that is not UTF-8
+};
+// Hidden entries, links to folders, this program's own outputs and the folders in
+// `left_out` (the output folder, when it lies inside) are passed over.
+FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out = {});
 QStringList video_files_in(const QString& dir);
 
 // Where below the output directory the output of `file`, found in the folder `root`, goes:

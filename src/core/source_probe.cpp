@@ -44,7 +44,7 @@ void ProbeQueue::start_next()
     while (running_ < at_once_ && !waiting_.isEmpty()) {
         const QString path = waiting_.takeFirst();
         ++running_;
-        run_in_background(
+        tasks_.run(
             this,
             [path, stop = stop_]() -> std::optional<EarlierProbe> {
                 if (stop->stop_requested() || source_problem(path))

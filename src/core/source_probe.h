@@ -4,6 +4,7 @@
 // of a file on a mount that no longer answers.
 #pragma once
 
+#include "background.h"
 #include "probe.h"
 #include "tool_runner.h"
 
@@ -21,7 +22,7 @@ class ProbeQueue : public QObject {
     Q_OBJECT
 public:
     explicit ProbeQueue(int at_once = 2, QObject* parent = nullptr);
-    // The running probes are asked to stop; their threads end on their own.
+    // The running probes are asked to stop, and their threads waited for.
     ~ProbeQueue() override;
 
     // Queued once; a path probed already is not probed again.
@@ -47,6 +48,7 @@ private:
     QHash<QString, std::shared_ptr<EarlierProbe>> results_;  // null: probed, no video found
     QSet<QString> known_;
     std::shared_ptr<StopToken> stop_ = std::make_shared<StopToken>();
+    BackgroundTasks tasks_;  // last: it goes first, once the stop was asked
 };
 
 }  // namespace mezzanine

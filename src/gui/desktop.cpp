@@ -98,8 +98,10 @@ bool show_file_in_folder(const QString& path)
 
 bool notify_over(QDBusConnection bus, const QString& title, const QString& body)
 {
+    // Not asked whether the service is there first: many notification daemons are started
+    // by the bus on the first call to them, and the question would hold the window up.
     const QString service = QStringLiteral("org.freedesktop.Notifications");
-    if (!has_service(bus, service))
+    if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                                        service, QStringLiteral("Notify"));

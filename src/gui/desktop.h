@@ -45,7 +45,8 @@ struct DesktopHooks {
 QString video_filter();
 
 // A notification to org.freedesktop.Notifications on `bus` (the session bus, for the
-// desktop); false where no such service is there. The answer is not waited for.
+// desktop), which the bus starts where it is not running yet; false where the call could
+// not be sent. The answer is not waited for.
 bool notify_over(QDBusConnection bus, const QString& title, const QString& body);
 
 }  // namespace mezzanine

@@ -45,6 +45,7 @@ int main(int argc, char* argv[])
         gui.stop_job_and_wait();
         QApplication::quit();
     });
+    QObject::connect(&gui, &VideoConverterGUI::quit_ready, &app, &QApplication::quit);
     root.show();
     return app.exec();
 }

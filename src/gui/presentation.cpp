@@ -293,7 +293,11 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
         if (job_ids_.size() > 1)
             show_batch_status();
     });
-    connect(job, &Job::finished, this, &VideoConverterGUI::finish_job);
+    job_ending_handled_ = false;
+    connect(job, &Job::finished, this, [this] {
+        job_ending_handled_ = true;
+        finish_job();
+    });
     connect(job, &Job::room_short, this, [this, job](qint64 needed, qint64 free) {
         Message question;
         question.kind = Message::Kind::Question;
@@ -474,7 +478,9 @@ void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
 void VideoConverterGUI::finish_job()
 {
     if (close_when_stopped_) {
+        // The window is hidden already, so closing it would not end the program by itself.
         master->close();
+        emit quit_ready();
         return;
     }
     set_form_locked(false);

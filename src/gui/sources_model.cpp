@@ -54,6 +54,23 @@ bool SourcesModel::add(const QString& given, const QString& subdir)
     return true;
 }
 
+void SourcesModel::add_problem(const QString& source, const QString& cause)
+{
+    const bool listed = std::any_of(rows_.cbegin(), rows_.cend(),
+                                    [&](const Row& r) { return r.problem && r.source == source && r.cause == cause; });
+    if (listed)
+        return;
+    beginInsertRows({}, int(rows_.size()), int(rows_.size()));
+    Row row;
+    row.source = source;
+    row.state = State::Failed;
+    row.detail = row.cause = cause;
+    row.problem = true;
+    row.id = next_id_++;
+    rows_.append(row);
+    endInsertRows();
+}
+
 void SourcesModel::remove_rows(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end(), std::greater<>());
@@ -137,7 +154,7 @@ QList<int> SourcesModel::rows_to_convert() const
 {
     QList<int> rows;
     for (int i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].state != State::Done)
+        if (rows_[i].state != State::Done && !rows_[i].problem)
             rows << i;
     }
     return rows;

@@ -26,6 +26,7 @@ public:
         QString log_path;      // the encoder's log of the last conversion
         QString cause;         // why it failed
         QStringList details;   // the tool's own lines, when it failed
+        bool problem = false;  // what a folder's walk had to leave out: failed, never converted
     };
     enum Roles { SourceRole = Qt::UserRole + 1, StateTextRole, IdRole };
 
@@ -36,6 +37,9 @@ public:
 
     // A local path is kept absolute. False when the source is listed already.
     bool add(const QString& source, const QString& subdir = QString());
+    // A failed row for what a folder's walk had to leave out ("'caf\xe9.mp4' has a name
+    // that is not UTF-8; …"); Convert passes it over.
+    void add_problem(const QString& source, const QString& cause);
     void remove_rows(QList<int> rows);
     const Row& row(int index) const { return rows_.at(index); }
     // The row with this id, or -1 when it was removed.

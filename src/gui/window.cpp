@@ -262,7 +262,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     choices->addWidget(cookies_menu, 1, 1, Qt::AlignHCenter);
     // The menu offers what the yt-dlp in use takes: asked off the UI thread, since yt-dlp
     // takes a moment to start.
-    run_in_background(this, [] { return ytdlp_cookie_browsers(); }, [this](const QStringList& taken) {
+    background_.run(this, [] { return ytdlp_cookie_browsers(); }, [this](const QStringList& taken) {
         for (int i = cookies_menu->count() - 1; i > 0; --i) {
             if (!taken.contains(cookies_menu->itemText(i)))
                 cookies_menu->removeItem(i);
@@ -535,23 +535,38 @@ void VideoConverterGUI::add_sources(const QStringList& given)
             add_one_source(source);
         return;
     }
-    run_in_background(
+    // What a walk had to leave out (a folder it cannot read, a name that is not UTF-8) is
+    // listed as a failed row, so that no file goes missing without a word.
+    struct Found {
+        QString source;
+        QString subdir;
+        QString problem;
+    };
+    background_.run(
         this,
-        [given] {
-            QList<std::pair<QString, QString>> found;
+        [given, output_dir = output_dir_] {
+            QList<Found> found;
             for (const QString& source : given) {
                 if (!is_web_address(source) && QFileInfo(source).isDir()) {
-                    for (const QString& file : video_files_in(source))
-                        found.append({file, tree_below(source, file)});
+                    const FolderWalk walked = walk_video_folder(source, {output_dir});
+                    for (const QString& problem : walked.problems)
+                        found.append({source, QString(), problem});
+                    for (const QString& file : walked.files)
+                        found.append({file, tree_below(source, file), QString()});
                 } else {
-                    found.append({source, QString()});
+                    found.append({source, QString(), QString()});
                 }
             }
             return found;
         },
-        [this](const QList<std::pair<QString, QString>>& found) {
-            for (const auto& [file, subdir] : found)
-                add_one_source(file, subdir);
+        [this](const QList<Found>& found) {
+            for (const Found& one : found) {
+                if (one.problem.isEmpty()) {
+                    add_one_source(one.source, one.subdir);
+                } else {
+                    sources->add_problem(one.source, one.problem);
+                }
+            }
         });
 }
 
@@ -920,7 +935,9 @@ void VideoConverterGUI::set_status(const QString& text)
     emit status_changed(text);
 }
 
-bool VideoConverterGUI::job_running() const { return conversion_thread && conversion_thread->is_running(); }
+// Until its end has been handled here: a source listed in the instant between the job's last
+// source and its end then still joins it, or starts the next job.
+bool VideoConverterGUI::job_running() const { return conversion_thread && !job_ending_handled_; }
 
 void VideoConverterGUI::stop_job_and_wait()
 {

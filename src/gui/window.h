@@ -2,6 +2,7 @@
 // of the job that Convert starts (presentation.cpp).
 #pragma once
 
+#include "background.h"
 #include "desktop.h"
 #include "job.h"
 #include "presentation.h"
@@ -143,6 +144,8 @@ public:
 
 signals:
     void status_changed(const QString& status);
+    // After "Stop and Quit", once the job has stopped: the program may end now.
+    void quit_ready();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -209,6 +212,10 @@ private:
     bool asking_to_close_ = false;
     bool report_waiting_ = false;
     bool close_when_stopped_ = false;
+    // Folder walks and questions to yt-dlp off the UI thread, waited for when the window goes.
+    BackgroundTasks background_;
+    // The running job's finished() has been handled (or there is none).
+    bool job_ending_handled_ = true;
     QList<std::pair<QSpacerItem*, int>> gaps_;  // the form's gaps, at their full height
     QList<int> late_ids_;          // rows listed as the job took its last source
 };

@@ -3,11 +3,14 @@
 #include "console.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 namespace testing_support {
 
@@ -83,6 +86,8 @@ WebServer::WebServer(const QString& directory, Pace pace)
         process_.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
                                                    QStringLiteral("0"), QStringLiteral("--bind"),
                                                    QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), directory});
+    else if (pace == Pace::Live)
+        process_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/live_hls.py"), directory});
     else
         process_.start(QStringLiteral("python3"),
                        {QStringLiteral(MEZZANINE_TESTS_DIR "/slow_server.py"), directory,
@@ -209,6 +214,42 @@ bool mount_tmpfs(const QString& dir, int megabytes)
     mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                           QStringLiteral("size=%1m").arg(megabytes), QStringLiteral("tmpfs"), dir});
     return mount.waitForFinished(10'000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+}
+
+void make_live_segments(const QString& dir, int seconds, int megabytes_per_second)
+{
+    // MPEG-2 at a fixed quantiser on noise: its size follows the picture's.
+    const int side = std::max(64, 160 * megabytes_per_second);
+    make_media({"-f", "lavfi", "-i",
+                QStringLiteral("testsrc=size=%1x%2:rate=25:duration=%3,noise=alls=60:allf=t").arg(side).arg(side * 9 / 16 / 2 * 2).arg(seconds),
+                "-f", "lavfi", "-i", QStringLiteral("sine=duration=%1").arg(seconds), "-c:v", "mpeg2video", "-q:v", "2",
+                "-c:a", "mp2", "-f", "hls", "-hls_time", "1", "-hls_list_size", "0", "-hls_segment_filename",
+                dir + "/seg%d.ts", dir + "/made.m3u8"});
+}
+
+StallingMount::StallingMount(const QString& mountpoint, const QString& file, qint64 from, qint64 to)
+    : mountpoint_(mountpoint), path_(QDir(mountpoint).filePath(QFileInfo(file).fileName()))
+{
+    QDir().mkpath(mountpoint);
+    server_.setProcessChannelMode(QProcess::MergedChannels);
+    server_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/stall_fs.py"), mountpoint,
+                                              QFileInfo(file).absoluteFilePath(), QString::number(from), QString::number(to)});
+    QByteArray said;
+    while (!said.contains("ready") && !said.contains("failed") && server_.waitForReadyRead(10'000))
+        said += server_.readAll();
+    ready_ = said.contains("ready");
+}
+
+StallingMount::~StallingMount()
+{
+    // Its end aborts the connection: every read still waiting ends, and so do its readers.
+    server_.terminate();
+    if (!server_.waitForFinished(10'000))
+        server_.kill();
+    server_.waitForFinished();
+    QProcess umount;
+    umount.start(QStringLiteral("umount"), {QStringLiteral("-l"), mountpoint_});
+    umount.waitForFinished();
 }
 
 bool catches_signal(qint64 pid, int signal_number)

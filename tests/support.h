@@ -38,7 +38,9 @@ QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type
 // Serves a directory over HTTP on 127.0.0.1 for as long as it lives.
 class WebServer {
 public:
-    enum class Pace { Fast, SlowWithLength, SlowWithoutLength };
+    // Live: a live HLS stream at /live.m3u8 made of the directory's seg0.ts … segN.ts,
+    // which never ends.
+    enum class Pace { Fast, SlowWithLength, SlowWithoutLength, Live };
     explicit WebServer(const QString& directory, Pace pace = Pace::Fast);
     ~WebServer();
     QString url(const QString& file_name) const;
@@ -99,6 +101,28 @@ bool process_alive(qint64 pid);
 QList<qint64> processes_with_argument(const QString& text);
 // Makes `dir` and mounts a tmpfs of `megabytes` on it; false where mounting is not allowed.
 bool mount_tmpfs(const QString& dir, int megabytes);
+
+// Segments for a live stream (seg0.ts …): `seconds` one-second pieces of noisy pictures
+// that take about `megabytes_per_second` each.
+void make_live_segments(const QString& dir, int seconds, int megabytes_per_second);
+
+// `file` seen through a FUSE mount at `mountpoint` whose reads of bytes `from` up to `to`
+// are never answered: the reader waits in the kernel, beyond even SIGKILL, until the mount
+// goes (when this goes). Not ready where mounting is not allowed.
+class StallingMount {
+public:
+    StallingMount(const QString& mountpoint, const QString& file, qint64 from, qint64 to);
+    ~StallingMount();
+    bool ready() const { return ready_; }
+    // The file as the mount shows it.
+    QString path() const { return path_; }
+
+private:
+    QProcess server_;
+    QString mountpoint_;
+    QString path_;
+    bool ready_ = false;
+};
 
 // Whether the process has a handler of its own for the signal: it is ready for it.
 bool catches_signal(qint64 pid, int signal_number);

@@ -301,8 +301,9 @@ void Job::run()
                 probed = probe_source(source);
             {
                 std::lock_guard lock(probes_mutex_);
-                // A failed probe is made again where it is printed.
-                if (probed && probed->probe)
+                // A failed probe is made again where it is printed; one that ran out of time
+                // (a mount that stopped answering) is not tried a second time.
+                if (probed && (probed->probe || probed->status == ToolStatus::TimedOut))
                     probes_.insert(index, std::move(*probed));
                 probed_up_to_ = index + 1;
             }

@@ -1,4 +1,5 @@
 #include "probe.h"
+#include "utils.h"
 
 #include "console.h"
 #include "naming.h"
@@ -168,9 +169,11 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
         result.cause = QStringLiteral("Stopped.");
         return result;
     case ToolStatus::TimedOut:
-        result.cause = QStringLiteral("ffprobe did not answer on '%1' within %2 s.")
-                           .arg(file_path)
-                           .arg(time_limit.count() / 1000.0);
+        result.cause = outcome.abandoned ? QStringLiteral("'%1' stopped answering (a stalled disk or network mount?).")
+                                               .arg(escape_control_characters(file_path))
+                                         : QStringLiteral("ffprobe did not answer on '%1' within %2 s.")
+                                               .arg(file_path)
+                                               .arg(time_limit.count() / 1000.0);
         return result;
     case ToolStatus::Failed:
         break;

@@ -3,6 +3,7 @@
 #include "naming.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mezzanine {
@@ -61,12 +63,28 @@ void RoomLedger::set_mine(qint64 bytes) { update(bytes); }
 
 qint64 RoomLedger::update(std::optional<qint64> mine)
 {
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const QByteArray path = QFile::encodeName(path_);
+    // Opened and locked; a file that was taken out of the folder meanwhile (by the last run
+    // to leave it) is opened again.
+    int fd = -1;
+    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+        if ((!mine || *mine == 0) && !QFileInfo::exists(path_))
+            return 0;
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0)
+            return 0;
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat opened {}, named {};
+        if (::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0 || opened.st_ino != named.st_ino
+            || opened.st_dev != named.st_dev) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
         return 0;
     qint64 others = 0;
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
     QFile file;
     if (file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
         QStringList kept;
@@ -91,8 +109,11 @@ qint64 RoomLedger::update(std::optional<qint64> mine)
             kept << QStringLiteral("%1 %2").arg(self_).arg(*mine);
             changed = true;
         }
-        if (changed) {
-            const QByteArray text = kept.isEmpty() ? QByteArray() : (kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+        if (kept.isEmpty()) {
+            // The last run to leave takes the file with it.
+            ::unlink(path.constData());
+        } else if (changed) {
+            const QByteArray text = (kept.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
             file.seek(0);
             file.write(text);
             file.resize(text.size());

@@ -192,8 +192,9 @@ private slots:
         QFETCH(int, status);
         WorkingDirectory work;
         make_long_clip(work.file("long.mpg"), 60);
+        QVERIFY(QFile::copy("long.mpg", "again.mpg"));
         QProcess cli;
-        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", ".", "long.mpg", "long.mpg"});
+        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", ".", "long.mpg", "again.mpg"});
         QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long.mpg")).isEmpty(), 20'000);
         const QList<qint64> encoders = encoders_of(work.file("long.mpg"));
         // Something written, so that there is a file to check.
@@ -212,7 +213,7 @@ private slots:
             QVERIFY(!process_alive(pid));
         QVERIFY(cli.readAllStandardOutput().endsWith("Done: 0 converted, 0 failed, 2 cancelled.\n"));
         // The second source was not started; the first one's file is whole.
-        QVERIFY(!QFile::exists("recoded_long_DR_compatible_1.mov"));
+        QVERIFY(QDir(".").entryList({"recoded_again*"}, QDir::Files | QDir::Hidden).isEmpty());
         QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
     }
@@ -405,7 +406,7 @@ private slots:
     }
 
     // YTDLP_PATH names the yt-dlp to run, and --version says which one and its version; a
-    // failed download with a yt-dlp over a year old says it may be too old; a browser that
+    // site a yt-dlp over a year old cannot read says it may be too old; a browser that
     // yt-dlp does not take is refused before anything is fetched.
     void the_ytdlp_in_use()
     {
@@ -430,10 +431,20 @@ private slots:
         QVERIFY(QFile::exists("web_DR_compatible.mov"));
         QVERIFY(mezzanine::read_text_file(work.file("used.txt"))->contains(server.url("web.mp4")));
 
+        // The hint comes only where yt-dlp could not make sense of the site, not for a page
+        // that is gone.
         environment.insert("OLD", "1");
         run = run_cli({"--output-dir", ".", server.url("gone.mp4")}, environment);
         QCOMPARE(run.status, 1);
-        QVERIFY2(run.err.contains(" yt-dlp 2020.01.01 may be too old for this site; see the README on updating it.\n"),
+        QVERIFY2(run.err.contains("HTTP Error 404") && !run.err.contains("may be too old"), qPrintable(run.err));
+        QFile page(site.filePath("page.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>No video here.</body></html>");
+        page.close();
+        run = run_cli({"--output-dir", ".", server.url("page.html")}, environment);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains("Unsupported URL")
+                     && run.err.contains(" yt-dlp 2020.01.01 may be too old for this site; see the README on updating it.\n"),
                  qPrintable(run.err));
         QFile::remove(work.file("used.txt"));
         run = run_cli({"--cookies-from-browser", "firefox", "--output-dir", ".", server.url("web.mp4")}, environment);

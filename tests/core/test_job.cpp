@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/file.h>
 #include <sys/stat.h>
 
 using namespace mezzanine;
@@ -364,6 +368,111 @@ private slots:
         // c and b were probed; a's earlier probe held.
         QCOMPARE(probe_runs(work.file("probes.txt")), 2);
         QCOMPARE(job.add_source(work.file("b.mp4")), -1);
+    }
+
+    // A source on a mount that stops answering: the encoder that waits on it, killed, still
+    // waits in the kernel; its source fails a moment later, and the batch goes on. A probe
+    // that stalls the same way fails its source too.
+    void a_stalled_mount_fails_only_its_source()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=10,noise=alls=60:allf=t", "-c:v",
+                    "mpeg2video", "-q:v", "2", work.file("noisy.mpg")});
+        make_clip(work.file("last.mp4"));
+        const qint64 size = QFileInfo(work.file("noisy.mpg")).size();
+        QVERIFY(size > 8'000'000);
+        // The middle stalls: ffprobe reads the start and the end, ffmpeg goes through it.
+        StallingMount middle(work.file("middle"), work.file("noisy.mpg"), size / 2, size / 2 + 1'000'000);
+        // Past the first 64 kB: ffprobe waits already.
+        StallingMount early(work.file("early"), work.file("noisy.mpg"), 64 * 1024, size);
+        if (!middle.ready() || !early.ready())
+            QSKIP("FUSE cannot be mounted here");
+        JobOptions options;
+        options.output_dir = work.path();
+        options.parallel = 1;
+        options.progress_time_limit = std::chrono::seconds(2);
+        options.probe_time_limit = std::chrono::seconds(2);
+        Job job({middle.path(), early.path(), work.file("last.mp4")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 120'000);
+        QCOMPARE(record.events.filter(QRegularExpression("converted|failed")),
+                 (QStringList{"0 failed", "1 failed", "2 converted"}));
+        QVERIFY2(record.outcomes[0].cause.startsWith(QStringLiteral("'%1' stopped answering (a stalled disk or network mount?).")
+                                                         .arg(middle.path())),
+                 qPrintable(record.outcomes[0].cause));
+        QCOMPARE(record.outcomes[1].cause,
+                 QStringLiteral("'%1' stopped answering (a stalled disk or network mount?).").arg(early.path()));
+    }
+
+    // What a killed run left in a folder is seen to by the next run into it: a work file
+    // that plays takes its incomplete name, one that does not goes, and so does a partial
+    // download; the work file of a run that still lives (it holds the lock) stays.
+    void a_killed_runs_work_files_are_recovered()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("clip.mp4"));
+        QDir().mkpath(work.file("out/.mezzanine-download-abc123"));
+        QVERIFY(QFile::copy(work.file("clip.mp4"), work.file("out/.old_DR_compatible.mov.part")));
+        for (const char* name : {"out/.broken_DR_compatible.mov.part", "out/.live_DR_compatible.mov.part",
+                                 "out/.mezzanine-download-abc123/.lock", "out/.mezzanine-download-abc123/v.mp4.part"}) {
+            QFile file(work.file(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("no index");
+        }
+        QFile live(work.file("out/.live_DR_compatible.mov.part"));
+        QVERIFY(live.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(live.handle(), LOCK_EX | LOCK_NB), 0);
+        JobOptions options;
+        options.output_dir = work.file("out");
+        Job job({work.file("clip.mp4")}, options);
+        QStringList warnings;
+        connect(&job, &Job::warning, this, [&warnings](int, const QString& text) { warnings << text; });
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        QCOMPARE(record.events.last(), QStringLiteral("0 converted"));
+        QCOMPARE(QDir(work.file("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{".live_DR_compatible.mov.part", "clip_DR_compatible.mov",
+                              "old_DR_compatible.incomplete.mov"}));
+        QCOMPARE(warnings.filter("an earlier run ended").size(), 3);
+        QVERIFY(warnings.contains("an earlier run ended before 'old_DR_compatible.mov' was finished; what it wrote is "
+                                  "kept as 'old_DR_compatible.incomplete.mov'"));
+    }
+
+    // A finished output is done only with its subtitle files: a resume writes the missing
+    // one beside it, and converts nothing again. No hidden work file stays behind.
+    void resume_writes_missing_sidecars()
+    {
+        WorkingDirectory work;
+        QFile subtitles(work.file("words.srt"));
+        QVERIFY(subtitles.open(QIODevice::WriteOnly));
+        subtitles.write("1\n00:00:00,000 --> 00:00:00,900\nHello\n\n");
+        subtitles.close();
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-i", work.file("words.srt"),
+                    "-c:v", "mpeg4", "-c:s", "srt", "-metadata:s:s:0", "language=eng", work.file("talk.mkv")});
+        JobOptions options;
+        options.output_dir = work.file("out");
+        QDir().mkpath(options.output_dir);
+        options.skip_existing = true;
+        const auto run = [&] {
+            Job job({work.file("talk.mkv")}, options);
+            Record record(job);
+            job.start();
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000); }();
+            return record.outcomes.value(0);
+        };
+        const Outcome first = run();
+        QCOMPARE(first.kind, Outcome::Kind::Converted);
+        QCOMPARE(first.subtitle_paths.size(), 1);
+        const QString sidecar = first.subtitle_paths[0];
+        QVERIFY(QFileInfo(sidecar).size() > 0);
+        QFile::remove(sidecar);
+        const Outcome second = run();
+        QVERIFY(second.already_converted);
+        QCOMPARE(second.subtitle_paths, QStringList{sidecar});
+        QVERIFY(QFileInfo(sidecar).size() > 0);
+        QCOMPARE(QDir(options.output_dir).entryList({"*.part", "*_1.mov"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void init()

@@ -186,6 +186,60 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!process_alive(child), 2000);
     }
 
+    // A tool that floods its output is not held whole: its standard error keeps the last
+    // megabyte, and standard output past the limit stops it.
+    void floods_are_bounded()
+    {
+        const ToolOutcome errors = run_tool({"sh", "-c", "head -c 40000000 /dev/zero | tr '\\0' x >&2; echo last >&2"});
+        QCOMPARE(errors.status, ToolStatus::Completed);
+        QVERIFY(errors.stderr_text.size() <= 1024 * 1024);
+        QVERIFY(errors.stderr_text.endsWith("xlast\n"));
+        ToolOptions options;
+        options.max_output_bytes = 1'000'000;
+        options.grace = std::chrono::milliseconds(500);
+        const ToolOutcome output = run_tool({"sh", "-c", "cat /dev/zero"}, options);
+        QCOMPARE(output.status, ToolStatus::Failed);
+        QVERIFY2(output.description.contains("wrote more than 1 MB of output"), qPrintable(output.description));
+        QVERIFY(output.stdout_text.size() <= 1'000'000);
+    }
+
+    // A tool that waits in the kernel on a mount that stopped answering outlives even
+    // SIGKILL: the runner stops waiting for it a moment after the kill, and says so.
+    void a_tool_stuck_in_the_kernel_is_left()
+    {
+        WorkingDirectory work;
+        QFile file(work.file("data.bin"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(256 * 1024, 'x'));
+        file.close();
+        StallingMount mount(work.file("mnt"), work.file("data.bin"), 64 * 1024, 256 * 1024);
+        if (!mount.ready())
+            QSKIP("FUSE cannot be mounted here");
+        ToolOptions options;
+        options.time_limit = std::chrono::milliseconds(500);
+        options.grace = std::chrono::milliseconds(200);
+        options.kill_wait = std::chrono::milliseconds(500);
+        QElapsedTimer timer;
+        timer.start();
+        const ToolOutcome outcome = run_tool({"cat", mount.path()}, options);
+        QCOMPARE(outcome.status, ToolStatus::TimedOut);
+        QVERIFY(outcome.abandoned);
+        QVERIFY2(outcome.description.contains("did not end when it was killed"), qPrintable(outcome.description));
+        QVERIFY(timer.elapsed() < 30'000);
+    }
+
+    // What a tool leaves running in its group when it ends goes too.
+    void helpers_go_with_the_tool()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "leaves-one", "sleep 300 & echo $! > child.pid");
+        QCOMPARE(run_tool({tool}).status, ToolStatus::Completed);
+        QFile pid_file(work.file("child.pid"));
+        QVERIFY(pid_file.open(QIODevice::ReadOnly));
+        const qint64 child = pid_file.readAll().trimmed().toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(!process_alive(child), 5000);
+    }
+
     void stop_requested_before_start_runs_nothing()
     {
         WorkingDirectory work;

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 
 #include "utils.h"
 
@@ -184,22 +183,28 @@ bool is_own_output_name(const QString& name)
 
 namespace {
 
+// How many bytes the UTF-8 character at `at` takes; 0 when none starts there.
+qsizetype utf8_length(const QByteArray& bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return i < bytes.size() ? quint8(bytes[i]) : quint8(0); };
+    const quint8 lead = byte(at);
+    const qsizetype length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xc0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
 // A name's bytes as a person can read them: UTF-8 where it is, \xNN for every other byte.
 QString escaped_bytes(const QByteArray& bytes)
 {
     QString text;
     for (qsizetype i = 0; i < bytes.size();) {
-        // The longest character from here that is valid UTF-8, else one byte as \xNN.
-        qsizetype run = 0;
-        for (qsizetype length = std::min<qsizetype>(4, bytes.size() - i); length > 0 && run == 0; --length) {
-            QStringDecoder decoder(QStringDecoder::Utf8);
-            const QString piece = decoder.decode(bytes.mid(i, length));
-            if (!decoder.hasError() && !piece.isEmpty())
-                run = length;
-        }
-        if (run > 0) {
-            text += QString::fromUtf8(bytes.mid(i, run));
-            i += run;
+        const qsizetype length = utf8_length(bytes, i);
+        if (length > 0) {
+            text += QString::fromUtf8(bytes.mid(i, length));
+            i += length;
         } else {
             text += QStringLiteral("\\x%1").arg(quint8(bytes[i]), 2, 16, QLatin1Char('0'));
             ++i;
@@ -208,7 +213,21 @@ QString escaped_bytes(const QByteArray& bytes)
     return escape_control_characters(text);
 }
 
-void walk(const QByteArray& dir, const QSet<QByteArray>& skipped, const QStringList& patterns, FolderWalk& found)
+bool is_utf8(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype length = utf8_length(bytes, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A folder by what it is, not by how it was named.
+using FolderId = std::pair<dev_t, ino_t>;
+
+void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringList& patterns, FolderWalk& found)
 {
     DIR* listing = ::opendir(dir.constData());
     if (!listing) {
@@ -228,19 +247,17 @@ void walk(const QByteArray& dir, const QSet<QByteArray>& skipped, const QStringL
         if (::lstat(path.constData(), &info) != 0)
             continue;
         if (S_ISDIR(info.st_mode)) {
-            if (!skipped.contains(path))
+            if (!skipped.contains({info.st_dev, info.st_ino}))
                 folders << path;
             continue;
         }
         // A link to a file counts as the file; a link to a folder is not followed.
         if (S_ISLNK(info.st_mode) && (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)))
             continue;
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder.decode(name);
-        const QString suffix = QFileInfo(text).suffix().toLower();
-        if (!patterns.contains(suffix) || is_own_output_name(text))
+        const QString text = QString::fromUtf8(name);
+        if (!patterns.contains(QFileInfo(text).suffix().toLower()) || is_own_output_name(text))
             continue;
-        if (decoder.hasError()) {
+        if (!is_utf8(name)) {
             found.problems << QStringLiteral("'%1' has a name that is not UTF-8; rename it to convert it.").arg(escaped_bytes(path));
             continue;
         }
@@ -256,28 +273,19 @@ void walk(const QByteArray& dir, const QSet<QByteArray>& skipped, const QStringL
 FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out)
 {
     FolderWalk found;
-    QSet<QByteArray> skipped;
+    QSet<FolderId> skipped;
     for (const QString& folder : left_out) {
-        if (folder.isEmpty())
-            continue;
-        const QFileInfo info(folder);
-        skipped << QFile::encodeName(info.absoluteFilePath());
-        if (!info.canonicalFilePath().isEmpty())
-            skipped << QFile::encodeName(info.canonicalFilePath());
+        struct stat info {};
+        if (!folder.isEmpty() && ::stat(QFile::encodeName(folder).constData(), &info) == 0)
+            skipped.insert({info.st_dev, info.st_ino});
     }
+    struct stat root {};
+    if (::stat(QFile::encodeName(dir).constData(), &root) == 0 && skipped.contains({root.st_dev, root.st_ino}))
+        return found;
     QStringList patterns;
     for (const QString& extension : VIDEO_EXTENSIONS)
         patterns << extension;
-    QByteArray root = QFile::encodeName(QFileInfo(dir).absoluteFilePath());
-    if (skipped.contains(root))
-        return found;
-    walk(root, skipped, patterns, found);
-    // Relative again when the folder was given so.
-    if (QFileInfo(dir).isRelative()) {
-        const QDir here;
-        for (QString& file : found.files)
-            file = here.relativeFilePath(file);
-    }
+    walk(QFile::encodeName(dir), skipped, patterns, found);
     std::sort(found.files.begin(), found.files.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     return found;

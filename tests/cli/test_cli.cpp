@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -289,6 +291,131 @@ private slots:
         QCOMPARE(run.err.count("Error: Not enough space in 'small'"), 1);
         QCOMPARE(written.size(), 1);
         QVERIFY(written.first().endsWith("_DR_compatible.mov"));
+    }
+
+    // The same across processes: two command lines into one small disk (a batch split over
+    // several runs) see each other's room; one converts, the other is refused, and neither
+    // is stopped by a full disk.
+    void room_shared_between_runs()
+    {
+        WorkingDirectory work;
+        make_long_clip(work.file("a.mpg"), 6);
+        make_long_clip(work.file("b.mpg"), 6);
+        if (!mount_tmpfs(work.file("small"), 170))
+            QSKIP("a tmpfs cannot be mounted here");
+        QProcess first;
+        QProcess second;
+        first.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", "small", "a.mpg"});
+        second.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", "small", "b.mpg"});
+        QVERIFY(first.waitForFinished(300'000) && second.waitForFinished(300'000));
+        const QString said = QString::fromUtf8(first.readAllStandardError() + second.readAllStandardError());
+        const QStringList written = QDir("small").entryList(QDir::Files | QDir::Hidden);
+        QProcess::execute("umount", {work.file("small")});
+        QCOMPARE(first.exitCode() + second.exitCode(), 1);
+        QVERIFY2(!said.contains("nearly full") && !said.contains("No space left"), qPrintable(said));
+        QCOMPARE(said.count("Error: Not enough space in 'small'"), 1);
+        QCOMPARE(written.size(), 1);
+        QVERIFY(written.first().endsWith("_DR_compatible.mov"));
+    }
+
+    // A live stream is recorded by an ffmpeg that yt-dlp starts; a SIGKILL of the program (a
+    // crash, the OOM killer) ends that ffmpeg too, not only the program's own children.
+    void a_recorders_own_child_dies_with_the_program()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_live_segments(site.path(), 4, 1);
+        WebServer server(site.path(), WebServer::Pace::Live);
+        const auto recorders = [&server] {
+            QList<qint64> found;
+            for (const qint64 pid : processes_with_argument(server.url("live.m3u8"))) {
+                QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+                if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "ffmpeg")
+                    found << pid;
+            }
+            return found;
+        };
+        QProcess cli;
+        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", server.url("live.m3u8")});
+        QTRY_VERIFY_WITH_TIMEOUT(!recorders().isEmpty(), 60'000);
+        const QList<qint64> recording = recorders() + processes_with_argument("yt-dlp");
+        ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+        QVERIFY(cli.waitForFinished(10'000));
+        for (const qint64 pid : recording)
+            QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 10'000);
+        // The next run into the folder clears what the killed one was fetching.
+        QVERIFY(!QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+        make_clip(work.file("clip.mp4"));
+        const Run run = run_cli({"--output-dir", ".", "clip.mp4"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains("an earlier run ended during a download"), qPrintable(run.err));
+        QCOMPARE(QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+    }
+
+    // A folder's walk accounts for every entry: a name that is not UTF-8 and a folder that
+    // cannot be read are failures with their names; an output folder inside the source
+    // folder, and what the program wrote there, are never taken as sources.
+    void folder_walks_miss_nothing()
+    {
+        WorkingDirectory work;
+        QDir().mkpath("shoot/locked");
+        make_clip(work.file("shoot/a.mp4"));
+        make_clip(work.file("shoot/locked/b.mp4"));
+        QVERIFY(QFile::copy("shoot/a.mp4", "shoot/c.mp4"));
+        QVERIFY(::rename("shoot/c.mp4", "shoot/caf\xe9.mp4") == 0);
+        QVERIFY(QFile::copy("shoot/a.mp4", "shoot/a_DR_compatible.incomplete.mov"));
+        QVERIFY(::chmod("shoot/locked", 0) == 0);
+        // Root reads any folder: the run is made as nobody then.
+        QStringList command{QStringLiteral(MEZZANINE_CLI_PATH)};
+        if (::geteuid() == 0) {
+            QVERIFY(::chmod(work.path().toLocal8Bit().constData(), 0777) == 0);
+            for (const char* path : {"shoot", "shoot/a.mp4", "shoot/caf\xe9.mp4", "shoot/a_DR_compatible.incomplete.mov"})
+                QVERIFY(::chmod(path, 0777) == 0);
+            command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + command;
+        }
+        const auto walk = [&] {
+            QProcess cli;
+            cli.start(command.first(), command.mid(1) + QStringList{"--output-dir", "shoot/out", "shoot"});
+            cli.waitForFinished(120'000);
+            return Run{cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
+        };
+        QDir().mkdir("shoot/out");
+        QVERIFY(::chmod("shoot/out", 0777) == 0);
+        for (int round = 0; round < 2; ++round) {
+            const Run run = walk();
+            QCOMPARE(run.status, 1);
+            QVERIFY2(run.err.contains("Error: 'shoot/caf\\xe9.mp4' has a name that is not UTF-8; rename it to convert it.\n"),
+                     qPrintable(run.err));
+            QVERIFY2(run.err.contains("Error: The folder 'shoot/locked' cannot be read (Permission denied); its files are left out.\n"),
+                     qPrintable(run.err));
+            QVERIFY2(run.out.endsWith("Done: 1 converted, 2 failed, 0 cancelled.\n"), qPrintable(run.out));
+            QVERIFY(!run.out.contains("already compatible"));
+        }
+        QVERIFY(::chmod("shoot/locked", 0755) == 0);
+        QVERIFY(::rename("shoot/caf\xe9.mp4", "shoot/c.mp4") == 0);  // so that the folder can go
+        QCOMPARE(QDir("shoot/out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"a_DR_compatible.mov", "a_DR_compatible_1.mov"}));
+    }
+
+    // Each source once, said safely: a file named twice is converted once; an empty file is
+    // refused without a tool; a name with terminal escapes is printed escaped in every line.
+    void each_source_once_and_said_safely()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("clip.mp4"));
+        QFile(work.file("empty.mp4")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::copy("clip.mp4", "x\033[2Jy.mp4"));
+        const Run run = run_cli({"--output-dir", ".", "clip.mp4", "./clip.mp4", work.file("clip.mp4"), "empty.mp4",
+                                 "x\033[2Jy.mp4"});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out.count("Converted '"), 2);
+        QVERIFY(run.err.contains("Error: 'empty.mp4' is empty.\n"));
+        QVERIFY(!run.out.contains("Analyzing input file: empty.mp4"));
+        QVERIFY(!(run.out + run.err).contains(QChar(0x1b)));
+        QVERIFY2(run.out.contains("Analyzing input file: x\\x1b[2Jy.mp4\n")
+                     && run.out.contains("Converting 'x\\x1b[2Jy.mp4' to './recoded_x\\x1b[2Jy_DR_compatible.mov'\n"),
+                 qPrintable(run.out));
+        QVERIFY(run.out.endsWith("Done: 2 converted, 1 failed, 0 cancelled.\n"));
     }
 
     // Only the work Resolve needs: an edit codec is copied and only its sound converted; a

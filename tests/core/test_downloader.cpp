@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <thread>
@@ -229,6 +232,85 @@ private slots:
     }
 
     // The lines our --progress-template makes yt-dlp print, and lines that are not ours.
+    // A site that offers only WebM streams, video and sound apart (a DASH manifest): yt-dlp
+    // merges them into a .webm, and that file, whatever its container, is the download.
+    void only_webm_on_offer()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
+                    "sine=duration=1", "-map", "0:v", "-map", "1:a", "-c:v", "libvpx-vp9", "-deadline", "realtime",
+                    "-c:a", "libopus", "-f", "dash", "-dash_segment_type", "webm", "-adaptation_sets",
+                    "id=0,streams=v id=1,streams=a", site.filePath("talk.mpd")});
+        WebServer server(site.path());
+        const auto downloaded = download_video(server.url("talk.mpd"), ".");
+        QVERIFY(downloaded);
+        QVERIFY2(downloaded->endsWith(".webm"), qPrintable(*downloaded));
+        QCOMPARE(first_stream_of_type(probe_streams(*downloaded), "video").value("codec_name").toString(), QStringLiteral("vp9"));
+        QCOMPARE(first_stream_of_type(probe_streams(*downloaded), "audio").value("codec_name").toString(), QStringLiteral("opus"));
+    }
+
+    // Downloads are watched like encodes: a file whose size is known and does not fit is
+    // refused before the disk fills; a live stream that would fill it is stopped in time.
+    // Either way the partial download goes, and the cause is the true one.
+    void room_for_a_download()
+    {
+        WorkingDirectory work;
+        if (!mount_tmpfs(work.file("small"), 24))
+            QSKIP("a tmpfs cannot be mounted here");
+        QTemporaryDir site;
+        QFile big(site.filePath("big.mp4"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(40'000'000, 'x'));
+        big.close();
+        make_live_segments(site.path(), 4, 2);
+        DownloadResult refused;
+        DownloadResult stopped;
+        {
+            WebServer server(site.path());
+            DownloadRequest request;
+            request.url = server.url("big.mp4");
+            request.output_dir = work.file("small");
+            refused = download_media(request);
+        }
+        {
+            WebServer live(site.path(), WebServer::Pace::Live);
+            DownloadRequest request;
+            request.url = live.url("live.m3u8");
+            request.output_dir = work.file("small");
+            stopped = download_media(request);
+        }
+        const QStringList left = QDir(work.file("small")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QProcess::execute("umount", {work.file("small")});
+        QCOMPARE(refused.status, ToolStatus::Failed);
+        QVERIFY2(refused.cause.startsWith(QStringLiteral("Not enough space in '%1' for the download: about ").arg(work.file("small"))),
+                 qPrintable(refused.cause));
+        QCOMPARE(stopped.status, ToolStatus::Failed);
+        QCOMPARE(stopped.cause,
+                 QStringLiteral("Stopped: the disk '%1' is nearly full. The partial download was removed.").arg(work.file("small")));
+        QVERIFY(!stopped.cause.contains("too old"));
+        QCOMPARE(left, QStringList());
+    }
+
+    // yt-dlp's plugins are code from wherever they were put: none of them runs.
+    void plugins_do_not_run()
+    {
+        WorkingDirectory work;
+        QTemporaryDir config;
+        const QString plugin = config.filePath("yt-dlp/plugins/planted/yt_dlp_plugins/extractor");
+        QVERIFY(QDir().mkpath(plugin));
+        QFile code(plugin + "/planted.py");
+        QVERIFY(code.open(QIODevice::WriteOnly));
+        code.write(QStringLiteral("open('%1', 'w').write('ran')\n").arg(work.file("plugin-ran")).toUtf8());
+        code.close();
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        const auto downloaded = download_video(server_->url("clip.mp4"), ".");
+        qputenv("XDG_CONFIG_HOME", saved);
+        QVERIFY(downloaded);
+        QVERIFY(!QFile::exists(work.file("plugin-ran")));
+    }
+
     void progress_lines_data()
     {
         QTest::addColumn<QByteArray>("line");

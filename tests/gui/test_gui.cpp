@@ -713,12 +713,15 @@ private slots:
         QVERIFY(w.gui.job_running());
 
         // The default answer: the window goes at once, the encoder is stopped without the
-        // UI thread waiting for it, and the window closes when the job has ended.
+        // UI thread waiting for it, and the window closes when the job has ended, and says
+        // that the program may end (a hidden window's close would not end it).
+        QSignalSpy quit(&w.gui, &VideoConverterGUI::quit_ready);
         w.root.close();
         QVERIFY(!w.root.isVisible());
         QCOMPARE(w.gui.status(), QStringLiteral("Stopping..."));
         QTRY_VERIFY_WITH_TIMEOUT(!process_alive(encoders[0]), 5'000);
         QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running(), 5'000);
+        QCOMPARE(quit.count(), 1);
         QCOMPARE(w.desktop.messages.size(), 2);  // the two questions, nothing after them
         QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_long_DR_compatible.incomplete.mov")), "video")
                      .value("codec_name")
@@ -738,6 +741,41 @@ private slots:
             gui.conversion_thread->stop();
         }
         QCoreApplication::processEvents();
+    }
+
+    // A source listed in the instant after the job took its last one and before its end
+    // reached the window starts the next job; it never stays waiting.
+    void a_source_listed_as_the_job_ends()
+    {
+        Window w;
+        make_clip(w.work.file("a.mp4"));
+        make_clip(w.work.file("b.mp4"));
+        w.choose({w.work.file("a.mp4")}, w.work.path());
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        // The job's thread ends; what it said, its end too, waits in this thread's queue.
+        QVERIFY(w.gui.conversion_thread->wait(60'000));
+        w.gui.add_sources({w.work.file("b.mp4")});
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.sources->row(1).state == SourcesModel::State::Done, 60'000);
+        QVERIFY(QFile::exists(w.work.file("recoded_b_DR_compatible.mov")));
+    }
+
+    // What a folder's walk had to leave out is a failed row, and Convert passes it over.
+    void a_folder_with_a_name_that_is_not_utf8()
+    {
+        Window w;
+        QDir().mkpath(w.work.file("shoot"));
+        make_clip(w.work.file("shoot/a.mp4"));
+        QVERIFY(QFile::copy(w.work.file("shoot/a.mp4"), w.work.file("shoot/c.mp4")));
+        const QByteArray odd = QFile::encodeName(w.work.file("shoot")) + "/caf\xe9.mp4";
+        QVERIFY(::rename(QFile::encodeName(w.work.file("shoot/c.mp4")).constData(), odd.constData()) == 0);
+        w.gui.add_sources({w.work.file("shoot")});
+        QTRY_COMPARE(w.gui.sources->size(), 2);
+        const int problem = w.gui.sources->row(0).source.endsWith("a.mp4") ? 1 : 0;
+        QCOMPARE(w.gui.sources->row(problem).state, SourcesModel::State::Failed);
+        QVERIFY2(w.gui.sources->row(problem).cause.contains("caf\\xe9.mp4' has a name that is not UTF-8"),
+                 qPrintable(w.gui.sources->row(problem).cause));
+        QCOMPARE(w.gui.sources->rows_to_convert(), QList<int>{1 - problem});
+        QVERIFY(::rename(odd.constData(), QFile::encodeName(w.work.file("shoot/c.mp4")).constData()) == 0);
     }
 
     // A batch that needs more room than the output directory has asks first (the free

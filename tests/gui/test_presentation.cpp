@@ -4,10 +4,18 @@
 #include "presentation.h"
 #include "support.h"
 #include "theme.h"
+#include "utils.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <cmath>
@@ -71,6 +79,7 @@ class NotificationService : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     QStringList received;  // "summary: body"
+    QString record_file;   // where each one is written too, when set
 
 public slots:
     uint Notify(const QString& app_name, uint replaces_id, const QString& app_icon, const QString& summary,
@@ -83,6 +92,11 @@ public slots:
         Q_UNUSED(hints);
         Q_UNUSED(expire_timeout);
         received << summary + QStringLiteral(": ") + body;
+        if (!record_file.isEmpty()) {
+            QFile record(record_file);
+            if (record.open(QIODevice::Append))
+                record.write((received.last() + QLatin1Char('\n')).toUtf8());
+        }
         return 1;
     }
 };
@@ -220,28 +234,46 @@ private slots:
                  std::make_pair(QStringLiteral("Conversion cancelled"), QStringLiteral("0 of 1 sources converted.")));
     }
 
-    // The notification goes over D-Bus to the service that holds the desktop's name for it
-    // (here a bus and a service of the test's own); with no service it is not sent.
+    // The notification goes over D-Bus to the desktop's service for it, which the bus
+    // starts on the first call, as many desktops' daemons are (here a bus of the test's own,
+    // and this program as the service); it is not asked first whether the service runs.
     void notification_over_the_bus()
     {
+        QTemporaryDir dir;
+        const QString record = dir.filePath("received.txt");
+        QDir().mkpath(dir.filePath("services"));
+        QFile service(dir.filePath("services/org.freedesktop.Notifications.service"));
+        QVERIFY(service.open(QIODevice::WriteOnly));
+        service.write(QStringLiteral("[D-BUS Service]\nName=org.freedesktop.Notifications\n"
+                                     "Exec=/usr/bin/env MEZZANINE_TEST_NOTIFICATIONS_TO=%1 %2\n")
+                          .arg(record, QCoreApplication::applicationFilePath())
+                          .toUtf8());
+        service.close();
+        QFile config(dir.filePath("bus.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                    "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
+                                    "<servicedir>%1/services</servicedir>"
+                                    "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                    "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                    "</busconfig>\n")
+                         .arg(dir.path())
+                         .toUtf8());
+        config.close();
         QProcess daemon;
-        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address"});
+        daemon.start(QStringLiteral("dbus-daemon"), {"--config-file=" + config.fileName(), "--nofork", "--print-address"});
         QVERIFY2(daemon.waitForReadyRead(10'000), qPrintable(daemon.errorString()));
         const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
         {
             QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
             QVERIFY(client.isConnected());
-            QVERIFY(!notify_over(client, QStringLiteral("Conversion successful"), QStringLiteral("a.mov")));
-            QDBusConnection server = QDBusConnection::connectToBus(address, QStringLiteral("server"));
-            NotificationService service;
-            QVERIFY(server.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                                          QDBusConnection::ExportAllSlots));
-            QVERIFY(server.registerService(QStringLiteral("org.freedesktop.Notifications")));
+            QVERIFY(!client.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")));
             QVERIFY(notify_over(client, QStringLiteral("Conversion successful"), QStringLiteral("a.mov")));
-            QTRY_COMPARE(service.received, QStringList{"Conversion successful: a.mov"});
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 20'000);
+            QCOMPARE(mezzanine::read_text_file(record).value_or(QString()), QStringLiteral("Conversion successful: a.mov\n"));
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
         daemon.terminate();
         QVERIFY(daemon.waitForFinished(5'000));
     }
@@ -295,5 +327,35 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPresentation)
+// Started by the bus as the notification service of notification_over_the_bus: it takes
+// one notification, writes it down and goes.
+int serve_notifications(int argc, char* argv[], const QString& record)
+{
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_STARTER_ADDRESS"), QStringLiteral("starter"));
+    NotificationService service;
+    service.record_file = record;
+    if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service, QDBusConnection::ExportAllSlots)
+        || !bus.registerService(QStringLiteral("org.freedesktop.Notifications")))
+        return 1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (!service.received.isEmpty())
+            app.quit();
+    });
+    poll.start(100);
+    QTimer::singleShot(60'000, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+int main(int argc, char* argv[])
+{
+    const QString record = qEnvironmentVariable("MEZZANINE_TEST_NOTIFICATIONS_TO");
+    if (!record.isEmpty())
+        return serve_notifications(argc, argv, record);
+    QCoreApplication app(argc, argv);
+    TestPresentation test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_presentation.moc"

@@ -330,6 +330,29 @@ std::optional<QString> output_dir_problem(const QString& output_dir)
     return std::nullopt;
 }
 
+bool DiskWatch::time_to_look()
+{
+    if (since_look_.isValid() && since_look_.elapsed() < 100)
+        return false;
+    return true;
+}
+
+bool DiskWatch::nearly_full()
+{
+    if (!time_to_look())
+        return false;
+    const double seconds = since_look_.isValid() ? since_look_.restart() / 1000.0 : 0.1;
+    if (!since_look_.isValid())
+        since_look_.start();
+    const qint64 free = free_space_in(dir_);
+    if (free < 0)
+        return false;
+    if (last_free_ >= 0 && free < last_free_)
+        write_rate_ = std::max(write_rate_ * 0.5, double(last_free_ - free) / seconds);
+    last_free_ = free;
+    return double(free) < double(config::DISK_RESERVE_BYTES) + write_rate_ * 0.5;
+}
+
 qint64 free_space_in(const QString& dir)
 {
     const QStorageInfo storage(dir);
@@ -546,12 +569,9 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     double position = 0;
     QElapsedTimer since_progress;
     since_progress.start();
-    QElapsedTimer since_disk_look;
-    since_disk_look.start();
+    DiskWatch disk(dir);
     bool stalled = false;
     bool disk_full = false;
-    qint64 last_free = -1;
-    double write_rate = 0;  // bytes a second, as the free space fell
     ToolOptions options;
     if (!result.log_path.isEmpty())
         options.stderr_file = result.log_path;
@@ -572,21 +592,9 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
             stalled = true;
             return true;
         }
-        // A look at the free space costs one statfs; ten a second keep up with an encoder
-        // that writes a hundred megabytes a second. What it writes in the next half second
-        // is kept free too, so that ffmpeg can finish the file when it is stopped.
-        if (request.watch_disk && since_disk_look.elapsed() >= 100) {
-            const double seconds = since_disk_look.restart() / 1000.0;
-            const qint64 free = free_space_in(dir);
-            if (free < 0)
-                return false;
-            if (last_free >= 0 && free < last_free)
-                write_rate = std::max(write_rate * 0.5, double(last_free - free) / seconds);
-            last_free = free;
-            if (double(free) < double(config::DISK_RESERVE_BYTES) + write_rate * 0.5) {
-                disk_full = true;
-                return true;
-            }
+        if (request.watch_disk && disk.nearly_full()) {
+            disk_full = true;
+            return true;
         }
         return false;
     };

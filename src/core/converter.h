@@ -6,6 +6,7 @@
 #include "probe.h"
 #include "tool_runner.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,26 @@ struct ConversionRequest {
 // the disk is never filled to the last byte. For several outputs in one directory, the
 // reserve counts once: room_needed(sum of their projections).
 qint64 room_needed(qint64 projected_bytes);
+
+// The free space of a folder that a tool writes into, looked at no more than ten times a
+// second (one statfs each, which keeps up with a tool that writes a hundred megabytes a
+// second). The disk counts as nearly full when it has less than the reserve plus what the
+// tool writes in half a second left: room for the tool to finish its file when stopped.
+class DiskWatch {
+public:
+    explicit DiskWatch(QString dir) : dir_(std::move(dir)) {}
+    bool nearly_full();
+    // The free space at the last look; -1 before it, or where it cannot be told.
+    qint64 free() const { return last_free_; }
+    // Whether this call is one that looks (the first, then each tenth of a second).
+    bool time_to_look();
+
+private:
+    QString dir_;
+    QElapsedTimer since_look_;
+    qint64 last_free_ = -1;
+    double write_rate_ = 0;  // bytes a second, as the free space fell
+};
 
 // "Output directory 'x' does not exist or is not a directory." or "... is not writable.";
 // nothing when files can be written there.

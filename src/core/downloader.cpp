@@ -194,17 +194,15 @@ QString too_old_note(const QStringList& lines)
 
 // The room a download needs while it runs, and the disk it writes to: watched as an encode's.
 struct DownloadWatch {
-    QString dir;
+    explicit DownloadWatch(const QString& dir) : disk(dir) {}
+
+    DiskWatch disk;
     std::optional<qint64> total;  // of the file being fetched, once yt-dlp knows it
     qint64 downloaded = 0;
     bool room_checked = false;
     bool no_room = false;
     bool disk_full = false;
     qint64 needed = 0;
-    qint64 free = -1;
-    qint64 last_free = -1;
-    double write_rate = 0;
-    QElapsedTimer since_look;
 
     void heard(const DownloadProgress& progress)
     {
@@ -217,31 +215,15 @@ struct DownloadWatch {
 
     bool should_stop()
     {
-        if (since_look.isValid() && since_look.elapsed() < 100)
+        if (!disk.time_to_look())
             return false;
-        const double seconds = since_look.isValid() ? since_look.restart() / 1000.0 : 0.1;
-        if (!since_look.isValid())
-            since_look.start();
-        free = free_space_in(dir);
-        if (free < 0)
-            return false;
-        if (total && !room_checked) {
+        disk_full = disk.nearly_full();
+        if (total && !room_checked && disk.free() >= 0) {
             room_checked = true;
-            const qint64 remaining = std::max<qint64>(0, *total - downloaded);
-            needed = room_needed(remaining);
-            if (free < needed) {
-                no_room = true;
-                return true;
-            }
+            needed = room_needed(std::max<qint64>(0, *total - downloaded));
+            no_room = disk.free() < needed;
         }
-        if (last_free >= 0 && free < last_free)
-            write_rate = std::max(write_rate * 0.5, double(last_free - free) / seconds);
-        last_free = free;
-        if (double(free) < double(config::DISK_RESERVE_BYTES) + write_rate * 0.5) {
-            disk_full = true;
-            return true;
-        }
-        return false;
+        return disk_full || no_room;
     }
 };
 
@@ -323,8 +305,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     // Everything after "--" is an address, whatever it looks like.
     command << QStringLiteral("--") << request.url;
 
-    DownloadWatch watch;
-    watch.dir = output_dir;
+    DownloadWatch watch(output_dir);
     ToolOptions options;
     options.stop = request.stop;
     // Nothing in the working directory is read, whatever yt-dlp would look for there.
@@ -346,7 +327,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
         // What was fetched so far cannot be used: a file cut short, with no index.
         remove_work_dir();
         return failure(watch.no_room ? QStringLiteral("Not enough space in '%1' for the download: about %2 needed, %3 free.")
-                                           .arg(output_dir, format_bytes(watch.needed), format_bytes(watch.free))
+                                           .arg(output_dir, format_bytes(watch.needed), format_bytes(watch.disk.free()))
                                      : QStringLiteral("Stopped: the disk '%1' is nearly full. The partial download was removed.")
                                            .arg(output_dir));
     }

@@ -60,13 +60,38 @@ ConversionResult failure(QString cause)
     return result;
 }
 
-// Whether a file ffmpeg left holds at least one stream.
+// Whether a file ffmpeg left holds a picture: sound alone is no conversion worth keeping.
 bool holds_a_stream(const QString& path)
 {
     if (QFileInfo(path).size() == 0)
         return false;
     const ProbeResult probed = probe_media(path, nullptr, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS), true);
-    return probed.probe && !probed.probe->document.value(QLatin1String("streams")).toArray().isEmpty();
+    return probed.probe && chosen_video_stream(*probed.probe).has_value();
+}
+
+// The lines of an encoder log in which the decoder says it could not read the picture.
+QStringList decoder_errors(const QString& log_path)
+{
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
+    if (!log)
+        return {};
+    static const QRegularExpression trouble(
+        QStringLiteral("Error while decoding|decode_slice_header error|non-existing PPS|no frame!|error while decoding MB|"
+                       "Error submitting packet to decoder|Decoder .* not found|Unsupported .*(profile|bit depth|format)|"
+                       "Could not find codec parameters|Invalid data found when processing input"));
+    QStringList lines;
+    for (const QString& line : log->split(QLatin1Char('\n'))) {
+        if (trouble.match(line).hasMatch() && !lines.contains(line.trimmed()))
+            lines << line.trimmed();
+    }
+    return lines.mid(0, 10);
+}
+
+QString cannot_decode(const QString& source, const ConversionPlan& plan)
+{
+    const QString what = plan.source_profile.isEmpty() ? plan.source_codec
+                                                      : QStringLiteral("%1, %2").arg(plan.source_codec, plan.source_profile);
+    return QStringLiteral("ffmpeg cannot decode the video of '%1' (%2).").arg(escape_control_characters(source), what);
 }
 
 // A log of this conversion's own, named after its output, in the log directory; where
@@ -542,6 +567,15 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
             command << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
         if (plan.constant_rate)
             command << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.constant_rate->text();
+        // A colour description where the source gives none (or the tone map made a new one).
+        if (!plan.color_primaries.isEmpty())
+            command << QStringLiteral("-color_primaries") << plan.color_primaries << QStringLiteral("-color_trc")
+                    << plan.color_trc << QStringLiteral("-colorspace") << plan.colorspace;
+    }
+    // Languages in the form a .mov keeps.
+    for (qsizetype i = 0; i < plan.audio.size(); ++i) {
+        if (!plan.audio[i].language.isEmpty())
+            command << QStringLiteral("-metadata:s:a:%1").arg(i) << QStringLiteral("language=") + plan.audio[i].language;
     }
     if (!plan.audio.isEmpty() && plan.for_upload()) {
         command << QStringLiteral("-c:a") << plan.audio.first().codec << QStringLiteral("-b:a")
@@ -633,6 +667,12 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
             result.output_kept = keep_incomplete(work_path, base, result);
             result.cause = result.output_kept ? QStringLiteral("%1 '%2' is kept.").arg(*mismatch, result.output_path)
                                               : *mismatch;
+            // No picture came out of a picture that ffmpeg could not read: said as such.
+            const QStringList trouble = result.output_kept ? QStringList() : decoder_errors(result.log_path);
+            if (!trouble.isEmpty()) {
+                result.cause = cannot_decode(request.input_file_path, plan);
+                result.details = trouble;
+            }
             return result;
         }
         // The sidecars come first: a .mov with its finished name always has them.
@@ -667,6 +707,13 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
                           .arg(escape_control_characters(intended), escape_control_characters(*finished)));
         rename_log(result, intended, *finished);
         result.subtitle_paths = finish_sidecars(sidecars, *finished, source_time, result.warnings);
+        // Written and checked, yet the decoder complained on the way: the picture may be damaged.
+        if (!plan.copies_video() && !decoder_errors(result.log_path).isEmpty())
+            result.warnings << QStringLiteral("ffmpeg met errors decoding the video (%1); check the picture, the log '%2' "
+                                              "has the details")
+                                   .arg(plan.source_profile.isEmpty() ? plan.source_codec
+                                                                      : plan.source_codec + QStringLiteral(", ") + plan.source_profile,
+                                        result.log_path);
         return result;
     }
 
@@ -701,7 +748,11 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     case ToolStatus::TimedOut: {
         result.details = report_ffmpeg_failure(outcome, result.log_path);
         const auto log = result.log_path.isEmpty() ? std::nullopt : read_text_file(result.log_path);
-        if (log && log->contains(QLatin1String("No space left on device")))
+        const QStringList trouble = result.output_kept ? QStringList() : decoder_errors(result.log_path);
+        if (!trouble.isEmpty()) {
+            result.cause = cannot_decode(request.input_file_path, plan) + kept;
+            result.details = trouble;
+        } else if (log && log->contains(QLatin1String("No space left on device")))
             result.cause = QStringLiteral("No space left on device in '%1'.%2").arg(output_dir, kept);
         else if (result.log_path.isEmpty() || result.details.isEmpty())
             result.cause = QStringLiteral("Conversion failed.%1").arg(kept);

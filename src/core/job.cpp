@@ -7,6 +7,7 @@
 #include "plan.h"
 #include "probe.h"
 #include "room.h"
+#include "tools.h"
 #include "utils.h"
 
 #include <QDir>
@@ -159,6 +160,8 @@ PlanOptions Job::plan_options() const
     plan.edition = options_.edition;
     plan.always_convert = options_.always_convert;
     plan.target = options_.target;
+    // Asked only where it matters: HDR made into an upload file.
+    plan.can_tone_map = options_.target != Target::Upload || ffmpeg_has_filter(QStringLiteral("zscale"));
     return plan;
 }
 

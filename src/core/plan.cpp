@@ -3,6 +3,7 @@
 #include "config.h"
 #include "estimate.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -95,6 +96,9 @@ void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPl
             if (rate > 0)
                 track.sample_rate = rate;
             track.duration = stream_length(stream);
+            const QString language = stream.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
+            if (quicktime_language(language) != language)
+                track.language = quicktime_language(language);
             plan.audio << track;
         } else if (type == QLatin1String("subtitle")) {
             ++subtitle_number;
@@ -183,6 +187,50 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
     return result;
 }
 
+// Tone mapping for upload: from the HDR curve (PQ or HLG, as the frames say) to linear
+// light, into BT.709 primaries, Hable's curve, and back to BT.709's transfer and matrix.
+const QStringList TONE_MAP{QStringLiteral("zscale=t=linear:npl=100"), QStringLiteral("format=gbrpf32le"),
+                           QStringLiteral("zscale=p=bt709"), QStringLiteral("tonemap=tonemap=hable:desat=0"),
+                           QStringLiteral("zscale=t=bt709:m=bt709:r=tv"), QStringLiteral("format=yuv420p")};
+
+// The colour description written: the source's, and where it gives none (or only part),
+// what its kind of picture means: BT.601 for standard definition and for JPEG pictures (625
+// lines or 25/50 fps: BT.470BG; else SMPTE 170M), BT.709 for HD. The picture's samples are
+// not converted, so the tags say what they are.
+void describe_colour(const QJsonObject& video, ConversionPlan& plan)
+{
+    const auto given = [&video](const char* key) {
+        const QString value = video.value(QLatin1String(key)).toString();
+        return !value.isEmpty() && value != QLatin1String("unknown") && value != QLatin1String("reserved")
+                       && value != QLatin1String("unspecified")
+                   ? value
+                   : QString();
+    };
+    QString primaries = QStringLiteral("bt709");
+    QString transfer = QStringLiteral("bt709");
+    QString matrix = QStringLiteral("bt709");
+    if (plan.source_height <= 576 || plan.source_codec == QLatin1String("mjpeg")) {
+        const double rate = plan.frame_rate.value_or(25.0);
+        const bool pal = plan.source_height == 576 || std::abs(rate - 25.0) < 0.1 || std::abs(rate - 50.0) < 0.1;
+        primaries = matrix = pal ? QStringLiteral("bt470bg") : QStringLiteral("smpte170m");
+        transfer = pal ? QStringLiteral("bt709") : QStringLiteral("smpte170m");
+    }
+    const QString given_primaries = given("color_primaries");
+    const QString given_transfer = given("color_transfer");
+    QString given_matrix = given("color_space");
+    // An RGB picture (PNG, some screen recordings) is made YUV by the matrix the tag names.
+    const QString pix_fmt = video.value(QLatin1String("pix_fmt")).toString();
+    static const QRegularExpression rgb(QStringLiteral("^(rgb|bgr|gbr|argb|abgr|0rgb|0bgr|x2rgb|x2bgr)"));
+    if (given_matrix == QLatin1String("gbr") || rgb.match(pix_fmt).hasMatch()) {
+        given_matrix.clear();
+        plan.filters << QStringLiteral("scale=out_color_matrix=%1:out_range=tv")
+                            .arg(matrix == QLatin1String("bt709") ? QStringLiteral("bt709") : QStringLiteral("bt601"));
+    }
+    plan.color_primaries = given_primaries.isEmpty() ? primaries : given_primaries;
+    plan.color_trc = given_transfer.isEmpty() ? transfer : given_transfer;
+    plan.colorspace = given_matrix.isEmpty() ? matrix : given_matrix;
+}
+
 // The way back: H.264 (High, 8-bit 4:2:0, dithered down from deeper sources) and the first
 // audio track as AAC-LC at 48 kHz, stereo or the source's 5.1. Turns, even sizes, constant
 // rates and deinterlacing are planned as for Resolve.
@@ -196,6 +244,13 @@ void plan_upload(ConversionPlan& plan, const PlanOptions& options)
     plan.max_bitrate = static_cast<qint64>(double(plan.width) * plan.height * rate * upload_bits_per_pixel(options.quality_level));
     plan.max_bitrate = std::max<qint64>(plan.max_bitrate, 500'000);
     plan.subtitles.clear();
+    // Sites show PQ and HLG in 8 bits washed out or too dark: HDR is made SDR first.
+    if (plan.hdr) {
+        plan.filters << TONE_MAP;
+        plan.tone_mapped = true;
+        plan.color_primaries = plan.color_trc = plan.colorspace = QStringLiteral("bt709");
+        plan.warnings << QStringLiteral("HDR source: tone-mapped to SDR (BT.709) for upload");
+    }
     if (!plan.audio.isEmpty()) {
         AudioPlan track = plan.audio.first();
         if (plan.audio.size() > 1)
@@ -213,6 +268,40 @@ void plan_upload(ConversionPlan& plan, const PlanOptions& options)
 }
 
 }  // namespace
+
+Rate high_standard_rate(double nominal, double average)
+{
+    static constexpr std::array<Rate, 4> high{{{100, 1}, {120000, 1001}, {120, 1}, {240, 1}}};
+    Rate best = high.front();
+    for (const Rate& rate : high) {
+        if (std::abs(rate.value() - nominal) < std::abs(best.value() - nominal))
+            best = rate;
+    }
+    // Never below the average: that would drop frames the clip has.
+    for (const Rate& rate : high) {
+        if (best.value() < average - 0.01 && rate.value() >= average - 0.01)
+            return rate;
+    }
+    return best.value() < average - 0.01 ? high.back() : best;
+}
+
+QString quicktime_language(const QString& code)
+{
+    // ISO 639-2 has two codes for some languages, one for terminology and one for
+    // bibliography; of each pair, the one ffmpeg's QuickTime table keeps.
+    static const QHash<QString, QString> kept{
+        {QStringLiteral("deu"), QStringLiteral("ger")}, {QStringLiteral("fre"), QStringLiteral("fra")},
+        {QStringLiteral("nld"), QStringLiteral("dut")}, {QStringLiteral("cze"), QStringLiteral("ces")},
+        {QStringLiteral("zho"), QStringLiteral("chi")}, {QStringLiteral("ell"), QStringLiteral("gre")},
+        {QStringLiteral("isl"), QStringLiteral("ice")}, {QStringLiteral("sqi"), QStringLiteral("alb")},
+        {QStringLiteral("hye"), QStringLiteral("arm")}, {QStringLiteral("eus"), QStringLiteral("baq")},
+        {QStringLiteral("mya"), QStringLiteral("bur")}, {QStringLiteral("kat"), QStringLiteral("geo")},
+        {QStringLiteral("mkd"), QStringLiteral("mac")}, {QStringLiteral("msa"), QStringLiteral("may")},
+        {QStringLiteral("fas"), QStringLiteral("per")}, {QStringLiteral("rum"), QStringLiteral("ron")},
+        {QStringLiteral("slo"), QStringLiteral("slk")}, {QStringLiteral("bod"), QStringLiteral("tib")},
+        {QStringLiteral("cym"), QStringLiteral("wel")}};
+    return kept.value(code.toLower(), code);
+}
 
 Rate nearest_standard_rate(double frames_per_second)
 {
@@ -397,6 +486,7 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     plan.source_width = video->value(QLatin1String("width")).toInt();
     plan.source_height = video->value(QLatin1String("height")).toInt();
     plan.source_codec = video->value(QLatin1String("codec_name")).toString();
+    plan.source_profile = video->value(QLatin1String("profile")).toString();
     if (!config::quality_levels().contains(quality_level))
         return fail(QStringLiteral("Unknown quality level '%1'. Choose one of: %2.")
                         .arg(quality_level, config::quality_levels().join(QLatin1String(", "))));
@@ -451,13 +541,21 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     }
     plan.pix_fmt = config::pix_fmt_for_profile(plan.profile);
 
-    // Timing.
-    const QString field_order = video->value(QLatin1String("field_order")).toString();
+    // Timing. A stream that does not say its field order shows it in its first decoded
+    // frame; DV is interlaced whatever it says (bottom field first, PAL and NTSC alike).
+    QString field_order = video->value(QLatin1String("field_order")).toString();
+    if (field_order.isEmpty() || field_order == QLatin1String("unknown")) {
+        const auto decoded = field_order_from_frames(probe, plan.video_index);
+        if (decoded == FieldOrder::TopFirst)
+            field_order = QStringLiteral("tt");
+        else if (decoded == FieldOrder::BottomFirst || plan.source_codec == QLatin1String("dvvideo"))
+            field_order = QStringLiteral("bb");
+    }
     if (QStringList{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"), QStringLiteral("bt")}.contains(field_order))
         plan.field_order = field_order;
     const auto average = frame_rate_of(video->value(QLatin1String("avg_frame_rate")).toString());
     const auto base = frame_rate_of(video->value(QLatin1String("r_frame_rate")).toString());
-    const auto frames = frame_count(*video);
+    auto frames = frame_count(*video);
     const auto length = stream_length(*video);
     const auto source_rate = average ? average : base;
     plan.duration = positive_number(probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
@@ -466,14 +564,33 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     if (plan.field_order.isEmpty() && average && base) {
         const bool rates_differ = std::abs(*base - *average) > 0.01 * *average;
         const bool count_differs = frames && length && std::abs(double(*frames) - *length * *base) > std::max(2.0, 0.01 * double(*frames));
-        plan.variable_rate = rates_differ || count_differs;
+        // A stream cut by copying (an edit list) counts the frames before the cut too; its
+        // frames still last alike.
+        const bool cut = !rates_differ && count_differs && frames_last_alike(probe, plan.video_index, *base);
+        plan.variable_rate = rates_differ || (count_differs && !cut);
+        if (cut)
+            frames = qint64(std::llround(*length * *base));
     }
     if (plan.variable_rate) {
-        plan.constant_rate = nearest_standard_rate(*average);
+        // Slow motion (a phone's 240 fps) keeps its speed: a high rate, never below the average.
+        // The nominal rate is the timestamps' (r_frame_rate); for clips joined from two rates it
+        // is only their common multiple, so it counts only near the average.
+        const double nominal = base && *base >= *average && *base <= 2 * *average ? *base : *average;
+        plan.constant_rate = *average > 60.5 ? high_standard_rate(nominal, *average) : nearest_standard_rate(*average);
         plan.frame_rate = plan.constant_rate->value();
-        plan.warnings << QStringLiteral("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
         if (plan.duration)
             plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+        QString warning = QStringLiteral("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
+        const std::optional<double> source_frames = frames ? std::optional<double>(double(*frames))
+                                                   : length ? std::optional<double>(*length * *average) : std::nullopt;
+        if (plan.frames && source_frames) {
+            const qint64 change = *plan.frames - qint64(std::llround(*source_frames));
+            if (change > 0)
+                warning += QStringLiteral(", about %1 of %2 frames repeated").arg(change).arg(*plan.frames);
+            else if (change < 0)
+                warning += QStringLiteral(", about %1 of %2 frames dropped").arg(-change).arg(qint64(std::llround(*source_frames)));
+        }
+        plan.warnings << warning;
     } else if (!plan.field_order.isEmpty()) {
         // One frame per field: 25i becomes 50p.
         plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
@@ -505,6 +622,10 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     }
 
     plan_tracks(probe, *video, plan, audio_codec);
+    describe_colour(*video, plan);
+    if (upload && plan.hdr && !options.can_tone_map)
+        return fail(QStringLiteral("'%1' is HDR, and this ffmpeg has no zscale filter (zimg) to tone-map it for upload; "
+                                   "convert it for Resolve instead.").arg(source));
 
     // Size: DNxHR spends a fixed number of bytes on every frame, PCM on every second.
     if (plan.frames && plan.duration) {

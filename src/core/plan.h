@@ -52,10 +52,21 @@ struct PlanOptions {
     // Writes a source that Resolve reads as it is anyway.
     bool always_convert = false;
     QString audio_codec = config::DEFAULT_AUDIO_CODEC;  // for 16-bit and lossy sound
+    // The ffmpeg in use has the zscale filter (zimg), which tone-maps HDR for upload.
+    bool can_tone_map = true;
 };
+
+// The rates a high-speed variable-rate source is written at: the one nearest its nominal
+// rate that holds its average (100, 119.88, 120, 240).
+Rate high_standard_rate(double nominal, double average);
+
+// A language code in the form QuickTime's table keeps ("deu" and "ger" are both German; a
+// .mov keeps "ger", and "fra" of "fra" and "fre"); a code it keeps as it is, unchanged.
+QString quicktime_language(const QString& code);
 
 struct AudioPlan {
     int index = 0;         // the stream's index in the source
+    QString language;      // the ISO 639-2 code in the form a .mov keeps; empty: as it is
     QString codec;         // pcm_s16le, pcm_s24le for deeper sound, or "copy" for PCM
     int channels = 2;
     int sample_rate = 48000;
@@ -90,6 +101,7 @@ struct ConversionPlan {
     int video_index = 0;        // the stream's index in the source
     QString video_codec = QStringLiteral("dnxhd");  // or "copy": Resolve decodes it as it is
     QString source_codec;       // the video stream's, as probed ("prores")
+    QString source_profile;     // its profile, as probed ("High 4:2:2 Intra")
     // The source is one Resolve imports as it is (an edit codec, PCM or no sound, in a
     // .mov): nothing needs to be written.
     bool ready_already = false;
@@ -105,6 +117,12 @@ struct ConversionPlan {
     QString field_order;        // tt, bb, tb, bt when interlaced; else empty
     bool variable_rate = false;
     QStringList filters;        // the -vf chain, in order; empty for none
+    // The colour description written (-color_primaries, -color_trc, -colorspace); empty:
+    // the source's, carried as ffmpeg does.
+    QString color_primaries;
+    QString color_trc;
+    QString colorspace;
+    bool tone_mapped = false;   // upload: HDR made SDR (BT.709)
     std::optional<Rate> constant_rate;  // forced with -fps_mode cfr -r (variable sources)
     std::optional<double> frame_rate;   // of the output
     std::optional<double> duration;     // of the source, seconds

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mezzanine {
@@ -128,6 +129,13 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     const QString media_path = media_path_argument(file_path);
     const QStringList command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
                                 + QStringList{QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
+                                              // The first decoded frames, in the same run: a
+                                              // stream that does not say its field order
+                                              // shows it there, and a cut one its frames'
+                                              // true durations.
+                                              QStringLiteral("-show_frames"), QStringLiteral("-read_intervals"),
+                                              QStringLiteral("%+#12"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("frame=stream_index,interlaced_frame,top_field_first,width,height,pkt_duration_time"),
                                               QStringLiteral("-of"), QStringLiteral("json"), media_path};
     ToolOptions options;
     options.stop = stop;
@@ -188,33 +196,83 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     return result;
 }
 
+bool is_image_codec(const QString& codec)
+{
+    static const QStringList image_codecs{QStringLiteral("mjpeg"), QStringLiteral("png"), QStringLiteral("bmp"),
+                                          QStringLiteral("gif"),   QStringLiteral("webp"), QStringLiteral("tiff")};
+    return image_codecs.contains(codec);
+}
+
 bool is_still_picture(const QJsonObject& stream)
 {
     if (stream.value(QLatin1String("disposition")).toObject().value(QLatin1String("attached_pic")).toInt() == 1)
         return true;
-    // Cover art some muxers store as a plain stream: an image codec with a single frame.
+    // Cover art some muxers store as a plain stream: an image codec with one or two frames.
     // Motion JPEG or PNG video has many; a container that does not count them (Matroska)
     // still tells the stream's length.
-    static const QStringList image_codecs{QStringLiteral("mjpeg"), QStringLiteral("png"), QStringLiteral("bmp"),
-                                          QStringLiteral("gif"),   QStringLiteral("webp"), QStringLiteral("tiff")};
-    if (!image_codecs.contains(stream.value(QLatin1String("codec_name")).toString()))
+    if (!is_image_codec(stream.value(QLatin1String("codec_name")).toString()))
         return false;
     const qint64 frames = stream.value(QLatin1String("nb_frames")).toString().toLongLong();
     if (frames > 0)
-        return frames == 1;
+        return frames <= 2;
     const auto length = stream_length(stream);
     if (!length)
         return true;  // neither counted nor timed: a picture, as far as can be told
     const auto rate = frame_rate_of(stream.value(QLatin1String("avg_frame_rate")).toString());
-    return *length <= 1.5 / rate.value_or(25.0);
+    return *length <= 2.5 / rate.value_or(25.0);
 }
 
 std::optional<QJsonObject> chosen_video_stream(const MediaProbe& probe)
 {
+    QList<QJsonObject> videos;
     for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
         if (stream.value(QLatin1String("codec_type")).toString() == QLatin1String("video") && !is_still_picture(stream))
-            return stream;
+            videos << stream;
+    }
+    if (videos.isEmpty())
+        return std::nullopt;
+    // An image stream beside a timed one is a picture stored as a track (a cover); of the
+    // rest, the longest is the video.
+    const auto timed = [](const QJsonObject& stream) { return stream_length(stream).has_value(); };
+    const bool any_timed_movie = std::any_of(videos.cbegin(), videos.cend(), [&](const QJsonObject& stream) {
+        return timed(stream) && !is_image_codec(stream.value(QLatin1String("codec_name")).toString());
+    });
+    std::optional<QJsonObject> best;
+    for (const QJsonObject& stream : videos) {
+        if (any_timed_movie && is_image_codec(stream.value(QLatin1String("codec_name")).toString())
+            && stream_length(stream).value_or(0.0) < 1.0)
+            continue;
+        if (!best || stream_length(stream).value_or(0.0) > stream_length(*best).value_or(0.0) + 0.5)
+            best = stream;
+    }
+    return best ? best : std::optional<QJsonObject>(videos.first());
+}
+
+bool frames_last_alike(const MediaProbe& probe, int stream_index, double rate)
+{
+    int seen = 0;
+    for (const QJsonValue& value : probe.document.value(QLatin1String("frames")).toArray()) {
+        const QJsonObject frame = value.toObject();
+        if (frame.value(QLatin1String("stream_index")).toInt(-1) != stream_index)
+            continue;
+        const auto duration = positive_number(frame.value(QLatin1String("pkt_duration_time")));
+        if (!duration || std::abs(*duration * rate - 1.0) > 0.01)
+            return false;
+        ++seen;
+    }
+    return seen > 0;
+}
+
+std::optional<FieldOrder> field_order_from_frames(const MediaProbe& probe, int stream_index)
+{
+    for (const QJsonValue& value : probe.document.value(QLatin1String("frames")).toArray()) {
+        const QJsonObject frame = value.toObject();
+        if (frame.value(QLatin1String("stream_index")).toInt(-1) != stream_index || !frame.contains(QLatin1String("interlaced_frame")))
+            continue;
+        if (frame.value(QLatin1String("interlaced_frame")).toInt() != 1)
+            return FieldOrder::Progressive;
+        return frame.value(QLatin1String("top_field_first")).toInt() == 1 ? FieldOrder::TopFirst : FieldOrder::BottomFirst;
     }
     return std::nullopt;
 }

@@ -50,8 +50,19 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop = nullpt
                         std::chrono::milliseconds time_limit = std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS),
                         bool quiet = false);
 
-// The video stream that is converted: the first that is not a still picture (cover art,
-// marked as an attached picture or an image codec with a single frame).
+// PNG, Motion JPEG, BMP, GIF, WebP, TIFF: codecs of pictures, which may be a still or video.
+bool is_image_codec(const QString& codec);
+
+// How a stream's first decoded frame is coded, from the frames a probe read.
+enum class FieldOrder { Progressive, TopFirst, BottomFirst };
+std::optional<FieldOrder> field_order_from_frames(const MediaProbe& probe, int stream_index);
+// Whether the stream's decoded frames the probe read each last one frame at `rate` (a
+// constant-rate stream, whatever its sample table counts after a cut).
+bool frames_last_alike(const MediaProbe& probe, int stream_index, double rate);
+
+// The video stream that is converted: the longest that is not a still picture (cover art,
+// marked as an attached picture, or an image codec with one or two frames, or under a second
+// beside a timed video stream).
 std::optional<QJsonObject> chosen_video_stream(const MediaProbe& probe);
 bool is_still_picture(const QJsonObject& stream);
 // Every audio stream, in order.

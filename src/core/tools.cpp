@@ -99,6 +99,26 @@ QStringList cookie_browsers_in_help(const QString& help)
     return browsers;
 }
 
+bool ffmpeg_has_filter(const QString& filter)
+{
+    static std::once_flag once;
+    static QString filters;
+    std::call_once(once, [] {
+        const QString path = resolved_program(config::FFMPEG_PATH);
+        if (!path.isEmpty())
+            filters = ask(path, QStringLiteral("-filters")).value_or(QString());
+    });
+    // An ffmpeg that does not answer is taken to have what Debian's has.
+    if (filters.isEmpty())
+        return true;
+    static const QRegularExpression line(QStringLiteral("^ \\S+ (\\S+) "), QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(filters); it.hasNext();) {
+        if (it.next().captured(1) == filter)
+            return true;
+    }
+    return false;
+}
+
 QString ytdlp_help()
 {
     static std::once_flag once;

@@ -23,6 +23,10 @@ QString ytdlp_version();
 // The date in a yt-dlp version ("2023.03.04" is 4 March 2023).
 std::optional<QDate> ytdlp_release_date(const QString& version);
 
+// Whether the ffmpeg in use has this filter ("zscale"), from its own list, asked once; true
+// when it does not answer.
+bool ffmpeg_has_filter(const QString& filter);
+
 // The yt-dlp in use's help text, asked once; empty when it does not answer.
 QString ytdlp_help();
 // Whether the yt-dlp in use names this option ("--no-plugin-dirs") in its help.

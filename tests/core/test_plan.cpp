@@ -1,6 +1,7 @@
 // Footage as people bring it, made by ffmpeg in the test: each source is converted and
 // what was written is read back.
 #include "converter.h"
+#include "job.h"
 #include "plan.h"
 #include "probe.h"
 #include "support.h"
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace mezzanine;
 using namespace testing_support;
@@ -57,7 +60,7 @@ private slots:
         QTest::newRow("10-bit SDR at low") << "10-bit" << "low" << "DNXHR LB" << "yuv422p" << "640x360"
                                            << "10-bit source written 8-bit at low; medium or above keeps its depth";
         QTest::newRow("variable frame rate 30+24") << "vfr" << "medium" << "DNXHR SQ" << "yuv422p" << "640x360"
-                                                   << "variable frame rate: written at a constant 29.97 fps";
+                                                   << "variable frame rate: written at a constant 29.97 fps, about 6 of 90 frames repeated";
         QTest::newRow("576i top field first") << "576i" << "medium" << "DNXHR SQ" << "yuv422p" << "720x576"
                                               << "interlaced source (top field first): deinterlaced to 50 fps, one frame per field";
         QTest::newRow("Motion JPEG in Matroska") << "mjpeg" << "medium" << "DNXHR SQ" << "yuv422p" << "640x360" << "";
@@ -188,6 +191,135 @@ private slots:
             QCOMPARE(audio[0].value("codec_name").toString(), QStringLiteral("pcm_s16le"));
     }
 
+    // Footage the first round got wrong: tapes, slow motion, HDR for upload, a cover stored as
+    // a track, language codes, untagged colour, a stream copied with a cut, a picture ffmpeg
+    // cannot read cleanly. Each row: how the source is made, and what must come out.
+    void footage_second_round_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("making");  // ffmpeg's arguments after the inputs
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<QString>("rate");       // of the output
+        QTest::addColumn<QString>("warning");    // a warning that must be said; "" for none at all
+        const QStringList dv_sound{"-f", "lavfi", "-i", "sine=duration=1:sample_rate=48000"};
+        QTest::newRow("PAL DV in .avi") << "dv" << "pal.avi"
+                                        << (picture("720x576") + dv_sound + QStringList{"-target", "pal-dv"}) << false << "50/1"
+                                        << "interlaced source (bottom field first): deinterlaced to 50 fps, one frame per field";
+        QTest::newRow("NTSC DV in .dv")
+            << "dv" << "ntsc.dv"
+            << (QStringList{"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=30000/1001:duration=1"} + dv_sound
+                + QStringList{"-target", "ntsc-dv"})
+            << false << "60000/1001" << "interlaced source (bottom field first): deinterlaced to 59.94 fps, one frame per field";
+        QTest::newRow("240 fps slow motion, variable")
+            << "slow motion" << "slowmo.mp4"
+            << (picture("640x360", 2, 240) + QStringList{"-vf", "select='not(eq(mod(n\\,8)\\,0))'", "-fps_mode", "vfr",
+                                                         "-c:v", "libx264", "-pix_fmt", "yuv420p"})
+            << false << "240/1" << "variable frame rate: written at a constant 240 fps, about 60 of 480 frames repeated";
+        QTest::newRow("120 fps, constant") << "plain" << "fast.mp4"
+                                           << (picture("640x360", 1, 120) + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"})
+                                           << false << "120/1" << "";
+        for (const char* transfer : {"smpte2084", "arib-std-b67"})
+            QTest::newRow(qPrintable(QStringLiteral("HDR (%1) for upload").arg(transfer)))
+                << "tone mapped" << "hdr.mp4"
+                << (picture("640x360") + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p10le", "-color_primaries",
+                                                     "bt2020", "-color_trc", transfer, "-colorspace", "bt2020nc"})
+                << true << "25/1" << "HDR source: tone-mapped to SDR (BT.709) for upload";
+        QTest::newRow("PNG cover before H.264 in .mkv")
+            << "cover" << "cover.mkv"
+            << (QStringList{"-f", "lavfi", "-i", "testsrc=size=1000x1000:duration=0.1"} + picture("640x360", 3) + sound(3)
+                + QStringList{"-map", "0:v", "-map", "1:v", "-map", "2:a", "-c:v:0", "png", "-c:v:1", "libx264", "-c:a", "aac"})
+            << false << "25/1" << "";
+        QTest::newRow("deu, fre and nld tracks")
+            << "languages" << "talk.mkv"
+            << (picture("640x360") + sound() + sound() + sound()
+                + QStringList{"-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v", "libx264", "-c:a", "aac",
+                              "-metadata:s:a:0", "language=deu", "-metadata:s:a:1", "language=fre", "-metadata:s:a:2",
+                              "language=nld"})
+            << false << "25/1" << "";
+        QTest::newRow("full-range Motion JPEG in .avi")
+            << "jpeg" << "camera.avi" << (picture("640x480", 1, 30) + QStringList{"-c:v", "mjpeg", "-pix_fmt", "yuvj422p"})
+            << false << "30/1" << "";
+        QTest::newRow("H.264 cut by copying (an edit list)")
+            << "cut" << "cut.mp4" << QStringList() << false << "25/1" << "";
+        QTest::newRow("AVC-Intra tag on a 4:2:2 10-bit stream")
+            << "undecodable" << "intra.mov"
+            << (picture("1280x720") + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv422p10le", "-profile:v", "high422",
+                                                  "-x264-params", "keyint=1", "-tag:v", "ai12"})
+            << false << "25/1" << "ffmpeg met errors decoding the video";
+    }
+
+    void footage_second_round()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        QFETCH(QStringList, making);
+        QFETCH(bool, upload);
+        QFETCH(QString, rate);
+        QFETCH(QString, warning);
+        WorkingDirectory work;
+        const QString source = work.file(file);
+        if (kind == "cut") {
+            make_media(picture("640x360", 6) + QStringList{"-c:v", "libx264", "-g", "25", work.file("whole.mp4")});
+            make_media({"-ss", "1.5", "-i", work.file("whole.mp4"), "-c", "copy", source});
+        } else {
+            make_media(making + QStringList{source});
+        }
+        JobOptions options;
+        options.output_dir = work.path();
+        options.target = upload ? Target::Upload : Target::Resolve;
+        Job job({source}, options);
+        QStringList warnings;
+        QList<Outcome> outcomes;
+        connect(&job, &Job::warning, this, [&](int, const QString& text) { warnings << text; });
+        connect(&job, &Job::item_finished, this, [&](int, const Outcome& outcome) { outcomes << outcome; });
+        bool finished = false;
+        connect(&job, &Job::finished, this, [&] { finished = true; });
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 120'000);
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY2(outcomes[0].kind == Outcome::Kind::Converted, qPrintable(outcomes[0].cause));
+        warnings = warnings.filter(QRegularExpression("^(?!No audio)"));
+        if (warning.isEmpty())
+            QCOMPARE(warnings, QStringList());
+        else
+            QVERIFY2(std::any_of(warnings.cbegin(), warnings.cend(), [&](const QString& said) { return said.startsWith(warning); }),
+                     qPrintable(warnings.join(" | ")));
+
+        const ProbeResult written = probe_media(outcomes[0].output_path);
+        QVERIFY(written.probe);
+        const QJsonObject video = *chosen_video_stream(*written.probe);
+        QCOMPARE(video.value("avg_frame_rate").toString(), rate);
+        // Every output says what its colours are.
+        for (const char* tag : {"color_primaries", "color_transfer", "color_space"})
+            QVERIFY2(!video.value(tag).toString().isEmpty() && video.value(tag).toString() != "unknown", tag);
+        const QList<QJsonObject> audio = audio_streams(*written.probe);
+        if (kind == "slow motion") {
+            // Never fewer frames than the clip has.
+            QVERIFY(video.value("nb_frames").toString().toInt() >= 420);
+        } else if (kind == "tone mapped") {
+            for (const char* tag : {"color_primaries", "color_transfer", "color_space"})
+                QCOMPARE(video.value(tag).toString(), QStringLiteral("bt709"));
+            QCOMPARE(video.value("pix_fmt").toString(), QStringLiteral("yuv420p"));
+        } else if (kind == "cover") {
+            QCOMPARE(video.value("width").toInt(), 640);
+            QVERIFY(video.value("nb_frames").toString().toInt() >= 74);
+        } else if (kind == "languages") {
+            QStringList languages;
+            for (const QJsonObject& track : audio)
+                languages << track.value("tags").toObject().value("language").toString();
+            QCOMPARE(languages, (QStringList{"ger", "fra", "dut"}));
+        } else if (kind == "jpeg") {
+            // BT.601, as JPEG pictures are; the full range made the video range DNxHR has.
+            QCOMPARE(video.value("color_space").toString(), QStringLiteral("bt470bg"));
+            QCOMPARE(video.value("color_primaries").toString(), QStringLiteral("smpte170m"));
+            QCOMPARE(video.value("color_range").toString(), QStringLiteral("tv"));
+        } else if (kind == "dv") {
+            QCOMPARE(video.value("color_space").toString(), file.startsWith("pal") ? QStringLiteral("bt470bg")
+                                                                                  : QStringLiteral("smpte170m"));
+        }
+    }
+
     // The same plan for a still-picture question and the depth of a pixel format.
     void pictures_and_depths()
     {
@@ -215,6 +347,13 @@ private slots:
         QCOMPARE(nearest_standard_rate(27.8).text(), QStringLiteral("30000/1001"));
         QCOMPARE(nearest_standard_rate(24.1).text(), QStringLiteral("24/1"));
         QCOMPARE(nearest_standard_rate(240).text(), QStringLiteral("60/1"));
+        // High rates keep slow motion: the nearest to the nominal rate, never below the average.
+        QCOMPARE(high_standard_rate(240, 210).text(), QStringLiteral("240/1"));
+        QCOMPARE(high_standard_rate(120, 118).text(), QStringLiteral("120/1"));
+        QCOMPARE(high_standard_rate(100, 130).text(), QStringLiteral("240/1"));
+        QCOMPARE(quicktime_language("deu"), QStringLiteral("ger"));
+        QCOMPARE(quicktime_language("fre"), QStringLiteral("fra"));
+        QCOMPARE(quicktime_language("pol"), QStringLiteral("pol"));
     }
 };
 

@@ -1,5 +1,6 @@
 // How close the room check's projection comes to what the encoder writes: in each of the
-// eight cells of the profile table, and for a variable-rate and an interlaced source.
+// eight cells of the profile table, and for a variable-rate, an interlaced, a slow-motion and
+// a joined source whose picture size changes.
 // Prints "name width height projected written error".
 #include "config.h"
 #include "converter.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -80,6 +82,37 @@ int main(int argc, char* argv[])
           QStringLiteral("-top"), QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
           QStringLiteral("-c:a"), QStringLiteral("mp2"), interlaced});
     if (!measure(QStringLiteral("interlaced"), interlaced, QStringLiteral("medium"), work.filePath(QStringLiteral("interlaced"))))
+        return 1;
+    // A phone's slow motion: 240 fps nominal, one frame in eight missing (about 210 on
+    // average); written at 240.
+    const QString slow = work.filePath(QStringLiteral("slowmo.mp4"));
+    make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+          QStringLiteral("testsrc2=size=1920x1080:rate=240:duration=%1").arg(seconds), QStringLiteral("-vf"),
+          QStringLiteral("select='not(eq(mod(n\\,8)\\,0))'"), QStringLiteral("-fps_mode"), QStringLiteral("vfr"),
+          QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), slow});
+    if (!measure(QStringLiteral("slowmo"), slow, QStringLiteral("medium"), work.filePath(QStringLiteral("slowmo"))))
+        return 1;
+    // Two recordings joined as MPEG-TS, 4:3 then 16:9, timestamps going on: fitted into the first frame.
+    const QString joined = work.filePath(QStringLiteral("joined.ts"));
+    QByteArray both;
+    for (int part = 0; part < 2; ++part) {
+        const QString piece = work.filePath(QStringLiteral("part%1.ts").arg(part));
+        make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+              QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(part == 0 ? "1440x1080" : "1920x1080").arg(seconds),
+              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(seconds),
+              QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+              QStringLiteral("-output_ts_offset"), QString::number(part * seconds), QStringLiteral("-f"), QStringLiteral("mpegts"),
+              piece});
+        QFile file(piece);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        both += file.readAll();
+    }
+    QFile file(joined);
+    if (!file.open(QIODevice::WriteOnly) || file.write(both) != both.size())
+        return 1;
+    file.close();
+    if (!measure(QStringLiteral("joined"), joined, QStringLiteral("medium"), work.filePath(QStringLiteral("joined"))))
         return 1;
     return 0;
 }

@@ -421,10 +421,12 @@ std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedO
                 .arg(rate_name(rate), rate_name(*expected.frame_rate));
     }
     // Each stream against its own length in the source, then the whole.
-    const auto too_far = [](const QJsonObject& stream, const std::optional<double>& wanted) -> std::optional<double> {
+    const auto too_far = [&expected](const QJsonObject& stream, const std::optional<double>& wanted) -> std::optional<double> {
         bool ok = false;
         const double length = stream.value(QLatin1String("duration")).toString().toDouble(&ok);
         if (!wanted || !(*wanted > 0) || !ok)
+            return std::nullopt;
+        if (expected.longer_allowed && length > *wanted)
             return std::nullopt;
         if (std::abs(length - *wanted) > duration_tolerance(*wanted))
             return length;
@@ -444,7 +446,8 @@ std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedO
     if (expected.duration && *expected.duration > 0) {
         const double length = output.document.value(QLatin1String("format")).toObject()
                                   .value(QLatin1String("duration")).toString().toDouble();
-        if (std::abs(length - *expected.duration) > duration_tolerance(*expected.duration))
+        if (std::abs(length - *expected.duration) > duration_tolerance(*expected.duration)
+            && !(expected.longer_allowed && length > *expected.duration))
             return QStringLiteral("Output is %1 s long; the source is %2 s.")
                 .arg(length, 0, 'f', 1)
                 .arg(*expected.duration, 0, 'f', 1);

@@ -623,6 +623,13 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
 
     plan_tracks(probe, *video, plan, audio_codec);
     describe_colour(*video, plan);
+    // Recordings joined as MPEG streams may change their picture size on the way: every part
+    // is fitted into the first one's frame, keeping its shape (a filter that passes frames of
+    // the right size untouched).
+    const bool mpeg_stream = format == QLatin1String("mpegts") || format == QLatin1String("mpeg");
+    if (mpeg_stream)
+        plan.filters << QStringLiteral("scale=%1:%2:force_original_aspect_ratio=decrease").arg(plan.width).arg(plan.height)
+                     << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2").arg(plan.width).arg(plan.height);
     if (upload && plan.hdr && !options.can_tone_map)
         return fail(QStringLiteral("'%1' is HDR, and this ffmpeg has no zscale filter (zimg) to tone-map it for upload; "
                                    "convert it for Resolve instead.").arg(source));
@@ -647,6 +654,7 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     expected.frame_rate = plan.frame_rate;
     expected.duration = plan.duration;
     expected.video_duration = length;
+    expected.longer_allowed = mpeg_stream;
     if (upload) {
         expected.video_codec = QStringLiteral("h264");
         expected.profile = QStringLiteral("High");

@@ -94,6 +94,9 @@ struct ExpectedOutput {
     // sound is caught even when the container's length is right.
     std::optional<double> video_duration;
     QList<std::optional<double>> audio_durations;  // one per track
+    // The source's lengths may fall short of what it holds (an MPEG transport or program
+    // stream joined from recordings, whose timestamps start again): only a shorter output fails.
+    bool longer_allowed = false;
     int audio_tracks() const { return int(audio_codecs.size()); }
 };
 

@@ -242,6 +242,10 @@ private slots:
             << false << "30/1" << "";
         QTest::newRow("H.264 cut by copying (an edit list)")
             << "cut" << "cut.mp4" << QStringList() << false << "25/1" << "";
+        QTest::newRow("720p and 1080p joined as MPEG-TS, timestamps restarting")
+            << "joined" << "joined.ts" << QStringList{"1280x720", "1920x1080", "0"} << false << "25/1" << "";
+        QTest::newRow("960×720 and 1280×720 joined as MPEG-TS, timestamps going on")
+            << "joined" << "joined.ts" << QStringList{"960x720", "1280x720", "2"} << false << "25/1" << "";
         QTest::newRow("AVC-Intra tag on a 4:2:2 10-bit stream")
             << "undecodable" << "intra.mov"
             << (picture("1280x720") + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv422p10le", "-profile:v", "high422",
@@ -262,6 +266,21 @@ private slots:
         if (kind == "cut") {
             make_media(picture("640x360", 6) + QStringList{"-c:v", "libx264", "-g", "25", work.file("whole.mp4")});
             make_media({"-ss", "1.5", "-i", work.file("whole.mp4"), "-c", "copy", source});
+        } else if (kind == "joined") {
+            // Two recordings, one after the other in one file (as `cat` joins them).
+            QByteArray joined;
+            for (int part = 0; part < 2; ++part) {
+                const QString piece = work.file(QStringLiteral("part%1.ts").arg(part));
+                make_media(picture(making[part], 2) + sound(2)
+                           + QStringList{"-c:v", "libx264", "-c:a", "aac", "-output_ts_offset",
+                                         part == 0 ? QStringLiteral("0") : making[2], "-f", "mpegts", piece});
+                QFile file(piece);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                joined += file.readAll();
+            }
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(joined);
         } else {
             make_media(making + QStringList{source});
         }
@@ -314,6 +333,10 @@ private slots:
             QCOMPARE(video.value("color_space").toString(), QStringLiteral("bt470bg"));
             QCOMPARE(video.value("color_primaries").toString(), QStringLiteral("smpte170m"));
             QCOMPARE(video.value("color_range").toString(), QStringLiteral("tv"));
+        } else if (kind == "joined") {
+            // The first part's frame, the whole length of both, the second part fitted in.
+            QCOMPARE(QStringLiteral("%1x%2").arg(video.value("width").toInt()).arg(video.value("height").toInt()), making[0]);
+            QVERIFY2(video.value("nb_frames").toString().toInt() >= 98, qPrintable(video.value("nb_frames").toString()));
         } else if (kind == "dv") {
             QCOMPARE(video.value("color_space").toString(), file.startsWith("pal") ? QStringLiteral("bt470bg")
                                                                                   : QStringLiteral("smpte170m"));

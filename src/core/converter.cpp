@@ -87,6 +87,26 @@ QStringList decoder_errors(const QString& log_path)
     return lines.mid(0, 10);
 }
 
+// The picture sizes, in order, that ffmpeg's filters were set up for ("1280×720"): more than
+// one when the stream changes size on the way. Only a verbose log tells them.
+QStringList picture_sizes_in_log(const QString& log_path, int video_index)
+{
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
+    if (!log)
+        return {};
+    const QRegularExpression configured(QStringLiteral("^\\[graph \\d+ input from stream 0:%1 @ [^\\]]+\\] w:(\\d+) h:(\\d+) ")
+                                            .arg(video_index),
+                                        QRegularExpression::MultilineOption);
+    QStringList sizes;
+    for (auto it = configured.globalMatch(*log); it.hasNext();) {
+        const auto match = it.next();
+        const QString size = match.captured(1) + QStringLiteral("×") + match.captured(2);
+        if (!sizes.contains(size))
+            sizes << size;
+    }
+    return sizes;
+}
+
 QString cannot_decode(const QString& source, const ConversionPlan& plan)
 {
     const QString what = plan.source_profile.isEmpty() ? plan.source_codec
@@ -546,7 +566,12 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     // stream is the one chosen in the plan; every audio track is kept, in order. ffmpeg
     // turns a picture upright by its display matrix before the plan's filters.
     QStringList command{config::FFMPEG_PATH};
-    command << config::FFMPEG_GLOBAL_OPTIONS << QStringLiteral("-nostdin") << QStringLiteral("-y")
+    command << config::FFMPEG_GLOBAL_OPTIONS;
+    // A stream whose picture may change size logs each new size it configures for (verbose),
+    // so that the change can be said afterwards.
+    if (plan.expected.longer_allowed && !plan.copies_video())
+        command << QStringLiteral("-loglevel") << QStringLiteral("verbose");
+    command << QStringLiteral("-nostdin") << QStringLiteral("-y")
             << QStringLiteral("-progress") << QStringLiteral("pipe:1") << QStringLiteral("-i")
             << media_path_argument(request.input_file_path) << QStringLiteral("-map")
             << QStringLiteral("0:%1").arg(plan.video_index);
@@ -710,6 +735,13 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
                           .arg(escape_control_characters(intended), escape_control_characters(*finished)));
         rename_log(result, intended, *finished);
         result.subtitle_paths = finish_sidecars(sidecars, *finished, source_time, result.warnings);
+        // Parts of other sizes were fitted into the first one's frame: said, with the sizes.
+        const QStringList sizes = picture_sizes_in_log(result.log_path, plan.video_index);
+        if (sizes.size() > 1)
+            result.warnings << QStringLiteral("the picture changes size (%1); every part is fitted into %2×%3, keeping its shape")
+                                   .arg(sizes.join(QLatin1String(", ")))
+                                   .arg(plan.width)
+                                   .arg(plan.height);
         // Written and checked, yet the decoder complained on the way: the picture may be damaged.
         if (!plan.copies_video() && !decoder_errors(result.log_path).isEmpty())
             result.warnings << QStringLiteral("ffmpeg met errors decoding the video (%1); check the picture, the log '%2' "

@@ -243,9 +243,11 @@ private slots:
         QTest::newRow("H.264 cut by copying (an edit list)")
             << "cut" << "cut.mp4" << QStringList() << false << "25/1" << "";
         QTest::newRow("720p and 1080p joined as MPEG-TS, timestamps restarting")
-            << "joined" << "joined.ts" << QStringList{"1280x720", "1920x1080", "0"} << false << "25/1" << "";
+            << "joined" << "joined.ts" << QStringList{"1280x720", "1920x1080", "0"} << false << "25/1"
+            << "the picture changes size (1280×720, 1920×1080); every part is fitted into 1280×720, keeping its shape";
         QTest::newRow("960×720 and 1280×720 joined as MPEG-TS, timestamps going on")
-            << "joined" << "joined.ts" << QStringList{"960x720", "1280x720", "2"} << false << "25/1" << "";
+            << "joined" << "joined.ts" << QStringList{"960x720", "1280x720", "2"} << false << "25/1"
+            << "the picture changes size (960×720, 1280×720); every part is fitted into 960×720, keeping its shape";
         QTest::newRow("AVC-Intra tag on a 4:2:2 10-bit stream")
             << "undecodable" << "intra.mov"
             << (picture("1280x720") + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv422p10le", "-profile:v", "high422",

@@ -14,8 +14,32 @@ ProbeQueue::~ProbeQueue() { stop_->request_stop(); }
 
 void ProbeQueue::add(const QString& path)
 {
-    if (known_.contains(path))
+    if (known_.contains(path)) {
+        // Asked again (the source was listed again): what was found belongs to the file, and
+        // is told again while the file is unchanged; a file that changed is probed again.
+        const auto found = results_.constFind(path);
+        if (found == results_.cend())
+            return;  // under way: it is told when it ends
+        if (*found && !still_valid(**found, path)) {
+            results_.remove(path);
+            waiting_ << path;
+            start_next();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                const auto again = results_.constFind(path);
+                if (again == results_.cend())
+                    return;
+                if (*again)
+                    emit probed(path, (*again)->probe);
+                else
+                    emit not_probed(path);
+            },
+            Qt::QueuedConnection);
         return;
+    }
     known_.insert(path);
     waiting_ << path;
     start_next();

@@ -290,6 +290,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     make_menu->addItem(QStringLiteral("Upload file (.mp4)"), QStringLiteral("upload"));
     make_label->setBuddy(make_menu);
     connect(make_menu, &QComboBox::currentIndexChanged, this, [this] {
+        update_edition_choice();
         update_quality_info();
         refresh_facts();
     });
@@ -479,6 +480,7 @@ void VideoConverterGUI::restore_settings()
     set_output_dir(dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) : dir);
     set_quality(settings.value(QStringLiteral("quality")).toString());
     set_edition(settings.value(QStringLiteral("edition")).toString());
+    set_target(settings.value(QStringLiteral("target")).toString());
     set_cookies(settings.value(QStringLiteral("cookies")).toString());
     skip_existing_check->setChecked(settings.value(QStringLiteral("skip_existing"), false).toBool());
     if (settings.value(QStringLiteral("appearance")).toString() == QLatin1String("light"))
@@ -491,6 +493,8 @@ void VideoConverterGUI::restore_settings()
     };
     connect(quality_menu, &QComboBox::currentTextChanged, this, remember("quality"));
     connect(edition_menu, &QComboBox::currentTextChanged, this, remember("edition"));
+    connect(make_menu, &QComboBox::currentIndexChanged, this,
+            [this] { QSettings().setValue(QStringLiteral("target"), make_menu->currentData().toString()); });
     connect(cookies_menu, &QComboBox::activated, this, [this] { QSettings().setValue(QStringLiteral("cookies"), cookies_menu->currentText()); });
     connect(skip_existing_check, &QCheckBox::toggled, this,
             [](bool on) { QSettings().setValue(QStringLiteral("skip_existing"), on); });
@@ -629,6 +633,18 @@ bool VideoConverterGUI::set_quality(const QString& quality)
         return false;
     quality_menu->setCurrentText(quality);
     return true;
+}
+
+// The edition says which Resolve reads the .mov; an upload file is for no Resolve, so the
+// choice rests while Make is Upload, and its tip says why.
+void VideoConverterGUI::update_edition_choice()
+{
+    const bool upload = make_menu->currentData().toString() == QLatin1String("upload");
+    edition_menu->setEnabled(!upload && make_menu->isEnabled());
+    edition_menu->setToolTip(upload ? QStringLiteral("The edition tells which DaVinci Resolve reads the .mov; an upload file "
+                                                     "is made the same for every edition.")
+                                    : QStringLiteral("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
+                                                     "the sound is converted."));
 }
 
 bool VideoConverterGUI::set_target(const QString& target)
@@ -844,12 +860,16 @@ void VideoConverterGUI::set_form_locked(bool locked)
     for (QWidget* control : std::initializer_list<QWidget*>{quality_menu, cookies_menu, edition_menu, make_menu,
                                                             output_dir_button, skip_existing_check, convert_button})
         control->setEnabled(!locked);
+    update_edition_choice();
+    // Keys go where the next thing to do is: Cancel while it runs, Convert after. The focus
+    // leaves Cancel before Cancel is disabled, which would hand it on to the next control in
+    // the chain (the appearance switch, where Space would flip the theme).
+    if (!locked && (cancel_button->hasFocus() || !master->focusWidget()
+                    || master->focusWidget() == mode_switch))
+        convert_button->setFocus(Qt::OtherFocusReason);
     cancel_button->setEnabled(locked);
-    // Keys go where the next thing to do is: Cancel while it runs, Convert after.
     if (locked)
         cancel_button->setFocus(Qt::OtherFocusReason);
-    else if (cancel_button->hasFocus() || !master->focusWidget())
-        convert_button->setFocus(Qt::OtherFocusReason);
     update_row_actions();
 }
 

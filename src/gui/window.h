@@ -152,6 +152,7 @@ protected:
 
 private:
     void _run_conversion(const QList<int>& rows);
+    void update_edition_choice();
     // Rows listed while a job runs join it; false when it took its last source already.
     bool join_running_job(int row);
     void _update_progress(int index, const JobProgress& progress);

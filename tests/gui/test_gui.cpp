@@ -354,6 +354,8 @@ private slots:
         QCOMPARE(w.gui.status(), QStringLiteral("Conversion successful!"));
         QVERIFY(bar_full(w.gui.progress));
         QVERIFY(!w.gui.cancel_button->isEnabled());
+        // The keys are at Convert again, not at the appearance switch.
+        QVERIFY(w.gui.convert_button->hasFocus());
         QCOMPARE(seen(statuses), (QStringList{"Starting...", "Converting video...", "Conversion successful!"}));
         QCOMPARE(w.row(0), QStringLiteral("done → clip_DR_compatible.mov"));
         QCOMPARE(w.desktop.messages.size(), 1);
@@ -759,6 +761,20 @@ private slots:
         QVERIFY(QFile::exists(w.work.file("recoded_b_DR_compatible.mov")));
     }
 
+    // A source taken off the list and listed again gets its facts back: the probe's answer
+    // belongs to the file.
+    void a_source_listed_again()
+    {
+        Window w;
+        make_clip(w.work.file("clip.mp4"), {640, 360, 1.0, true});
+        w.gui.add_sources({w.work.file("clip.mp4")});
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(0).contains("640×360"), 10'000);
+        const QString told = w.row(0);
+        w.gui.sources->remove_rows({0});
+        w.gui.add_sources({w.work.file("clip.mp4")});
+        QTRY_COMPARE_WITH_TIMEOUT(w.row(0), told, 10'000);
+    }
+
     // What a folder's walk had to leave out is a failed row, and Convert passes it over.
     void a_folder_with_a_name_that_is_not_utf8()
     {
@@ -1097,6 +1113,11 @@ private slots:
             w.gui.cookies_menu->setCurrentText("firefox");
             emit w.gui.cookies_menu->activated(w.gui.cookies_menu->currentIndex());
             w.gui.skip_existing_check->setChecked(true);
+            QVERIFY(w.gui.edition_menu->isEnabled());
+            w.gui.make_menu->setCurrentIndex(w.gui.make_menu->findData("upload"));
+            // The edition has no say in an upload file: it rests, and its tip says why.
+            QVERIFY(!w.gui.edition_menu->isEnabled());
+            QVERIFY(w.gui.edition_menu->toolTip().contains("upload file"));
             QTest::mouseClick(w.gui.mode_switch, Qt::LeftButton);
             w.root.resize(640, 700);
             w.root.close();
@@ -1107,6 +1128,8 @@ private slots:
         QCOMPARE(again.gui.edition_menu->currentText(), QStringLiteral("studio"));
         QCOMPARE(again.gui.cookies_menu->currentText(), QStringLiteral("firefox"));
         QVERIFY(again.gui.skip_existing_check->isChecked());
+        QCOMPARE(again.gui.make_menu->currentData().toString(), QStringLiteral("upload"));
+        QVERIFY(!again.gui.edition_menu->isEnabled());
         QCOMPARE(again.gui.appearance(), QStringLiteral("Light"));
         QCOMPARE(again.root.size(), QSize(640, 700));
         QTest::mouseClick(again.gui.output_dir_button, Qt::LeftButton);

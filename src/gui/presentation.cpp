@@ -71,16 +71,14 @@ QString batch_status(const BatchCounts& counts)
 {
     if (counts.checking_done >= 0)
         return QStringLiteral("Checking %1 of %2…").arg(counts.checking_done).arg(counts.checking_total);
+    // How many run now, then how far the batch is: "2 converting · 8 of 17 done" (a count
+    // first, so that it is not read as the place of one item in the list).
     QStringList parts;
     if (counts.converting > 0)
-        parts << QStringLiteral("Converting %1 of %2").arg(counts.converting).arg(counts.total);
+        parts << QStringLiteral("%1 converting").arg(counts.converting);
     if (counts.downloading > 0)
-        parts << (counts.converting > 0 ? QStringLiteral("downloading %1").arg(counts.downloading)
-                                        : QStringLiteral("Downloading %1 of %2").arg(counts.downloading).arg(counts.total));
-    if (counts.done > 0 || parts.isEmpty())
-        parts << QStringLiteral("%1 done").arg(counts.done);
-    if (parts.size() == 1 && counts.converting == 0 && counts.downloading == 0)
-        parts.first() = QStringLiteral("%1 of %2 done").arg(counts.done).arg(counts.total);
+        parts << QStringLiteral("%1 downloading").arg(counts.downloading);
+    parts << QStringLiteral("%1 of %2 done").arg(counts.done).arg(counts.total);
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -29,7 +29,7 @@ struct BatchCounts {
     int converting = 0;
     int done = 0;  // finished, whatever the way
 };
-// "Checking 12 of 40…", "Converting 2 of 4 · 1 done", "Downloading 1 of 3 · converting 1 · 1 done".
+// "Checking 12 of 40…", "2 converting · 1 of 4 done", "1 converting · 1 downloading · 0 of 3 done".
 QString batch_status(const BatchCounts& counts);
 
 // The message a job ends with, and what its buttons do.

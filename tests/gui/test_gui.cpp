@@ -497,8 +497,8 @@ private slots:
         QCOMPARE(w.row(0), QStringLiteral("done → one_DR_compatible.mov"));
         QCOMPARE(w.row(1), QStringLiteral("done → two_DR_compatible.mov"));
         QCOMPARE(w.row(2), QStringLiteral("done → web_DR_compatible.mov"));
-        QVERIFY2(seen(statuses).contains("Converting 1 of 3 · 1 done"), qPrintable(seen(statuses).join(" | ")));
-        QVERIFY(seen(statuses).contains("Downloading 1 of 3 · 2 done"));
+        QVERIFY2(seen(statuses).contains("1 converting · 1 of 3 done"), qPrintable(seen(statuses).join(" | ")));
+        QVERIFY(seen(statuses).contains("1 downloading · 2 of 3 done"));
         QCOMPARE(w.desktop.messages.size(), 1);
         QCOMPARE(w.desktop.messages[0].text,
                  "Conversion completed successfully!\n\nWrote 3 files in " + w.work.file("out")
@@ -550,8 +550,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gui.progress->format().contains("1 of 3 done"), 60'000);
         QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
         // The status counts what runs side by side, and what is done.
-        QVERIFY2(seen(statuses).contains("Converting 2 of 3"), qPrintable(seen(statuses).join(" | ")));
-        QVERIFY2(seen(statuses).contains("Converting 2 of 3 · 1 done"), qPrintable(seen(statuses).join(" | ")));
+        QVERIFY2(seen(statuses).contains("2 converting · 0 of 3 done"), qPrintable(seen(statuses).join(" | ")));
+        QVERIFY2(seen(statuses).contains("2 converting · 1 of 3 done"), qPrintable(seen(statuses).join(" | ")));
         QCOMPARE(desktop.messages.size(), 1);
         QCOMPARE(desktop.messages[0].text, "Conversion completed successfully!\n\nWrote 3 files in " + work.path()
                                                + ":\nrecoded_long_DR_compatible.mov\nrecoded_short_DR_compatible.mov"
@@ -1005,7 +1005,7 @@ private slots:
         QCOMPARE(w.row(2), QStringLiteral("done → recoded_third_DR_compatible.mov"));
         // One job, one message for all three.
         QCOMPARE(seen(statuses).count("Starting..."), 1);
-        QVERIFY2(seen(statuses).contains("Converting 1 of 3 · 2 done"), qPrintable(seen(statuses).join(" | ")));
+        QVERIFY2(seen(statuses).contains("1 converting · 2 of 3 done"), qPrintable(seen(statuses).join(" | ")));
         QCOMPARE(w.desktop.messages.size(), 1);
         QVERIFY(w.desktop.messages[0].text.startsWith("Conversion completed successfully!\n\nWrote 3 files in "));
     }

@@ -183,10 +183,10 @@ private slots:
         QTest::addColumn<int>("done");
         QTest::addColumn<QString>("status");
         QTest::newRow("checking") << 12 << 0 << 0 << 0 << "Checking 12 of 40…";
-        QTest::newRow("two side by side") << -1 << 0 << 2 << 1 << "Converting 2 of 40 · 1 done";
-        QTest::newRow("first one") << -1 << 0 << 1 << 0 << "Converting 1 of 40";
-        QTest::newRow("downloading") << -1 << 1 << 0 << 3 << "Downloading 1 of 40 · 3 done";
-        QTest::newRow("both") << -1 << 1 << 1 << 0 << "Converting 1 of 40 · downloading 1";
+        QTest::newRow("two side by side") << -1 << 0 << 2 << 1 << "2 converting · 1 of 40 done";
+        QTest::newRow("first one") << -1 << 0 << 1 << 0 << "1 converting · 0 of 40 done";
+        QTest::newRow("downloading") << -1 << 1 << 0 << 3 << "1 downloading · 3 of 40 done";
+        QTest::newRow("both") << -1 << 1 << 1 << 0 << "1 converting · 1 downloading · 0 of 40 done";
         QTest::newRow("between two") << -1 << 0 << 0 << 5 << "5 of 40 done";
     }
 

@@ -167,7 +167,11 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
         }
         update_quality_info();
     });
-    connect(sources, &QAbstractItemModel::rowsRemoved, this, [this] { update_quality_info(); });
+    connect(sources, &QAbstractItemModel::rowsRemoved, this, [this] {
+        update_quality_info();
+        update_convert_enabled();
+    });
+    connect(sources, &QAbstractItemModel::rowsInserted, this, [this] { update_convert_enabled(); });
 
     // What can be done with the selected rows: a menu on the right button, the Menu key
     // and Shift+F10; Delete removes, a double click opens.
@@ -228,6 +232,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     url_entry->setPlaceholderText(QStringLiteral("https://..."));
     url_label->setBuddy(url_entry);
     connect(url_entry, &QLineEdit::returnPressed, this, [this] { add_url_from_entry(); });
+    connect(url_entry, &QLineEdit::textChanged, this, [this] { update_convert_enabled(); });
     add(url_entry, 10, {});
     // Says why the text in the field was not listed; hidden while there is nothing to say.
     url_problem_label = new QLabel(content);
@@ -390,6 +395,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
 
     apply_theme();
     restore_settings();
+    update_convert_enabled();
     update_quality_info();
     update_row_actions();
     // The first field takes the keys at once: an address can be pasted as the window opens.
@@ -635,6 +641,15 @@ bool VideoConverterGUI::set_quality(const QString& quality)
     return true;
 }
 
+// Convert has something to do only when a source is listed or typed; while a job runs it rests.
+void VideoConverterGUI::update_convert_enabled()
+{
+    if (!convert_button || !url_entry || !sources)
+        return;
+    const bool something = sources->size() > 0 || !url_entry->text().trimmed().isEmpty();
+    convert_button->setEnabled(something && !form_locked_);
+}
+
 // The edition says which Resolve reads the .mov; an upload file is for no Resolve, so the
 // choice rests while Make is Upload, and its tip says why.
 void VideoConverterGUI::update_edition_choice()
@@ -856,11 +871,13 @@ void VideoConverterGUI::clear_finished() { sources->remove_rows(sources->finishe
 
 void VideoConverterGUI::set_form_locked(bool locked)
 {
+    form_locked_ = locked;
     // The list, Browse and the address stay open: what is added joins the running job.
     for (QWidget* control : std::initializer_list<QWidget*>{quality_menu, cookies_menu, edition_menu, make_menu,
                                                             output_dir_button, skip_existing_check, convert_button})
         control->setEnabled(!locked);
     update_edition_choice();
+    update_convert_enabled();
     // Keys go where the next thing to do is: Cancel while it runs, Convert after. The focus
     // leaves Cancel before Cancel is disabled, which would hand it on to the next control in
     // the chain (the appearance switch, where Space would flip the theme).

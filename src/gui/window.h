@@ -153,6 +153,7 @@ protected:
 private:
     void _run_conversion(const QList<int>& rows);
     void update_edition_choice();
+    void update_convert_enabled();
     // Rows listed while a job runs join it; false when it took its last source already.
     bool join_running_job(int row);
     void _update_progress(int index, const JobProgress& progress);
@@ -213,6 +214,7 @@ private:
     bool asking_to_close_ = false;
     bool report_waiting_ = false;
     bool close_when_stopped_ = false;
+    bool form_locked_ = false;  // a job runs: the choices it was started with rest
     // Folder walks and questions to yt-dlp off the UI thread, waited for when the window goes.
     BackgroundTasks background_;
     // The running job's finished() has been handled (or there is none).

@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(QFileInfo(g.theme_file()).fileName(), QStringLiteral("custom_theme_dark.json"));
         QCOMPARE(g.status(), QStringLiteral("Ready"));
         QVERIFY(bar_empty(g.progress));
-        QVERIFY(g.convert_button->isEnabled());
+        QVERIFY(!g.convert_button->isEnabled());  // nothing listed yet
         QVERIFY(!g.cancel_button->isEnabled());
         QCOMPARE(g.sources->size(), 0);
         QVERIFY(!w.root.windowIcon().pixmap(32, 32).isNull());
@@ -301,10 +301,15 @@ private slots:
     {
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        // With nothing listed or typed, Convert has nothing to do and says so by resting.
+        QVERIFY(!w.gui.convert_button->isEnabled());
+        QTest::keyClicks(w.gui.url_entry, "x");
+        QVERIFY(w.gui.convert_button->isEnabled());
+        w.gui.url_entry->clear();
+        QVERIFY(!w.gui.convert_button->isEnabled());
         QTest::keyClick(&w.root, Qt::Key_C, Qt::AltModifier);  // Alt+C is Convert
-        QTRY_COMPARE(w.desktop.messages.size(), 1);  // a mnemonic clicks after a short press
-        QCOMPARE(w.desktop.messages[0].title, QStringLiteral("Error"));
-        QCOMPARE(w.desktop.messages[0].text, QStringLiteral("Please select a file or enter a URL."));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.desktop.messages.size(), 0);
 
         // A first start proposes the Videos folder. An address left in the field is added
         // by Convert, beside the chosen file; an output folder that is missing is offered
@@ -966,6 +971,7 @@ private slots:
                                        w.gui.output_dir_button, w.gui.convert_button, w.gui.cancel_button,
                                        w.gui.clear_finished_button};
         QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        w.gui.add_sources({"/videos/a.mp4"});  // so that Convert has something to do
         QSet<QWidget*> visited;
         for (int i = 0; i < 20; ++i) {
             QWidget* focused = QApplication::focusWidget();

@@ -168,11 +168,18 @@ std::pair<QString, QString> notification_of(const QList<Outcome>& outcomes)
     const int converted = count(Outcome::Kind::Converted);
     const int failed = count(Outcome::Kind::Failed);
     const int cancelled = count(Outcome::Kind::Cancelled);
+    // A batch's title says what most happened: "16 of 18 converted", not "failed".
+    if (outcomes.size() > 1 && (failed > 0 || cancelled > 0)) {
+        QStringList rest;
+        if (failed > 0)
+            rest << QStringLiteral("%1 failed").arg(failed);
+        if (cancelled > 0)
+            rest << QStringLiteral("%1 cancelled").arg(cancelled);
+        return {QStringLiteral("%1 of %2 converted").arg(converted).arg(outcomes.size()),
+                rest.join(QStringLiteral(", ")) + QLatin1Char('.')};
+    }
     if (failed > 0)
-        return {QStringLiteral("Conversion failed"),
-                outcomes.size() == 1 ? outcomes.first().cause
-                                     : QStringLiteral("%1 of %2 sources failed; %3 converted.")
-                                           .arg(failed).arg(outcomes.size()).arg(converted)};
+        return {QStringLiteral("Conversion failed"), outcomes.first().cause};
     if (cancelled > 0)
         return {QStringLiteral("Conversion cancelled"),
                 QStringLiteral("%1 of %2 sources converted.").arg(converted).arg(outcomes.size())};

@@ -228,8 +228,12 @@ private slots:
     {
         QCOMPARE(notification_of({converted("/in/a.mp4", "/out/a.mov")}),
                  std::make_pair(QStringLiteral("Conversion successful"), QStringLiteral("a.mov")));
-        QCOMPARE(notification_of({converted("/in/a.mp4", "/out/a.mov"), failed("/in/b.mp4", "x")}),
-                 std::make_pair(QStringLiteral("Conversion failed"), QStringLiteral("1 of 2 sources failed; 1 converted.")));
+        // A batch is titled by what most happened.
+        QCOMPARE(notification_of({converted("/in/a.mp4", "/out/a.mov"), converted("/in/c.mp4", "/out/c.mov"),
+                                  failed("/in/b.mp4", "x")}),
+                 std::make_pair(QStringLiteral("2 of 3 converted"), QStringLiteral("1 failed.")));
+        QCOMPARE(notification_of({failed("/in/b.mp4", "Source 'b.mp4' is empty.")}),
+                 std::make_pair(QStringLiteral("Conversion failed"), QStringLiteral("Source 'b.mp4' is empty.")));
         QCOMPARE(notification_of({cancelled("/in/a.mp4")}),
                  std::make_pair(QStringLiteral("Conversion cancelled"), QStringLiteral("0 of 1 sources converted.")));
     }

@@ -141,18 +141,38 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
     if (converted.isEmpty() || converted.size() != outcomes.size())
         return std::nullopt;
 
-    QStringList names;
-    for (qsizetype i = 0; i < converted.size() && i < files_named; ++i)
-        names << QFileInfo(converted[i].output_path).fileName();
-    if (converted.size() > files_named)
-        names << QStringLiteral("and %1 more").arg(converted.size() - files_named);
-    const QString folder = QFileInfo(converted.first().output_path).absolutePath();
+    // Files written now, apart from those an earlier run wrote (passed over by "Skip files
+    // converted before"): only the first are "written".
+    QList<Outcome> now;
+    int before = 0;
+    for (const Outcome& outcome : converted) {
+        if (outcome.already_converted)
+            ++before;
+        else
+            now << outcome;
+    }
+    const QString earlier = before == 0 ? QString()
+                            : before == 1 ? QStringLiteral("\n\n1 source was converted already; it was passed over.")
+                                          : QStringLiteral("\n\n%1 sources were converted already; they were passed over.").arg(before);
+    const QString folder = QFileInfo((now.isEmpty() ? converted : now).first().output_path).absolutePath();
     message.title = QStringLiteral("Success");
-    message.text = converted.size() == 1
-                       ? QStringLiteral("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
-                       : QStringLiteral("Conversion completed successfully!\n\nWrote %1 files in %2:\n%3")
-                             .arg(converted.size())
-                             .arg(folder, names.join(QLatin1Char('\n')));
+    if (now.isEmpty()) {
+        message.text = (before == 1 ? QStringLiteral("The source was converted already, in %1; nothing new was written.")
+                                    : QStringLiteral("All %1 sources were converted already, in %2; nothing new was written.").arg(before))
+                           .arg(folder);
+    } else {
+        QStringList names;
+        for (qsizetype i = 0; i < now.size() && i < files_named; ++i)
+            names << QFileInfo(now[i].output_path).fileName();
+        if (now.size() > files_named)
+            names << QStringLiteral("and %1 more").arg(now.size() - files_named);
+        message.text = (now.size() == 1
+                            ? QStringLiteral("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
+                            : QStringLiteral("Conversion completed successfully!\n\nWrote %1 files in %2:\n%3")
+                                  .arg(now.size())
+                                  .arg(folder, names.join(QLatin1Char('\n'))))
+                       + earlier;
+    }
     message.text += notes_of(converted, named);
     message.buttons = QStringList{QStringLiteral("&OK"), QStringLiteral("&Open Folder")};
     result.folder = folder;

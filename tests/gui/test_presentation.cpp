@@ -149,6 +149,18 @@ private slots:
         QList<Outcome> seven;
         for (int i = 1; i <= 7; ++i)
             seven << converted(QStringLiteral("/in/%1.mp4").arg(i), QStringLiteral("/out/%1.mov").arg(i));
+        // What an earlier run wrote is said apart from what was written now.
+        Outcome earlier = converted("/in/old.mp4", "/out/old_DR_compatible.mov");
+        earlier.already_converted = true;
+        QTest::newRow("one passed over")
+            << QList<Outcome>{converted("/in/a.mp4", "/out/a_DR_compatible.mov"), earlier} << "Success"
+            << "Conversion completed successfully!\n\nWrote a_DR_compatible.mov in /out.\n\n"
+               "1 source was converted already; it was passed over."
+            << QStringList{"&OK", "&Open Folder"} << "/out" << "";
+        QTest::newRow("all passed over")
+            << QList<Outcome>{earlier, earlier} << "Success"
+            << "All 2 sources were converted already, in /out; nothing new was written."
+            << QStringList{"&OK", "&Open Folder"} << "/out" << "";
         QTest::newRow("many") << seven << "Success"
                               << "Conversion completed successfully!\n\nWrote 7 files in /out:\n1.mov\n2.mov\n3.mov\n4.mov\n5.mov\nand 2 more"
                               << QStringList{"&OK", "&Open Folder"} << "/out" << "";

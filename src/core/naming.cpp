@@ -231,8 +231,9 @@ void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringLis
 {
     DIR* listing = ::opendir(dir.constData());
     if (!listing) {
+        // The system's own words for the cause, in English whatever the locale.
         found.problems << QStringLiteral("The folder '%1' cannot be read (%2); its files are left out.")
-                              .arg(escaped_bytes(dir), QString::fromLocal8Bit(std::strerror(errno)));
+                              .arg(escaped_bytes(dir), QString::fromLatin1(::strerrordesc_np(errno)));
         return;
     }
     QList<QByteArray> folders;

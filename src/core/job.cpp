@@ -97,6 +97,55 @@ int Job::add_source(const QString& source, const QString& subdir)
     return index;
 }
 
+bool Job::drop_source(int index)
+{
+    {
+        std::lock_guard lock(sources_mutex_);
+        if (index < next_source_ || index >= sources_.size() || dropped_.contains(index))
+            return false;
+        dropped_.insert(index);
+    }
+    mark_past_room(index);
+    return true;
+}
+
+StopToken* Job::stop_of(int index)
+{
+    std::lock_guard lock(item_stops_mutex_);
+    auto& token = item_stops_[index];
+    if (!token)
+        token = std::make_unique<StopToken>(&stop_);
+    return token.get();
+}
+
+void Job::cancel_source(int index)
+{
+    if (index < 0)
+        return;
+    stop_of(index)->request_stop();
+    wake_waiters();
+}
+
+bool Job::earlier_past_room(int index) const
+{
+    for (int earlier = 0; earlier < index; ++earlier) {
+        if (!past_room_.contains(earlier) && !is_web_address(source_at(earlier)))
+            return false;
+    }
+    return true;
+}
+
+void Job::mark_past_room(int index)
+{
+    {
+        std::lock_guard lock(room_mutex_);
+        if (past_room_.contains(index))
+            return;
+        past_room_.insert(index);
+    }
+    room_changed_.notify_all();
+}
+
 // A worker with nothing to do waits for a source to be added while any other worker still
 // runs one; when all of them are idle the queue is closed.
 int Job::take_next_source()
@@ -104,6 +153,8 @@ int Job::take_next_source()
     std::unique_lock lock(sources_mutex_);
     ++idle_workers_;
     for (;;) {
+        while (next_source_ < sources_.size() && dropped_.contains(next_source_))
+            ++next_source_;
         if (taking_sources_ && next_source_ < sources_.size()) {
             --idle_workers_;
             return next_source_++;
@@ -141,6 +192,11 @@ void Job::start()
 void Job::stop()
 {
     stop_.request_stop();
+    wake_waiters();
+}
+
+void Job::wake_waiters()
+{
     // Each waiter either sees the stop when it checks, or is waiting when it is woken:
     // taking its mutex between the two makes sure no wake-up falls in the gap.
     { std::lock_guard lock(answer_mutex_); }
@@ -343,6 +399,7 @@ void Job::run()
                                        outcome.notes.isEmpty() ? QString()
                                                                : QStringLiteral(" (%1)").arg(outcome.notes.join(QLatin1String("; ")))));
             }
+            mark_past_room(index);
             emit item_finished(index, outcome);
         }
     };
@@ -360,6 +417,7 @@ Outcome Job::run_item(int index)
 {
     Outcome outcome;
     outcome.source = source_at(index);
+    StopToken* const stop = stop_of(index);
     const auto fail = [&outcome](QString cause, QStringList details = {}) {
         outcome.kind = Outcome::Kind::Failed;
         outcome.cause = std::move(cause);
@@ -397,7 +455,7 @@ Outcome Job::run_item(int index)
                                                   config::OUTPUT_PREFIX,
                                                   upload ? QStringLiteral(".mp4") : config::DEFAULT_CONTAINER);
         if (QFileInfo(done).isFile()) {
-            const ProbeResult earlier = probe_media(done, &stop_, options_.probe_time_limit, true);
+            const ProbeResult earlier = probe_media(done, stop, options_.probe_time_limit, true);
             if (earlier.probe && chosen_video_stream(*earlier.probe)) {
                 outcome.kind = Outcome::Kind::Converted;
                 outcome.output_path = done;
@@ -408,7 +466,7 @@ Outcome Job::run_item(int index)
                 if (planned.plan && !planned.plan->subtitles.isEmpty()) {
                     ConversionRequest request;
                     request.input_file_path = outcome.source;
-                    request.stop = &stop_;
+                    request.stop = stop;
                     request.progress_time_limit = options_.progress_time_limit;
                     outcome.subtitle_paths = write_missing_sidecars(request, *planned.plan, done, outcome.warnings);
                     for (const QString& warning : outcome.warnings)
@@ -425,7 +483,7 @@ Outcome Job::run_item(int index)
         request.url = outcome.source;
         request.output_dir = output_dir;
         request.cookies_from_browser = options_.cookies_from_browser;
-        request.stop = &stop_;
+        request.stop = stop;
         request.retry_delay = options_.download_retry_delay;
         request.on_progress = [this, index](const DownloadProgress& reported) {
             JobProgress progress;
@@ -444,7 +502,7 @@ Outcome Job::run_item(int index)
     } else if (const auto problem = source_problem(outcome.source)) {
         return fail(*problem);
     }
-    if (stop_.stop_requested())
+    if (stop->stop_requested())
         return cancelled();
 
     emit stage_changed(index, Stage::Probing);
@@ -452,11 +510,11 @@ Outcome Job::run_item(int index)
     std::optional<ProbeResult> ahead;
     if (input_path == outcome.source) {
         std::unique_lock lock(probes_mutex_);
-        probes_ready_.wait(lock, [&] { return probed_up_to_ > index || stop_.stop_requested(); });
+        probes_ready_.wait(lock, [&] { return probed_up_to_ > index || stop->stop_requested(); });
         if (probes_.contains(index))
             ahead = probes_.value(index);
     }
-    const ProbeResult probed = ahead ? *ahead : probe_media(input_path, &stop_, options_.probe_time_limit);
+    const ProbeResult probed = ahead ? *ahead : probe_media(input_path, stop, options_.probe_time_limit);
     if (probed.status == ToolStatus::Stopped)
         return cancelled();
     if (!probed.probe)
@@ -495,8 +553,12 @@ Outcome Job::run_item(int index)
     if (plan.projected_bytes && !output_dir_problem(output_dir)) {
         std::unique_lock lock(room_mutex_);
         for (;;) {
-            if (stop_.stop_requested())
+            if (stop->stop_requested())
                 return cancelled();
+            if (!earlier_past_room(index)) {
+                room_changed_.wait_for(lock, std::chrono::seconds(1));
+                continue;
+            }
             const qint64 free = free_in(dir);
             const qint64 elsewhere = ledger_ ? ledger_->others() : 0;
             const bool others_running = !reservations_.isEmpty() || elsewhere > 0;
@@ -509,6 +571,8 @@ Outcome Job::run_item(int index)
             room_changed_.wait_for(lock, std::chrono::seconds(1));
         }
     }
+    // The next source may take its room now (also when this one needed none).
+    mark_past_room(index);
     struct Release {
         Job* job;
         int index;
@@ -536,7 +600,7 @@ Outcome Job::run_item(int index)
     if (!outcome.downloaded_path.isEmpty())
         request.output_prefix.clear();
     request.quality_level = options_.quality_level;
-    request.stop = &stop_;
+    request.stop = stop;
     request.progress_time_limit = options_.progress_time_limit;
     request.watch_disk = options_.watch_disk;
     request.free_space = [this, index, free_in](const QString& where) {

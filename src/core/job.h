@@ -24,6 +24,7 @@
 #include <mutex>
 #include <chrono>
 #include <memory>
+#include <map>
 #include <optional>
 
 class QThread;
@@ -124,6 +125,12 @@ public:
     // its folder below the output directory. Its index, or -1 when the job has taken its
     // last source already (or is stopping): the caller then starts another job for it.
     int add_source(const QString& source, const QString& subdir = QString());
+    // From any thread: a source not started yet leaves the queue; it is never run and
+    // nothing is reported of it. False when it was started already (cancel it instead).
+    bool drop_source(int index);
+    // From any thread: the source's running tool is stopped at once (its file stays valid)
+    // and the source ends as cancelled; the rest of the batch goes on.
+    void cancel_source(int index);
     bool is_running() const { return running_.load(); }
     bool stop_requested() const { return stop_.stop_requested(); }
 
@@ -162,7 +169,15 @@ private:
     // The next source a worker takes; -1 once there is none and every worker has ended.
     int take_next_source();
 
+    // Each source's own stop, within the job's: made when it is first asked for.
+    StopToken* stop_of(int index);
+    // Wakes every waiter, so that a stop of the job or of one source is seen at once.
+    void wake_waiters();
+    std::mutex item_stops_mutex_;
+    std::map<int, std::unique_ptr<StopToken>> item_stops_;
+
     mutable std::mutex sources_mutex_;
+    QSet<int> dropped_;  // taken out of the queue before they started
     QStringList sources_;
     QStringList subdirs_;
     int next_source_ = 0;
@@ -191,6 +206,12 @@ private:
     std::mutex room_mutex_;
     std::condition_variable room_changed_;
     QMap<int, Reservation> reservations_;
+    // Room is handed out in list order: a local source reserves only once every local one
+    // before it has reserved or ended (a web address is left out: its room step waits for
+    // a download). Both with room_mutex_ held.
+    QSet<int> past_room_;
+    bool earlier_past_room(int index) const;
+    void mark_past_room(int index);
     qint64 still_to_write(int except_index) const;  // with room_mutex_ held
     // What this job will still write, told to the other runs into its folder; with
     // room_mutex_ held.

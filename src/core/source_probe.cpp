@@ -20,7 +20,7 @@ void ProbeQueue::add(const QString& path)
         const auto found = results_.constFind(path);
         if (found == results_.cend())
             return;  // under way: it is told when it ends
-        if (*found && !still_valid(**found, path)) {
+        if (!still_valid(found->earlier, path)) {
             results_.remove(path);
             waiting_ << path;
             start_next();
@@ -30,12 +30,8 @@ void ProbeQueue::add(const QString& path)
             this,
             [this, path] {
                 const auto again = results_.constFind(path);
-                if (again == results_.cend())
-                    return;
-                if (*again)
-                    emit probed(path, (*again)->probe);
-                else
-                    emit not_probed(path);
+                if (again != results_.cend())
+                    tell(path, *again);
             },
             Qt::QueuedConnection);
         return;
@@ -45,18 +41,28 @@ void ProbeQueue::add(const QString& path)
     start_next();
 }
 
+void ProbeQueue::tell(const QString& path, const Found& found)
+{
+    if (found.cause.isEmpty())
+        emit probed(path, found.earlier.probe);
+    else
+        emit not_probed(path, found.cause);
+}
+
 const MediaProbe* ProbeQueue::result(const QString& path) const
 {
     const auto found = results_.constFind(path);
-    return found == results_.cend() || !*found ? nullptr : &(*found)->probe;
+    return found == results_.cend() || !found->cause.isEmpty() ? nullptr : &found->earlier.probe;
 }
+
+QString ProbeQueue::problem(const QString& path) const { return results_.value(path).cause; }
 
 QHash<QString, EarlierProbe> ProbeQueue::found() const
 {
     QHash<QString, EarlierProbe> probes;
     for (auto it = results_.cbegin(); it != results_.cend(); ++it) {
-        if (*it)
-            probes.insert(it.key(), **it);
+        if (it->cause.isEmpty())
+            probes.insert(it.key(), it->earlier);
     }
     return probes;
 }
@@ -70,25 +76,36 @@ void ProbeQueue::start_next()
         ++running_;
         tasks_.run(
             this,
-            [path, stop = stop_]() -> std::optional<EarlierProbe> {
-                if (stop->stop_requested() || source_problem(path))
+            [path, stop = stop_]() -> std::optional<Found> {
+                if (stop->stop_requested())
                     return std::nullopt;
                 // The file's size and time before the probe: a change during it shows later.
-                const EarlierProbe before = remembered(MediaProbe{}, path);
-                // Quietly: what goes wrong here is told when the source is converted.
+                Found found{remembered(MediaProbe{}, path), QString()};
+                const auto one_line = [](const QString& text) { return text.section(QLatin1Char('\n'), 0, 0).trimmed(); };
+                if (const auto problem = source_problem(path)) {
+                    found.cause = one_line(*problem);
+                    return found;
+                }
+                // Quietly: the job says it again, in its own words, when the source's turn comes.
                 const ProbeResult result = probe_media(path, stop.get(), std::chrono::seconds(10), /*quiet=*/true);
-                if (!result.probe || !chosen_video_stream(*result.probe))
+                if (result.status == ToolStatus::Stopped)
                     return std::nullopt;
-                return EarlierProbe{*result.probe, before.size, before.modified};
+                if (!result.probe)
+                    found.cause = one_line(result.cause);
+                else if (!chosen_video_stream(*result.probe))
+                    found.cause = QStringLiteral("Source '%1' has no video stream.").arg(path);
+                else
+                    found.earlier.probe = *result.probe;
+                return found;
             },
-            [this, path](std::optional<EarlierProbe> probe) {
+            [this, path](std::optional<Found> found) {
                 --running_;
-                if (probe) {
-                    results_.insert(path, std::make_shared<EarlierProbe>(*probe));
-                    emit probed(path, probe->probe);
+                if (found) {
+                    results_.insert(path, *found);
+                    tell(path, *found);
                 } else {
-                    results_.insert(path, nullptr);
-                    emit not_probed(path);
+                    // Stopped: nothing is known of the file, and a later add asks again.
+                    known_.remove(path);
                 }
                 start_next();
             });

@@ -15,14 +15,17 @@
 
 namespace mezzanine {
 
-// Lets another thread ask a running tool to stop.
+// Lets another thread ask a running tool to stop. A token with a parent (one source's,
+// within its job's) is stopped by its own request or by the parent's; the parent outlives it.
 class StopToken {
 public:
+    explicit StopToken(const StopToken* parent = nullptr) noexcept : parent_(parent) {}
     void request_stop() noexcept { stop_.store(true); }
-    bool stop_requested() const noexcept { return stop_.load(); }
+    bool stop_requested() const noexcept { return stop_.load() || (parent_ && parent_->stop_requested()); }
 
 private:
     std::atomic<bool> stop_{false};
+    const StopToken* parent_ = nullptr;
 };
 
 enum class ToolStatus {

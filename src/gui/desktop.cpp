@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <QVariantMap>
 
 namespace mezzanine {
@@ -43,8 +44,34 @@ QString breakable(const QString& text)
     return out;
 }
 
+// QMessageBox's own button for the details has no mnemonic: it is given one, in both its
+// texts, by a translation of its words that is always there.
+class DetailsMnemonic : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (qstrcmp(context, "QMessageBox") != 0)
+            return {};
+        if (qstrcmp(source, "Show Details...") == 0)
+            return QStringLiteral("Show &Details...");
+        if (qstrcmp(source, "Hide Details...") == 0)
+            return QStringLiteral("Hide &Details...");
+        return {};
+    }
+};
+
 int show_message_box(QWidget* parent, const Message& message)
 {
+    static DetailsMnemonic* const details_mnemonic = [] {
+        auto* translator = new DetailsMnemonic(QCoreApplication::instance());
+        QCoreApplication::installTranslator(translator);
+        return translator;
+    }();
+    Q_UNUSED(details_mnemonic);
     const QMessageBox::Icon icon = message.kind == Message::Kind::Error      ? QMessageBox::Critical
                                    : message.kind == Message::Kind::Question ? QMessageBox::Question
                                                                              : QMessageBox::Information;

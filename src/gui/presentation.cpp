@@ -2,7 +2,6 @@
 // the job reports. The widget-free parts are plain functions at the top.
 #include "presentation.h"
 
-#include "console.h"
 #include "estimate.h"
 #include "naming.h"
 #include "plan.h"
@@ -51,6 +50,19 @@ bool wrote(const Outcome& outcome)
            && !outcome.output_path.isEmpty();
 }
 
+// What the batch left out: the rows that can't be read, and those cancelled one by one.
+QString left_out(const QStringList& passed_over, int cancelled)
+{
+    QString text;
+    if (!passed_over.isEmpty())
+        text += QStringLiteral("\n\nPassed over, as they can't be read:\n") + passed_over.join(QLatin1Char('\n'));
+    if (cancelled == 1)
+        text += QStringLiteral("\n\n1 source was cancelled.");
+    else if (cancelled > 1)
+        text += QStringLiteral("\n\n%1 sources were cancelled.").arg(cancelled);
+    return text;
+}
+
 }  // namespace
 
 QString row_facts(const ConversionPlan& plan)
@@ -83,7 +95,8 @@ QString batch_status(const BatchCounts& counts)
 }
 
 std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
-                                          const std::function<std::optional<QString>(const QString&, QString*)>& read_log)
+                                          const std::function<std::optional<QString>(const QString&, QString*)>& read_log,
+                                          const QStringList& passed_over, int cancelled)
 {
     QList<Outcome> converted;
     QList<Outcome> failed;
@@ -128,13 +141,13 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
             message.text = text.join(QLatin1Char('\n'));
             message.details = without_final_line_break(details.join(QLatin1Char('\n')));
         }
-        message.text += notes_of(outcomes, named);
+        message.text += notes_of(outcomes, named) + left_out(passed_over, cancelled);
         message.buttons = QStringList{QStringLiteral("&OK")};
         // What was written is a click away, failures or not.
         if (written != outcomes.cend()) {
             result.folder = QFileInfo(written->output_path).absolutePath();
             result.open_folder_button = 1;
-            message.buttons << QStringLiteral("&Open Folder");
+            message.buttons << QStringLiteral("Open &Folder");
         }
         return result;
     }
@@ -173,8 +186,8 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
                                   .arg(folder, names.join(QLatin1Char('\n'))))
                        + earlier;
     }
-    message.text += notes_of(converted, named);
-    message.buttons = QStringList{QStringLiteral("&OK"), QStringLiteral("&Open Folder")};
+    message.text += notes_of(converted, named) + left_out(passed_over, cancelled);
+    message.buttons = QStringList{QStringLiteral("&OK"), QStringLiteral("Open &Folder")};
     result.folder = folder;
     result.open_folder_button = 1;
     return result;
@@ -257,9 +270,17 @@ void VideoConverterGUI::convert()
         return;
     }
     const QList<int> rows = sources->rows_to_convert();
+    // What can't be read is passed over, and the final message says so.
+    QStringList unreadable;
+    for (int row : sources->unreadable_rows())
+        unreadable << QStringLiteral("%1: %2").arg(shown_name(sources->row(row).source), sources->row(row).unreadable);
     if (rows.isEmpty()) {
         hooks_.show_message(master, {Message::Kind::Information, QStringLiteral("Nothing to convert"),
-                                     QStringLiteral("Every source in the list is converted already."), {}, {}});
+                                     unreadable.isEmpty() ? QStringLiteral("Every source in the list is converted already.")
+                                                          : QStringLiteral("No source in the list is left to convert; these "
+                                                                           "can't be read:\n")
+                                                                + unreadable.join(QLatin1Char('\n')),
+                                     {}, {}});
         return;
     }
     if (!make_output_dir_if_asked(output_dir_))
@@ -267,6 +288,7 @@ void VideoConverterGUI::convert()
     set_form_locked(true);
     set_status(QStringLiteral("Starting..."));
     _run_conversion(rows);
+    passed_over_ = unreadable;
 }
 
 void VideoConverterGUI::_run_conversion(const QList<int>& rows)
@@ -292,8 +314,13 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     checking_done_ = -1;
     checking_total_ = 0;
     user_scrolled_ = false;
+    before_job_.clear();
+    room_declined_ = false;
+    cancelled_ids_.clear();
+    passed_over_.clear();
     QStringList job_sources;
     for (int row : rows) {
+        before_job_.insert(sources->row(row).id, sources->row(row));
         job_ids_ << sources->row(row).id;
         job_sources << sources->row(row).source;
         options.output_subdirs << sources->row(row).subdir;
@@ -310,12 +337,14 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
         sources->add_warning(sources->row_of(job_ids_.value(index, -1)), text);
     });
     connect(job, &Job::planned, this, [this](int index, const ConversionPlan& plan) {
-        sources->set_facts(sources->row_of(job_ids_.value(index, -1)), row_facts(plan), plan.warnings);
+        const int row = sources->row_of(job_ids_.value(index, -1));
+        sources->set_unreadable(row, QString());
+        sources->set_facts(row, row_facts(plan), plan.warnings);
     });
     connect(job, &Job::checking, this, [this](int done, int total) {
         checking_done_ = done;
         checking_total_ = total;
-        if (job_ids_.size() > 1)
+        if (job_size() > 1)
             show_batch_status();
     });
     job_ending_handled_ = false;
@@ -332,7 +361,10 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
                             .arg(format_bytes(needed), output_dir_, format_bytes(free));
         question.buttons = QStringList{QStringLiteral("&Don't Convert"), QStringLiteral("Convert &Anyway")};
         question.escape_button = 0;
-        job->answer_room(hooks_.show_message(master, question) == 1);
+        const bool anyway = hooks_.show_message(master, question) == 1;
+        // Nothing was started: the rows go back to what they were.
+        room_declined_ = !anyway;
+        job->answer_room(anyway);
     });
     job_clock_.start();
     job->start();
@@ -352,7 +384,8 @@ bool VideoConverterGUI::join_running_job(int row)
     if (index >= job_ids_.size())
         job_ids_.resize(index + 1, -1);
     job_ids_[index] = r.id;
-    if (job_ids_.size() > 1)
+    sources->set_state(row, SourcesModel::State::Waiting);
+    if (job_size() > 1)
         show_batch_status();
     return true;
 }
@@ -360,7 +393,7 @@ bool VideoConverterGUI::join_running_job(int row)
 void VideoConverterGUI::show_batch_status()
 {
     BatchCounts counts;
-    counts.total = int(job_ids_.size());
+    counts.total = job_size();
     counts.done = int(outcomes_.size());
     if (checking_done_ >= 0 && running_.isEmpty() && outcomes_.isEmpty()) {
         counts.checking_done = checking_done_;
@@ -378,10 +411,10 @@ void VideoConverterGUI::show_batch_fraction()
     double sum = 0;
     for (double fraction : fractions_)
         sum += fraction;
-    const double whole = job_ids_.isEmpty() ? 0 : std::min(1.0, sum / double(job_ids_.size()));
+    const double whole = job_size() == 0 ? 0 : std::min(1.0, sum / double(job_size()));
     set_bar_moving(false);
     set_bar_fraction(whole);
-    QString text = QStringLiteral("%1%  ·  %2 of %3 done").arg(qFloor(whole * 100)).arg(outcomes_.size()).arg(job_ids_.size());
+    QString text = QStringLiteral("%1%  ·  %2 of %3 done").arg(qFloor(whole * 100)).arg(outcomes_.size()).arg(job_size());
     const double elapsed = job_clock_.elapsed() / 1000.0;
     if (whole >= 0.01 && elapsed >= 2 && whole < 1)
         text += QStringLiteral("  ·  %1 left").arg(format_clock(elapsed * (1 - whole) / whole));
@@ -401,7 +434,7 @@ void VideoConverterGUI::follow_running_row(int row)
 void VideoConverterGUI::on_stage(int index, Stage stage)
 {
     const int row = sources->row_of(job_ids_.value(index, -1));
-    const bool batch = job_ids_.size() > 1;
+    const bool batch = job_size() > 1;
     checking_done_ = -1;
     // A download, or the probe that begins a conversion, starts the source's row.
     if (stage == Stage::Converting)
@@ -424,7 +457,7 @@ void VideoConverterGUI::on_stage(int index, Stage stage)
 void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
 {
     const int row = sources->row_of(job_ids_.value(index, -1));
-    const bool batch = job_ids_.size() > 1;
+    const bool batch = job_size() > 1;
     if (reported.fraction && !reported.download)
         fractions_[index] = *reported.fraction;
     if (reported.download) {
@@ -471,6 +504,10 @@ void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
 {
     const int id = job_ids_.value(index, -1);
     const int row = sources->row_of(id);
+    // A row the user removed meanwhile, or a job whose start was declined: the rows stay
+    // as they were.
+    if (id < 0 || room_declined_)
+        return;
     outcomes_.insert(id, outcome);
     running_.remove(index);
     fractions_[index] = 1.0;
@@ -493,7 +530,7 @@ void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
                            outcome.output_path.isEmpty() ? QString() : QFileInfo(outcome.output_path).fileName());
         break;
     }
-    if (job_ids_.size() > 1) {
+    if (job_size() > 1) {
         show_batch_fraction();
         if (!conversion_thread || !conversion_thread->stop_requested())
             show_batch_status();
@@ -511,18 +548,29 @@ void VideoConverterGUI::finish_job()
     set_form_locked(false);
     set_bar_moving(false);
     running_.clear();
-    const auto count = [this](Outcome::Kind kind) {
-        return std::count_if(outcomes_.cbegin(), outcomes_.cend(), [kind](const Outcome& o) { return o.kind == kind; });
+    if (std::exchange(room_declined_, false)) {
+        // "Don't Convert": nothing was started, and the list is as it was.
+        for (auto it = before_job_.cbegin(); it != before_job_.cend(); ++it)
+            sources->put_back(sources->row_of(it.key()), it.value());
+        outcomes_.clear();
+        late_ids_.clear();
+        set_bar_fraction(0);
+        set_status(QStringLiteral("Ready"));
+        return;
+    }
+    const QList<Outcome> outcomes = told_outcomes();
+    const auto count = [&outcomes](Outcome::Kind kind) {
+        return std::count_if(outcomes.cbegin(), outcomes.cend(), [kind](const Outcome& o) { return o.kind == kind; });
     };
     const auto converted = count(Outcome::Kind::Converted);
     const auto failed = count(Outcome::Kind::Failed);
-    set_bar_fraction(!outcomes_.isEmpty() && converted == outcomes_.size() ? 1 : 0);
+    set_bar_fraction(!outcomes.isEmpty() && converted == outcomes.size() ? 1 : 0);
     if (failed > 0) {
-        const auto first_failure = std::find_if(outcomes_.cbegin(), outcomes_.cend(),
+        const auto first_failure = std::find_if(outcomes.cbegin(), outcomes.cend(),
                                                 [](const Outcome& o) { return o.kind == Outcome::Kind::Failed; });
-        set_status(outcomes_.size() == 1 ? QStringLiteral("Error: ") + first_failure->cause
-                                         : QStringLiteral("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes_.size()));
-    } else if (count(Outcome::Kind::Cancelled) > 0) {
+        set_status(outcomes.size() == 1 ? QStringLiteral("Error: ") + first_failure->cause
+                                        : QStringLiteral("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes.size()));
+    } else if (count(Outcome::Kind::Cancelled) > 0 || (converted == 0 && !cancelled_ids_.isEmpty())) {
         set_status(QStringLiteral("Conversion cancelled."));
     } else if (converted > 0) {
         set_status(QStringLiteral("Conversion successful!"));
@@ -534,7 +582,7 @@ void VideoConverterGUI::finish_job()
     const bool stopped = conversion_thread && conversion_thread->stop_requested();
     for (int id : std::as_const(late_ids_)) {
         const int row = sources->row_of(id);
-        if (row >= 0 && sources->row(row).state == SourcesModel::State::Waiting)
+        if (row >= 0 && sources->row(row).state == SourcesModel::State::Ready && sources->row(row).unreadable.isEmpty())
             late << row;
     }
     late_ids_.clear();
@@ -550,6 +598,22 @@ void VideoConverterGUI::finish_job()
         report_outcomes();
 }
 
+// The outcomes the messages tell of: a source the user cancelled on its own is only counted.
+QList<Outcome> VideoConverterGUI::told_outcomes() const
+{
+    QList<Outcome> told;
+    for (auto it = outcomes_.cbegin(); it != outcomes_.cend(); ++it) {
+        if (!(cancelled_ids_.contains(it.key()) && it->kind == Outcome::Kind::Cancelled))
+            told << *it;
+    }
+    return told;
+}
+
+int VideoConverterGUI::cancelled_one_by_one() const
+{
+    return int(outcomes_.size() - told_outcomes().size());
+}
+
 void VideoConverterGUI::notify_if_inactive()
 {
     if (outcomes_.isEmpty() || master->isActiveWindow() || !hooks_.notify)
@@ -560,14 +624,13 @@ void VideoConverterGUI::notify_if_inactive()
 
 void VideoConverterGUI::report_outcomes()
 {
-    const auto final = final_message(outcomes_.values(), [](const QString& path, QString* error) {
-        return read_text_file(path, error);
-    });
+    const auto final = final_message(
+        told_outcomes(), [](const QString& path, QString* error) { return read_text_file(path, error); }, passed_over_,
+        cancelled_one_by_one());
     if (!final)
         return;
-    if (hooks_.show_message(master, final->message) == final->open_folder_button && final->open_folder_button >= 0
-        && !hooks_.open_url(QUrl::fromLocalFile(final->folder)))
-        print_err(QStringLiteral("Warning: Could not open '%1' in a file manager.").arg(final->folder));
+    if (hooks_.show_message(master, final->message) == final->open_folder_button && final->open_folder_button >= 0)
+        open_or_say(QUrl::fromLocalFile(final->folder), QStringLiteral("folder"));
 }
 
 void VideoConverterGUI::cancel_conversion()

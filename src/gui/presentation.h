@@ -39,9 +39,12 @@ struct FinalMessage {
     QString folder;               // what it opens
 };
 // Nothing for a job that was stopped with no failure. `read_log` gives a log's text (its
-// last lines go under "Show Details...").
+// last lines go under "Show Details..."). `passed_over`: "name: cause" of the sources that
+// Convert left out as unreadable; `cancelled`: how many the user cancelled one by one (not
+// among `outcomes`).
 std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
-                                          const std::function<std::optional<QString>(const QString& path, QString* error)>& read_log);
+                                          const std::function<std::optional<QString>(const QString& path, QString* error)>& read_log,
+                                          const QStringList& passed_over = {}, int cancelled = 0);
 
 // The title and text of the desktop notification that says how a job ended.
 std::pair<QString, QString> notification_of(const QList<Outcome>& outcomes);

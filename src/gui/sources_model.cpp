@@ -27,6 +27,11 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
             tip += QStringLiteral("\nOutput: ") + row.output_path;
         return tip;
     }
+    case Qt::ForegroundRole: {
+        const bool problem = row.state == State::Failed
+                             || (!row.unreadable.isEmpty() && (row.state == State::Ready || row.state == State::Waiting));
+        return problem && problem_colour_.isValid() ? QVariant(problem_colour_) : QVariant();
+    }
     case SourceRole:
         return row.source;
     case IdRole:
@@ -90,7 +95,7 @@ void SourcesModel::set_state(int index, State state, const QString& detail)
         return;
     rows_[index].state = state;
     rows_[index].detail = detail;
-    if (state == State::Waiting)
+    if (state == State::Waiting || state == State::Ready)
         rows_[index].warnings.clear();
     emit dataChanged(this->index(index), this->index(index));
 }
@@ -110,7 +115,7 @@ void SourcesModel::set_facts(int index, const QString& facts, const QStringList&
         return;
     Row& row = rows_[index];
     // A row under way keeps the warnings its job reports.
-    const bool waiting = row.state == State::Waiting;
+    const bool waiting = row.state == State::Waiting || row.state == State::Ready;
     if (row.facts == facts && (!waiting || row.warnings == warnings))
         return;
     row.facts = facts;
@@ -142,6 +147,31 @@ QList<int> SourcesModel::finished_rows() const
     return rows;
 }
 
+void SourcesModel::put_back(int index, const Row& row)
+{
+    if (index < 0 || index >= rows_.size())
+        return;
+    const int id = rows_[index].id;
+    rows_[index] = row;
+    rows_[index].id = id;
+    emit dataChanged(this->index(index), this->index(index));
+}
+
+void SourcesModel::set_unreadable(int index, const QString& cause)
+{
+    if (index < 0 || index >= rows_.size() || rows_[index].unreadable == cause)
+        return;
+    rows_[index].unreadable = cause;
+    emit dataChanged(this->index(index), this->index(index));
+}
+
+void SourcesModel::set_problem_colour(const QColor& colour)
+{
+    problem_colour_ = colour;
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0), index(int(rows_.size()) - 1), {Qt::ForegroundRole});
+}
+
 void SourcesModel::add_warning(int index, const QString& warning)
 {
     if (index < 0 || index >= rows_.size() || rows_[index].warnings.contains(warning))
@@ -154,7 +184,17 @@ QList<int> SourcesModel::rows_to_convert() const
 {
     QList<int> rows;
     for (int i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].state != State::Done && !rows_[i].problem)
+        if (rows_[i].state != State::Done && !rows_[i].problem && rows_[i].unreadable.isEmpty())
+            rows << i;
+    }
+    return rows;
+}
+
+QList<int> SourcesModel::unreadable_rows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].state != State::Done && !rows_[i].problem && !rows_[i].unreadable.isEmpty())
             rows << i;
     }
     return rows;
@@ -168,13 +208,19 @@ QString SourcesModel::state_text(const Row& row)
             text += QStringLiteral(" · ") + warning;
         return text;
     };
-    switch (row.state) {
-    case State::Waiting: {
-        QString text = row.facts.isEmpty() ? QStringLiteral("waiting") : QStringLiteral("waiting · ") + row.facts;
+    const auto listed = [&row](const QString& word) {
+        if (!row.unreadable.isEmpty())
+            return QStringLiteral("can't be read: ") + row.unreadable;
+        QString text = row.facts.isEmpty() ? word : word + QStringLiteral(" · ") + row.facts;
         for (const QString& warning : row.warnings)
             text += QStringLiteral(" · ") + warning;
         return text;
-    }
+    };
+    switch (row.state) {
+    case State::Ready:
+        return listed(QStringLiteral("ready"));
+    case State::Waiting:
+        return listed(QStringLiteral("waiting"));
     case State::Downloading:
         return with(QStringLiteral("downloading"), QStringLiteral(" "));
     case State::Converting:

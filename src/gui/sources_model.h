@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +14,11 @@ namespace mezzanine {
 class SourcesModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum class State { Waiting, Downloading, Converting, Done, Failed, Cancelled };
+    // Ready: listed, no job has it. Waiting: in a running job's queue.
+    enum class State { Ready, Waiting, Downloading, Converting, Done, Failed, Cancelled };
     struct Row {
         QString source;  // a web address, or an absolute path
-        State state = State::Waiting;
+        State state = State::Ready;
         QString detail;  // progress, the output's name, or the cause
         QStringList warnings;  // of the last conversion, from its plan
         QString subdir;        // below the output directory, for a file found in a folder
@@ -27,6 +29,8 @@ public:
         QString cause;         // why it failed
         QStringList details;   // the tool's own lines, when it failed
         bool problem = false;  // what a folder's walk had to leave out: failed, never converted
+        // Why its probe found no video ("'x.mp4' is empty."): Convert passes it over.
+        QString unreadable;
     };
     enum Roles { SourceRole = Qt::UserRole + 1, StateTextRole, IdRole };
 
@@ -51,19 +55,29 @@ public:
                     const QStringList& details);
     int size() const { return int(rows_.size()); }
     void set_state(int index, State state, const QString& detail = QString());
+    // The row as it was (taken before a job that then did nothing); its id stays.
+    void put_back(int index, const Row& row);
+    // What the row's probe found wrong, or nothing once a probe read it.
+    void set_unreadable(int index, const QString& cause);
+    // The colour of a row that tells of a problem (one that can't be read, or failed).
+    void set_problem_colour(const QColor& colour);
     // A warning of the running conversion; a row set back to waiting loses them.
     void add_warning(int index, const QString& warning);
-    // The rows Convert takes: every one not done yet, in order.
+    // The rows Convert takes: every one not done yet and readable, in order.
     QList<int> rows_to_convert() const;
+    // The rows Convert passes over because they can't be read.
+    QList<int> unreadable_rows() const;
     // The rows that are done.
     QList<int> finished_rows() const;
 
-    // "waiting", "converting 42% · 0:12 left", "done → clip_DR_compatible.mov", ...
+    // "ready · 0:12 · 1920×1080 · about 219 MB", "can't be read: …", "waiting",
+    // "converting 42% · 0:12 left", "done → clip_DR_compatible.mov", ...
     static QString state_text(const Row& row);
 
 private:
     QList<Row> rows_;
     int next_id_ = 1;
+    QColor problem_colour_;
 };
 
 }  // namespace mezzanine

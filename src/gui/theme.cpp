@@ -121,6 +121,7 @@ ColourTheme builtin_theme()
     set("bar_text", "#000000", "#FFFFFF");
     set("focus", "#B04F00", "#F0A04B");
     set("link", "#1F5FAF", "#8AB8F0");
+    set("problem", "#A4161A", "#FF9A8F");
     return theme;
 }
 

@@ -15,6 +15,8 @@
 #include "widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
@@ -160,6 +162,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     add(sources_view, 10, {}, 1);
     probes = new ProbeQueue(2, this);
     connect(probes, &ProbeQueue::probed, this, [this](const QString& path) { on_probed(path); });
+    connect(probes, &ProbeQueue::not_probed, this, &VideoConverterGUI::on_not_probed);
     connect(sources, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int row = first; row <= last; ++row) {
             if (!is_web_address(sources->row(row).source))
@@ -185,6 +188,8 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     details_action = action(QStringLiteral("Show &Log/Details"), &VideoConverterGUI::show_selected_details);
     convert_again_action = action(QStringLiteral("Convert &Again"), &VideoConverterGUI::convert_selected_again);
     remove_action = action(QStringLiteral("&Remove"), &VideoConverterGUI::remove_selected_sources);
+    cancel_row_action = action(QStringLiteral("&Cancel"), &VideoConverterGUI::cancel_selected);
+    cancel_row_action->setToolTip(QStringLiteral("Stops this source; the rest of the batch goes on."));
     remove_action->setShortcut(QKeySequence::Delete);
     remove_action->setShortcutContext(Qt::WidgetShortcut);
     sources_view->addAction(remove_action);
@@ -216,11 +221,16 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     list_buttons->setSpacing(10);
     browse_button = new QPushButton(QStringLiteral("&Browse"), content);
     connect(browse_button, &QPushButton::clicked, this, [this] { browse_file(); });
+    add_folder_button = new QPushButton(QStringLiteral("Add &Folder…"), content);
+    add_folder_button->setToolTip(QStringLiteral("Adds the videos in a folder and below it; the tree is kept below the "
+                                                 "output directory."));
+    connect(add_folder_button, &QPushButton::clicked, this, [this] { browse_folder(); });
     clear_finished_button = new QPushButton(QStringLiteral("C&lear Finished"), content);
     clear_finished_button->setToolTip(QStringLiteral("Removes the rows that are done from the list."));
     connect(clear_finished_button, &QPushButton::clicked, this, [this] { clear_finished(); });
     list_buttons->addStretch(1);
     list_buttons->addWidget(browse_button);
+    list_buttons->addWidget(add_folder_button);
     list_buttons->addWidget(clear_finished_button);
     list_buttons->addStretch(1);
     space(10);
@@ -393,6 +403,17 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), master), &QShortcut::activated, master,
             &QWidget::close);
 
+    // Tab follows the screen: top to bottom, left to right.
+    QWidget* previous = nullptr;
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             mode_switch, sources_view, browse_button, add_folder_button, clear_finished_button, url_entry,
+             quality_menu, cookies_menu, edition_menu, output_dir_button, make_menu, skip_existing_check,
+             convert_button, cancel_button}) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+
     apply_theme();
     restore_settings();
     update_convert_enabled();
@@ -432,10 +453,26 @@ void VideoConverterGUI::fit_spacing()
         scroll_area->widget()->layout()->invalidate();
 }
 
-void VideoConverterGUI::open_link(const QUrl& url)
+void VideoConverterGUI::open_link(const QUrl& url) { open_or_say(url, QStringLiteral("address")); }
+
+void VideoConverterGUI::open_or_say(const QUrl& url, const QString& what)
 {
     if (!hooks_.open_url(url))
-        print_err(QStringLiteral("Warning: Could not open '%1' in a web browser.").arg(url.toString()));
+        say_not_opened(url.isLocalFile() ? url.toLocalFile() : url.toString(), what);
+}
+
+void VideoConverterGUI::say_not_opened(const QString& path, const QString& what)
+{
+    Message message;
+    message.kind = Message::Kind::Information;
+    message.title = QStringLiteral("Could not open");
+    message.text = QStringLiteral("No program on this desktop opened the %1:\n\n%2\n\n"
+                                  "Copy the path to open it in a program of your choice.")
+                       .arg(what, path);
+    message.buttons = QStringList{QStringLiteral("Copy &Path"), QStringLiteral("&Close")};
+    message.escape_button = 1;
+    if (hooks_.show_message(master, message) == 0)
+        QGuiApplication::clipboard()->setText(path);
 }
 
 void VideoConverterGUI::toggle_mode()
@@ -465,6 +502,8 @@ void VideoConverterGUI::apply_theme()
     const bool dark = appearance_ == QLatin1String("Dark");
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QApplication::setPalette(theme_palette(*theme_, dark));
+    if (sources)
+        sources->set_problem_colour(theme_->colour(QStringLiteral("problem"), dark));
     master->setStyleSheet(theme_stylesheet(*theme_, dark));
     if (mode_switch) {
         mode_switch->set_colours(theme_->colour(QStringLiteral("switch_on"), dark),
@@ -508,19 +547,40 @@ void VideoConverterGUI::restore_settings()
 
 void VideoConverterGUI::save_geometry() { QSettings().setValue(QStringLiteral("geometry"), master->saveGeometry()); }
 
-void VideoConverterGUI::browse_file()
+QString VideoConverterGUI::browse_start_dir() const
 {
-    // The chooser opens where the last file listed lies, else in the Videos folder; it
-    // gives files, listed at once.
-    QString start = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QStringList candidates;
     for (int row = sources->size() - 1; row >= 0; --row) {
-        if (!is_web_address(sources->row(row).source)) {
-            start = QFileInfo(sources->row(row).source).absolutePath();
+        const SourcesModel::Row& r = sources->row(row);
+        if (!is_web_address(r.source) && !r.problem) {
+            candidates << QFileInfo(r.source).absolutePath();
             break;
         }
     }
-    for (const QString& file : hooks_.open_files(master, start))
+    candidates << QSettings().value(QStringLiteral("last_source_dir")).toString()
+               << QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    // The output folder is full of what the program wrote: never a place to look for sources.
+    const QFileInfo output(output_dir_);
+    for (const QString& dir : std::as_const(candidates)) {
+        const QFileInfo info(dir);
+        if (!dir.isEmpty() && info.isDir() && !(output.exists() && info.canonicalFilePath() == output.canonicalFilePath()))
+            return info.absoluteFilePath();
+    }
+    return QDir::homePath();
+}
+
+void VideoConverterGUI::browse_file()
+{
+    // Files, listed at once.
+    for (const QString& file : hooks_.open_files(master, browse_start_dir()))
         add_one_source(file);
+}
+
+void VideoConverterGUI::browse_folder()
+{
+    const QString folder = hooks_.choose_directory(master, browse_start_dir());
+    if (!folder.isEmpty())
+        add_sources({folder});
 }
 
 void VideoConverterGUI::select_output_dir()
@@ -532,7 +592,7 @@ void VideoConverterGUI::select_output_dir()
     }
 }
 
-void VideoConverterGUI::add_sources(const QStringList& given)
+void VideoConverterGUI::add_sources(const QStringList& given, std::function<void()> then)
 {
     // Addresses, and files named as videos, are listed at once; anything else may be a
     // folder (a large tree, or a mount that is slow to answer), and the list is looked at
@@ -543,6 +603,8 @@ void VideoConverterGUI::add_sources(const QStringList& given)
     if (plain) {
         for (const QString& source : given)
             add_one_source(source);
+        if (then)
+            then();
         return;
     }
     // What a walk had to leave out (a folder it cannot read, a name that is not UTF-8) is
@@ -569,7 +631,7 @@ void VideoConverterGUI::add_sources(const QStringList& given)
             }
             return found;
         },
-        [this](const QList<Found>& found) {
+        [this, then = std::move(then)](const QList<Found>& found) {
             for (const Found& one : found) {
                 if (one.problem.isEmpty()) {
                     add_one_source(one.source, one.subdir);
@@ -577,6 +639,8 @@ void VideoConverterGUI::add_sources(const QStringList& given)
                     sources->add_problem(one.source, one.problem);
                 }
             }
+            if (then)
+                then();
         });
 }
 
@@ -584,6 +648,13 @@ void VideoConverterGUI::add_one_source(const QString& source, const QString& sub
 {
     if (!sources->add(source, subdir))
         return;
+    // Browse opens here next time, also after a restart.
+    if (!is_web_address(source)) {
+        const QString folder = QFileInfo(source).absolutePath();
+        QSettings settings;
+        if (settings.value(QStringLiteral("last_source_dir")).toString() != folder)
+            settings.setValue(QStringLiteral("last_source_dir"), folder);
+    }
     if (job_running())
         join_running_job(sources->size() - 1);
 }
@@ -700,8 +771,10 @@ bool VideoConverterGUI::add_url_from_entry()
         add_one_source(text);
     } else if (QFileInfo(text).isFile()) {
         add_one_source(QFileInfo(text).absoluteFilePath());
+    } else if (QFileInfo(text).isDir()) {
+        add_sources({QFileInfo(text).absoluteFilePath()});
     } else {
-        url_problem_label->setText(QStringLiteral("'%1' is not a web address").arg(text));
+        url_problem_label->setText(QStringLiteral("'%1' is neither a web address nor a file or folder").arg(text));
         url_problem_label->show();
         return false;
     }
@@ -742,16 +815,22 @@ void VideoConverterGUI::update_row_actions()
     const auto has_output = [](const SourcesModel::Row& row) {
         return row.state == SourcesModel::State::Done && !row.output_path.isEmpty();
     };
-    // A row that waits or runs in the job is the job's until it ends.
+    // A row that waits or runs in the job is the job's until it ends; one that waits can
+    // leave its queue, one that runs can be cancelled.
     const auto in_job = [this](const SourcesModel::Row& row) {
         return job_running() && job_ids_.contains(row.id) && !finished(row.state);
+    };
+    const auto running = [&in_job](const SourcesModel::Row& row) {
+        return in_job(row) && row.state != SourcesModel::State::Waiting;
     };
     open_action->setEnabled(any(has_output));
     show_in_folder_action->setEnabled(any([](const SourcesModel::Row& row) { return !row.output_path.isEmpty(); }));
     details_action->setEnabled(rows.size() == 1);
     convert_again_action->setEnabled(
-        any([](const SourcesModel::Row& row) { return finished(row.state); }) && !any(in_job));
-    remove_action->setEnabled(!rows.isEmpty() && !any(in_job));
+        any([](const SourcesModel::Row& row) { return finished(row.state) || !row.unreadable.isEmpty(); })
+        && !any(in_job));
+    remove_action->setEnabled(any([&running](const SourcesModel::Row& row) { return !running(row); }));
+    cancel_row_action->setEnabled(any(running));
     const bool done_rows = !sources->finished_rows().isEmpty();
     clear_finished_action->setEnabled(done_rows);
     clear_finished_button->setEnabled(done_rows);
@@ -770,7 +849,7 @@ QMenu* VideoConverterGUI::show_row_menu(const QPoint& pos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addActions({open_action, show_in_folder_action, details_action});
     menu->addSeparator();
-    menu->addActions({convert_again_action, remove_action, clear_finished_action});
+    menu->addActions({convert_again_action, cancel_row_action, remove_action, clear_finished_action});
     menu->popup(sources_view->viewport()->mapToGlobal(pos));
     return menu;
 }
@@ -779,9 +858,8 @@ void VideoConverterGUI::open_selected()
 {
     for (int row : selected_rows()) {
         const SourcesModel::Row& r = sources->row(row);
-        if (r.state == SourcesModel::State::Done && !r.output_path.isEmpty()
-            && !hooks_.open_url(QUrl::fromLocalFile(r.output_path)))
-            print_err(QStringLiteral("Warning: Could not open '%1'.").arg(r.output_path));
+        if (r.state == SourcesModel::State::Done && !r.output_path.isEmpty())
+            open_or_say(QUrl::fromLocalFile(r.output_path), QStringLiteral("file"));
     }
 }
 
@@ -794,7 +872,7 @@ void VideoConverterGUI::show_selected_in_folder()
             continue;
         shown << QFileInfo(path).absolutePath();
         if (!hooks_.show_in_folder(path))
-            print_err(QStringLiteral("Warning: Could not open '%1' in a file manager.").arg(QFileInfo(path).absolutePath()));
+            say_not_opened(QFileInfo(path).absolutePath(), QStringLiteral("folder"));
     }
 }
 
@@ -813,6 +891,8 @@ void VideoConverterGUI::show_selected_details()
         lines << QStringLiteral("Output: ") + row.output_path;
     if (!row.cause.isEmpty())
         lines << QStringLiteral("Cause: ") + row.cause;
+    else if (!row.unreadable.isEmpty())
+        lines << QStringLiteral("Cause: ") + row.unreadable;
     if (!row.log_path.isEmpty())
         lines << QStringLiteral("Log: ") + row.log_path;
     message.text = lines.join(QLatin1Char('\n'));
@@ -829,14 +909,16 @@ void VideoConverterGUI::show_selected_details()
     if (!row.log_path.isEmpty())
         message.buttons << QStringLiteral("Open &Log");
     if (hooks_.show_message(master, message) == 1)
-        hooks_.open_url(QUrl::fromLocalFile(row.log_path));
+        open_or_say(QUrl::fromLocalFile(row.log_path), QStringLiteral("log"));
 }
 
 void VideoConverterGUI::convert_selected_again()
 {
     QList<int> rows;
     for (int row : selected_rows()) {
-        if (finished(sources->row(row).state))
+        const SourcesModel::Row& r = sources->row(row);
+        const bool in_job = job_running() && job_ids_.contains(r.id) && !finished(r.state);
+        if ((finished(r.state) || !r.unreadable.isEmpty()) && !in_job && !r.problem)
             rows << row;
     }
     if (rows.isEmpty())
@@ -860,12 +942,35 @@ void VideoConverterGUI::remove_selected_sources()
     QList<int> rows;
     for (int row : selected_rows()) {
         const SourcesModel::Row& r = sources->row(row);
-        // A row the running job still has to do stays.
-        if (!(job_running() && job_ids_.contains(r.id) && !finished(r.state)))
-            rows << row;
+        const qsizetype index = job_ids_.indexOf(r.id);
+        if (job_running() && index >= 0 && !finished(r.state)) {
+            // A waiting row leaves the job's queue; a running one stays until it is cancelled.
+            if (r.state != SourcesModel::State::Waiting || !conversion_thread->drop_source(int(index)))
+                continue;
+            job_ids_[index] = -1;
+        }
+        rows << row;
     }
     sources->remove_rows(rows);
+    if (job_running() && job_size() > 1)
+        show_batch_status();
 }
+
+void VideoConverterGUI::cancel_selected()
+{
+    if (!job_running())
+        return;
+    for (int row : selected_rows()) {
+        const SourcesModel::Row& r = sources->row(row);
+        const qsizetype index = job_ids_.indexOf(r.id);
+        if (index < 0 || finished(r.state) || r.state == SourcesModel::State::Waiting)
+            continue;
+        cancelled_ids_.insert(r.id);
+        conversion_thread->cancel_source(int(index));
+    }
+}
+
+int VideoConverterGUI::job_size() const { return int(job_ids_.size() - job_ids_.count(-1)); }
 
 void VideoConverterGUI::clear_finished() { sources->remove_rows(sources->finished_rows()); }
 
@@ -921,10 +1026,24 @@ void VideoConverterGUI::refresh_facts()
 void VideoConverterGUI::on_probed(const QString& path)
 {
     for (int row = 0; row < sources->size(); ++row) {
-        if (sources->row(row).source == path)
+        if (sources->row(row).source == path) {
+            sources->set_unreadable(row, QString());
             show_facts(row, plan_options());
+        }
     }
     update_quality_info();
+    update_row_actions();
+}
+
+// Told at once, not when the batch comes to it: the row says why, in the problem colour,
+// and Convert passes it over.
+void VideoConverterGUI::on_not_probed(const QString& path, const QString& cause)
+{
+    for (int row = 0; row < sources->size(); ++row) {
+        if (sources->row(row).source == path && sources->row(row).state != SourcesModel::State::Done)
+            sources->set_unreadable(row, cause);
+    }
+    update_row_actions();
 }
 
 // What the chosen level gives for the first source a probe could read: its profile, and

@@ -6,11 +6,13 @@
 #include "desktop.h"
 #include "job.h"
 #include "presentation.h"
+#include "sources_model.h"
 
 #include <QMap>
 #include <QObject>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -59,6 +61,8 @@ public:
     void open_link(const QUrl& url);
     void toggle_mode();
     void browse_file();
+    // "Add Folder…": a folder's videos, as a drop of it adds them.
+    void browse_folder();
     void select_output_dir();
     void convert();
     void cancel_conversion();
@@ -66,7 +70,7 @@ public:
     // The form filled from outside (the window's command line, a drop). While a job runs,
     // the new sources join it. A folder is walked off the UI thread: its files come a
     // moment later.
-    void add_sources(const QStringList& sources);
+    void add_sources(const QStringList& sources, std::function<void()> then = {});
     void set_output_dir(const QString& dir);
     // As set_output_dir; a folder that does not exist is offered to be made.
     void offer_output_dir(const QString& dir);
@@ -82,13 +86,19 @@ public:
     void place_on(const QRect& available);
 
     bool job_running() const;
+    // Where Browse and Add Folder open: where the last listed file lies, else the folder the
+    // last source came from, else Videos, else home; never the output folder.
+    QString browse_start_dir() const;
     static constexpr int bar_steps = 1000;
     // The row actions, on the selected rows.
     void open_selected();
     void show_selected_in_folder();
     void show_selected_details();
     void convert_selected_again();
+    // Waiting rows of a running job leave its queue; a running one stays (Cancel it).
     void remove_selected_sources();
+    // The selected rows that are downloading or converting stop; the batch goes on.
+    void cancel_selected();
     void clear_finished();
     // The rows' menu, at `pos` in the list's viewport (the current row's place for a key).
     QMenu* show_row_menu(const QPoint& pos);
@@ -112,12 +122,14 @@ public:
     SourcesModel* sources = nullptr;
     QListView* sources_view = nullptr;
     QPushButton* browse_button = nullptr;
+    QPushButton* add_folder_button = nullptr;
     QPushButton* clear_finished_button = nullptr;
     QAction* open_action = nullptr;
     QAction* show_in_folder_action = nullptr;
     QAction* details_action = nullptr;
     QAction* convert_again_action = nullptr;
     QAction* remove_action = nullptr;
+    QAction* cancel_row_action = nullptr;
     QAction* clear_finished_action = nullptr;
     // The rows' probes, two at a time: their facts and the quality hint.
     ProbeQueue* probes = nullptr;
@@ -161,6 +173,8 @@ private:
     void on_item_finished(int index, const Outcome& outcome);
     void finish_job();
     void report_outcomes();
+    QList<Outcome> told_outcomes() const;
+    int cancelled_one_by_one() const;
     void notify_if_inactive();
     // True when the window may close: no job, or the user chose to stop it.
     bool may_close();
@@ -177,6 +191,13 @@ private:
     // A row's facts and warnings from a plan of its probe, made with these choices.
     void show_facts(int row, const PlanOptions& options);
     void on_probed(const QString& path);
+    void on_not_probed(const QString& path, const QString& cause);
+    // Where no program opened a file, folder or address: a message that says so, with the
+    // path to copy.
+    void open_or_say(const QUrl& url, const QString& what);
+    void say_not_opened(const QString& path, const QString& what);
+    // The running job's sources that are still in the list.
+    int job_size() const;
     void set_status(const QString& text);
     void show_batch_status();
     void show_batch_fraction();
@@ -221,6 +242,11 @@ private:
     bool job_ending_handled_ = true;
     QList<std::pair<QSpacerItem*, int>> gaps_;  // the form's gaps, at their full height
     QList<int> late_ids_;          // rows listed as the job took its last source
+    // The rows as they were before the job, by id: "Don't Convert" puts them back.
+    QHash<int, SourcesModel::Row> before_job_;
+    bool room_declined_ = false;
+    QSet<int> cancelled_ids_;      // rows the user cancelled one by one
+    QStringList passed_over_;      // "name: can't be read: …", for the final message
 };
 
 }  // namespace mezzanine

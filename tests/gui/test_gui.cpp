@@ -1,10 +1,14 @@
 #include "command_line.h"
+#include "converter.h"
+#include "plan.h"
+#include "probe.h"
 #include "sources_model.h"
 #include "support.h"
 #include "widgets.h"
 #include "window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -32,6 +36,29 @@ using namespace testing_support;
 
 namespace {
 
+// What the message boxes of a test had wrong with their keys: a button without a mnemonic,
+// or two buttons (the details button among them) on one key. Checked after every test.
+QStringList mnemonic_problems;
+
+void check_mnemonics(const Message& message)
+{
+    QSet<QChar> keys;
+    QStringList labels = message.buttons.isEmpty() ? QStringList{"&OK"} : message.buttons;
+    if (!message.details.isEmpty())
+        labels << "Show &Details...";
+    for (const QString& label : std::as_const(labels)) {
+        const qsizetype at = label.indexOf('&');
+        if (at < 0 || at + 1 >= label.size()) {
+            mnemonic_problems << QStringLiteral("'%1' in \"%2\" has no mnemonic").arg(label, message.title);
+            continue;
+        }
+        const QChar key = label.at(at + 1).toLower();
+        if (keys.contains(key))
+            mnemonic_problems << QStringLiteral("Alt+%1 twice in \"%2\"").arg(key).arg(message.title);
+        keys.insert(key);
+    }
+}
+
 // Stands in for the desktop: answers the choosers and the message boxes from queues and
 // keeps every message shown.
 struct FakeDesktop {
@@ -44,6 +71,7 @@ struct FakeDesktop {
     QStringList start_dirs;  // where each chooser opened
     QList<std::pair<QString, QString>> notifications;
     std::function<void()> while_message_shown;
+    bool opens = true;  // false: a desktop with no program to open files, folders or addresses
 
     DesktopHooks hooks()
     {
@@ -57,6 +85,7 @@ struct FakeDesktop {
             return directory_answers.isEmpty() ? QString() : directory_answers.takeFirst();
         };
         h.show_message = [this](QWidget*, const Message& message) {
+            check_mnemonics(message);
             messages << message;
             if (while_message_shown)
                 while_message_shown();
@@ -64,11 +93,11 @@ struct FakeDesktop {
         };
         h.open_url = [this](const QUrl& url) {
             opened << url;
-            return true;
+            return opens;
         };
         h.show_in_folder = [this](const QString& path) {
             shown_in_folder << path;
-            return true;
+            return opens;
         };
         h.notify = [this](const QString& title, const QString& body) {
             notifications.append({title, body});
@@ -175,6 +204,13 @@ struct RowHistory : QObject {
 class TestGui final : public QObject {
     Q_OBJECT
 private slots:
+    // Every message box a test made had a key of its own for each button.
+    void cleanup()
+    {
+        const QStringList problems = std::exchange(mnemonic_problems, {});
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+    }
+
     void initial_state()
     {
         Window w;
@@ -256,7 +292,7 @@ private slots:
         QCOMPARE(w.gui.sources->size(), 3);
         QCOMPARE(w.gui.sources->row(2).source, QStringLiteral("https://example.invalid/v"));
         QCOMPARE(w.gui.output_dir(), QStringLiteral("/out"));
-        QCOMPARE(w.row(0), QStringLiteral("waiting"));
+        QCOMPARE(w.row(0), QStringLiteral("ready"));
 
         w.gui.sources_view->setFocus();
         w.gui.sources_view->selectionModel()->select(w.gui.sources->index(1), QItemSelectionModel::Select);
@@ -367,7 +403,7 @@ private slots:
         QCOMPARE(w.desktop.messages[0].title, QStringLiteral("Success"));
         QCOMPARE(w.desktop.messages[0].text, "Conversion completed successfully!\n\nWrote clip_DR_compatible.mov in "
                                                  + w.work.file("out") + ".");
-        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&OK", "&Open Folder"}));
+        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&OK", "Open &Folder"}));
         QCOMPARE(w.desktop.opened, QList<QUrl>{QUrl::fromLocalFile(w.work.file("out"))});
         QCOMPARE(first_stream_of_type(probe_streams("out/clip_DR_compatible.mov"), "video").value("profile").toString(),
                  QStringLiteral("DNXHR HQ"));
@@ -430,7 +466,7 @@ private slots:
             QCOMPARE(w.gui.sources->size(), 0);
             QCOMPARE(w.gui.url_entry->text(), text);
             QVERIFY(w.gui.url_problem_label->isVisible());
-            QCOMPARE(w.gui.url_problem_label->text(), QStringLiteral("'%1' is not a web address").arg(text));
+            QCOMPARE(w.gui.url_problem_label->text(), QStringLiteral("'%1' is neither a web address nor a file or folder").arg(text));
             // Convert does not start on it either.
             QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
             QVERIFY(!w.gui.job_running());
@@ -470,7 +506,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.quality_info_label->text(),
                                   "DNxHR HQX for 640×360 · about 154 MB per minute\n" + warning, 10'000);
         // The row tells it before the job, with the source's facts.
-        QCOMPARE(w.row(0), "waiting · 0:01 · 640×360 · about 1 MB · " + warning);
+        QCOMPARE(w.row(0), "ready · 0:01 · 640×360 · about 1 MB · " + warning);
         w.convert_and_wait();
         QCOMPARE(w.row(0), "done → recoded_deep_DR_compatible.mov · " + warning);
         QCOMPARE(w.desktop.messages.size(), 1);
@@ -613,30 +649,68 @@ private slots:
         QCOMPARE(w.desktop.messages[0].details, "Log: " + log_path + "\n\nLast 10 lines of log:\n" + tail);
     }
 
-    // A batch with failures ends in one message: how many were converted, and each failed
-    // source with its cause.
-    void batch_with_failures()
+    // A source that can't be read says so on its row as soon as it is listed, in the
+    // problem colour, and Convert passes it over and says so; one that fails during the
+    // batch is told with its cause in the one message the batch ends with.
+    void bad_sources_before_convert()
     {
         Window w;
         make_clip(w.work.file("good.mp4"));
+        make_clip(w.work.file("gone.mp4"));
         write_not_a_video(w.work.file("notes.mp4"));
-        w.choose({w.work.file("missing.mp4"), w.work.file("good.mp4"), w.work.file("notes.mp4")}, w.work.path());
-        // The hint tells of the first source that is a video, past the missing one.
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.quality_info_label->text().startsWith("DNxHR SQ for 320×240 · about "), 10'000);
+        QFile random(w.work.file("noise.mov"));
+        QVERIFY(random.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 4096; ++i)
+            random.write(QByteArray(1, char((i * 7919) % 251)));
+        random.close();
+        w.choose({w.work.file("missing.mp4"), w.work.file("good.mp4"), w.work.file("notes.mp4"),
+                  w.work.file("noise.mov"), w.work.file("gone.mp4")},
+                 w.work.path());
+        QTRY_COMPARE_WITH_TIMEOUT(w.row(0), "can't be read: Source '" + w.work.file("missing.mp4") + "' does not exist.", 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(1).startsWith("ready · 0:00 · 320×240 · about "), 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.row(2), "can't be read: ffprobe could not read '" + w.work.file("notes.mp4")
+                                                + "': Invalid data found when processing input.", 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(3).startsWith("can't be read: "), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(4).startsWith("ready · "), 10'000);
+        // Marked in the problem colour of the appearance in use, and told by its details.
+        const QColor dark_problem = w.gui.sources->index(0).data(Qt::ForegroundRole).value<QColor>();
+        QVERIFY(dark_problem.isValid());
+        QVERIFY(!w.gui.sources->index(1).data(Qt::ForegroundRole).isValid());
+        QTest::mouseClick(w.gui.mode_switch, Qt::LeftButton);
+        QVERIFY(w.gui.sources->index(2).data(Qt::ForegroundRole).value<QColor>() != dark_problem);
+        QTest::mouseClick(w.gui.mode_switch, Qt::LeftButton);
+        w.gui.sources_view->selectionModel()->setCurrentIndex(w.gui.sources->index(2), QItemSelectionModel::ClearAndSelect);
+        w.gui.details_action->trigger();
+        QVERIFY2(w.desktop.messages.last().text.contains("Cause: ffprobe could not read"), qPrintable(w.desktop.messages.last().text));
+        w.desktop.messages.clear();
+
+        // Gone after its probe: it fails in the batch.
+        QFile::remove(w.work.file("gone.mp4"));
         w.convert_and_wait();
-        QCOMPARE(w.gui.status(), QStringLiteral("Error: 2 of 3 sources failed."));
+        QCOMPARE(w.gui.status(), QStringLiteral("Error: 1 of 2 sources failed."));
         QCOMPARE(w.desktop.messages.size(), 1);
         QCOMPARE(w.desktop.messages[0].text,
-                 QStringLiteral("Converted 1 of 3 sources.\n\nFailed:\nmissing.mp4: Source '%1' does not exist.\n"
-                                "notes.mp4: ffprobe could not read '%2': Invalid data found when processing input.")
-                     .arg(w.work.file("missing.mp4"), w.work.file("notes.mp4")));
+                 QStringLiteral("Converted 1 of 2 sources.\n\nFailed:\ngone.mp4: Source '%1' does not exist.\n\n"
+                                "Passed over, as they can't be read:\nmissing.mp4: Source '%2' does not exist.\n"
+                                "notes.mp4: ffprobe could not read '%3': Invalid data found when processing input.\nnoise.mov: ")
+                         .arg(w.work.file("gone.mp4"), w.work.file("missing.mp4"), w.work.file("notes.mp4"))
+                     + w.gui.sources->row(3).unreadable);
         QCOMPARE(w.row(1), QStringLiteral("done → recoded_good_DR_compatible.mov"));
-        // Convert again takes only what is not done.
+        QVERIFY(w.row(0).startsWith("can't be read: "));
+        // Convert again takes only what is not done, and a file that is back.
         QFile::remove(w.work.file("recoded_good_DR_compatible.mov"));
-        make_clip(w.work.file("missing.mp4"));
+        make_clip(w.work.file("gone.mp4"));
         w.convert_and_wait();
-        QCOMPARE(w.row(0), QStringLiteral("done → recoded_missing_DR_compatible.mov"));
+        QCOMPARE(w.row(4), QStringLiteral("done → recoded_gone_DR_compatible.mov"));
         QVERIFY(!QFile::exists(w.work.file("recoded_good_DR_compatible.mov")));
+        // Nothing readable left: Convert says so and starts nothing.
+        w.gui.sources->remove_rows({1, 4});
+        w.desktop.messages.clear();
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QVERIFY(!w.gui.job_running());
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QVERIFY2(w.desktop.messages[0].text.startsWith("No source in the list is left to convert; these can't be read:\nmissing.mp4: "),
+                 qPrintable(w.desktop.messages[0].text));
     }
 
     void source_without_duration_moves_the_bar()
@@ -800,41 +874,56 @@ private slots:
     }
 
     // A batch that needs more room than the output directory has asks first (the free
-    // space is an injected figure here); "Don't Convert", the default, converts nothing.
+    // space is an injected figure here); "Don't Convert", the default, converts nothing and
+    // leaves the rows as they were. With "Convert Anyway" the room goes in list order.
     void batch_short_of_room()
     {
         WorkingDirectory work;
-        make_clip(work.file("a.mp4"), {1920, 1080, 2.0, true});
-        make_clip(work.file("b.mp4"), {1920, 1080, 2.0, true});
+        make_clip(work.file("a.mp4"), {640, 360, 2.0, true});
+        make_clip(work.file("b.mp4"), {640, 360, 2.0, true});
         QWidget root;
         FakeDesktop desktop;
         JobOptions options = Window::quick();
-        options.free_space = [](const QString&) { return qint64(40'000'000); };
+        options.parallel = 2;
+        // Room for about one output: what is written in the folder is taken from it.
+        qint64 budget = 1'000'000;
+        options.free_space = [&budget, dir = work.path()](const QString&) {
+            qint64 used = 0;
+            for (const QFileInfo& file : QDir(dir).entryInfoList({"*.mov", ".*.part"}, QDir::Files | QDir::Hidden))
+                used += file.size();
+            return budget - used;
+        };
         VideoConverterGUI gui(&root, desktop.hooks(), QString(), options);
         gui.add_sources({work.file("a.mp4"), work.file("b.mp4")});
         gui.set_output_dir(work.path());
+        const auto row = [&gui](int index) { return gui.sources->index(index).data(SourcesModel::StateTextRole).toString(); };
+        QTRY_VERIFY_WITH_TIMEOUT(row(0).startsWith("ready · 0:02 · 640×360 · about ") && row(1).startsWith("ready · "), 10'000);
+        const QString before = row(0);
+        // Room for one output and half of another.
+        const qint64 one = *make_plan(*probe_media(work.file("a.mp4")).probe, PlanOptions{}, work.file("a.mp4")).plan->projected_bytes;
+        budget = room_needed(one) + one / 2;
         QTest::mouseClick(gui.convert_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
         QCOMPARE(desktop.messages.size(), 1);
         QCOMPARE(desktop.messages[0].kind, Message::Kind::Question);
-        QVERIFY2(QRegularExpression(QStringLiteral("^The listed sources need about \\d+ MB in '%1', and 40 MB is free\\.")
+        QVERIFY2(QRegularExpression(QStringLiteral("^The listed sources need about \\d+ MB in '%1', and \\d+ MB is free\\.")
                                         .arg(QRegularExpression::escape(work.path())))
                      .match(desktop.messages[0].text)
                      .hasMatch(),
                  qPrintable(desktop.messages[0].text));
         QCOMPARE(desktop.messages[0].buttons, (QStringList{"&Don't Convert", "Convert &Anyway"}));
         QCOMPARE(desktop.messages[0].escape_button, 0);
-        QCOMPARE(gui.sources->index(0).data(SourcesModel::StateTextRole).toString(), QStringLiteral("cancelled"));
-        QCOMPARE(gui.sources->index(1).data(SourcesModel::StateTextRole).toString(), QStringLiteral("cancelled"));
+        QCOMPARE(row(0), before);
+        QVERIFY(row(1).startsWith("ready · "));
+        QCOMPARE(gui.status(), QStringLiteral("Ready"));
         QVERIFY(work.logs().isEmpty());
 
-        // "Convert Anyway": each source is checked again and fails before ffmpeg starts.
+        // "Convert Anyway": the first listed source takes the room, the second no longer fits.
         desktop.message_answers << 1;
         QTest::mouseClick(gui.convert_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
-        QVERIFY(gui.sources->index(0).data(SourcesModel::StateTextRole).toString().startsWith(
-            "failed → Not enough space in '" + work.path() + "': about "));
-        QVERIFY(work.logs().isEmpty());
+        QCOMPARE(row(0), QStringLiteral("done → recoded_a_DR_compatible.mov"));
+        QVERIFY2(row(1).startsWith("failed → Not enough space in '" + work.path() + "': about "), qPrintable(row(1)));
     }
 
     // A job that ends while the close question is open tells its outcome after the answer.
@@ -968,6 +1057,7 @@ private slots:
         const QList<QWidget*> outlined{w.gui.mode_switch,   w.gui.sources_view,      w.gui.browse_button,
                                        w.gui.url_entry,     w.gui.quality_menu,      w.gui.cookies_menu,
                                        w.gui.edition_menu,  w.gui.make_menu,         w.gui.skip_existing_check,
+                                       w.gui.add_folder_button,
                                        w.gui.output_dir_button, w.gui.convert_button, w.gui.cancel_button,
                                        w.gui.clear_finished_button};
         QVERIFY(QTest::qWaitForWindowActive(&w.root));
@@ -1051,7 +1141,7 @@ private slots:
                  "Source: " + w.work.file("good.mp4") + "\nOutput: " + output);
         QCOMPARE(w.gui.sources->index(1).data(Qt::ToolTipRole).toString(), "Source: " + w.work.file("bad.mp4"));
         // The batch with a failure still offers the folder of what it wrote.
-        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&OK", "&Open Folder"}));
+        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&OK", "Open &Folder"}));
         w.desktop.messages.clear();
         w.desktop.opened.clear();
 
@@ -1068,8 +1158,8 @@ private slots:
             if (!action->isSeparator())
                 texts << action->text();
         }
-        QCOMPARE(texts, (QStringList{"&Open", "Show in &Folder", "Show &Log/Details", "Convert &Again", "&Remove",
-                                     "Clear Fi&nished"}));
+        QCOMPARE(texts, (QStringList{"&Open", "Show in &Folder", "Show &Log/Details", "Convert &Again", "&Cancel",
+                                     "&Remove", "Clear Fi&nished"}));
         QVERIFY(w.gui.open_action->isEnabled() && w.gui.show_in_folder_action->isEnabled());
         menu->close();
         w.gui.open_action->trigger();
@@ -1103,6 +1193,167 @@ private slots:
         QCOMPARE(w.gui.sources->size(), 1);
         QCOMPARE(w.gui.sources->row(0).source, w.work.file("later.mp4"));
         QVERIFY(!w.gui.clear_finished_button->isEnabled());
+    }
+
+    // In a running batch a waiting row can be removed (it leaves the queue) and the running
+    // one cancelled on its own: that source stops, its part kept, and the batch goes on.
+    void cancel_one_row_and_remove_a_waiting_one()
+    {
+        Window w;
+        make_long_clip(w.work.file("long.mpg"), 120);
+        make_clip(w.work.file("a.mp4"), {320, 240, 0.5, true});
+        make_clip(w.work.file("b.mp4"), {320, 240, 0.5, true});
+        w.choose({w.work.file("long.mpg"), w.work.file("a.mp4"), w.work.file("b.mp4")}, w.work.path());
+        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(0).startsWith("converting ") && w.row(0).endsWith(" left"), 30'000);
+        QVERIFY2(w.row(2).startsWith("waiting · 0:01 · 320×240 · about "), qPrintable(w.row(2)));
+        QItemSelectionModel* selection = w.gui.sources_view->selectionModel();
+        selection->setCurrentIndex(w.gui.sources->index(2), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(w.gui.remove_action->isEnabled());
+        QVERIFY(!w.gui.cancel_row_action->isEnabled());
+        w.gui.remove_action->trigger();
+        QCOMPARE(w.gui.sources->size(), 2);
+        QTRY_COMPARE(w.gui.status(), QStringLiteral("1 converting · 0 of 2 done"));
+
+        selection->setCurrentIndex(w.gui.sources->index(0), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(!w.gui.remove_action->isEnabled());
+        QVERIFY(w.gui.cancel_row_action->isEnabled());
+        QMenu* menu = w.gui.show_row_menu(w.gui.sources_view->visualRect(w.gui.sources->index(0)).center());
+        QVERIFY(menu->actions().contains(w.gui.cancel_row_action));
+        menu->close();
+        w.gui.cancel_row_action->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        QCOMPARE(w.row(0), QStringLiteral("cancelled → recoded_long_DR_compatible.incomplete.mov"));
+        QCOMPARE(w.row(1), QStringLiteral("done → recoded_a_DR_compatible.mov"));
+        QVERIFY(!QFile::exists(w.work.file("recoded_b_DR_compatible.mov")));
+        QCOMPARE(w.gui.status(), QStringLiteral("Conversion successful!"));
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QVERIFY2(w.desktop.messages[0].text.startsWith("Conversion completed successfully!\n\nWrote recoded_a_DR_compatible.mov in ")
+                     && w.desktop.messages[0].text.endsWith("\n\n1 source was cancelled."),
+                 qPrintable(w.desktop.messages[0].text));
+    }
+
+    // Where no program opens a file, a folder or the home page, a message says so and
+    // offers the path to copy.
+    void nothing_opens_it()
+    {
+        Window w;
+        make_clip(w.work.file("clip.mp4"));
+        w.choose({w.work.file("clip.mp4")}, w.work.path());
+        w.desktop.opens = false;
+        w.desktop.message_answers << 1;  // the final message: Open Folder
+        w.convert_and_wait();
+        QCOMPARE(w.desktop.messages.size(), 2);
+        QCOMPARE(w.desktop.messages[1].title, QStringLiteral("Could not open"));
+        QCOMPARE(w.desktop.messages[1].text, "No program on this desktop opened the folder:\n\n" + w.work.path()
+                                                 + "\n\nCopy the path to open it in a program of your choice.");
+        QCOMPARE(w.desktop.messages[1].buttons, (QStringList{"Copy &Path", "&Close"}));
+        QCOMPARE(w.desktop.messages[1].escape_button, 1);
+        const QString output = w.work.file("recoded_clip_DR_compatible.mov");
+        w.gui.sources_view->selectionModel()->setCurrentIndex(w.gui.sources->index(0), QItemSelectionModel::ClearAndSelect);
+        w.desktop.message_answers << 0;  // Copy Path
+        w.gui.open_action->trigger();
+        QVERIFY(w.desktop.messages.last().text.startsWith("No program on this desktop opened the file:\n\n" + output));
+        QCOMPARE(QGuiApplication::clipboard()->text(), output);
+        w.gui.show_in_folder_action->trigger();
+        QVERIFY(w.desktop.messages.last().text.contains("opened the folder:\n\n" + w.work.path() + "\n\n"));
+        QTest::mouseClick(w.gui.gitea_link, Qt::LeftButton);
+        QVERIFY(w.desktop.messages.last().text.contains("opened the address:\n\n" + HOME_PAGE_URL + "\n\n"));
+    }
+
+    // Tab goes through the controls as they stand on the screen, top to bottom and left to
+    // right; in the list, Home, End and the arrows select.
+    void tab_follows_the_screen()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        w.gui.add_sources({"/videos/a.mp4", "/videos/b.mp4", "/videos/c.mp4"});
+        w.gui.mode_switch->setFocus();
+        QList<QWidget*> order;
+        for (QWidget* focused = w.gui.mode_switch; order.size() < 30 && !order.contains(focused);
+             focused = QApplication::focusWidget()) {
+            order << focused;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        QVERIFY(order.contains(w.gui.make_menu) && order.contains(w.gui.output_dir_button));
+        const auto centre = [&w](QWidget* widget) { return widget->mapTo(&w.root, widget->rect().center()); };
+        for (int i = 1; i < order.size(); ++i) {
+            const QPoint a = centre(order[i - 1]);
+            const QPoint b = centre(order[i]);
+            const bool below = b.y() > a.y() + 5;
+            const bool right_on_the_same_line = std::abs(b.y() - a.y()) <= 12 && b.x() > a.x();
+            QVERIFY2(below || right_on_the_same_line,
+                     qPrintable(QStringLiteral("%1 after %2").arg(order[i]->metaObject()->className(),
+                                                                 order[i - 1]->metaObject()->className())));
+        }
+
+        QListView* list = w.gui.sources_view;
+        list->setFocus();
+        const auto selected = [&w] {
+            QList<int> rows;
+            for (const QModelIndex& index : w.gui.sources_view->selectionModel()->selectedRows())
+                rows << index.row();
+            return rows;
+        };
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(selected(), QList<int>{2});
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(selected(), QList<int>{0});
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(selected(), QList<int>{1});
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(w.gui.sources->size(), 2);
+        QCOMPARE(w.gui.sources->row(1).source, QStringLiteral("/videos/c.mp4"));
+    }
+
+    // Browse and Add Folder open where the last listed file lies, else where the last source
+    // came from (also after a restart), else in Videos, else at home; never in the output
+    // folder. Add Folder and a folder typed in the address field add its videos.
+    void where_sources_are_looked_for()
+    {
+        WorkingDirectory work;
+        const QByteArray home = qgetenv("HOME");
+        QDir().mkpath(work.file("home"));
+        qputenv("HOME", QFile::encodeName(work.file("home")));
+        const QString videos = work.file("home/Videos");
+        {
+            Window w;
+            w.gui.set_output_dir(videos);
+            QTest::mouseClick(w.gui.browse_button, Qt::LeftButton);
+            QCOMPARE(w.desktop.start_dirs.last(), work.file("home"));  // no Videos folder yet
+            QDir().mkpath(videos);
+            QTest::mouseClick(w.gui.browse_button, Qt::LeftButton);
+            QCOMPARE(w.desktop.start_dirs.last(), work.file("home"));  // Videos is the output folder
+            w.gui.set_output_dir(work.file("out"));
+            QTest::mouseClick(w.gui.browse_button, Qt::LeftButton);
+            QCOMPARE(w.desktop.start_dirs.last(), videos);
+            QDir().mkpath(work.file("shoot"));
+            w.choose({work.file("shoot/a.mp4")}, QString());
+            QTest::mouseClick(w.gui.add_folder_button, Qt::LeftButton);
+            QCOMPARE(w.desktop.start_dirs.last(), work.file("shoot"));
+            w.gui.sources->remove_rows({0});
+
+            // Add Folder, and a folder in the address field, walk it as a drop does.
+            QDir().mkpath(work.file("card/DCIM"));
+            make_clip(work.file("card/DCIM/c1.mp4"));
+            QDir().mkpath(work.file("tapes"));
+            make_clip(work.file("tapes/t1.mov"));
+            w.desktop.directory_answers << work.file("card");
+            QTest::mouseClick(w.gui.add_folder_button, Qt::LeftButton);
+            QTRY_COMPARE(w.gui.sources->size(), 1);
+            QCOMPARE(w.gui.sources->row(0).source, work.file("card/DCIM/c1.mp4"));
+            QCOMPARE(w.gui.sources->row(0).subdir, QStringLiteral("DCIM"));
+            QTest::keyClicks(w.gui.url_entry, work.file("tapes"));
+            QTest::keyClick(w.gui.url_entry, Qt::Key_Return);
+            QTRY_COMPARE(w.gui.sources->size(), 2);
+            QCOMPARE(w.gui.sources->row(1).source, work.file("tapes/t1.mov"));
+            QVERIFY(!w.gui.url_problem_label->isVisible());
+            w.gui.sources->remove_rows({0, 1});
+        }
+        Window again(QString(), /*first_start=*/false);
+        QTest::mouseClick(again.gui.browse_button, Qt::LeftButton);
+        QCOMPARE(again.desktop.start_dirs.last(), work.file("tapes"));
+        qputenv("HOME", home);
     }
 
     // What the user chose is there at the next start; the choosers open at the output folder.
@@ -1139,13 +1390,7 @@ private slots:
         QCOMPARE(again.gui.appearance(), QStringLiteral("Light"));
         QCOMPARE(again.root.size(), QSize(640, 700));
         QTest::mouseClick(again.gui.output_dir_button, Qt::LeftButton);
-        QTest::mouseClick(again.gui.browse_button, Qt::LeftButton);
-        // Browse opens where the last listed file lies, or in the Videos folder.
-        QCOMPARE(again.desktop.start_dirs,
-                 (QStringList{work.file("out"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)}));
-        again.gui.add_sources({work.file("shoot/a.mp4")});
-        QTest::mouseClick(again.gui.browse_button, Qt::LeftButton);
-        QCOMPARE(again.desktop.start_dirs.last(), work.file("shoot"));
+        QCOMPARE(again.desktop.start_dirs, QStringList{work.file("out")});
         // An option on the window's command line wins over what is remembered.
         WindowArguments arguments;
         QCOMPARE(parse_window_arguments({"mezzanine", "--quality", "low"}, &arguments), std::nullopt);
@@ -1161,21 +1406,24 @@ private slots:
     {
         QTest::addColumn<QStringList>("buttons");
         QTest::addColumn<int>("safe");
-        QTest::newRow("not enough space") << QStringList{"&Don't Convert", "Convert &Anyway"} << 0;
-        QTest::newRow("quit") << QStringList{"&Stop and Quit", "&Keep Converting"} << 1;
-        QTest::newRow("make the folder") << QStringList{"&Make Folder", "&Don't Make"} << 1;
-        QTest::newRow("success") << QStringList{"&OK", "&Open Folder"} << 0;
-        QTest::newRow("a plain message") << QStringList{} << 0;
+        QTest::addColumn<QString>("details");
+        QTest::newRow("not enough space") << QStringList{"&Don't Convert", "Convert &Anyway"} << 0 << QString();
+        QTest::newRow("quit") << QStringList{"&Stop and Quit", "&Keep Converting"} << 1 << QString();
+        QTest::newRow("make the folder") << QStringList{"&Make Folder", "&Don't Make"} << 1 << QString();
+        QTest::newRow("failure") << QStringList{"&OK", "Open &Folder"} << 0 << QStringLiteral("the log's last lines");
+        QTest::newRow("could not open") << QStringList{"Copy &Path", "&Close"} << 1 << QString();
+        QTest::newRow("a plain message") << QStringList{} << 0 << QString();
     }
 
     void escape_gives_the_safe_answer()
     {
         QFETCH(QStringList, buttons);
         QFETCH(int, safe);
+        QFETCH(QString, details);
         QWidget root;
         root.show();
         const DesktopHooks hooks = DesktopHooks::system();
-        Message message{Message::Kind::Question, "Question", "A question", {}, buttons, safe};
+        Message message{Message::Kind::Question, "Question", "A question", details, buttons, safe};
         for (const bool by_close : {false, true}) {
             QStringList labels;
             QTimer::singleShot(0, [&] {
@@ -1189,8 +1437,14 @@ private slots:
                     QTest::keyClick(box, Qt::Key_Escape);
             });
             QCOMPARE(hooks.show_message(&root, message), safe);
-            for (const QString& label : labels)
+            QSet<QChar> keys;
+            for (const QString& label : labels) {
                 QVERIFY2(label.contains('&'), qPrintable(label));
+                const QChar key = label.at(label.indexOf('&') + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(label));
+                keys.insert(key);
+            }
+            QCOMPARE(labels.contains("Show &Details..."), !details.isEmpty());
         }
     }
 

@@ -117,13 +117,13 @@ private slots:
 
         QTest::newRow("one converted")
             << QList<Outcome>{converted("/in/a.mp4", "/out/a_DR_compatible.mov")} << "Success"
-            << "Conversion completed successfully!\n\nWrote a_DR_compatible.mov in /out." << QStringList{"&OK", "&Open Folder"}
+            << "Conversion completed successfully!\n\nWrote a_DR_compatible.mov in /out." << QStringList{"&OK", "Open &Folder"}
             << "/out" << "";
         QTest::newRow("with a warning")
             << QList<Outcome>{converted("/in/a.mp4", "/out/a.mov", {"variable frame rate: written at a constant 30 fps"})}
             << "Success"
             << "Conversion completed successfully!\n\nWrote a.mov in /out.\n\nNotes:\nvariable frame rate: written at a constant 30 fps"
-            << QStringList{"&OK", "&Open Folder"} << "/out" << "";
+            << QStringList{"&OK", "Open &Folder"} << "/out" << "";
         QTest::newRow("one failed, its log behind it")
             << QList<Outcome>{failed("/in/a.mp4", "Conversion failed.", "/logs/a.log")} << "Error"
             << "An error occurred: Conversion failed." << QStringList{"&OK"} << ""
@@ -137,7 +137,7 @@ private slots:
             << QList<Outcome>{converted("/in/a.mp4", "/out/a.mov"), failed("/in/b.mp4", "Source '/in/b.mp4' does not exist."),
                               cancelled("/in/c.mp4")}
             << "Error" << "Converted 1 of 3 sources.\n\nFailed:\nb.mp4: Source '/in/b.mp4' does not exist."
-            << QStringList{"&OK", "&Open Folder"} << "/out" << "/in/b.mp4:\n";
+            << QStringList{"&OK", "Open &Folder"} << "/out" << "/in/b.mp4:\n";
         Outcome ready = converted("/in/ready.mov", "/in/ready.mov");
         ready.already_compatible = true;
         QTest::newRow("a batch with a failure and nothing written")
@@ -156,14 +156,14 @@ private slots:
             << QList<Outcome>{converted("/in/a.mp4", "/out/a_DR_compatible.mov"), earlier} << "Success"
             << "Conversion completed successfully!\n\nWrote a_DR_compatible.mov in /out.\n\n"
                "1 source was converted already; it was passed over."
-            << QStringList{"&OK", "&Open Folder"} << "/out" << "";
+            << QStringList{"&OK", "Open &Folder"} << "/out" << "";
         QTest::newRow("all passed over")
             << QList<Outcome>{earlier, earlier} << "Success"
             << "All 2 sources were converted already, in /out; nothing new was written."
-            << QStringList{"&OK", "&Open Folder"} << "/out" << "";
+            << QStringList{"&OK", "Open &Folder"} << "/out" << "";
         QTest::newRow("many") << seven << "Success"
                               << "Conversion completed successfully!\n\nWrote 7 files in /out:\n1.mov\n2.mov\n3.mov\n4.mov\n5.mov\nand 2 more"
-                              << QStringList{"&OK", "&Open Folder"} << "/out" << "";
+                              << QStringList{"&OK", "Open &Folder"} << "/out" << "";
     }
 
     void final_message()
@@ -325,7 +325,8 @@ private slots:
                                {"text_disabled", "menu_dropdown"},
                                {"button_text", "button"},   {"button_text", "button_hover"},
                                {"menu_text", "menu"},       {"bar_text", "bar"},
-                               {"bar_text", "bar_track"},   {"link", "window"}};
+                               {"bar_text", "bar_track"},   {"link", "window"},
+                               {"problem", "two_tone"}};
         const QList<Pair> edges{{"field_border", "window"}, {"field_border", "field"},  {"field_border", "two_tone"},
                                 {"button", "window"},       {"menu", "window"},         {"switch_on", "window"},
                                 {"switch_off", "window"},   {"switch_knob", "switch_on"}, {"switch_knob", "switch_off"},

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -256,7 +257,14 @@ void VideoConverterGUI::convert()
     if (job_running())
         return;
     // An address still in the field is what the user means to convert too; text that is
-    // none stays there, with the reason under it.
+    // none stays there, with the reason under it. A folder there is walked first, off the UI
+    // thread, and Convert goes on once its files are listed.
+    const QFileInfo typed(url_entry->text().trimmed());
+    if (!url_entry->text().trimmed().isEmpty() && !is_web_address(url_entry->text().trimmed()) && typed.isDir()) {
+        url_entry->clear();
+        add_sources({typed.absoluteFilePath()}, [this] { convert(); });
+        return;
+    }
     if (!add_url_from_entry())
         return;
     if (sources->size() == 0) {

@@ -1349,6 +1349,13 @@ private slots:
             QCOMPARE(w.gui.sources->row(1).source, work.file("tapes/t1.mov"));
             QVERIFY(!w.gui.url_problem_label->isVisible());
             w.gui.sources->remove_rows({0, 1});
+            // Convert with a folder in the field converts what the folder holds.
+            w.gui.set_output_dir(work.file("out"));
+            QDir().mkpath(work.file("out"));
+            QTest::keyClicks(w.gui.url_entry, work.file("tapes"));
+            w.convert_and_wait();
+            QCOMPARE(w.row(0), QStringLiteral("done → t1_DR_compatible.mov"));
+            w.gui.sources->remove_rows({0});
         }
         Window again(QString(), /*first_start=*/false);
         QTest::mouseClick(again.gui.browse_button, Qt::LeftButton);

@@ -631,10 +631,12 @@ private slots:
     void an_upload_stopped()
     {
         WorkingDirectory work;
-        make_long_clip(work.file("long.mpg"), 60);
+        // Small busy frames: x264 writes its first bytes at once and has minutes of them to go.
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=120", "-c:v", "mpeg2video", "-q:v", "8",
+                    work.file("long.mpg")});
         QProcess cli;
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--for", "upload", "--output-dir", ".", "long.mpg"});
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_upload.mp4.part").size() > 100'000, 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_upload.mp4.part").size() > 20'000, 150'000);
         ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
         QVERIFY(cli.waitForFinished(20'000));
         QCOMPARE(cli.exitCode(), 130);

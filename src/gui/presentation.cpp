@@ -296,6 +296,7 @@ void VideoConverterGUI::convert()
     set_form_locked(true);
     set_status(QStringLiteral("Starting..."));
     _run_conversion(rows);
+    // After the start, which forgets the last job's: this job's final message tells them.
     passed_over_ = unreadable;
 }
 

@@ -817,9 +817,7 @@ void VideoConverterGUI::update_row_actions()
     };
     // A row that waits or runs in the job is the job's until it ends; one that waits can
     // leave its queue, one that runs can be cancelled.
-    const auto in_job = [this](const SourcesModel::Row& row) {
-        return job_running() && job_ids_.contains(row.id) && !finished(row.state);
-    };
+    const auto in_job = [this](const SourcesModel::Row& row) { return job_index_of(row) >= 0; };
     const auto running = [&in_job](const SourcesModel::Row& row) {
         return in_job(row) && row.state != SourcesModel::State::Waiting;
     };
@@ -917,8 +915,7 @@ void VideoConverterGUI::convert_selected_again()
     QList<int> rows;
     for (int row : selected_rows()) {
         const SourcesModel::Row& r = sources->row(row);
-        const bool in_job = job_running() && job_ids_.contains(r.id) && !finished(r.state);
-        if ((finished(r.state) || !r.unreadable.isEmpty()) && !in_job && !r.problem)
+        if ((finished(r.state) || !r.unreadable.isEmpty()) && job_index_of(r) < 0 && !r.problem)
             rows << row;
     }
     if (rows.isEmpty())
@@ -942,10 +939,10 @@ void VideoConverterGUI::remove_selected_sources()
     QList<int> rows;
     for (int row : selected_rows()) {
         const SourcesModel::Row& r = sources->row(row);
-        const qsizetype index = job_ids_.indexOf(r.id);
-        if (job_running() && index >= 0 && !finished(r.state)) {
+        const int index = job_index_of(r);
+        if (index >= 0) {
             // A waiting row leaves the job's queue; a running one stays until it is cancelled.
-            if (r.state != SourcesModel::State::Waiting || !conversion_thread->drop_source(int(index)))
+            if (r.state != SourcesModel::State::Waiting || !conversion_thread->drop_source(index))
                 continue;
             job_ids_[index] = -1;
         }
@@ -958,16 +955,20 @@ void VideoConverterGUI::remove_selected_sources()
 
 void VideoConverterGUI::cancel_selected()
 {
-    if (!job_running())
-        return;
     for (int row : selected_rows()) {
         const SourcesModel::Row& r = sources->row(row);
-        const qsizetype index = job_ids_.indexOf(r.id);
-        if (index < 0 || finished(r.state) || r.state == SourcesModel::State::Waiting)
+        const int index = job_index_of(r);
+        if (index < 0 || r.state == SourcesModel::State::Waiting)
             continue;
         cancelled_ids_.insert(r.id);
-        conversion_thread->cancel_source(int(index));
+        conversion_thread->cancel_source(index);
     }
+}
+
+int VideoConverterGUI::job_index_of(const SourcesModel::Row& row) const
+{
+    const qsizetype index = job_ids_.indexOf(row.id);
+    return job_running() && index >= 0 && !finished(row.state) ? int(index) : -1;
 }
 
 int VideoConverterGUI::job_size() const { return int(job_ids_.size() - job_ids_.count(-1)); }

@@ -198,6 +198,8 @@ private:
     void say_not_opened(const QString& path, const QString& what);
     // The running job's sources that are still in the list.
     int job_size() const;
+    // The row's index in the running job while the job still has it to do, else -1.
+    int job_index_of(const SourcesModel::Row& row) const;
     void set_status(const QString& text);
     void show_batch_status();
     void show_batch_fraction();

@@ -31,7 +31,7 @@ void make(const QStringList& arguments)
 bool measure(const QString& name, const QString& source, const QString& quality, const QString& out)
 {
     QDir().mkpath(out);
-    const auto plan = make_plan(*probe_media(source, nullptr, std::chrono::seconds(30), true).probe, quality, source).plan;
+    const auto plan = make_plan(*probe_media(source, nullptr, std::chrono::seconds(30)).probe, quality, source).plan;
     if (!plan || !plan->projected_bytes || !convert_video(source, out, quality))
         return false;
     const QString written_path =

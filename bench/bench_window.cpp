@@ -95,7 +95,7 @@ int main(int argc, char* argv[])
     QWidget root;
     // Messages are answered at once: a Success box would otherwise wait for a click.
     mezzanine::DesktopHooks hooks = mezzanine::DesktopHooks::system();
-    hooks.show_message = [](QWidget*, const mezzanine::Message&) { return 0; };
+    hooks.show_message = [](QWidget*, const mezzanine::MessageBox&) { return 0; };
     mezzanine::VideoConverterGUI gui(&root, hooks);
     const QStringList arguments = QApplication::arguments();
     if (arguments.value(1) == QLatin1String("--convert")) {

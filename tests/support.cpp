@@ -1,6 +1,8 @@
 #include "support.h"
 
 #include "console.h"
+#include "converter.h"
+#include "job.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -117,30 +119,57 @@ QString WebServer::url(const QString& file_name) const
 
 ConsoleRecord::ConsoleRecord()
 {
-    auto lines = lines_;
-    mezzanine::set_console_sink([lines](bool is_error, const QString& line) {
-        std::lock_guard lock(lines->mutex);
-        (is_error ? lines->err : lines->out) << line;
-        // Keep the messages in the test log too: a failure is easier to read with them.
-        std::fprintf(stderr, "%s %s\n", is_error ? "[err]" : "[out]", line.toLocal8Bit().constData());
+    mezzanine::set_console_sink([report = said_.report()](bool is_error, const QString& line) {
+        report({is_error ? mezzanine::Level::Detail : mezzanine::Level::Note, line});
     });
 }
 
 ConsoleRecord::~ConsoleRecord() { mezzanine::set_console_sink({}); }
 
-QStringList ConsoleRecord::errors() const
+bool convert_saying(const Said& said, const QString& input, const QString& output_dir, const QString& quality_level)
+{
+    return mezzanine::convert_video(input, output_dir, quality_level, mezzanine::config::DEFAULT_VIDEO_CODEC,
+                                    mezzanine::config::DEFAULT_AUDIO_CODEC, mezzanine::config::OUTPUT_SUFFIX,
+                                    mezzanine::config::OUTPUT_PREFIX, mezzanine::config::DEFAULT_CONTAINER, nullptr,
+                                    said.report());
+}
+
+mezzanine::ProbeResult probe_saying(const Said& said, const QString& path)
+{
+    return mezzanine::probe_media(path, nullptr, std::chrono::milliseconds(mezzanine::config::PROBE_TIME_LIMIT_MS), said.report());
+}
+
+mezzanine::Report Said::report() const
+{
+    return [lines = lines_](const mezzanine::Message& message) {
+        const bool is_error = message.level != mezzanine::Level::Note;
+        const QString line = mezzanine::message_line(message);
+        std::lock_guard lock(lines->mutex);
+        (is_error ? lines->err : lines->out) << line;
+        // Keep the messages in the test log too: a failure is easier to read with them.
+        std::fprintf(stderr, "%s %s\n", is_error ? "[err]" : "[out]", line.toLocal8Bit().constData());
+    };
+}
+
+void Said::follow(const mezzanine::Job& job)
+{
+    QObject::connect(&job, &mezzanine::Job::message, &job, [report = report()](int, const mezzanine::Message& message) { report(message); },
+                     Qt::DirectConnection);
+}
+
+QStringList Said::errors() const
 {
     std::lock_guard lock(lines_->mutex);
     return lines_->err;
 }
 
-QStringList ConsoleRecord::output() const
+QStringList Said::output() const
 {
     std::lock_guard lock(lines_->mutex);
     return lines_->out;
 }
 
-int ConsoleRecord::count_errors_containing(const QString& text) const
+int Said::count_errors_containing(const QString& text) const
 {
     int count = 0;
     for (const QString& line : errors())

@@ -3,6 +3,10 @@
 // of the console messages.
 #pragma once
 
+#include "config.h"
+#include "probe.h"
+#include "report.h"
+
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -11,6 +15,10 @@
 
 #include <memory>
 #include <mutex>
+
+namespace mezzanine {
+class Job;
+}
 
 namespace testing_support {
 
@@ -50,11 +58,13 @@ private:
     int port_ = 0;
 };
 
-// Records print_out/print_err lines for as long as it lives.
-class ConsoleRecord {
+// Records what the core says, as the command line would print it: notes as output, the
+// rest as errors.
+class Said {
 public:
-    ConsoleRecord();
-    ~ConsoleRecord();
+    mezzanine::Report report() const;
+    // What a job says of every source.
+    void follow(const mezzanine::Job& job);
     QStringList errors() const;
     QStringList output() const;
     QString all_errors() const { return errors().join(QLatin1Char('\n')); }
@@ -68,6 +78,25 @@ private:
     };
     std::shared_ptr<Lines> lines_ = std::make_shared<Lines>();
 };
+
+// Records the lines the programs print on their console (print_note, print_warning, …) for
+// as long as it lives.
+class ConsoleRecord {
+public:
+    ConsoleRecord();
+    ~ConsoleRecord();
+    QStringList errors() const { return said_.errors(); }
+    QStringList output() const { return said_.output(); }
+    QString all_errors() const { return said_.all_errors(); }
+
+private:
+    Said said_;
+};
+
+// convert_video and probe_media as the program calls them, with what they say recorded.
+bool convert_saying(const Said& said, const QString& input, const QString& output_dir,
+                    const QString& quality_level = mezzanine::config::DEFAULT_QUALITY_LEVEL);
+mezzanine::ProbeResult probe_saying(const Said& said, const QString& path);
 
 // A stand-in encoder (for MEZZANINE_FAKE_SCRIPT) that logs a real ffmpeg run of its own,
 // writes nothing into the output and fails.

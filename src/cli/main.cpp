@@ -27,7 +27,7 @@ namespace {
 
 int usage_error(const QCommandLineParser& parser, const QString& message)
 {
-    print_err(QStringLiteral("Error: ") + message);
+    print_error(message);
     const QByteArray help = parser.helpText().toUtf8();
     std::fwrite(help.constData(), 1, static_cast<size_t>(help.size()), stderr);
     return 2;
@@ -128,6 +128,21 @@ QString signal_message(int signal_number)
     }
 }
 
+// One line per source that ran, by how it ended; nothing for a cancelled one.
+std::optional<Message> outcome_line(const Outcome& outcome)
+{
+    if (outcome.kind == Outcome::Kind::Failed)
+        return Message{Level::Error, outcome.cause};
+    if (outcome.kind == Outcome::Kind::Cancelled)
+        return std::nullopt;
+    if (outcome.already_compatible)
+        return Message{Level::Note, QStringLiteral("'%1' is already compatible with DaVinci Resolve.").arg(outcome.source)};
+    if (outcome.already_converted)
+        return Message{Level::Note, QStringLiteral("Already converted: '%1'").arg(outcome.output_path)};
+    const QString notes = outcome.notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(outcome.notes.join(QLatin1String("; ")));
+    return Message{Level::Note, QStringLiteral("Converted '%1' to '%2'%3").arg(outcome.source, outcome.output_path, notes)};
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -160,9 +175,9 @@ int main(int argc, char* argv[])
         parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version"))) {
         // The program's version, and the tools it will run.
-        print_out(QStringLiteral("mezzanine-cli %1").arg(QStringLiteral(MEZZANINE_VERSION)));
+        print_note(QStringLiteral("mezzanine-cli %1").arg(QStringLiteral(MEZZANINE_VERSION)));
         for (const QString& line : tool_version_lines())
-            print_out(line);
+            print_note(line);
         return 0;
     }
 
@@ -209,8 +224,7 @@ int main(int argc, char* argv[])
     };
     for (const QString& source : sources) {
         if (not_utf8.contains(source)) {
-            print_err(QStringLiteral("Error: The name '%1' is not valid UTF-8; rename the file to convert it.")
-                          .arg(escape_control_characters(source)));
+            print_error(QStringLiteral("The name '%1' is not valid UTF-8; rename the file to convert it.").arg(source));
             ++failed;
         } else if (!is_web_address(source) && QFileInfo(source).isDir()) {
             // A folder: the video files in it and below, in name order, each output in its
@@ -218,11 +232,11 @@ int main(int argc, char* argv[])
             // lies inside, is no source; every entry left out is said, and counts as failed.
             const FolderWalk found = walk_video_folder(source, {options.output_dir});
             for (const QString& problem : found.problems) {
-                print_err(QStringLiteral("Error: ") + problem);
+                print_error(problem);
                 ++failed;
             }
             if (found.files.isEmpty() && found.problems.isEmpty())
-                print_err(QStringLiteral("Warning: The folder '%1' holds no video files.").arg(escape_control_characters(source)));
+                print_warning(QStringLiteral("The folder '%1' holds no video files.").arg(source));
             for (const QString& file : found.files)
                 add(file, tree_below(source, file));
         } else {
@@ -247,13 +261,15 @@ int main(int argc, char* argv[])
                                                          : QString());
     });
     QObject::connect(&job, &Job::warning, &app, [&](int index, const QString& text) {
-        print_err(runnable.size() > 1 ? QStringLiteral("Warning: '%1': %2").arg(escape_control_characters(runnable.value(index)), text)
-                                      : QStringLiteral("Warning: ") + text);
+        print_warning(runnable.size() > 1 ? QStringLiteral("'%1': %2").arg(runnable.value(index), text) : text);
     });
+    QObject::connect(&job, &Job::message, &app, [](int, const Message& message) { print_message(message); });
     QObject::connect(&job, &Job::item_finished, &app, [&](int, const Outcome& outcome) {
         progress_line.clear();
+        if (const auto line = outcome_line(outcome))
+            print_message(*line);
         for (const QString& path : outcome.subtitle_paths)
-            print_out(QStringLiteral("Subtitles written to '%1'").arg(escape_control_characters(path)));
+            print_note(QStringLiteral("Subtitles written to '%1'").arg(path));
         switch (outcome.kind) {
         case Outcome::Kind::Converted:
             ++converted;
@@ -269,13 +285,10 @@ int main(int argc, char* argv[])
     QObject::connect(&job, &Job::finished, &app, [&] {
         const int signal_number = watcher.first_received() != 0 ? watcher.first_received() : output_gone ? SIGPIPE : 0;
         if (signal_number != 0)
-            print_err(signal_message(signal_number));
+            print_message({Level::Detail, signal_message(signal_number)});
         const QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.").arg(converted).arg(failed).arg(cancelled);
         // With standard output gone, the summary still reaches someone.
-        if (output_gone)
-            print_err(done);
-        else
-            print_out(done);
+        print_message({output_gone ? Level::Detail : Level::Note, done});
         if (output_gone && watcher.first_received() == 0)
             app.exit(128 + SIGHUP);
         else if (signal_number != 0)

@@ -1,6 +1,5 @@
 #include "converter.h"
 
-#include "console.h"
 #include "estimate.h"
 #include "naming.h"
 #include "utils.h"
@@ -25,20 +24,20 @@
 namespace mezzanine {
 namespace {
 
-// The encoder log's last ten lines, stripped, as the failure's details; printed too.
-QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log_path)
+// The encoder log's last ten lines, stripped, as the failure's details; said too.
+QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log_path, const Report& report)
 {
-    print_err(QStringLiteral("Error during FFmpeg conversion: ") + outcome.description);
+    say(report, Level::Detail, QStringLiteral("Error during FFmpeg conversion: ") + outcome.description);
     QString error;
     const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path, &error);
     if (!log) {
         if (!log_path.isEmpty())
-            print_err(QStringLiteral("Could not read FFmpeg log file: ") + error);
+            say(report, Level::Detail, QStringLiteral("Could not read FFmpeg log file: ") + error);
         return {};
     }
     if (log->trimmed().isEmpty())
         return {};
-    print_err(QStringLiteral("Check %1 for details.").arg(escape_control_characters(log_path)));
+    say(report, Level::Detail, QStringLiteral("Check %1 for details.").arg(log_path));
     QStringList tail;
     const QStringList lines = last_lines(*log, 10).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -47,9 +46,9 @@ QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log
             break;
         tail << lines[i].trimmed();
     }
-    print_err(QStringLiteral("Last 10 lines of FFmpeg log:"));
+    say(report, Level::Detail, QStringLiteral("Last 10 lines of FFmpeg log:"));
     for (const QString& line : tail)
-        print_err(line);
+        say(report, Level::Detail, line);
     return tail;
 }
 
@@ -65,7 +64,7 @@ bool holds_a_stream(const QString& path)
 {
     if (QFileInfo(path).size() == 0)
         return false;
-    const ProbeResult probed = probe_media(path, nullptr, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS), true);
+    const ProbeResult probed = probe_media(path, nullptr, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS));
     return probed.probe && chosen_video_stream(*probed.probe).has_value();
 }
 
@@ -539,8 +538,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     // The name the file will take when it is finished and checked: free now, taken only then.
     const QString intended = first_free_path(base);
     if (intended != base)
-        print_err(QStringLiteral("Warning: Output file '%1' already exists. Trying '%2'.")
-                      .arg(escape_control_characters(base), escape_control_characters(intended)));
+        say(request.report, Level::Warning, QStringLiteral("Output file '%1' already exists. Trying '%2'.").arg(base, intended));
     result.output_path = intended;
 
     // While ffmpeg writes, the file has a name of its own that nobody imports: a hidden
@@ -558,8 +556,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     if (!log_note.isEmpty())
         result.warnings << log_note;
 
-    print_out(QStringLiteral("Converting '%1' to '%2'")
-                  .arg(escape_control_characters(request.input_file_path), escape_control_characters(intended)));
+    say(request.report, Level::Note, QStringLiteral("Converting '%1' to '%2'").arg(request.input_file_path, intended));
 
     // -nostdin: ffmpeg never waits for a key. -y: the output is the file created above.
     // The progress blocks come on standard output, which nothing else writes to. The video
@@ -613,7 +610,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         for (qsizetype i = 0; i < plan.audio.size(); ++i)
             command << QStringLiteral("-c:a:%1").arg(i) << plan.audio[i].codec;
     } else {
-        print_err(QStringLiteral("Warning: No audio stream found or parsed. Output will be video-only."));
+        say(request.report, Level::Warning, QStringLiteral("No audio stream found or parsed. Output will be video-only."));
         command << QStringLiteral("-an");
     }
     // ffmpeg carries the container's tags but drops its creation time; the shooting date
@@ -664,7 +661,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     try {
         outcome = run_tool(command, options);
     } catch (const std::exception& error) {
-        print_err(QStringLiteral("An unexpected error occurred: ") + QString::fromLocal8Bit(error.what()));
+        say(request.report, Level::Detail, QStringLiteral("An unexpected error occurred: ") + QString::fromLocal8Bit(error.what()));
         outcome.status = ToolStatus::Failed;
         outcome.description = QString::fromLocal8Bit(error.what());
     }
@@ -680,7 +677,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
 
     if (outcome.status == ToolStatus::Completed) {
         // The result is checked: one probe of what was written.
-        const ProbeResult written = probe_media(work_path, request.stop, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS), true);
+        const ProbeResult written = probe_media(work_path, request.stop, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS));
         if (written.status == ToolStatus::Stopped) {
             // Stopped while checking: the file is whole, but unchecked.
             result.status = ToolStatus::Stopped;
@@ -731,8 +728,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         result.output_path = *finished;
         result.output_kept = true;
         if (*finished != intended)
-            print_err(QStringLiteral("Warning: Output file '%1' was taken meanwhile. Wrote '%2'.")
-                          .arg(escape_control_characters(intended), escape_control_characters(*finished)));
+            say(request.report, Level::Warning, QStringLiteral("Output file '%1' was taken meanwhile. Wrote '%2'.").arg(intended, *finished));
         rename_log(result, intended, *finished);
         result.subtitle_paths = finish_sidecars(sidecars, *finished, source_time, result.warnings);
         // Parts of other sizes were fitted into the first one's frame: said, with the sizes.
@@ -781,7 +777,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         break;
     case ToolStatus::Failed:
     case ToolStatus::TimedOut: {
-        result.details = report_ffmpeg_failure(outcome, result.log_path);
+        result.details = report_ffmpeg_failure(outcome, result.log_path, request.report);
         const auto log = result.log_path.isEmpty() ? std::nullopt : read_text_file(result.log_path);
         const QStringList trouble = result.output_kept ? QStringList() : decoder_errors(result.log_path);
         if (!trouble.isEmpty()) {
@@ -803,11 +799,11 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         break;
     case ToolStatus::Stopped:
         if (result.output_kept)
-            print_err(QStringLiteral("Warning: Conversion stopped. '%1' holds the first %2.").arg(result.output_path, held()));
+            say(request.report, Level::Warning, QStringLiteral("Conversion stopped. '%1' holds the first %2.").arg(result.output_path, held()));
         else if (partial_size > 0)
-            print_err(QStringLiteral("Warning: Conversion stopped. The partial file held no stream and was removed."));
+            say(request.report, Level::Warning, QStringLiteral("Conversion stopped. The partial file held no stream and was removed."));
         else
-            print_err(QStringLiteral("Warning: Conversion stopped before anything was written."));
+            say(request.report, Level::Warning, QStringLiteral("Conversion stopped before anything was written."));
         result.cause = QStringLiteral("Stopped.");
         break;
     }
@@ -816,14 +812,14 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
 
 bool convert_video(const QString& input_file_path, const QString& output_dir, const QString& quality_level,
                    const QString& video_codec, const QString& audio_codec, const QString& output_suffix,
-                   const QString& output_prefix, const QString& output_ext, const StopToken* stop)
+                   const QString& output_prefix, const QString& output_ext, const StopToken* stop, const Report& report)
 {
     prune_logs();
-    print_out(QStringLiteral("Analyzing input file: ") + input_file_path);
-    const ProbeResult probed = probe_media(input_file_path, stop);
+    say(report, Level::Note, QStringLiteral("Analyzing input file: ") + input_file_path);
+    const ProbeResult probed = probe_media(input_file_path, stop, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS), report);
     if (!probed.probe) {
         if (probed.status != ToolStatus::Stopped)
-            print_err(QStringLiteral("Error: ") + probed.cause);
+            say(report, Level::Error, probed.cause);
         return false;
     }
     ConversionRequest request;
@@ -836,13 +832,14 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
     request.output_prefix = output_prefix;
     request.output_ext = output_ext;
     request.stop = stop;
+    request.report = report;
     const ConversionResult result = convert_media(request, *probed.probe);
     for (const QString& warning : result.warnings)
-        print_err(QStringLiteral("Warning: ") + warning);
+        say(report, Level::Warning, warning);
     if (result.ready_already)
-        print_out(QStringLiteral("'%1' is already compatible with DaVinci Resolve.").arg(input_file_path));
+        say(report, Level::Note, QStringLiteral("'%1' is already compatible with DaVinci Resolve.").arg(input_file_path));
     if (result.status != ToolStatus::Completed && result.status != ToolStatus::Stopped)
-        print_err(QStringLiteral("Error: ") + result.cause);
+        say(report, Level::Error, result.cause);
     return result.status == ToolStatus::Completed;
 }
 

@@ -4,6 +4,7 @@
 #include "config.h"
 #include "plan.h"
 #include "probe.h"
+#include "report.h"
 #include "tool_runner.h"
 
 #include <QElapsedTimer>
@@ -41,6 +42,8 @@ struct ConversionRequest {
     std::chrono::milliseconds progress_time_limit{60'000};
     // The free space is watched while ffmpeg writes (off only to measure what it costs).
     bool watch_disk = true;
+    // What happens on the way: the output's name, a tool's failure in its own words.
+    Report report;
 };
 
 // What must stay free beside a projected output: a share of it for what the projection
@@ -121,13 +124,13 @@ QStringList write_missing_sidecars(const ConversionRequest& request, const Conve
 
 // Converts the source that `probe` describes. ffmpeg's progress comes through a pipe of its
 // own and its console output goes into a log of this conversion's own in the log directory,
-// so nothing is written in the working directory. Tool failures are explained on standard
-// error as they happen; the cause is the caller's to tell.
+// so nothing is written in the working directory. Tool failures are explained to the
+// request's report as they happen; the cause is the caller's to tell.
 ConversionResult convert_media(const ConversionRequest& request, const MediaProbe& probe);
 // The same, for a source whose plan is made already.
 ConversionResult convert_planned(const ConversionRequest& request, const ConversionPlan& plan);
 
-// Probes and converts in one call; every failure is explained on standard error. True when
+// Probes and converts in one call; every failure is explained to `report`. True when
 // ffmpeg finished with status 0. A stop requested through `stop` ends the running ffmpeg
 // (it finishes the file it wrote) and the call returns false.
 bool convert_video(const QString& input_file_path, const QString& output_dir,
@@ -136,6 +139,7 @@ bool convert_video(const QString& input_file_path, const QString& output_dir,
                    const QString& audio_codec = config::DEFAULT_AUDIO_CODEC,
                    const QString& output_suffix = config::OUTPUT_SUFFIX,
                    const QString& output_prefix = config::OUTPUT_PREFIX,
-                   const QString& output_ext = config::DEFAULT_CONTAINER, const StopToken* stop = nullptr);
+                   const QString& output_ext = config::DEFAULT_CONTAINER, const StopToken* stop = nullptr,
+                   const Report& report = {});
 
 }  // namespace mezzanine

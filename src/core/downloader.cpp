@@ -3,7 +3,6 @@
 #include "config.h"
 #include "converter.h"
 #include "estimate.h"
-#include "console.h"
 #include "naming.h"
 #include "tools.h"
 #include "utils.h"
@@ -167,12 +166,12 @@ QString complaint(const QStringList& lines)
 }
 
 // What a stopped or failed download leaves is kept; an empty directory of ours goes.
-void leave_work_dir(const QString& work_dir)
+void leave_work_dir(const QString& work_dir, const Report& report)
 {
     if (QDir(work_dir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         QDir().rmdir(work_dir);
     else
-        print_err(QStringLiteral("Warning: What was downloaded so far stays in '%1'.").arg(work_dir));
+        say(report, Level::Warning, QStringLiteral("What was downloaded so far stays in '%1'.").arg(work_dir));
 }
 
 // Said after a failed download's cause when yt-dlp could not make sense of the site (the
@@ -248,7 +247,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     const auto leave = [&] {
         lock.close();
         QFile::remove(lock.fileName());
-        leave_work_dir(work_path);
+        leave_work_dir(work_path, request.report);
     };
     // yt-dlp's output template: the folder's name taken as it stands, the extension its own.
     const QString fetched_template = escape_output_template(join_path(work_path, split_extension(DOWNLOAD_FILE_NAME).first))
@@ -336,8 +335,9 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
         break;
     case ToolStatus::Failed:
     case ToolStatus::TimedOut: {
-        print_err(QStringLiteral("Error running yt-dlp: ") + escape_control_characters(outcome.description));
-        print_err(QStringLiteral("yt-dlp Stderr: ") + without_final_line_break(outcome.stderr_text));
+        say(request.report, Level::Detail, QStringLiteral("Error running yt-dlp: ") + outcome.description);
+        say_lines(request.report, QStringLiteral("yt-dlp Stderr: "),
+                  without_final_line_break(outcome.stderr_text).split(QLatin1Char('\n')));
         const QStringList lines = without_final_line_break(outcome.stderr_text).split(QLatin1Char('\n'));
         if (outcome.stderr_text.contains(QLatin1String("No space left on device"))) {
             remove_work_dir();
@@ -360,7 +360,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
         QFile::remove(title_file);
         QFile::remove(playlist_file);
         QFile::remove(path_file);
-        print_err(QStringLiteral("Warning: Download stopped."));
+        say(request.report, Level::Warning, QStringLiteral("Download stopped."));
         leave();
         DownloadResult stopped = failure(QStringLiteral("Stopped."));
         stopped.status = ToolStatus::Stopped;
@@ -393,8 +393,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
             std::this_thread::sleep_for(request.retry_delay);
     }
     if (!found) {
-        print_err(QStringLiteral("Error: yt-dlp ended without naming a file it wrote in '%1'.")
-                      .arg(escape_control_characters(work_path)));
+        say(request.report, Level::Error, QStringLiteral("yt-dlp ended without naming a file it wrote in '%1'.").arg(work_path));
         leave();
         return failure(QStringLiteral("yt-dlp ended without writing a video file."));
     }
@@ -417,8 +416,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     }
     leave();
     if (target != base)
-        print_err(QStringLiteral("Warning: '%1' already exists. Downloaded to '%2'.")
-                      .arg(escape_control_characters(base), escape_control_characters(target)));
+        say(request.report, Level::Warning, QStringLiteral("'%1' already exists. Downloaded to '%2'.").arg(base, target));
 
     DownloadResult result;
     result.status = ToolStatus::Completed;
@@ -445,8 +443,8 @@ DownloadResult download_media(const DownloadRequest& request)
     try {
         return run_download(request, output_dir);
     } catch (const std::exception& error) {
-        print_err(QStringLiteral("An unexpected error occurred during download: ")
-                  + QString::fromLocal8Bit(error.what()));
+        say(request.report, Level::Detail,
+            QStringLiteral("An unexpected error occurred during download: ") + QString::fromLocal8Bit(error.what()));
         return failure(QStringLiteral("Download failed: %1.").arg(QString::fromLocal8Bit(error.what())));
     }
 }
@@ -479,9 +477,10 @@ QString safe_file_title(const QString& title)
 }
 
 std::optional<QString> download_video(const QString& url, const QString& output_dir,
-                                      const QString& cookies_from_browser, const StopToken* stop)
+                                      const QString& cookies_from_browser, const StopToken* stop, const Report& report)
 {
     DownloadRequest request;
+    request.report = report;
     request.url = url;
     request.output_dir = output_dir;
     request.cookies_from_browser = cookies_from_browser;
@@ -490,7 +489,7 @@ std::optional<QString> download_video(const QString& url, const QString& output_
     if (result.status == ToolStatus::Completed)
         return result.path;
     if (result.status != ToolStatus::Stopped)
-        print_err(QStringLiteral("Error: ") + result.cause);
+        say(report, Level::Error, result.cause);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 // Fetches the video behind a web address with yt-dlp.
 #pragma once
 
+#include "report.h"
 #include "tool_runner.h"
 
 #include <QString>
@@ -53,6 +54,8 @@ struct DownloadRequest {
     // The room the file needs is checked once its size is known, and the disk watched while
     // yt-dlp writes (off only to measure what it costs).
     bool watch_disk = true;
+    // What happens on the way: yt-dlp's failure in its own words, a name already taken.
+    Report report;
 };
 
 struct DownloadResult {
@@ -67,14 +70,14 @@ struct DownloadResult {
 // moves to the first free name after the video's title (with the container yt-dlp chose),
 // in one step that never replaces anything, so two downloads at once never share a file
 // and an earlier download is never reused. The room is checked once the size is known
-// and the disk watched while yt-dlp writes; a download stopped for room is removed. Tool failures are explained on standard error as they happen; the cause
-// is the caller's to tell.
+// and the disk watched while yt-dlp writes; a download stopped for room is removed. Tool failures are explained to the request's report as they happen;
+// the cause is the caller's to tell.
 DownloadResult download_media(const DownloadRequest& request);
 
-// The path of the downloaded file, or nothing; every failure is explained on standard error.
+// The path of the downloaded file, or nothing; every failure is explained to `report`.
 std::optional<QString> download_video(const QString& url, const QString& output_dir = QString(),
                                       const QString& cookies_from_browser = QString(),
-                                      const StopToken* stop = nullptr);
+                                      const StopToken* stop = nullptr, const Report& report = {});
 
 // yt-dlp reads "%" in its output template as the start of a field.
 QString escape_output_template(const QString& path);

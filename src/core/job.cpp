@@ -1,6 +1,5 @@
 #include "job.h"
 
-#include "console.h"
 #include "converter.h"
 #include "estimate.h"
 #include "naming.h"
@@ -255,7 +254,7 @@ ProbeResult Job::probe_source(const QString& source)
         if (auto probe = still_valid(*earlier, source))
             return ProbeResult{ToolStatus::Completed, std::move(probe), {}, {}};
     }
-    return probe_media(source, &stop_, options_.probe_time_limit, true);
+    return probe_media(source, &stop_, options_.probe_time_limit);
 }
 
 bool Job::enough_room_or_go_on()
@@ -385,19 +384,6 @@ void Job::run()
                     outcome.kind = Outcome::Kind::Failed;
                     outcome.cause = QString::fromLocal8Bit(error.what());
                 }
-                // One line per source, whatever its name holds.
-                if (outcome.kind == Outcome::Kind::Failed)
-                    print_err(QStringLiteral("Error: ") + escape_control_characters(outcome.cause));
-                else if (outcome.already_compatible)
-                    print_out(QStringLiteral("'%1' is already compatible with DaVinci Resolve.")
-                                  .arg(escape_control_characters(outcome.source)));
-                else if (outcome.already_converted)
-                    print_out(QStringLiteral("Already converted: '%1'").arg(escape_control_characters(outcome.output_path)));
-                else if (outcome.kind == Outcome::Kind::Converted)
-                    print_out(QStringLiteral("Converted '%1' to '%2'%3")
-                                  .arg(escape_control_characters(outcome.source), escape_control_characters(outcome.output_path),
-                                       outcome.notes.isEmpty() ? QString()
-                                                               : QStringLiteral(" (%1)").arg(outcome.notes.join(QLatin1String("; ")))));
             }
             mark_past_room(index);
             emit item_finished(index, outcome);
@@ -418,6 +404,7 @@ Outcome Job::run_item(int index)
     Outcome outcome;
     outcome.source = source_at(index);
     StopToken* const stop = stop_of(index);
+    const Report report = [this, index](const Message& said) { emit message(index, said); };
     const auto fail = [&outcome](QString cause, QStringList details = {}) {
         outcome.kind = Outcome::Kind::Failed;
         outcome.cause = std::move(cause);
@@ -455,7 +442,7 @@ Outcome Job::run_item(int index)
                                                   config::OUTPUT_PREFIX,
                                                   upload ? QStringLiteral(".mp4") : config::DEFAULT_CONTAINER);
         if (QFileInfo(done).isFile()) {
-            const ProbeResult earlier = probe_media(done, stop, options_.probe_time_limit, true);
+            const ProbeResult earlier = probe_media(done, stop, options_.probe_time_limit);
             if (earlier.probe && chosen_video_stream(*earlier.probe)) {
                 outcome.kind = Outcome::Kind::Converted;
                 outcome.output_path = done;
@@ -467,6 +454,7 @@ Outcome Job::run_item(int index)
                     ConversionRequest request;
                     request.input_file_path = outcome.source;
                     request.stop = stop;
+                    request.report = report;
                     request.progress_time_limit = options_.progress_time_limit;
                     outcome.subtitle_paths = write_missing_sidecars(request, *planned.plan, done, outcome.warnings);
                     for (const QString& warning : outcome.warnings)
@@ -478,12 +466,13 @@ Outcome Job::run_item(int index)
     }
     if (is_web_address(outcome.source)) {
         emit stage_changed(index, Stage::Downloading);
-        print_out(QStringLiteral("Downloading video: ") + escape_control_characters(outcome.source));
+        say(report, Level::Note, QStringLiteral("Downloading video: ") + outcome.source);
         DownloadRequest request;
         request.url = outcome.source;
         request.output_dir = output_dir;
         request.cookies_from_browser = options_.cookies_from_browser;
         request.stop = stop;
+        request.report = report;
         request.retry_delay = options_.download_retry_delay;
         request.on_progress = [this, index](const DownloadProgress& reported) {
             JobProgress progress;
@@ -506,7 +495,7 @@ Outcome Job::run_item(int index)
         return cancelled();
 
     emit stage_changed(index, Stage::Probing);
-    print_out(QStringLiteral("Analyzing input file: ") + escape_control_characters(input_path));
+    say(report, Level::Note, QStringLiteral("Analyzing input file: ") + input_path);
     std::optional<ProbeResult> ahead;
     if (input_path == outcome.source) {
         std::unique_lock lock(probes_mutex_);
@@ -514,7 +503,7 @@ Outcome Job::run_item(int index)
         if (probes_.contains(index))
             ahead = probes_.value(index);
     }
-    const ProbeResult probed = ahead ? *ahead : probe_media(input_path, stop, options_.probe_time_limit);
+    const ProbeResult probed = ahead ? *ahead : probe_media(input_path, stop, options_.probe_time_limit, report);
     if (probed.status == ToolStatus::Stopped)
         return cancelled();
     if (!probed.probe)
@@ -601,6 +590,7 @@ Outcome Job::run_item(int index)
         request.output_prefix.clear();
     request.quality_level = options_.quality_level;
     request.stop = stop;
+    request.report = report;
     request.progress_time_limit = options_.progress_time_limit;
     request.watch_disk = options_.watch_disk;
     request.free_space = [this, index, free_in](const QString& where) {

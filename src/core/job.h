@@ -8,6 +8,7 @@
 #include "downloader.h"
 #include "plan.h"
 #include "probe.h"
+#include "report.h"
 #include "tool_runner.h"
 
 #include <QElapsedTimer>
@@ -141,6 +142,9 @@ signals:
     // Something the user should know of how a source is converted ("variable frame rate:
     // written at a constant 30 fps"), as soon as it is known; the outcome repeats it.
     void warning(int index, const QString& text);
+    // What happens on the way, a line at a time: "Analyzing input file: …", "Converting
+    // 'a' to 'b'", a tool's failure in its own words. The outcome says how it ended.
+    void message(int index, const mezzanine::Message& message);
     // With confirm_total_room, before the first source: `done` of the `total` local
     // sources are probed for the room they need.
     void checking(int done, int total);

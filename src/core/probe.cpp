@@ -1,7 +1,6 @@
 #include "probe.h"
 #include "utils.h"
 
-#include "console.h"
 #include "naming.h"
 
 #include <QFileInfo>
@@ -30,10 +29,9 @@ EarlierProbe remembered(const MediaProbe& probe, const QString& path)
 
 namespace {
 
-void print_probe_stderr(const QStringList& lines)
+void say_probe_stderr(const Report& report, const QStringList& lines)
 {
-    if (!lines.isEmpty())
-        print_err(QStringLiteral("ffprobe Stderr: ") + lines.join(QLatin1Char('\n')));
+    say_lines(report, QStringLiteral("ffprobe Stderr: "), lines);
 }
 
 QJsonObject first_stream_of(const MediaProbe& probe, const QString& codec_type)
@@ -124,7 +122,7 @@ QStringList without_platform_notices(const QString& stderr_text)
 }
 
 ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds time_limit,
-                        bool quiet)
+                        const Report& report)
 {
     const QString media_path = media_path_argument(file_path);
     const QStringList command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
@@ -156,8 +154,7 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     result.details = without_platform_notices(outcome.stderr_text);
     switch (outcome.status) {
     case ToolStatus::Completed: {
-        if (!quiet)
-            print_probe_stderr(result.details);
+        say_probe_stderr(report, result.details);
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(outcome.stdout_text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -186,10 +183,8 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     case ToolStatus::Failed:
         break;
     }
-    if (!quiet) {
-        print_err(QStringLiteral("Error running ffprobe: ") + outcome.description);
-        print_probe_stderr(result.details);
-    }
+    say(report, Level::Detail, QStringLiteral("Error running ffprobe: ") + outcome.description);
+    say_probe_stderr(report, result.details);
     const QString said = complaint(result.details, media_path);
     result.cause = said.isEmpty() ? QStringLiteral("ffprobe could not read '%1'.").arg(file_path)
                                   : QStringLiteral("ffprobe could not read '%1': %2.").arg(file_path, said);
@@ -297,7 +292,7 @@ QJsonObject get_video_info(const MediaProbe& probe)
 
 QJsonObject get_audio_info(const MediaProbe& probe) { return first_stream_of(probe, QStringLiteral("audio")); }
 
-std::optional<double> get_video_duration(const MediaProbe& probe)
+std::optional<double> get_video_duration(const MediaProbe& probe, const Report& report)
 {
     const QJsonValue value = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration"));
     // ffprobe gives the number as text; one it does not know is left out or "N/A".
@@ -306,7 +301,7 @@ std::optional<double> get_video_duration(const MediaProbe& probe)
     const double seconds = text.toDouble(&ok);
     if (ok && std::isfinite(seconds))
         return seconds;
-    print_err(QStringLiteral("Error getting video duration: could not read '%1' as a number of seconds").arg(text));
+    say(report, Level::Detail, QStringLiteral("Error getting video duration: could not read '%1' as a number of seconds").arg(text));
     return std::nullopt;
 }
 

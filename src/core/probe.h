@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config.h"
+#include "report.h"
 #include "tool_runner.h"
 
 #include <QDateTime>
@@ -44,11 +45,10 @@ struct ProbeResult {
 
 // Runs ffprobe once on `file_path`. It can be stopped like any tool, and it is stopped
 // when it runs past `time_limit` (a pipe that never delivers data, for one). ffprobe's own
-// complaints are printed on standard error as they come; the cause is the caller's to tell.
-// `quiet` keeps ffprobe's complaints off standard error.
+// complaints go to `report`; the cause is the caller's to tell.
 ProbeResult probe_media(const QString& file_path, const StopToken* stop = nullptr,
                         std::chrono::milliseconds time_limit = std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS),
-                        bool quiet = false);
+                        const Report& report = {});
 
 // PNG, Motion JPEG, BMP, GIF, WebP, TIFF: codecs of pictures, which may be a still or video.
 bool is_image_codec(const QString& codec);
@@ -80,8 +80,8 @@ std::optional<double> stream_length(const QJsonObject& stream);
 // "streams" is empty when the file has no such stream.
 QJsonObject get_video_info(const MediaProbe& probe);
 QJsonObject get_audio_info(const MediaProbe& probe);
-// The container duration in seconds, or nothing (explained on standard error).
-std::optional<double> get_video_duration(const MediaProbe& probe);
+// The container duration in seconds, or nothing (explained to `report`).
+std::optional<double> get_video_duration(const MediaProbe& probe, const Report& report = {});
 
 // Lines of ffprobe's standard error without the platform notices ("mpp_soc",
 // "mpp_platform") that some builds print and that say nothing of the file.

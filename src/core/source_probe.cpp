@@ -87,7 +87,7 @@ void ProbeQueue::start_next()
                     return found;
                 }
                 // Quietly: the job says it again, in its own words, when the source's turn comes.
-                const ProbeResult result = probe_media(path, stop.get(), std::chrono::seconds(10), /*quiet=*/true);
+                const ProbeResult result = probe_media(path, stop.get(), std::chrono::seconds(10));
                 if (result.status == ToolStatus::Stopped)
                     return std::nullopt;
                 if (!result.probe)

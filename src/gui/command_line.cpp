@@ -41,7 +41,7 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
                                  QStringLiteral("Video files, folders of them, or http:// and https:// addresses."),
                                  QStringLiteral("[SOURCE...]"));
     const auto usage_error = [&parser](const QString& message) {
-        print_err(QStringLiteral("Error: ") + message);
+        print_error(message);
         write(stderr, help_of(parser));
         return 2;
     };

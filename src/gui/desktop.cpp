@@ -64,7 +64,7 @@ public:
     }
 };
 
-int show_message_box(QWidget* parent, const Message& message)
+int show_message_box(QWidget* parent, const MessageBox& message)
 {
     static DetailsMnemonic* const details_mnemonic = [] {
         auto* translator = new DetailsMnemonic(QCoreApplication::instance());
@@ -72,8 +72,8 @@ int show_message_box(QWidget* parent, const Message& message)
         return translator;
     }();
     Q_UNUSED(details_mnemonic);
-    const QMessageBox::Icon icon = message.kind == Message::Kind::Error      ? QMessageBox::Critical
-                                   : message.kind == Message::Kind::Question ? QMessageBox::Question
+    const QMessageBox::Icon icon = message.kind == MessageBox::Kind::Error      ? QMessageBox::Critical
+                                   : message.kind == MessageBox::Kind::Question ? QMessageBox::Question
                                                                              : QMessageBox::Information;
     QMessageBox box(icon, message.title, breakable(message.text), QMessageBox::NoButton, parent);
     // A long name wraps within the window rather than widening the box past it: the box

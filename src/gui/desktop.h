@@ -14,7 +14,7 @@ class QWidget;
 namespace mezzanine {
 
 // A message box as the window asks for one.
-struct Message {
+struct MessageBox {
     enum class Kind { Information, Error, Question };
     Kind kind = Kind::Information;
     QString title;
@@ -30,7 +30,7 @@ struct DesktopHooks {
     std::function<QStringList(QWidget* parent, const QString& start_dir)> open_files;
     std::function<QString(QWidget* parent, const QString& start_dir)> choose_directory;
     // The index of the button pressed; escape_button when the box was closed.
-    std::function<int(QWidget* parent, const Message& message)> show_message;
+    std::function<int(QWidget* parent, const MessageBox& message)> show_message;
     std::function<bool(const QUrl& url)> open_url;
     // Opens the file's folder in the file manager with the file selected where the file
     // manager can do that.

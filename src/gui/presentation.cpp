@@ -109,7 +109,7 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
     }
     const auto written = std::find_if(outcomes.cbegin(), outcomes.cend(), wrote);
     FinalMessage result;
-    Message& message = result.message;
+    MessageBox& message = result.message;
     const bool named = outcomes.size() > 1;
 
     if (!failed.isEmpty()) {
@@ -126,7 +126,7 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
             }
             return lines.join(QLatin1Char('\n'));
         };
-        message.kind = Message::Kind::Error;
+        message.kind = MessageBox::Kind::Error;
         message.title = QStringLiteral("Error");
         if (outcomes.size() == 1) {
             message.text = QStringLiteral("An error occurred: ") + failed.first().cause;
@@ -268,12 +268,12 @@ void VideoConverterGUI::convert()
     if (!add_url_from_entry())
         return;
     if (sources->size() == 0) {
-        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
+        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"),
                                      QStringLiteral("Please select a file or enter a URL."), {}, {}});
         return;
     }
     if (output_dir_.isEmpty()) {
-        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
+        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"),
                                      QStringLiteral("Please select an output directory."), {}, {}});
         return;
     }
@@ -283,7 +283,7 @@ void VideoConverterGUI::convert()
     for (int row : sources->unreadable_rows())
         unreadable << QStringLiteral("%1: %2").arg(shown_name(sources->row(row).source), sources->row(row).unreadable);
     if (rows.isEmpty()) {
-        hooks_.show_message(master, {Message::Kind::Information, QStringLiteral("Nothing to convert"),
+        hooks_.show_message(master, {MessageBox::Kind::Information, QStringLiteral("Nothing to convert"),
                                      unreadable.isEmpty() ? QStringLiteral("Every source in the list is converted already.")
                                                           : QStringLiteral("No source in the list is left to convert; these "
                                                                            "can't be read:\n")
@@ -362,8 +362,8 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
         finish_job();
     });
     connect(job, &Job::room_short, this, [this, job](qint64 needed, qint64 free) {
-        Message question;
-        question.kind = Message::Kind::Question;
+        MessageBox question;
+        question.kind = MessageBox::Kind::Question;
         question.title = QStringLiteral("Not enough space");
         question.text = QStringLiteral("The listed sources need about %1 in '%2', and %3 is free.\n\n"
                                        "Convert anyway? Each source that no longer fits then fails before it starts.")

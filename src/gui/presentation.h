@@ -34,7 +34,7 @@ QString batch_status(const BatchCounts& counts);
 
 // The message a job ends with, and what its buttons do.
 struct FinalMessage {
-    Message message;
+    MessageBox message;
     int open_folder_button = -1;  // the index of "Open Folder", when there is one
     QString folder;               // what it opens
 };

@@ -463,8 +463,8 @@ void VideoConverterGUI::open_or_say(const QUrl& url, const QString& what)
 
 void VideoConverterGUI::say_not_opened(const QString& path, const QString& what)
 {
-    Message message;
-    message.kind = Message::Kind::Information;
+    MessageBox message;
+    message.kind = MessageBox::Kind::Information;
     message.title = QStringLiteral("Could not open");
     message.text = QStringLiteral("No program on this desktop opened the %1:\n\n%2\n\n"
                                   "Copy the path to open it in a program of your choice.")
@@ -490,8 +490,7 @@ void VideoConverterGUI::set_appearance(bool dark)
     if (auto theme = load_theme(theme_file_, &error)) {
         *theme_ = std::move(*theme);
     } else {
-        print_err(QStringLiteral("Warning: Could not load colour theme '%1': %2. Using built-in colours.")
-                      .arg(theme_file_, error));
+        print_warning(QStringLiteral("Could not load colour theme '%1': %2. Using built-in colours.").arg(theme_file_, error));
         *theme_ = builtin_theme();
     }
     apply_theme();
@@ -688,8 +687,8 @@ bool VideoConverterGUI::make_output_dir_if_asked(const QString& dir)
 {
     if (QFileInfo(dir).isDir())
         return true;
-    Message question;
-    question.kind = Message::Kind::Question;
+    MessageBox question;
+    question.kind = MessageBox::Kind::Question;
     question.title = QStringLiteral("Make the folder?");
     question.text = QStringLiteral("The output directory '%1' does not exist. Make it?").arg(dir);
     question.buttons = QStringList{QStringLiteral("&Make Folder"), QStringLiteral("&Don't Make")};
@@ -697,7 +696,7 @@ bool VideoConverterGUI::make_output_dir_if_asked(const QString& dir)
     if (hooks_.show_message(master, question) != 0)
         return false;
     if (!QDir().mkpath(dir)) {
-        hooks_.show_message(master, {Message::Kind::Error, QStringLiteral("Error"),
+        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"),
                                      QStringLiteral("Could not create the folder '%1'.").arg(dir), {}, {}});
         return false;
     }
@@ -880,7 +879,7 @@ void VideoConverterGUI::show_selected_details()
     if (rows.size() != 1)
         return;
     const SourcesModel::Row& row = sources->row(rows.first());
-    Message message;
+    MessageBox message;
     message.title = QStringLiteral("Details");
     QStringList lines{QStringLiteral("Source: ") + row.source, QStringLiteral("State: ") + SourcesModel::state_text(row)};
     if (!row.facts.isEmpty())
@@ -1110,8 +1109,8 @@ bool VideoConverterGUI::may_close()
         return true;
     if (close_when_stopped_)
         return false;
-    Message question;
-    question.kind = Message::Kind::Question;
+    MessageBox question;
+    question.kind = MessageBox::Kind::Question;
     question.title = QStringLiteral("Quit");
     question.text = QStringLiteral("A conversion is running. Stop it and quit?\n\n"
                                    "What was converted so far stays in a valid file.");

@@ -117,6 +117,45 @@ private slots:
         QVERIFY(QFile::exists("out/local clip_DR_compatible_1.mov"));
     }
 
+    // A batch's lines, every one of them, in order: what each source's way through the
+    // program says on standard output and standard error.
+    void a_batchs_lines()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_clip(site.filePath("web.mp4"));
+        make_clip(work.file("silent.mp4"), {320, 240, 0.2, false});
+        make_clip(work.file("a b.mp4"));
+        WebServer server(site.path());
+        QDir().mkdir("out");
+        QFile("out/a b_DR_compatible.mov").open(QIODevice::WriteOnly);
+        const Run run = run_cli({"--jobs", "1", "--output-dir", "out", "silent.mp4", "missing.mp4", "a b.mp4",
+                                 server.url("web.mp4"), server.url("nothing.mp4")});
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out.split('\n'),
+                 (QStringList{"Analyzing input file: silent.mp4", "Converting 'silent.mp4' to 'out/silent_DR_compatible.mov'",
+                              "Converted 'silent.mp4' to 'out/silent_DR_compatible.mov'", "Analyzing input file: a b.mp4",
+                              "Converting 'a b.mp4' to 'out/a b_DR_compatible_1.mov'",
+                              "Converted 'a b.mp4' to 'out/a b_DR_compatible_1.mov'", "Downloading video: " + server.url("web.mp4"),
+                              "Analyzing input file: out/web.mp4", "Converting 'out/web.mp4' to 'out/web_DR_compatible.mov'",
+                              "Converted '" + server.url("web.mp4") + "' to 'out/web_DR_compatible.mov'",
+                              "Downloading video: " + server.url("nothing.mp4"), "Done: 3 converted, 2 failed, 0 cancelled.", ""}));
+        QStringList err = run.err.split('\n');
+        // yt-dlp's command names the download's own folder, which is new each run.
+        QCOMPARE(err.size(), 7);
+        QVERIFY2(err[3].startsWith("Error running yt-dlp: Command 'yt-dlp --ignore-config ")
+                     && err[3].endsWith(" -- " + server.url("nothing.mp4") + "' returned non-zero exit status 1."),
+                 qPrintable(err[3]));
+        err[3].clear();
+        QCOMPARE(err, (QStringList{"Warning: No audio stream found or parsed. Output will be video-only.",
+                                   "Error: Source 'missing.mp4' does not exist.",
+                                   "Warning: Output file 'out/a b_DR_compatible.mov' already exists. Trying 'out/a b_DR_compatible_1.mov'.",
+                                   "",
+                                   "yt-dlp Stderr: ERROR: [generic] Unable to download webpage: HTTP Error 404: File not found "
+                                   "(caused by <HTTPError 404: File not found>)",
+                                   "Error: Download failed: Unable to download webpage: HTTP Error 404: File not found.", ""}));
+    }
+
     void tools_named_by_the_environment_data()
     {
         QTest::addColumn<QString>("variable");

@@ -52,8 +52,8 @@ private slots:
         WorkingDirectory work;
         QDir().mkdir("out");
         make_clip(work.file("src.mp4"), {width, height, 0.5, true});
-        ConsoleRecord console;
-        QVERIFY(convert_video(work.file("src.mp4"), work.file("out"), quality));
+        Said said;
+        QVERIFY(convert_saying(said, work.file("src.mp4"), work.file("out"), quality));
         // The projection the room check uses is within 5% of what was written.
         const auto source = probe_media(work.file("src.mp4")).probe;
         const double projected = double(*make_plan(*source, quality, "src.mp4").plan->projected_bytes);
@@ -66,19 +66,19 @@ private slots:
         QCOMPARE(video.value("profile").toString(), profile);
         QCOMPARE(video.value("pix_fmt").toString(), pix_fmt);
         QCOMPARE(first_stream_of_type(streams, "audio").value("codec_name").toString(), QStringLiteral("pcm_s16le"));
-        QCOMPARE(console.output(),
+        QCOMPARE(said.output(),
                  (QStringList{"Analyzing input file: " + work.file("src.mp4"),
                               QStringLiteral("Converting '%1' to '%2'").arg(work.file("src.mp4"), work.file("out/src_DR_compatible.mov"))}));
-        QCOMPARE(console.errors(), QStringList());
+        QCOMPARE(said.errors(), QStringList());
     }
 
     void silent_source_gives_video_only()
     {
         WorkingDirectory work;
         make_clip(work.file("silent.mp4"), {320, 240, 0.2, false});
-        ConsoleRecord console;
-        QVERIFY(convert_video("silent.mp4", "."));
-        QCOMPARE(console.errors(), QStringList{"Warning: No audio stream found or parsed. Output will be video-only."});
+        Said said;
+        QVERIFY(convert_saying(said, "silent.mp4", "."));
+        QCOMPARE(said.errors(), QStringList{"Warning: No audio stream found or parsed. Output will be video-only."});
         const QJsonObject streams = probe_streams(work.file("recoded_silent_DR_compatible.mov"));
         QVERIFY(!first_stream_of_type(streams, "video").isEmpty());
         QVERIFY(first_stream_of_type(streams, "audio").isEmpty());
@@ -92,12 +92,12 @@ private slots:
         make_clip(work.file("in/a.mp4"));
         const QString base = "out/a_DR_compatible.mov";
         for (int run = 0; run < 3; ++run) {
-            ConsoleRecord console;
-            QVERIFY(convert_video("in/a.mp4", "out"));
+            Said said;
+            QVERIFY(convert_saying(said, "in/a.mp4", "out"));
             // Said once for each source, naming the name it takes.
-            QCOMPARE(console.count_errors_containing("Warning: Output file 'out/a_DR_compatible.mov' already exists."), run > 0 ? 1 : 0);
+            QCOMPARE(said.count_errors_containing("Warning: Output file 'out/a_DR_compatible.mov' already exists."), run > 0 ? 1 : 0);
             if (run == 2)
-                QCOMPARE(console.errors().last(),
+                QCOMPARE(said.errors().last(),
                          QStringLiteral("Warning: Output file '%1' already exists. Trying 'out/a_DR_compatible_2.mov'.").arg(base));
         }
         QCOMPARE(QDir("out").entryList(QDir::Files),
@@ -155,22 +155,19 @@ private slots:
             output_dir = "nowhere";
         }
         const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        ConsoleRecord console;
-        QVERIFY(!convert_video(source, output_dir));
+        Said said;
+        QVERIFY(!convert_saying(said, source, output_dir));
         qunsetenv("MEZZANINE_FAKE_SCRIPT");
-        bool said = false;
-        for (const QString& line : console.errors())
-            said = said || line.contains(message);
-        QVERIFY2(said, qPrintable(console.all_errors()));
+        QVERIFY2(said.count_errors_containing(message) > 0, qPrintable(said.all_errors()));
         if (kind == "tiny" || kind == "audio" || kind == "huge")
             QVERIFY(work.logs().isEmpty());  // refused before ffmpeg starts
         if (kind == "encoder fails") {
             // The .mov ffmpeg left holds nothing: it is not kept.
             QVERIFY(!QFile::exists(work.file("recoded_source_DR_compatible.mov")));
             QCOMPARE(work.logs().size(), 1);
-            QVERIFY(console.errors().contains("Check " + work.logs().first() + " for details."));
-            QVERIFY(console.errors().first().startsWith("Error during FFmpeg conversion: Command '"));
-            QCOMPARE(console.errors().last(),
+            QVERIFY(said.errors().contains("Check " + work.logs().first() + " for details."));
+            QVERIFY(said.errors().first().startsWith("Error during FFmpeg conversion: Command '"));
+            QCOMPARE(said.errors().last(),
                      "Error: Conversion failed. Check " + work.logs().first() + " for details.");
         }
         // Nothing else is added, nothing existing is touched.
@@ -239,11 +236,11 @@ private slots:
             QVERIFY(half.open(QIODevice::WriteOnly));
             half.write(whole.read(whole.size() / 2));
         }
-        ConsoleRecord console;
-        QVERIFY(!convert_video("source.mp4", "."));
+        Said said;
+        QVERIFY(!convert_saying(said, "source.mp4", "."));
         qunsetenv("MEZZANINE_FAKE_SCRIPT");
-        QVERIFY2(console.errors().last().contains(message), qPrintable(console.all_errors()));
-        QVERIFY(console.errors().last().endsWith(" '" + QStringLiteral("./recoded_source_DR_compatible.incomplete.mov") + "' is kept."));
+        QVERIFY2(said.errors().last().contains(message), qPrintable(said.all_errors()));
+        QVERIFY(said.errors().last().endsWith(" '" + QStringLiteral("./recoded_source_DR_compatible.incomplete.mov") + "' is kept."));
         QVERIFY(QFile::exists("recoded_source_DR_compatible.incomplete.mov"));
         QVERIFY(!QFile::exists("recoded_source_DR_compatible.mov"));
     }
@@ -281,8 +278,8 @@ private slots:
             make_media({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-vf", "scale=321:241",
                         "-c:v", "ffv1", "-pix_fmt", "yuv444p", source});
         }
-        ConsoleRecord console;
-        QVERIFY2(convert_video(source, "."), qPrintable(console.all_errors()));
+        Said said;
+        QVERIFY2(convert_saying(said, source, "."), qPrintable(said.all_errors()));
         const QJsonObject streams = probe_streams("recoded_source_DR_compatible.mov");
         const QJsonArray all = streams.value("streams").toArray();
         const QJsonObject picture = first_stream_of_type(streams, "video");
@@ -295,7 +292,7 @@ private slots:
         } else if (kind == "odd") {
             QCOMPARE(picture.value("width").toInt(), 320);
             QCOMPARE(picture.value("height").toInt(), 240);
-            QVERIFY(console.errors().contains(
+            QVERIFY(said.errors().contains(
                 "Warning: The video is 321×241; the output is 320×240, since 4:2:2 needs an even size."));
         } else {
             QCOMPARE(all.size(), 1);
@@ -343,13 +340,13 @@ private slots:
         WorkingDirectory work;
         make_long_clip(work.file("long.mpg"), 10);
         if (mount_tmpfs(work.file("small"), 40)) {
-            ConsoleRecord console;
-            QVERIFY(!convert_video("long.mpg", "small", "high"));
+            Said said;
+            QVERIFY(!convert_saying(said, "long.mpg", "small", "high"));
             QProcess::execute("umount", {work.file("small")});
             QVERIFY2(QRegularExpression("^Error: Not enough space in 'small': about \\d+ MB needed, \\d+ MB free\\.$")
-                         .match(console.errors().last())
+                         .match(said.errors().last())
                          .hasMatch(),
-                     qPrintable(console.all_errors()));
+                     qPrintable(said.all_errors()));
             QVERIFY(work.logs().isEmpty());  // ffmpeg never started
         } else {
             qWarning("tmpfs cannot be mounted here; the room check is covered by the job's injected figure");
@@ -358,10 +355,10 @@ private slots:
         make_clip(work.file("clip.mp4"), {640, 360, 4.0, true});
         qputenv("MEZZANINE_FAKE_SCRIPT",
                 R"(ffmpeg -t 0.5 "$@"; echo 'av_interleaved_write_frame(): No space left on device' >&2; exit 1)");
-        ConsoleRecord console;
-        QVERIFY(!convert_video("clip.mp4", "."));
+        Said said;
+        QVERIFY(!convert_saying(said, "clip.mp4", "."));
         qunsetenv("MEZZANINE_FAKE_SCRIPT");
-        QCOMPARE(console.errors().last(),
+        QCOMPARE(said.errors().last(),
                  QStringLiteral("Error: No space left on device in '.'. What was converted until then is kept in "
                                 "'./recoded_clip_DR_compatible.incomplete.mov'."));
         QVERIFY(QFileInfo("recoded_clip_DR_compatible.incomplete.mov").size() > 0);
@@ -382,14 +379,14 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             stop.request_stop();
         });
-        ConsoleRecord console;
+        Said said;
         const bool converted = convert_video("long.mpg", ".", "medium", config::DEFAULT_VIDEO_CODEC,
                                              config::DEFAULT_AUDIO_CODEC, config::OUTPUT_SUFFIX,
-                                             config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, &stop);
+                                             config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, &stop, said.report());
         stopper.join();
         QVERIFY(!converted);
         QVERIFY2(QRegularExpression(R"(^Warning: Conversion stopped\. '\./recoded_long_DR_compatible\.incomplete\.mov' holds the first \d+\.\d s\.$)")
-                     .match(console.errors().last()).hasMatch(), qPrintable(console.all_errors()));
+                     .match(said.errors().last()).hasMatch(), qPrintable(said.all_errors()));
         const QJsonObject video = first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video");
         QCOMPARE(video.value("codec_name").toString(), QStringLiteral("dnxhd"));
         QCOMPARE(QDir(".").entryList({"*.mov", ".*.part"}, QDir::Files | QDir::Hidden),
@@ -397,7 +394,7 @@ private slots:
         // Converting again takes the clean name.
         QFile::remove("long.mpg");
         make_clip(work.file("long.mpg"), {320, 240, 0.2, false});
-        QVERIFY(convert_video("long.mpg", "."));
+        QVERIFY(convert_saying(said, "long.mpg", "."));
         QVERIFY(QFile::exists("recoded_long_DR_compatible.mov"));
     }
 
@@ -414,7 +411,6 @@ private slots:
         request.output_dir = "small";
         request.quality_level = "high";
         request.free_space = [](const QString&) { return qint64(100'000'000'000); };
-        ConsoleRecord console;
         const ConversionResult result = convert_media(request, *probe_media("long.mpg").probe);
         const qint64 left = QStorageInfo(work.file("small")).bytesAvailable();
         const QJsonObject video = first_stream_of_type(probe_streams("small/long_DR_compatible.incomplete.mov"), "video");
@@ -457,13 +453,13 @@ private slots:
         blocker.close();
         const QByteArray data_home = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", work.file("not-a-directory").toLocal8Bit());
-        ConsoleRecord console;
-        const bool converted = convert_video("clip.mp4", ".");
+        Said said;
+        const bool converted = convert_saying(said, "clip.mp4", ".");
         qputenv("XDG_DATA_HOME", data_home);
         QVERIFY(converted);
-        QVERIFY2(console.errors().last().startsWith("Warning: the log directory '" + work.file("not-a-directory")
+        QVERIFY2(said.errors().last().startsWith("Warning: the log directory '" + work.file("not-a-directory")
                                                     + "/mezzanine/logs' cannot be written; this conversion's log is '"),
-                 qPrintable(console.all_errors()));
+                 qPrintable(said.all_errors()));
     }
 };
 

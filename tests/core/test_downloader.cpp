@@ -53,7 +53,6 @@ private slots:
     {
         WorkingDirectory work;
         QDir().mkdir("out");
-        ConsoleRecord console;
         const auto first = download_video(server_->url("clip.mp4"), "out", "none");
         QCOMPARE(first, std::optional<QString>("out/clip.mp4"));
         QCOMPARE(first_stream_of_type(probe_streams(*first), "video").value("width").toInt(), 320);
@@ -83,10 +82,10 @@ private slots:
     void address_that_looks_like_an_option()
     {
         WorkingDirectory work;
-        ConsoleRecord console;
-        QVERIFY(!download_video("--exec=touch pwned", work.path()));
-        QVERIFY(console.errors().value(0).startsWith("Error running yt-dlp: Command 'yt-dlp "));
-        QVERIFY(console.errors().value(1).startsWith("yt-dlp Stderr: "));
+        Said said;
+        QVERIFY(!download_video("--exec=touch pwned", work.path(), QString(), nullptr, said.report()));
+        QVERIFY(said.errors().value(0).startsWith("Error running yt-dlp: Command 'yt-dlp "));
+        QVERIFY(said.errors().value(1).startsWith("yt-dlp Stderr: "));
         QVERIFY(!QFile::exists(work.file("pwned")));
     }
 
@@ -110,9 +109,9 @@ private slots:
         QFETCH(QString, cookies);
         QFETCH(QString, message);
         WorkingDirectory work;
-        ConsoleRecord console;
-        QVERIFY(!download_video(server_->url(url), output_dir, cookies));
-        QVERIFY2(console.errors().value(0).startsWith(message), qPrintable(console.all_errors()));
+        Said said;
+        QVERIFY(!download_video(server_->url(url), output_dir, cookies, nullptr, said.report()));
+        QVERIFY2(said.errors().value(0).startsWith(message), qPrintable(said.all_errors()));
         QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
@@ -139,9 +138,9 @@ private slots:
     {
         WorkingDirectory work;
         PathFront path(work.path(), true);
-        ConsoleRecord console;
-        QVERIFY(!download_video("https://example.invalid/v", "."));
-        QCOMPARE(console.errors(),
+        Said said;
+        QVERIFY(!download_video("https://example.invalid/v", ".", QString(), nullptr, said.report()));
+        QCOMPARE(said.errors(),
                  QStringList{"Error: yt-dlp not found. Please ensure yt-dlp is installed and in your PATH."});
     }
 
@@ -150,16 +149,17 @@ private slots:
         WorkingDirectory work;
         write_script(work.path(), "yt-dlp", "exit 0");
         PathFront path(work.path());
-        ConsoleRecord console;
+        Said said;
         DownloadRequest request;
         request.url = "https://example.invalid/v";
         request.output_dir = ".";
         request.retry_delay = std::chrono::milliseconds(10);
+        request.report = said.report();
         const DownloadResult result = download_media(request);
         QCOMPARE(result.status, ToolStatus::Failed);
         QCOMPARE(result.cause, QStringLiteral("yt-dlp ended without writing a video file."));
-        QCOMPARE(console.errors().size(), 1);
-        QVERIFY(console.errors()[0].startsWith("Error: yt-dlp ended without naming a file it wrote in '" + work.path() + "/.mezzanine-download-"));
+        QCOMPARE(said.errors().size(), 1);
+        QVERIFY(said.errors()[0].startsWith("Error: yt-dlp ended without naming a file it wrote in '" + work.path() + "/.mezzanine-download-"));
         QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"yt-dlp"});
     }
 

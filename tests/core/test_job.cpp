@@ -84,7 +84,6 @@ private slots:
         make_clip(work.file("c.mp4"), {320, 240, 0.3, false});
         QDir().mkdir("out");
         qputenv("MEZZANINE_PROBE_LOG", work.file("probes.txt").toLocal8Bit());
-        ConsoleRecord console;
         JobOptions options;
         options.output_dir = work.file("out");
         options.parallel = 1;
@@ -100,7 +99,6 @@ private slots:
         QCOMPARE(record.outcomes[2].output_path, work.file("out/c_DR_compatible.mov"));
         QCOMPARE(record.outcomes[1].cause, QStringLiteral("Source '%1' does not exist.").arg(work.file("b.mp4")));
         QVERIFY(record.outcomes[1].log_path.isEmpty());
-        QVERIFY(console.errors().contains(QStringLiteral("Error: Source '%1' does not exist.").arg(work.file("b.mp4"))));
         QCOMPARE(probe_runs(work.file("probes.txt")), 2);
 
         // Progress starts at 0 of a known length and ends full.

@@ -134,8 +134,8 @@ private slots:
                                      source});
         }
 
-        ConsoleRecord console;
-        QVERIFY2(convert_video(source, "out", quality), qPrintable(console.all_errors()));
+        Said said;
+        QVERIFY2(convert_saying(said, source, "out", quality), qPrintable(said.all_errors()));
         const QString output = work.file("out/" + QFileInfo(source).completeBaseName() + "_DR_compatible.mov");
         const ProbeResult written = probe_media(output);
         QVERIFY(written.probe);
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(QStringLiteral("%1x%2").arg(video.value("width").toInt()).arg(video.value("height").toInt()), size);
         // Upright as written: no turn left for the player to make.
         QCOMPARE(display_rotation(video), 0);
-        const QStringList warnings = console.errors().filter(QRegularExpression("^Warning: (?!No audio)"));
+        const QStringList warnings = said.errors().filter(QRegularExpression("^Warning: (?!No audio)"));
         QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{"Warning: " + warning});
 
         const QList<QJsonObject> audio = audio_streams(*written.probe);

@@ -25,8 +25,8 @@ private slots:
         WorkingDirectory work;
         make_clip(work.file("clip.mp4"), {640, 360, 1.0, true});
         make_clip(work.file("silent.mp4"), {320, 240, 0.2, false});
-        ConsoleRecord console;
-        const ProbeResult result = probe_media(work.file("clip.mp4"));
+        Said said;
+        const ProbeResult result = probe_saying(said, work.file("clip.mp4"));
         QCOMPARE(result.status, ToolStatus::Completed);
         const QJsonObject stream = get_video_info(*result.probe).value("streams").toArray().first().toObject();
         QCOMPARE(stream.value("width").toInt(), 640);
@@ -37,7 +37,7 @@ private slots:
 
         const ProbeResult silent = probe_media(work.file("silent.mp4"));
         QVERIFY(get_audio_info(*silent.probe).value("streams").toArray().isEmpty());
-        QCOMPARE(console.errors(), QStringList());
+        QCOMPARE(said.errors(), QStringList());
     }
 
     // Names that could be read as options or protocols, and names beyond ASCII.
@@ -59,10 +59,10 @@ private slots:
         // Relative, as a user in that directory would type it.
         QVERIFY(probe_media(name).probe);
         QDir().mkdir("out");
-        ConsoleRecord console;
-        QVERIFY(convert_video(name, "out"));
+        Said said;
+        QVERIFY(convert_saying(said, name, "out"));
         const QString output = "out/" + split_extension(name).first + "_DR_compatible.mov";
-        QCOMPARE(console.output().last(), QStringLiteral("Converting '%1' to '%2'").arg(name, output));
+        QCOMPARE(said.output().last(), QStringLiteral("Converting '%1' to '%2'").arg(name, output));
         QCOMPARE(first_stream_of_type(probe_streams(output), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
     }
@@ -74,15 +74,15 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("just some text\n");
         text.close();
-        ConsoleRecord console;
-        const ProbeResult result = probe_media(work.file("notes.mp4"));
+        Said said;
+        const ProbeResult result = probe_saying(said, work.file("notes.mp4"));
         QCOMPARE(result.status, ToolStatus::Failed);
         QVERIFY(!result.probe);
         QCOMPARE(result.cause, QStringLiteral("ffprobe could not read '%1': Invalid data found when processing input.")
                                    .arg(work.file("notes.mp4")));
-        QVERIFY(console.errors().value(0).startsWith("Error running ffprobe: Command '"));
-        QVERIFY(console.errors().value(0).contains("returned non-zero exit status 1."));
-        QVERIFY(console.errors().value(1).startsWith("ffprobe Stderr: "));
+        QVERIFY(said.errors().value(0).startsWith("Error running ffprobe: Command '"));
+        QVERIFY(said.errors().value(0).contains("returned non-zero exit status 1."));
+        QVERIFY(said.errors().value(1).startsWith("ffprobe Stderr: "));
     }
 
     // A fake ffprobe for what the real one will not print: platform notices, "N/A",
@@ -96,7 +96,7 @@ private slots:
             << QStringList();
         QTest::newRow("notices filtered from other lines")
             << QStringLiteral("printf 'mpp_soc a\\nreal warning\\nmore\\n' >&2; echo '{\"streams\":[]}'")
-            << QStringList{"ffprobe Stderr: real warning\nmore"};
+            << QStringList{"ffprobe Stderr: real warning", "more"};
     }
 
     void fake_prober_outputs()
@@ -105,18 +105,18 @@ private slots:
         QFETCH(QStringList, expected_errors);
         WorkingDirectory work;
         qputenv("MEZZANINE_FAKE_SCRIPT", script.toUtf8());
-        ConsoleRecord console;
-        QVERIFY(probe_media(work.file("any.mp4")).probe);
-        QCOMPARE(console.errors(), expected_errors);
+        Said said;
+        QVERIFY(probe_saying(said, work.file("any.mp4")).probe);
+        QCOMPARE(said.errors(), expected_errors);
     }
 
     void duration_not_a_number()
     {
         qputenv("MEZZANINE_FAKE_SCRIPT", R"(echo '{"streams":[],"format":{"duration":"N/A"}}')");
-        ConsoleRecord console;
-        const ProbeResult result = probe_media("clip.mp4");
-        QVERIFY(!get_video_duration(*result.probe));
-        QCOMPARE(console.errors(),
+        Said said;
+        const ProbeResult result = probe_saying(said, "clip.mp4");
+        QVERIFY(!get_video_duration(*result.probe, said.report()));
+        QCOMPARE(said.errors(),
                  QStringList{"Error getting video duration: could not read 'N/A' as a number of seconds"});
         qputenv("MEZZANINE_FAKE_SCRIPT", R"(echo '{"streams":[],"format":{"duration":"0.000000"}}')");
         QCOMPARE(get_video_duration(*probe_media("clip.mp4").probe), std::optional<double>(0.0));

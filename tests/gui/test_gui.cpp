@@ -40,7 +40,7 @@ namespace {
 // or two buttons (the details button among them) on one key. Checked after every test.
 QStringList mnemonic_problems;
 
-void check_mnemonics(const Message& message)
+void check_mnemonics(const MessageBox& message)
 {
     QSet<QChar> keys;
     QStringList labels = message.buttons.isEmpty() ? QStringList{"&OK"} : message.buttons;
@@ -65,7 +65,7 @@ struct FakeDesktop {
     QList<QStringList> file_answers;
     QStringList directory_answers;
     QList<int> message_answers;  // the button pressed; 0 (the default) when none is queued
-    QList<Message> messages;
+    QList<MessageBox> messages;
     QList<QUrl> opened;
     QStringList shown_in_folder;
     QStringList start_dirs;  // where each chooser opened
@@ -84,7 +84,7 @@ struct FakeDesktop {
             start_dirs << start;
             return directory_answers.isEmpty() ? QString() : directory_answers.takeFirst();
         };
-        h.show_message = [this](QWidget*, const Message& message) {
+        h.show_message = [this](QWidget*, const MessageBox& message) {
             check_mnemonics(message);
             messages << message;
             if (while_message_shown)
@@ -356,7 +356,7 @@ private slots:
         QTest::keyClicks(w.gui.url_entry, "https://example.invalid/v");
         w.desktop.message_answers << 1;
         QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        const Message asked = w.desktop.messages.last();
+        const MessageBox asked = w.desktop.messages.last();
         QCOMPARE(asked.text, "The output directory '" + w.work.file("new/out") + "' does not exist. Make it?");
         QCOMPARE(asked.buttons, (QStringList{"&Make Folder", "&Don't Make"}));
         QCOMPARE(asked.escape_button, 1);
@@ -619,9 +619,9 @@ private slots:
         QVERIFY(w.row(0).startsWith("failed → Download failed: "));
         QVERIFY(bar_empty(w.gui.progress));
         QCOMPARE(w.desktop.messages.size(), 1);
-        const Message& message = w.desktop.messages[0];
+        const MessageBox& message = w.desktop.messages[0];
         QCOMPARE(message.title, QStringLiteral("Error"));
-        QCOMPARE(message.kind, Message::Kind::Error);
+        QCOMPARE(message.kind, MessageBox::Kind::Error);
         QCOMPARE(message.text, "An error occurred: " + w.gui.status().mid(7));
         QVERIFY(message.details.contains("ERROR: "));  // yt-dlp's own lines
         QVERIFY(!message.text.contains("received signal") && !message.details.contains("received signal"));
@@ -786,7 +786,7 @@ private slots:
         w.desktop.message_answers << 1;  // "Keep Converting"
         QTest::keyClick(&w.root, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(w.desktop.messages.size(), 1);
-        QCOMPARE(w.desktop.messages[0].kind, Message::Kind::Question);
+        QCOMPARE(w.desktop.messages[0].kind, MessageBox::Kind::Question);
         QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&Stop and Quit", "&Keep Converting"}));
         QCOMPARE(w.desktop.messages[0].escape_button, 1);
         QVERIFY(w.root.isVisible());
@@ -905,7 +905,7 @@ private slots:
         QTest::mouseClick(gui.convert_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
         QCOMPARE(desktop.messages.size(), 1);
-        QCOMPARE(desktop.messages[0].kind, Message::Kind::Question);
+        QCOMPARE(desktop.messages[0].kind, MessageBox::Kind::Question);
         QVERIFY2(QRegularExpression(QStringLiteral("^The listed sources need about \\d+ MB in '%1', and \\d+ MB is free\\.")
                                         .arg(QRegularExpression::escape(work.path())))
                      .match(desktop.messages[0].text)
@@ -940,7 +940,7 @@ private slots:
         w.desktop.message_answers << 1;  // "Keep Converting"
         QVERIFY(!w.root.close());
         QCOMPARE(w.desktop.messages.size(), 2);
-        QCOMPARE(w.desktop.messages[0].kind, Message::Kind::Question);
+        QCOMPARE(w.desktop.messages[0].kind, MessageBox::Kind::Question);
         QCOMPARE(w.desktop.messages[1].title, QStringLiteral("Success"));
     }
 
@@ -1430,7 +1430,7 @@ private slots:
         QWidget root;
         root.show();
         const DesktopHooks hooks = DesktopHooks::system();
-        Message message{Message::Kind::Question, "Question", "A question", details, buttons, safe};
+        MessageBox message{MessageBox::Kind::Question, "Question", "A question", details, buttons, safe};
         for (const bool by_close : {false, true}) {
             QStringList labels;
             QTimer::singleShot(0, [&] {

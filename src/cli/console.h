@@ -1,6 +1,9 @@
-// The console: progress notes on standard output, errors and warnings on standard error,
-// one whole line at a time from any thread.
+// The console of the programs: progress notes on standard output, errors and warnings on
+// standard error, one whole line at a time from any thread. Every line goes out with its
+// control characters escaped, so that no name can move the cursor or end a line early.
 #pragma once
+
+#include "report.h"
 
 #include <QString>
 
@@ -8,8 +11,13 @@
 
 namespace mezzanine {
 
-void print_out(const QString& line);
-void print_err(const QString& line);
+// The line a message makes: "Warning: " or "Error: " before it by its level, escaped.
+QString message_line(const Message& message);
+// Notes on standard output, the rest on standard error.
+void print_message(const Message& message);
+inline void print_note(const QString& text) { print_message({Level::Note, text}); }
+inline void print_warning(const QString& text) { print_message({Level::Warning, text}); }
+inline void print_error(const QString& text) { print_message({Level::Error, text}); }
 
 // A sink replaces both streams: a front end that draws on the terminal itself, or a test
 // that reads what was said. It is called under the console's lock.

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "utils.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -52,8 +54,22 @@ bool output_lost()
     return lost;
 }
 
-void print_out(const QString& line) { print_line(false, line); }
-void print_err(const QString& line) { print_line(true, line); }
+QString message_line(const Message& message)
+{
+    const QString text = escape_control_characters(message.text);
+    switch (message.level) {
+    case Level::Warning:
+        return QStringLiteral("Warning: ") + text;
+    case Level::Error:
+        return QStringLiteral("Error: ") + text;
+    case Level::Note:
+    case Level::Detail:
+        break;
+    }
+    return text;
+}
+
+void print_message(const Message& message) { print_line(message.level != Level::Note, message_line(message)); }
 
 void set_console_sink(ConsoleSink sink)
 {

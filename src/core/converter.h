@@ -3,6 +3,7 @@
 
 #include "config.h"
 #include "plan.h"
+#include "output_files.h"
 #include "probe.h"
 #include "report.h"
 #include "tool_runner.h"
@@ -46,64 +47,24 @@ struct ConversionRequest {
     Report report;
 };
 
-// What must stay free beside a projected output: a share of it for what the projection
-// cannot know (the container's index, a longer sound track), and a fixed reserve so that
-// the disk is never filled to the last byte. For several outputs in one directory, the
-// reserve counts once: room_needed(sum of their projections).
-qint64 room_needed(qint64 projected_bytes);
-
-// The free space of a folder that a tool writes into, looked at no more than ten times a
-// second (one statfs each, which keeps up with a tool that writes a hundred megabytes a
-// second). The disk counts as nearly full when it has less than the reserve plus what the
-// tool writes in half a second left: room for the tool to finish its file when stopped.
-class DiskWatch {
-public:
-    explicit DiskWatch(QString dir) : dir_(std::move(dir)) {}
-    bool nearly_full();
-    // The free space at the last look; -1 before it, or where it cannot be told.
-    qint64 free() const { return last_free_; }
-    // Whether this call is one that looks (the first, then each tenth of a second).
-    bool time_to_look();
-
-private:
-    QString dir_;
-    QElapsedTimer since_look_;
-    qint64 last_free_ = -1;
-    double write_rate_ = 0;  // bytes a second, as the free space fell
+// The suffix and extension of a target's output: "_DR_compatible" and ".mov" for Resolve,
+// "_upload" and ".mp4" for upload.
+struct OutputForm {
+    QString suffix;
+    QString ext;
 };
+OutputForm output_form(Target target);
 
-// "Output directory 'x' does not exist or is not a directory." or "... is not writable.";
-// nothing when files can be written there.
-std::optional<QString> output_dir_problem(const QString& output_dir);
-
-// Before a run: of the logs this program wrote, those older than 30 days go, and of the
-// rest only the newest 500 stay.
-void prune_logs();
-// Whether a log's name is one that a conversion gives its log ("clip_DR_compatible.log").
-bool is_conversion_log_name(const QString& name);
-
-// Work files in `dir` whose writer is gone (a run that was killed): a hidden ".part" that
-// plays is renamed to its ".incomplete" name, one that does not is removed, and so are the
-// partial files of a download. What was done, in sentences for the user.
-QStringList recover_stale_work_files(const QString& dir);
-
-// A download's work folder holds this file, locked while its run lives.
-inline constexpr const char* DOWNLOAD_LOCK_NAME = ".lock";
-
-// The bytes free in `dir`, from QStorageInfo; -1 when it cannot tell.
-qint64 free_space_in(const QString& dir);
-
-// The checks of a finished output against what its plan expects: nothing when it is what
-// was asked for, else the mismatch in a sentence ("Output is 1.0 s long; the source is 6.0 s.").
-std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedOutput& expected);
-
-// How far an output's length may differ from its source's: half a second, or 2% of a long
-// source (sound and picture of a recording seldom end at the same frame).
-double duration_tolerance(double source_seconds);
-
-// `path` with its stem shortened, never its suffix or extension, so that the name leaves
-// room for a "_NNNN" counter within `max_bytes` (the file system's limit).
-QString fit_name_length(const QString& path, const QString& kept_tail, int max_bytes);
+// Every name one conversion's files take, decided once before ffmpeg starts.
+struct OutputNames {
+    QString wanted;      // "{dir}/{prefix}{stem}{suffix}{ext}", shortened to fit the file system
+    QString finished;    // the first free of wanted's numbered names: taken once the file is checked
+    QString work;        // ".{finished name}.part" beside it, what ffmpeg writes
+    QString incomplete;  // "{stem}{suffix}.incomplete{ext}": what a stopped run keeps (numbered when taken)
+    // A subtitle track's file beside a finished output: "{output stem}.{label}.srt".
+    static QString sidecar(const QString& finished_path, const QString& label);
+};
+OutputNames output_names(const ConversionRequest& request);
 
 struct ConversionResult {
     ToolStatus status = ToolStatus::Failed;  // Completed when the file was written

@@ -436,11 +436,8 @@ Outcome Job::run_item(int index)
     QString input_path = outcome.source;
     if (!is_web_address(outcome.source) && options_.skip_existing && !source_problem(outcome.source)) {
         // Resume: only a finished, checked conversion ever has this name.
-        const bool upload = options_.target == Target::Upload;
-        const QString done = generate_output_path(outcome.source, output_dir,
-                                                  upload ? QStringLiteral("_upload") : config::OUTPUT_SUFFIX,
-                                                  config::OUTPUT_PREFIX,
-                                                  upload ? QStringLiteral(".mp4") : config::DEFAULT_CONTAINER);
+        const OutputForm form = output_form(options_.target);
+        const QString done = generate_output_path(outcome.source, output_dir, form.suffix, config::OUTPUT_PREFIX, form.ext);
         if (QFileInfo(done).isFile()) {
             const ProbeResult earlier = probe_media(done, stop, options_.probe_time_limit);
             if (earlier.probe && chosen_video_stream(*earlier.probe)) {
@@ -581,10 +578,9 @@ Outcome Job::run_item(int index)
     ConversionRequest request;
     request.input_file_path = input_path;
     request.output_dir = output_dir;
-    if (options_.target == Target::Upload) {
-        request.output_suffix = QStringLiteral("_upload");
-        request.output_ext = QStringLiteral(".mp4");
-    }
+    const OutputForm form = output_form(options_.target);
+    request.output_suffix = form.suffix;
+    request.output_ext = form.ext;
     // A downloaded file is no source of the user's in the output directory: no prefix.
     if (!outcome.downloaded_path.isEmpty())
         request.output_prefix.clear();

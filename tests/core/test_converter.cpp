@@ -1,4 +1,5 @@
 #include "converter.h"
+#include "ffmpeg_arguments.h"
 #include "plan.h"
 #include "support.h"
 #include "tool_runner.h"
@@ -16,12 +17,93 @@
 
 #include <thread>
 
+Q_DECLARE_METATYPE(mezzanine::ConversionPlan)
+
 using namespace mezzanine;
 using namespace testing_support;
 
 class TestConverter final : public QObject {
     Q_OBJECT
 private slots:
+    // What ffmpeg is asked for, from the plan alone: the streams mapped, the codec and its
+    // profile, the filters, a forced rate, the colour description, the sound, the tags and
+    // the container, each where ffmpeg wants it.
+    void arguments_from_the_plan_data()
+    {
+        QTest::addColumn<ConversionPlan>("plan");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList head{config::FFMPEG_PATH, "-hide_banner", "-nostats", "-loglevel", "info"};
+        const QStringList input{"-nostdin", "-y", "-progress", "pipe:1", "-i", "file:/clips/a.mp4"};
+
+        ConversionPlan dnxhr;
+        dnxhr.video_index = 1;
+        dnxhr.profile = "dnxhr_hq";
+        dnxhr.pix_fmt = "yuv422p";
+        dnxhr.filters = {"yadif=mode=send_field:parity=tff", "scale=1920:1080"};
+        dnxhr.audio = {AudioPlan{0, "eng", "pcm_s16le"}, AudioPlan{2, "", "pcm_s24le"}};
+        dnxhr.creation_time = "2024-05-01T10:00:00Z";
+        QTest::newRow("DNxHR, two tracks, tags")
+            << dnxhr
+            << head + input
+                   + QStringList{"-map", "0:1", "-map", "0:0", "-map", "0:2", "-c:v", "dnxhd", "-profile:v", "dnxhr_hq",
+                                 "-pix_fmt", "yuv422p", "-vf", "yadif=mode=send_field:parity=tff,scale=1920:1080",
+                                 "-metadata:s:a:0", "language=eng", "-c:a:0", "pcm_s16le", "-c:a:1", "pcm_s24le",
+                                 "-metadata", "creation_time=2024-05-01T10:00:00Z", "-f", "mov", "file:/dev/fd/7"};
+
+        ConversionPlan silent_variable = dnxhr;
+        silent_variable.video_index = 0;
+        silent_variable.filters.clear();
+        silent_variable.audio.clear();
+        silent_variable.creation_time.clear();
+        silent_variable.constant_rate = Rate{30000, 1001};
+        silent_variable.color_primaries = "bt709";
+        silent_variable.color_trc = "bt709";
+        silent_variable.colorspace = "bt709";
+        QTest::newRow("no sound, variable rate, colour given")
+            << silent_variable
+            << head + input
+                   + QStringList{"-map", "0:0", "-c:v", "dnxhd", "-profile:v", "dnxhr_hq", "-pix_fmt", "yuv422p",
+                                 "-fps_mode", "cfr", "-r", "30000/1001", "-color_primaries", "bt709", "-color_trc", "bt709",
+                                 "-colorspace", "bt709", "-an", "-f", "mov", "file:/dev/fd/7"};
+
+        ConversionPlan copied;
+        copied.video_codec = "copy";
+        copied.filters = {"never used"};
+        copied.audio = {AudioPlan{1, "", "pcm_s16le"}};
+        copied.expected.longer_allowed = true;
+        QTest::newRow("video copied, joined stream")
+            << copied
+            << head + input
+                   + QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "copy", "-c:a:0", "pcm_s16le", "-f", "mov",
+                                 "file:/dev/fd/7"};
+
+        ConversionPlan upload;
+        upload.target = Target::Upload;
+        upload.video_codec = "libx264";
+        upload.profile = "high";
+        upload.pix_fmt = "yuv420p";
+        upload.crf = 20;
+        upload.max_bitrate = 12'000'000;
+        upload.expected.longer_allowed = true;
+        upload.filters = {"zscale=t=linear", "tonemap=hable"};
+        upload.audio = {AudioPlan{1, "deu", "aac", 6}};
+        QTest::newRow("upload, verbose for a joined stream")
+            << upload
+            << QStringList{config::FFMPEG_PATH, "-hide_banner", "-nostats", "-loglevel", "info", "-loglevel", "verbose"} + input
+                   + QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "libx264", "-profile:v", "high",
+                                 "-preset", "medium", "-crf", "20", "-maxrate", "12000000", "-bufsize", "24000000",
+                                 "-pix_fmt", "yuv420p", "-vf", "zscale=t=linear,tonemap=hable", "-metadata:s:a:0",
+                                 "language=deu", "-c:a", "aac", "-b:a", "320000", "-ar", "48000", "-ac", "6",
+                                 "-movflags", "+faststart", "-f", "mp4", "file:/dev/fd/7"};
+    }
+
+    void arguments_from_the_plan()
+    {
+        QFETCH(ConversionPlan, plan);
+        QFETCH(QStringList, expected);
+        QCOMPARE(ffmpeg_arguments(plan, "/clips/a.mp4", "file:/dev/fd/7"), expected);
+    }
+
     // Every cell of the profile table gives a file ffprobe reads back with that profile,
     // a pixel format the profile takes, and PCM audio.
     void profile_cells_data()

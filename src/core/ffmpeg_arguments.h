@@ -1,0 +1,17 @@
+// The ffmpeg command that carries out a plan: a pure function of the plan and the names,
+// so that what ffmpeg is asked for can be read, and tested, without running it.
+#pragma once
+
+#include "plan.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace mezzanine {
+
+// The whole argument vector, the program first. `input_path` is the source as the user
+// named it; `output` is what ffmpeg writes to ("file:/dev/fd/7": the work file this run
+// created). ffmpeg's progress blocks come on its standard output.
+QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_path, const QString& output);
+
+}  // namespace mezzanine

@@ -1,0 +1,234 @@
+#include "output_files.h"
+
+#include "config.h"
+#include "naming.h"
+#include "utils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <cmath>
+
+#include <sys/file.h>
+
+namespace mezzanine {
+
+bool holds_a_stream(const QString& path)
+{
+    if (QFileInfo(path).size() == 0)
+        return false;
+    const ProbeResult probed = probe_media(path, nullptr, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS));
+    return probed.probe && chosen_video_stream(*probed.probe).has_value();
+}
+
+QString work_name_of(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return path.left(path.size() - name.size()) + QLatin1Char('.') + name + QLatin1String(".part");
+}
+
+void lock_work_file(const QFile& file) { ::flock(file.handle(), LOCK_EX | LOCK_NB); }
+
+bool is_conversion_log_name(const QString& name)
+{
+    static const QRegularExpression ours(QStringLiteral("(_DR_compatible|_upload)(\\.incomplete)?(_\\d+)*\\.log$"));
+    return ours.match(name).hasMatch();
+}
+
+QStringList recover_stale_work_files(const QString& dir)
+{
+    QStringList said;
+    const QDir folder(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const QFileInfoList parts = folder.entryInfoList({QStringLiteral(".*.part")},
+                                                     QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& part : parts) {
+        QFile file(part.filePath());
+        // A writer that lives holds the lock; one that is gone left the file to us.
+        if (!file.open(QIODevice::ReadOnly) || ::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // ".{finished name}.part"
+        const QString finished = folder.filePath(part.fileName().mid(1).chopped(5));
+        const auto [stem, extension] = split_extension(finished);
+        const bool media = extension == QLatin1String(".mov") || extension == QLatin1String(".mp4");
+        if (media && holds_a_stream(part.filePath())) {
+            if (const auto kept = move_to_first_free(part.filePath(), stem + QLatin1String(".incomplete") + extension)) {
+                said << QStringLiteral("an earlier run ended before '%1' was finished; what it wrote is kept as '%2'")
+                            .arg(escape_control_characters(QFileInfo(finished).fileName()),
+                                 escape_control_characters(QFileInfo(*kept).fileName()));
+                continue;
+            }
+        }
+        QFile::remove(part.filePath());
+        said << QStringLiteral("an earlier run ended before '%1' was finished; its unplayable work file was removed")
+                    .arg(escape_control_characters(QFileInfo(finished).fileName()));
+    }
+    // Downloads that an ended run left: yt-dlp's partial files, of no use to anyone.
+    const QFileInfoList downloads = folder.entryInfoList({QStringLiteral(".mezzanine-download-*")},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& download : downloads) {
+        QFile lock(QDir(download.filePath()).filePath(QLatin1String(DOWNLOAD_LOCK_NAME)));
+        if (!lock.open(QIODevice::ReadOnly) || ::flock(lock.handle(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (QDir(download.filePath()).removeRecursively())
+            said << QStringLiteral("an earlier run ended during a download; its partial files in '%1' were removed")
+                        .arg(escape_control_characters(download.fileName()));
+    }
+    return said;
+}
+
+qint64 room_needed(qint64 projected_bytes) { return projected_bytes + projected_bytes / 50 + config::DISK_RESERVE_BYTES; }
+
+void prune_logs()
+{
+    const QString dir = config::log_directory();
+    if (dir.isEmpty())
+        return;
+    // Only the logs this program writes, named after their outputs; never a link (it may
+    // lead to another program's file) and nothing else that lies there.
+    QFileInfoList logs;
+    for (const QFileInfo& entry : QDir(dir).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks,
+                                                          QDir::Time)) {  // newest first
+        if (is_conversion_log_name(entry.fileName()))
+            logs << entry;
+    }
+    const QDateTime oldest_kept = QDateTime::currentDateTime().addDays(-config::LOG_MAX_AGE_DAYS);
+    for (qsizetype i = 0; i < logs.size(); ++i) {
+        if (i >= config::LOG_MAX_COUNT || logs[i].lastModified() < oldest_kept)
+            QFile::remove(logs[i].filePath());
+    }
+}
+
+std::optional<QString> output_dir_problem(const QString& output_dir)
+{
+    const QFileInfo dir_info(output_dir.isEmpty() ? QStringLiteral(".") : output_dir);
+    if (!dir_info.isDir())
+        return QStringLiteral("Output directory '%1' does not exist or is not a directory.").arg(output_dir);
+    if (!dir_info.isWritable() || !dir_info.isExecutable())
+        return QStringLiteral("Output directory '%1' is not writable.").arg(output_dir);
+    return std::nullopt;
+}
+
+bool DiskWatch::time_to_look()
+{
+    if (since_look_.isValid() && since_look_.elapsed() < 100)
+        return false;
+    return true;
+}
+
+bool DiskWatch::nearly_full()
+{
+    if (!time_to_look())
+        return false;
+    const double seconds = since_look_.isValid() ? since_look_.restart() / 1000.0 : 0.1;
+    if (!since_look_.isValid())
+        since_look_.start();
+    const qint64 free = free_space_in(dir_);
+    if (free < 0)
+        return false;
+    if (last_free_ >= 0 && free < last_free_)
+        write_rate_ = std::max(write_rate_ * 0.5, double(last_free_ - free) / seconds);
+    last_free_ = free;
+    return double(free) < double(config::DISK_RESERVE_BYTES) + write_rate_ * 0.5;
+}
+
+qint64 free_space_in(const QString& dir)
+{
+    const QStorageInfo storage(dir);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+double duration_tolerance(double source_seconds) { return std::max(0.5, 0.02 * source_seconds); }
+
+std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedOutput& expected)
+{
+    const auto video = chosen_video_stream(output);
+    if (!video || video->value(QLatin1String("codec_name")).toString() != expected.video_codec)
+        return expected.video_codec == QLatin1String("dnxhd")
+                   ? QStringLiteral("Output holds no DNxHR video stream.")
+                   : QStringLiteral("Output holds no %1 video stream.").arg(expected.video_codec);
+    const QString got_profile = video->value(QLatin1String("profile")).toString();
+    if (!expected.profile.isEmpty() && got_profile != expected.profile)
+        return QStringLiteral("Output has the profile %1; %2 was chosen.").arg(got_profile, expected.profile);
+    const QString pix_fmt = video->value(QLatin1String("pix_fmt")).toString();
+    if (pix_fmt != expected.pix_fmt)
+        return QStringLiteral("Output has the pixel format %1; %2 was chosen.").arg(pix_fmt, expected.pix_fmt);
+    const int width = video->value(QLatin1String("width")).toInt();
+    const int height = video->value(QLatin1String("height")).toInt();
+    if (width != expected.width || height != expected.height)
+        return QStringLiteral("Output is %1×%2; %3×%4 was expected.").arg(width).arg(height).arg(expected.width).arg(expected.height);
+    const QList<QJsonObject> tracks = audio_streams(output);
+    if (tracks.size() != expected.audio_tracks())
+        return QStringLiteral("Output has %1 audio track%2; the source has %3.")
+            .arg(tracks.size())
+            .arg(tracks.size() == 1 ? QString() : QStringLiteral("s"))
+            .arg(expected.audio_tracks());
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const QString codec = tracks[i].value(QLatin1String("codec_name")).toString();
+        if (codec != expected.audio_codecs[i])
+            return QStringLiteral("Output's audio track %1 is %2; %3 was chosen.").arg(i + 1).arg(codec, expected.audio_codecs[i]);
+    }
+    if (expected.frame_rate) {
+        const double rate = frame_rate_of(video->value(QLatin1String("avg_frame_rate")).toString()).value_or(0.0);
+        if (std::abs(rate - *expected.frame_rate) > 0.01 * *expected.frame_rate)
+            return QStringLiteral("Output runs at %1 fps; %2 fps was chosen.")
+                .arg(rate_name(rate), rate_name(*expected.frame_rate));
+    }
+    // Each stream against its own length in the source, then the whole.
+    const auto too_far = [&expected](const QJsonObject& stream, const std::optional<double>& wanted) -> std::optional<double> {
+        bool ok = false;
+        const double length = stream.value(QLatin1String("duration")).toString().toDouble(&ok);
+        if (!wanted || !(*wanted > 0) || !ok)
+            return std::nullopt;
+        if (expected.longer_allowed && length > *wanted)
+            return std::nullopt;
+        if (std::abs(length - *wanted) > duration_tolerance(*wanted))
+            return length;
+        return std::nullopt;
+    };
+    if (const auto length = too_far(*video, expected.video_duration))
+        return QStringLiteral("Output's video is %1 s long; the source's is %2 s.")
+            .arg(*length, 0, 'f', 1)
+            .arg(*expected.video_duration, 0, 'f', 1);
+    for (qsizetype i = 0; i < tracks.size() && i < expected.audio_durations.size(); ++i) {
+        if (const auto length = too_far(tracks[i], expected.audio_durations[i]))
+            return QStringLiteral("Output's audio track %1 is %2 s long; the source's is %3 s.")
+                .arg(i + 1)
+                .arg(*length, 0, 'f', 1)
+                .arg(*expected.audio_durations[i], 0, 'f', 1);
+    }
+    if (expected.duration && *expected.duration > 0) {
+        const double length = output.document.value(QLatin1String("format")).toObject()
+                                  .value(QLatin1String("duration")).toString().toDouble();
+        if (std::abs(length - *expected.duration) > duration_tolerance(*expected.duration)
+            && !(expected.longer_allowed && length > *expected.duration))
+            return QStringLiteral("Output is %1 s long; the source is %2 s.")
+                .arg(length, 0, 'f', 1)
+                .arg(*expected.duration, 0, 'f', 1);
+    }
+    return std::nullopt;
+}
+
+QString fit_name_length(const QString& path, const QString& kept_tail, int max_bytes)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString dir = path.left(slash + 1);
+    QString name = path.mid(slash + 1);
+    if (!name.endsWith(kept_tail))
+        return path;
+    QString stem = name.chopped(kept_tail.size());
+    constexpr int counter_room = 5;  // "_NNNN"
+    while (!stem.isEmpty() && (stem + kept_tail).toUtf8().size() + counter_room > max_bytes) {
+        stem.chop(1);
+        // Never split a character that takes two UTF-16 units.
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return dir + stem + kept_tail;
+}
+
+}  // namespace mezzanine

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config.h"
+#include "converter.h"
 #include "downloader.h"
 #include "plan.h"
 #include "probe.h"
@@ -159,7 +160,24 @@ signals:
 
 private:
     void run();
+    // One source's way, in steps (job_source.cpp).
     Outcome run_item(int index);
+    QString output_dir_of(int index) const;
+    void sweep_once(int index, const QString& output_dir);
+    // With skip_existing: the outcome of a source whose conversion is there already.
+    std::optional<Outcome> resumed(int index, const QString& output_dir, const Report& report);
+    DownloadResult download(int index, const QString& output_dir, const Report& report);
+    ProbeResult probe_for_conversion(int index, const QString& input_path, const Report& report);
+    // Waits until the plan's projection fits beside what the others will still write; false
+    // when the source was stopped first.
+    bool reserve_room(int index, const ConversionPlan& plan, const QString& output_dir);
+    void release_room(int index);
+    qint64 free_in(const QString& dir) const;
+    ConversionRequest conversion_request(int index, const QString& input_path, const QString& output_dir, bool downloaded,
+                                         const Report& report);
+    void converted_so_far(int index, const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock);
+    Outcome convert_item(int index, const ConversionPlan& plan, const QString& input_path, const QString& output_dir,
+                         Outcome outcome, const Report& report);
     // An earlier probe of a local source that still holds, or a new one.
     ProbeResult probe_source(const QString& source);
     // False when the user chose not to convert.

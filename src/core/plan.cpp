@@ -1,5 +1,7 @@
 #include "plan.h"
 
+#include "plan_timing.h"
+
 #include "config.h"
 #include "estimate.h"
 
@@ -14,12 +16,6 @@
 
 namespace mezzanine {
 namespace {
-
-std::optional<qint64> frame_count(const QJsonObject& stream)
-{
-    const qint64 frames = stream.value(QLatin1String("nb_frames")).toString().toLongLong();
-    return frames > 0 ? std::optional<qint64>(frames) : std::nullopt;
-}
 
 int bits_of_sound(const QJsonObject& stream)
 {
@@ -48,13 +44,6 @@ bool text_subtitle(const QString& codec)
                                          QStringLiteral("ssa"),    QStringLiteral("mov_text"), QStringLiteral("webvtt"),
                                          QStringLiteral("text")};
     return text_codecs.contains(codec);
-}
-
-QString field_order_name(const QString& order)
-{
-    if (order == QLatin1String("tt") || order == QLatin1String("tb"))
-        return QStringLiteral("top field first");
-    return QStringLiteral("bottom field first");
 }
 
 QString creation_time_of(const MediaProbe& probe, const QJsonObject& video)
@@ -269,22 +258,6 @@ void plan_upload(ConversionPlan& plan, const PlanOptions& options)
 
 }  // namespace
 
-Rate high_standard_rate(double nominal, double average)
-{
-    static constexpr std::array<Rate, 4> high{{{100, 1}, {120000, 1001}, {120, 1}, {240, 1}}};
-    Rate best = high.front();
-    for (const Rate& rate : high) {
-        if (std::abs(rate.value() - nominal) < std::abs(best.value() - nominal))
-            best = rate;
-    }
-    // Never below the average: that would drop frames the clip has.
-    for (const Rate& rate : high) {
-        if (best.value() < average - 0.01 && rate.value() >= average - 0.01)
-            return rate;
-    }
-    return best.value() < average - 0.01 ? high.back() : best;
-}
-
 QString quicktime_language(const QString& code)
 {
     // ISO 639-2 has two codes for some languages, one for terminology and one for
@@ -301,28 +274,6 @@ QString quicktime_language(const QString& code)
         {QStringLiteral("slo"), QStringLiteral("slk")}, {QStringLiteral("bod"), QStringLiteral("tib")},
         {QStringLiteral("cym"), QStringLiteral("wel")}};
     return kept.value(code.toLower(), code);
-}
-
-Rate nearest_standard_rate(double frames_per_second)
-{
-    static constexpr std::array<Rate, 9> standard{{{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
-                                                   {48, 1}, {50, 1}, {60000, 1001}, {60, 1}}};
-    Rate best = standard.front();
-    for (const Rate& rate : standard) {
-        if (std::abs(rate.value() - frames_per_second) < std::abs(best.value() - frames_per_second))
-            best = rate;
-    }
-    return best;
-}
-
-QString rate_name(double frames_per_second)
-{
-    if (std::abs(frames_per_second - std::round(frames_per_second)) < 0.001)
-        return QString::number(qRound(frames_per_second));
-    QString text = QString::number(frames_per_second, 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    return text;
 }
 
 int display_rotation(const QJsonObject& stream)
@@ -462,6 +413,53 @@ PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, cons
     return make_plan(probe, options, source);
 }
 
+namespace {
+
+// The profile from the quality level and the stream's height as stored; a deep or HDR
+// picture is not squeezed into 8 bits where the quality asks for a fine profile anyway.
+void plan_profile(const QJsonObject& video, const QString& quality_level, bool upload, ConversionPlan& plan)
+{
+    plan.profile = *config::dnxhd_profile_for_height(quality_level, plan.source_height);
+
+    plan.bit_depth = picture_bit_depth(video);
+    const QString transfer = video.value(QLatin1String("color_transfer")).toString();
+    plan.hdr = transfer == QLatin1String("smpte2084") || transfer == QLatin1String("arib-std-b67");
+    const bool eight_bit_profile = config::pix_fmt_for_profile(plan.profile) == config::DEFAULT_VIDEO_PIX_FMT;
+    if (!upload && (plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
+        const QString what = plan.bit_depth > 8 ? QStringLiteral("%1-bit source").arg(plan.bit_depth)
+                                                : QStringLiteral("HDR source");
+        if (quality_level == QLatin1String("low")) {
+            plan.warnings << QStringLiteral("%1 written 8-bit at low; medium or above keeps its depth").arg(what);
+        } else {
+            plan.profile = QStringLiteral("dnxhr_hqx");
+            plan.warnings << QStringLiteral("%1: written as DNxHR HQX to keep its depth").arg(what);
+        }
+    }
+    plan.pix_fmt = config::pix_fmt_for_profile(plan.profile);
+}
+
+// What the check of the written file expects.
+void expect_output(ConversionPlan& plan, std::optional<double> video_length, bool longer_allowed)
+{
+    ExpectedOutput& expected = plan.expected;
+    expected.video_codec = plan.video_codec;
+    expected.profile = QStringLiteral("DNXHR ") + plan.profile.mid(6).toUpper();
+    expected.pix_fmt = plan.pix_fmt;
+    expected.width = plan.width;
+    expected.height = plan.height;
+    expect_tracks(plan);
+    expected.frame_rate = plan.frame_rate;
+    expected.duration = plan.duration;
+    expected.video_duration = video_length;
+    expected.longer_allowed = longer_allowed;
+    if (plan.for_upload()) {
+        expected.video_codec = QStringLiteral("h264");
+        expected.profile = QStringLiteral("High");
+    }
+}
+
+}  // namespace
+
 PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source)
 {
     const QString& quality_level = options.quality_level;
@@ -520,99 +518,9 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
         return fail(QStringLiteral("'%1' is %2×%3; DNxHR takes frames of at most %4×%4.")
                         .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MAX_SIDE));
 
-    // The resolution class comes from the stream's height as stored.
-    plan.profile = *config::dnxhd_profile_for_height(quality_level, plan.source_height);
+    plan_profile(*video, quality_level, upload, plan);
 
-    // Depth: a deep or HDR picture is not squeezed into 8 bits where the quality asks for
-    // a fine profile anyway.
-    plan.bit_depth = picture_bit_depth(*video);
-    const QString transfer = video->value(QLatin1String("color_transfer")).toString();
-    plan.hdr = transfer == QLatin1String("smpte2084") || transfer == QLatin1String("arib-std-b67");
-    const bool eight_bit_profile = config::pix_fmt_for_profile(plan.profile) == config::DEFAULT_VIDEO_PIX_FMT;
-    if (!upload && (plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
-        const QString what = plan.bit_depth > 8 ? QStringLiteral("%1-bit source").arg(plan.bit_depth)
-                                                : QStringLiteral("HDR source");
-        if (quality_level == QLatin1String("low")) {
-            plan.warnings << QStringLiteral("%1 written 8-bit at low; medium or above keeps its depth").arg(what);
-        } else {
-            plan.profile = QStringLiteral("dnxhr_hqx");
-            plan.warnings << QStringLiteral("%1: written as DNxHR HQX to keep its depth").arg(what);
-        }
-    }
-    plan.pix_fmt = config::pix_fmt_for_profile(plan.profile);
-
-    // Timing. A stream that does not say its field order shows it in its first decoded
-    // frame; DV is interlaced whatever it says (bottom field first, PAL and NTSC alike).
-    QString field_order = video->value(QLatin1String("field_order")).toString();
-    if (field_order.isEmpty() || field_order == QLatin1String("unknown")) {
-        const auto decoded = field_order_from_frames(probe, plan.video_index);
-        if (decoded == FieldOrder::TopFirst)
-            field_order = QStringLiteral("tt");
-        else if (decoded == FieldOrder::BottomFirst || plan.source_codec == QLatin1String("dvvideo"))
-            field_order = QStringLiteral("bb");
-    }
-    if (QStringList{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"), QStringLiteral("bt")}.contains(field_order))
-        plan.field_order = field_order;
-    const auto average = frame_rate_of(video->value(QLatin1String("avg_frame_rate")).toString());
-    const auto base = frame_rate_of(video->value(QLatin1String("r_frame_rate")).toString());
-    auto frames = frame_count(*video);
-    const auto length = stream_length(*video);
-    const auto source_rate = average ? average : base;
-    plan.duration = positive_number(probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
-    // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
-    // is judged by it.
-    if (plan.field_order.isEmpty() && average && base) {
-        const bool rates_differ = std::abs(*base - *average) > 0.01 * *average;
-        const bool count_differs = frames && length && std::abs(double(*frames) - *length * *base) > std::max(2.0, 0.01 * double(*frames));
-        // A stream cut by copying (an edit list) counts the frames before the cut too; its
-        // frames still last alike.
-        const bool cut = !rates_differ && count_differs && frames_last_alike(probe, plan.video_index, *base);
-        plan.variable_rate = rates_differ || (count_differs && !cut);
-        if (cut)
-            frames = qint64(std::llround(*length * *base));
-    }
-    if (plan.variable_rate) {
-        // Slow motion (a phone's 240 fps) keeps its speed: a high rate, never below the average.
-        // The nominal rate is the timestamps' (r_frame_rate); for clips joined from two rates it
-        // is only their common multiple, so it counts only near the average.
-        const double nominal = base && *base >= *average && *base <= 2 * *average ? *base : *average;
-        plan.constant_rate = *average > 60.5 ? high_standard_rate(nominal, *average) : nearest_standard_rate(*average);
-        plan.frame_rate = plan.constant_rate->value();
-        if (plan.duration)
-            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
-        QString warning = QStringLiteral("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
-        const std::optional<double> source_frames = frames ? std::optional<double>(double(*frames))
-                                                   : length ? std::optional<double>(*length * *average) : std::nullopt;
-        if (plan.frames && source_frames) {
-            const qint64 change = *plan.frames - qint64(std::llround(*source_frames));
-            if (change > 0)
-                warning += QStringLiteral(", about %1 of %2 frames repeated").arg(change).arg(*plan.frames);
-            else if (change < 0)
-                warning += QStringLiteral(", about %1 of %2 frames dropped").arg(-change).arg(qint64(std::llround(*source_frames)));
-        }
-        plan.warnings << warning;
-    } else if (!plan.field_order.isEmpty()) {
-        // One frame per field: 25i becomes 50p.
-        plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
-        if (source_rate) {
-            plan.frame_rate = 2 * *source_rate;
-            plan.warnings << QStringLiteral("interlaced source (%1): deinterlaced to %2 fps, one frame per field")
-                                 .arg(field_order_name(plan.field_order), rate_name(*plan.frame_rate));
-        } else {
-            plan.warnings << QStringLiteral("interlaced source (%1): deinterlaced, one frame per field")
-                                 .arg(field_order_name(plan.field_order));
-        }
-        if (frames)
-            plan.frames = 2 * *frames;
-        else if (plan.duration && plan.frame_rate)
-            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
-    } else {
-        plan.frame_rate = source_rate;
-        if (frames)
-            plan.frames = frames;
-        else if (plan.duration && plan.frame_rate)
-            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
-    }
+    plan_timing(probe, *video, plan);
 
     // 4:2:2 needs an even frame size: an odd one loses its last column or row.
     if (plan.width != upright_width || plan.height != upright_height) {
@@ -644,21 +552,7 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     if (upload)
         plan_upload(plan, options);
 
-    ExpectedOutput& expected = plan.expected;
-    expected.video_codec = plan.video_codec;
-    expected.profile = QStringLiteral("DNXHR ") + plan.profile.mid(6).toUpper();
-    expected.pix_fmt = plan.pix_fmt;
-    expected.width = plan.width;
-    expected.height = plan.height;
-    expect_tracks(plan);
-    expected.frame_rate = plan.frame_rate;
-    expected.duration = plan.duration;
-    expected.video_duration = length;
-    expected.longer_allowed = mpeg_stream;
-    if (upload) {
-        expected.video_codec = QStringLiteral("h264");
-        expected.profile = QStringLiteral("High");
-    }
+    expect_output(plan, stream_length(*video), mpeg_stream);
     result.plan = std::move(plan);
     return result;
 }

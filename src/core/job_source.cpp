@@ -1,0 +1,318 @@
+#include "job.h"
+
+#include "converter.h"
+#include "naming.h"
+#include "room.h"
+#include "utils.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+
+// One source's way through a job: its folder, download, probe, plan, room and conversion.
+namespace mezzanine {
+
+namespace {
+
+Outcome failed(Outcome outcome, QString cause, QStringList details = {})
+{
+    outcome.kind = Outcome::Kind::Failed;
+    outcome.cause = std::move(cause);
+    outcome.details = std::move(details);
+    return outcome;
+}
+
+Outcome cancelled(Outcome outcome)
+{
+    outcome.kind = Outcome::Kind::Cancelled;
+    return outcome;
+}
+
+}  // namespace
+
+QString Job::output_dir_of(int index) const
+{
+    // A source found in a folder keeps its place in the tree below the output directory.
+    const QString subdir = subdir_at(index);
+    if (subdir.isEmpty())
+        return options_.output_dir;
+    return join_path(options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir, subdir);
+}
+
+void Job::sweep_once(int index, const QString& output_dir)
+{
+    // The first time this job writes into a folder, what a killed run left there is seen to.
+    {
+        std::lock_guard lock(swept_mutex_);
+        if (swept_dirs_.contains(output_dir))
+            return;
+        swept_dirs_.insert(output_dir);
+    }
+    for (const QString& said : recover_stale_work_files(output_dir))
+        emit warning(index, said);
+}
+
+std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const Report& report)
+{
+    const QString source = source_at(index);
+    StopToken* const stop = stop_of(index);
+    // Only a finished, checked conversion ever has this name.
+    const OutputForm form = output_form(options_.target);
+    const QString done = generate_output_path(source, output_dir, form.suffix, config::OUTPUT_PREFIX, form.ext);
+    if (!QFileInfo(done).isFile())
+        return std::nullopt;
+    const ProbeResult earlier = probe_media(done, stop, options_.probe_time_limit);
+    if (!earlier.probe || !chosen_video_stream(*earlier.probe))
+        return std::nullopt;
+    Outcome outcome;
+    outcome.source = source;
+    outcome.kind = Outcome::Kind::Converted;
+    outcome.output_path = done;
+    outcome.already_converted = true;
+    // Done only with its sidecars: subtitle files missing beside it are written.
+    const ProbeResult probed = probe_source(source);
+    const PlanResult planned = probed.probe ? make_plan(*probed.probe, plan_options(), source) : PlanResult{};
+    if (planned.plan && !planned.plan->subtitles.isEmpty()) {
+        ConversionRequest request;
+        request.input_file_path = source;
+        request.stop = stop;
+        request.report = report;
+        request.progress_time_limit = options_.progress_time_limit;
+        outcome.subtitle_paths = write_missing_sidecars(request, *planned.plan, done, outcome.warnings);
+        for (const QString& said : outcome.warnings)
+            emit warning(index, said);
+    }
+    return outcome;
+}
+
+DownloadResult Job::download(int index, const QString& output_dir, const Report& report)
+{
+    emit stage_changed(index, Stage::Downloading);
+    say(report, Level::Note, QStringLiteral("Downloading video: ") + source_at(index));
+    DownloadRequest request;
+    request.url = source_at(index);
+    request.output_dir = output_dir;
+    request.cookies_from_browser = options_.cookies_from_browser;
+    request.stop = stop_of(index);
+    request.report = report;
+    request.retry_delay = options_.download_retry_delay;
+    request.on_progress = [this, index](const DownloadProgress& reported) {
+        JobProgress progress;
+        progress.download = reported;
+        if (reported.total_bytes && !reported.merging)
+            progress.fraction = std::min(1.0, double(reported.downloaded_bytes) / double(*reported.total_bytes));
+        progress.seconds_left = reported.seconds_left;
+        emit progress_changed(index, progress);
+    };
+    return download_media(request);
+}
+
+ProbeResult Job::probe_for_conversion(int index, const QString& input_path, const Report& report)
+{
+    emit stage_changed(index, Stage::Probing);
+    say(report, Level::Note, QStringLiteral("Analyzing input file: ") + input_path);
+    StopToken* const stop = stop_of(index);
+    // A local source may have been probed ahead, while the one before it converted.
+    if (input_path == source_at(index)) {
+        std::unique_lock lock(probes_mutex_);
+        probes_ready_.wait(lock, [&] { return probed_up_to_ > index || stop->stop_requested(); });
+        if (probes_.contains(index))
+            return probes_.value(index);
+    }
+    return probe_media(input_path, stop, options_.probe_time_limit, report);
+}
+
+bool Job::reserve_room(int index, const ConversionPlan& plan, const QString& output_dir)
+{
+    // Room shared with the encodes running beside this one, and with other runs into the
+    // same folder by what they said in its ledger: wait for one of them to end while what
+    // they will still write leaves too little.
+    const QString dir = output_dir.isEmpty() ? QStringLiteral(".") : output_dir;
+    StopToken* const stop = stop_of(index);
+    std::unique_lock lock(room_mutex_);
+    for (;;) {
+        if (stop->stop_requested())
+            return false;
+        if (earlier_past_room(index)) {
+            const qint64 free = free_in(dir);
+            const qint64 elsewhere = ledger_ ? ledger_->others() : 0;
+            const bool others_running = !reservations_.isEmpty() || elsewhere > 0;
+            if (free < 0 || free - still_to_write(index) - elsewhere >= room_needed(*plan.projected_bytes) || !others_running) {
+                reservations_.insert(index, Reservation{*plan.projected_bytes, 0.0});
+                publish_room();
+                return true;
+            }
+        }
+        room_changed_.wait_for(lock, std::chrono::seconds(1));
+    }
+}
+
+void Job::release_room(int index)
+{
+    {
+        std::lock_guard lock(room_mutex_);
+        reservations_.remove(index);
+        publish_room();
+    }
+    room_changed_.notify_all();
+}
+
+qint64 Job::free_in(const QString& dir) const
+{
+    return options_.free_space ? options_.free_space(dir) : free_space_in(dir);
+}
+
+ConversionRequest Job::conversion_request(int index, const QString& input_path, const QString& output_dir, bool downloaded,
+                                          const Report& report)
+{
+    ConversionRequest request;
+    request.input_file_path = input_path;
+    request.output_dir = output_dir;
+    const OutputForm form = output_form(options_.target);
+    request.output_suffix = form.suffix;
+    request.output_ext = form.ext;
+    // A downloaded file is no source of the user's in the output directory: no prefix.
+    if (downloaded)
+        request.output_prefix.clear();
+    request.quality_level = options_.quality_level;
+    request.stop = stop_of(index);
+    request.report = report;
+    request.progress_time_limit = options_.progress_time_limit;
+    request.watch_disk = options_.watch_disk;
+    request.free_space = [this, index](const QString& where) {
+        const qint64 free = free_in(where);
+        std::lock_guard lock(room_mutex_);
+        return free < 0 ? free : free - still_to_write(index);
+    };
+    return request;
+}
+
+void Job::converted_so_far(int index, const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock)
+{
+    const std::optional<double> duration = plan.duration && *plan.duration > 0 ? plan.duration : std::nullopt;
+    if (duration) {
+        std::lock_guard lock(room_mutex_);
+        if (reservations_.contains(index))
+            reservations_[index].done = std::min(1.0, reported.position_seconds / *duration);
+        // The ledger hears of it now and then, not at every progress line.
+        if (!since_published_.isValid() || since_published_.elapsed() >= 2000)
+            publish_room();
+    }
+    JobProgress progress;
+    progress.position_seconds = reported.position_seconds;
+    progress.speed = reported.speed;
+    if (duration) {
+        const double position = std::min(reported.position_seconds, *duration);
+        progress.fraction = progress_fraction(position, *duration);
+        const double remaining = *duration - position;
+        if (reported.speed && *reported.speed > 0)
+            progress.seconds_left = remaining / *reported.speed;
+        else if (position > 0)
+            progress.seconds_left = (clock.elapsed() / 1000.0) * remaining / position;
+    }
+    emit progress_changed(index, progress);
+}
+
+Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& input_path, const QString& output_dir,
+                          Outcome outcome, const Report& report)
+{
+    emit stage_changed(index, Stage::Converting);
+    JobProgress start;
+    if (plan.duration && *plan.duration > 0)
+        start.fraction = 0.0;
+    emit progress_changed(index, start);
+
+    if (plan.projected_bytes && !output_dir_problem(output_dir) && !reserve_room(index, plan, output_dir))
+        return cancelled(std::move(outcome));
+    // The next source may take its room now (also when this one needed none).
+    mark_past_room(index);
+    struct Release {
+        Job* job;
+        int index;
+        ~Release() { job->release_room(index); }
+    } release{this, index};
+
+    QElapsedTimer clock;
+    clock.start();
+    ConversionRequest request = conversion_request(index, input_path, output_dir, !outcome.downloaded_path.isEmpty(), report);
+    request.on_progress = [&](const ConversionProgress& reported) { converted_so_far(index, plan, reported, clock); };
+    const ConversionResult converted = convert_planned(request, plan);
+    outcome.output_path = converted.output_path;
+    outcome.log_path = converted.log_path;
+    outcome.warnings = converted.warnings;
+    outcome.subtitle_paths = converted.subtitle_paths;
+    for (qsizetype i = plan.warnings.size(); i < converted.warnings.size(); ++i)
+        emit warning(index, converted.warnings[i]);
+    switch (converted.status) {
+    case ToolStatus::Completed: {
+        // ffmpeg's last position can fall a frame short of the container's length.
+        JobProgress done;
+        done.fraction = 1.0;
+        done.seconds_left = 0.0;
+        emit progress_changed(index, done);
+        outcome.kind = Outcome::Kind::Converted;
+        return outcome;
+    }
+    case ToolStatus::Stopped:
+        return cancelled(std::move(outcome));
+    default:
+        return failed(std::move(outcome), converted.cause, converted.details);
+    }
+}
+
+Outcome Job::run_item(int index)
+{
+    Outcome outcome;
+    outcome.source = source_at(index);
+    StopToken* const stop = stop_of(index);
+    const Report report = [this, index](const Message& said) { emit message(index, said); };
+
+    const QString output_dir = output_dir_of(index);
+    if (!subdir_at(index).isEmpty() && !QDir().mkpath(output_dir))
+        return failed(std::move(outcome), QStringLiteral("Could not create the folder '%1'.").arg(output_dir));
+    sweep_once(index, output_dir);
+
+    const bool web = is_web_address(outcome.source);
+    if (!web && options_.skip_existing && !source_problem(outcome.source)) {
+        if (auto done = resumed(index, output_dir, report))
+            return *done;
+    }
+    QString input_path = outcome.source;
+    if (web) {
+        const DownloadResult downloaded = download(index, output_dir, report);
+        if (downloaded.status == ToolStatus::Stopped)
+            return cancelled(std::move(outcome));
+        if (downloaded.status != ToolStatus::Completed)
+            return failed(std::move(outcome), downloaded.cause, downloaded.details);
+        input_path = outcome.downloaded_path = downloaded.path;
+    } else if (const auto problem = source_problem(outcome.source)) {
+        return failed(std::move(outcome), *problem);
+    }
+    if (stop->stop_requested())
+        return cancelled(std::move(outcome));
+
+    const ProbeResult probed = probe_for_conversion(index, input_path, report);
+    if (probed.status == ToolStatus::Stopped)
+        return cancelled(std::move(outcome));
+    if (!probed.probe)
+        return failed(std::move(outcome), probed.cause, probed.details);
+    const PlanResult planned = make_plan(*probed.probe, plan_options(), input_path);
+    if (!planned.plan)
+        return failed(std::move(outcome), planned.cause);
+    const ConversionPlan& plan = *planned.plan;
+    emit this->planned(index, plan);
+    for (const QString& said : plan.warnings)
+        emit warning(index, said);
+    outcome.notes = plan.notes;
+    if (plan.ready_already) {
+        outcome.kind = Outcome::Kind::Converted;
+        outcome.output_path = input_path;
+        outcome.already_compatible = true;
+        return outcome;
+    }
+    return convert_item(index, plan, input_path, output_dir, std::move(outcome), report);
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,140 @@
+#include "plan_timing.h"
+
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+
+namespace mezzanine {
+namespace {
+
+QString field_order_name(const QString& order)
+{
+    if (order == QLatin1String("tt") || order == QLatin1String("tb"))
+        return QStringLiteral("top field first");
+    return QStringLiteral("bottom field first");
+}
+
+}  // namespace
+
+std::optional<qint64> frame_count(const QJsonObject& stream)
+{
+    const qint64 frames = stream.value(QLatin1String("nb_frames")).toString().toLongLong();
+    return frames > 0 ? std::optional<qint64>(frames) : std::nullopt;
+}
+
+Rate high_standard_rate(double nominal, double average)
+{
+    static constexpr std::array<Rate, 4> high{{{100, 1}, {120000, 1001}, {120, 1}, {240, 1}}};
+    Rate best = high.front();
+    for (const Rate& rate : high) {
+        if (std::abs(rate.value() - nominal) < std::abs(best.value() - nominal))
+            best = rate;
+    }
+    // Never below the average: that would drop frames the clip has.
+    for (const Rate& rate : high) {
+        if (best.value() < average - 0.01 && rate.value() >= average - 0.01)
+            return rate;
+    }
+    return best.value() < average - 0.01 ? high.back() : best;
+}
+
+Rate nearest_standard_rate(double frames_per_second)
+{
+    static constexpr std::array<Rate, 9> standard{{{24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1},
+                                                   {48, 1}, {50, 1}, {60000, 1001}, {60, 1}}};
+    Rate best = standard.front();
+    for (const Rate& rate : standard) {
+        if (std::abs(rate.value() - frames_per_second) < std::abs(best.value() - frames_per_second))
+            best = rate;
+    }
+    return best;
+}
+
+QString rate_name(double frames_per_second)
+{
+    if (std::abs(frames_per_second - std::round(frames_per_second)) < 0.001)
+        return QString::number(qRound(frames_per_second));
+    QString text = QString::number(frames_per_second, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan)
+{
+    // Timing. A stream that does not say its field order shows it in its first decoded
+    // frame; DV is interlaced whatever it says (bottom field first, PAL and NTSC alike).
+    QString field_order = video.value(QLatin1String("field_order")).toString();
+    if (field_order.isEmpty() || field_order == QLatin1String("unknown")) {
+        const auto decoded = field_order_from_frames(probe, plan.video_index);
+        if (decoded == FieldOrder::TopFirst)
+            field_order = QStringLiteral("tt");
+        else if (decoded == FieldOrder::BottomFirst || plan.source_codec == QLatin1String("dvvideo"))
+            field_order = QStringLiteral("bb");
+    }
+    if (QStringList{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"), QStringLiteral("bt")}.contains(field_order))
+        plan.field_order = field_order;
+    const auto average = frame_rate_of(video.value(QLatin1String("avg_frame_rate")).toString());
+    const auto base = frame_rate_of(video.value(QLatin1String("r_frame_rate")).toString());
+    auto frames = frame_count(video);
+    const auto length = stream_length(video);
+    const auto source_rate = average ? average : base;
+    plan.duration = positive_number(probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
+    // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
+    // is judged by it.
+    if (plan.field_order.isEmpty() && average && base) {
+        const bool rates_differ = std::abs(*base - *average) > 0.01 * *average;
+        const bool count_differs = frames && length && std::abs(double(*frames) - *length * *base) > std::max(2.0, 0.01 * double(*frames));
+        // A stream cut by copying (an edit list) counts the frames before the cut too; its
+        // frames still last alike.
+        const bool cut = !rates_differ && count_differs && frames_last_alike(probe, plan.video_index, *base);
+        plan.variable_rate = rates_differ || (count_differs && !cut);
+        if (cut)
+            frames = qint64(std::llround(*length * *base));
+    }
+    if (plan.variable_rate) {
+        // Slow motion (a phone's 240 fps) keeps its speed: a high rate, never below the average.
+        // The nominal rate is the timestamps' (r_frame_rate); for clips joined from two rates it
+        // is only their common multiple, so it counts only near the average.
+        const double nominal = base && *base >= *average && *base <= 2 * *average ? *base : *average;
+        plan.constant_rate = *average > 60.5 ? high_standard_rate(nominal, *average) : nearest_standard_rate(*average);
+        plan.frame_rate = plan.constant_rate->value();
+        if (plan.duration)
+            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+        QString warning = QStringLiteral("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
+        const std::optional<double> source_frames = frames ? std::optional<double>(double(*frames))
+                                                   : length ? std::optional<double>(*length * *average) : std::nullopt;
+        if (plan.frames && source_frames) {
+            const qint64 change = *plan.frames - qint64(std::llround(*source_frames));
+            if (change > 0)
+                warning += QStringLiteral(", about %1 of %2 frames repeated").arg(change).arg(*plan.frames);
+            else if (change < 0)
+                warning += QStringLiteral(", about %1 of %2 frames dropped").arg(-change).arg(qint64(std::llround(*source_frames)));
+        }
+        plan.warnings << warning;
+    } else if (!plan.field_order.isEmpty()) {
+        // One frame per field: 25i becomes 50p.
+        plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
+        if (source_rate) {
+            plan.frame_rate = 2 * *source_rate;
+            plan.warnings << QStringLiteral("interlaced source (%1): deinterlaced to %2 fps, one frame per field")
+                                 .arg(field_order_name(plan.field_order), rate_name(*plan.frame_rate));
+        } else {
+            plan.warnings << QStringLiteral("interlaced source (%1): deinterlaced, one frame per field")
+                                 .arg(field_order_name(plan.field_order));
+        }
+        if (frames)
+            plan.frames = 2 * *frames;
+        else if (plan.duration && plan.frame_rate)
+            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+    } else {
+        plan.frame_rate = source_rate;
+        if (frames)
+            plan.frames = frames;
+        else if (plan.duration && plan.frame_rate)
+            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+    }
+}
+
+}  // namespace mezzanine

@@ -19,6 +19,20 @@
 
 Q_DECLARE_METATYPE(mezzanine::ConversionPlan)
 
+namespace {
+
+mezzanine::AudioPlan track(int index, const QString& language, const QString& codec, int channels = 2)
+{
+    mezzanine::AudioPlan track;
+    track.index = index;
+    track.language = language;
+    track.codec = codec;
+    track.channels = channels;
+    return track;
+}
+
+}  // namespace
+
 using namespace mezzanine;
 using namespace testing_support;
 
@@ -40,7 +54,7 @@ private slots:
         dnxhr.profile = "dnxhr_hq";
         dnxhr.pix_fmt = "yuv422p";
         dnxhr.filters = {"yadif=mode=send_field:parity=tff", "scale=1920:1080"};
-        dnxhr.audio = {AudioPlan{0, "eng", "pcm_s16le"}, AudioPlan{2, "", "pcm_s24le"}};
+        dnxhr.audio = {track(0, "eng", "pcm_s16le"), track(2, "", "pcm_s24le")};
         dnxhr.creation_time = "2024-05-01T10:00:00Z";
         QTest::newRow("DNxHR, two tracks, tags")
             << dnxhr
@@ -69,7 +83,7 @@ private slots:
         ConversionPlan copied;
         copied.video_codec = "copy";
         copied.filters = {"never used"};
-        copied.audio = {AudioPlan{1, "", "pcm_s16le"}};
+        copied.audio = {track(1, "", "pcm_s16le")};
         copied.expected.longer_allowed = true;
         QTest::newRow("video copied, joined stream")
             << copied
@@ -86,7 +100,7 @@ private slots:
         upload.max_bitrate = 12'000'000;
         upload.expected.longer_allowed = true;
         upload.filters = {"zscale=t=linear", "tonemap=hable"};
-        upload.audio = {AudioPlan{1, "deu", "aac", 6}};
+        upload.audio = {track(1, "deu", "aac", 6)};
         QTest::newRow("upload, verbose for a joined stream")
             << upload
             << QStringList{config::FFMPEG_PATH, "-hide_banner", "-nostats", "-loglevel", "info", "-loglevel", "verbose"} + input

@@ -1,10 +1,13 @@
 #include "tool_runner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 
@@ -181,6 +184,94 @@ void split_lines(QByteArray& partial, const QByteArray& chunk,
     partial.remove(0, start);
 }
 
+// Takes what the program wrote as it comes: hands standard output over (in pieces or in
+// lines) or collects it, and keeps the end of standard error.
+struct OutputTaker {
+    OutputTaker(QProcess& process, const ToolOptions& options)
+        : process(process), options(options), streamed(options.on_stdout_line || options.on_stdout_data)
+    {
+    }
+    void take()
+    {
+        const QByteArray data = process.readAllStandardOutput();
+        if (options.on_stdout_data) {
+            if (!data.isEmpty())
+                options.on_stdout_data(data);
+        } else if (options.on_stdout_line) {
+            split_lines(partial_line, data, options.on_stdout_line);
+            // A line that never ends is no line: it is not held without bound.
+            if (partial_line.size() > options.max_output_bytes) {
+                partial_line.clear();
+                flooded = true;
+            }
+        } else {
+            collected_out += data;
+            if (collected_out.size() > options.max_output_bytes)
+                flooded = true;
+        }
+        if (options.stderr_file.isEmpty())
+            keep_bounded(collected_err, process.readAllStandardError(), options.max_error_bytes);
+    }
+
+    QProcess& process;
+    const ToolOptions& options;
+    const bool streamed;
+    QByteArray partial_line;
+    QByteArray collected_out;
+    QByteArray collected_err;
+    bool flooded = false;
+};
+
+struct Ending {
+    bool stop_sent = false;
+    bool timed_out = false;
+    bool abandoned = false;
+};
+
+// Waits for the program on this thread's event loop: its output and its end come as the
+// process's signals. A timer looks at the stop, the time limit and the caller's watches
+// every 50 ms; when one asks, the group gets SIGINT (ffmpeg then writes its trailer, so
+// what it wrote stays playable), SIGKILL after the grace, and a program still there after
+// kill_wait is abandoned to the kernel.
+Ending wait_for_end(QEventLoop& loop, QProcess& process, pid_t group, const ToolOptions& options, OutputTaker& output)
+{
+    Ending ending;
+    QElapsedTimer running;
+    running.start();
+    QTimer watch;
+    QTimer grace;
+    QTimer kill_wait;
+    grace.setSingleShot(true);
+    kill_wait.setSingleShot(true);
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&output] { output.take(); });
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&output] { output.take(); });
+    QObject::connect(&process, &QProcess::finished, &loop, [&loop] { loop.quit(); });
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        ending.timed_out = options.time_limit && running.elapsed() >= options.time_limit->count();
+        if (!ending.timed_out && !output.flooded && !(options.stop && options.stop->stop_requested())
+            && !(options.should_stop && options.should_stop()))
+            return;
+        watch.stop();
+        ::kill(-group, SIGINT);
+        ending.stop_sent = true;
+        grace.start(options.grace);
+    });
+    QObject::connect(&grace, &QTimer::timeout, &loop, [&] {
+        ::kill(-group, SIGKILL);
+        kill_wait.start(options.kill_wait);
+    });
+    // Killed, and still there: it waits in the kernel for a disk or a mount that does not
+    // answer. Nothing here can end it; the caller goes on without it.
+    QObject::connect(&kill_wait, &QTimer::timeout, &loop, [&] {
+        ending.abandoned = true;
+        loop.quit();
+    });
+    watch.start(50);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    return ending;
+}
+
 }  // namespace
 
 QString describe_command(const QStringList& command)
@@ -195,6 +286,8 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
 {
     if (command.isEmpty())
         throw ToolError("No program given to run");
+    if (!QCoreApplication::instance())
+        throw ToolError("A tool is waited for on an event loop: make the application object first");
 
     ToolOutcome outcome;
     const QString& program = command.first();
@@ -205,6 +298,9 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         return outcome;
     }
 
+    // Made before the process, so that a thread not started by Qt has its event dispatcher
+    // when the process sets up the notifiers that tell its output and its end.
+    QEventLoop loop;
     // On the heap: a process that not even SIGKILL ends (it waits in the kernel on a disk
     // or mount that stopped answering) is left to the kernel, and its QProcess with it.
     auto owned = std::make_unique<QProcess>();
@@ -227,74 +323,23 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
     }
 
     const pid_t group = static_cast<pid_t>(process.processId());
-    QByteArray partial_line;
-    QByteArray collected_out;
-    QByteArray collected_err;
-    bool flooded = false;
-    const bool streamed = options.on_stdout_line || options.on_stdout_data;
-    const auto hand_over_output = [&] {
-        const QByteArray data = process.readAllStandardOutput();
-        if (options.on_stdout_data) {
-            if (!data.isEmpty())
-                options.on_stdout_data(data);
-        } else if (options.on_stdout_line) {
-            split_lines(partial_line, data, options.on_stdout_line);
-            // A line that never ends is no line: it is not held without bound.
-            if (partial_line.size() > options.max_output_bytes) {
-                partial_line.clear();
-                flooded = true;
-            }
-        } else {
-            collected_out += data;
-            if (collected_out.size() > options.max_output_bytes)
-                flooded = true;
-        }
-        if (options.stderr_file.isEmpty())
-            keep_bounded(collected_err, process.readAllStandardError(), options.max_error_bytes);
-    };
-    QElapsedTimer running;
-    running.start();
-    bool stop_sent = false;
-    bool kill_sent = false;
-    bool timed_out = false;
-    QElapsedTimer since_stop;
-    QElapsedTimer since_kill;
-    while (process.state() != QProcess::NotRunning) {
-        const bool finished = process.waitForFinished(50);
-        hand_over_output();
-        if (finished)
-            break;
-        if (!stop_sent) {
-            timed_out = options.time_limit && running.elapsed() >= options.time_limit->count();
-            if (!timed_out && !flooded && !(options.stop && options.stop->stop_requested())
-                && !(options.should_stop && options.should_stop()))
-                continue;
-            // SIGINT lets ffmpeg write the trailer, so what it wrote stays playable.
-            ::kill(-group, SIGINT);
-            stop_sent = true;
-            since_stop.start();
-        } else if (!kill_sent && since_stop.elapsed() >= options.grace.count()) {
-            ::kill(-group, SIGKILL);
-            kill_sent = true;
-            since_kill.start();
-        } else if (kill_sent && since_kill.elapsed() >= options.kill_wait.count()) {
-            // Killed, and still there: it waits in the kernel for a disk or a mount that
-            // does not answer. Nothing here can end it; the caller goes on without it.
-            outcome.abandoned = true;
-            break;
-        }
-    }
+    OutputTaker output(process, options);
+    const Ending ending = wait_for_end(loop, process, group, options, output);
+    outcome.abandoned = ending.abandoned;
+    const bool stop_sent = ending.stop_sent;
+    const bool timed_out = ending.timed_out;
+    const bool& flooded = output.flooded;
     if (!outcome.abandoned)
-        hand_over_output();
-    if (options.on_stdout_line && !partial_line.isEmpty())
-        options.on_stdout_line(partial_line);
+        output.take();
+    if (options.on_stdout_line && !output.partial_line.isEmpty())
+        options.on_stdout_line(output.partial_line);
     // Whatever is left of the group goes: helpers that outlived the tool, and its guard.
     ::kill(-group, SIGKILL);
 
-    if (!streamed)
-        outcome.stdout_text = decode(collected_out.left(options.max_output_bytes));
+    if (!output.streamed)
+        outcome.stdout_text = decode(output.collected_out.left(options.max_output_bytes));
     if (options.stderr_file.isEmpty())
-        outcome.stderr_text = decode(collected_err);
+        outcome.stderr_text = decode(output.collected_err);
     if (outcome.abandoned) {
         (void)owned.release();
         outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;

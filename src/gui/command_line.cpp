@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace mezzanine {
 namespace {
@@ -54,6 +55,14 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     if (parser.isSet(version_option)) {
         QString text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                      QCoreApplication::applicationVersion());
+        // The tools are asked on an event loop, which wants an application object; this
+        // runs before the window's is made.
+        int argc = 1;
+        char name[] = "mezzanine";
+        char* argv[] = {name, nullptr};
+        std::optional<QCoreApplication> plain;
+        if (!QCoreApplication::instance())
+            plain.emplace(argc, argv);
         for (const QString& line : tool_version_lines())
             text += line + QLatin1Char('\n');
         write(stdout, text);

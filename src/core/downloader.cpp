@@ -226,44 +226,61 @@ struct DownloadWatch {
     }
 };
 
-DownloadResult run_download(const DownloadRequest& request, const QString& output_dir)
-{
-    // A directory of this download's own: nothing another run writes, and nothing planted
-    // at a name, can mix with what this yt-dlp writes. Its lock file tells a later run
-    // that the folder's writer still lives.
-    QTemporaryDir work(join_path(output_dir, QStringLiteral(".mezzanine-download-XXXXXX")));
-    if (!work.isValid())
-        return failure(QStringLiteral("Could not create a download directory in '%1': %2.")
-                           .arg(output_dir, work.errorString()));
-    work.setAutoRemove(false);
-    const QString work_path = work.path();
-    QFile lock(join_path(work_path, QLatin1String(DOWNLOAD_LOCK_NAME)));
-    if (lock.open(QIODevice::WriteOnly))
-        ::flock(lock.handle(), LOCK_EX | LOCK_NB);
-    const auto remove_work_dir = [&] {
+// A directory of this download's own inside the output directory: nothing another run
+// writes, and nothing planted at a name, can mix with what this yt-dlp writes. Its lock file
+// tells a later run that the folder's writer still lives. Beside the video, yt-dlp writes
+// what it says of it there: its title, for an address that is only a playlist the
+// playlist's id, and the path of the file it finished.
+struct DownloadFolder {
+    explicit DownloadFolder(const QString& output_dir)
+        : work(join_path(output_dir, QStringLiteral(".mezzanine-download-XXXXXX")))
+    {
+        work.setAutoRemove(false);
+        path = work.path();
+        lock.setFileName(join_path(path, QLatin1String(DOWNLOAD_LOCK_NAME)));
+        if (work.isValid() && lock.open(QIODevice::WriteOnly))
+            ::flock(lock.handle(), LOCK_EX | LOCK_NB);
+    }
+    QString file(const char* name) const { return join_path(path, QLatin1String(name)); }
+    QString title_file() const { return file(".title"); }
+    QString playlist_file() const { return file(".playlist"); }
+    QString path_file() const { return file(".filepath"); }
+    void forget_notes() const
+    {
+        QFile::remove(title_file());
+        QFile::remove(playlist_file());
+        QFile::remove(path_file());
+    }
+    // Nothing of it is kept: a file cut short, with no index, is of no use.
+    void remove()
+    {
         lock.close();
-        QDir(work_path).removeRecursively();
-    };
-    const auto leave = [&] {
+        QDir(path).removeRecursively();
+    }
+    // Gone when empty; what yt-dlp left (its partial files) stays, and the user hears of it.
+    void leave(const Report& report)
+    {
         lock.close();
         QFile::remove(lock.fileName());
-        leave_work_dir(work_path, request.report);
-    };
-    // yt-dlp's output template: the folder's name taken as it stands, the extension its own.
-    const QString fetched_template = escape_output_template(join_path(work_path, split_extension(DOWNLOAD_FILE_NAME).first))
-                                     + QLatin1String(".%(ext)s");
+        leave_work_dir(path, report);
+    }
 
-    // Not WebM where there is a choice; the best there is where a site offers only WebM,
-    // which ffmpeg converts as well, in whatever container yt-dlp then merges into: the
-    // file is the one yt-dlp names when it has finished. Progress comes as records of our
-    // own on standard output: a line for every download update, and for the
-    // postprocessors (the merge) a record that ends in "end", since yt-dlp gives those no
-    // line break. What yt-dlp says of the video before it fetches it: its title, for the
-    // file's name, and, for an address that is only a playlist, the playlist's id (its
-    // videos are passed over, not fetched into one name).
-    const QString title_file = join_path(work_path, QStringLiteral(".title"));
-    const QString playlist_file = join_path(work_path, QStringLiteral(".playlist"));
-    const QString path_file = join_path(work_path, QStringLiteral(".filepath"));
+    QTemporaryDir work;
+    QString path;
+    QFile lock;
+};
+
+// Not WebM where there is a choice; the best there is where a site offers only WebM, which
+// ffmpeg converts as well, in whatever container yt-dlp then merges into: the file is the
+// one yt-dlp names when it has finished. Progress comes as records of our own on standard
+// output: a line for every download update, and for the postprocessors (the merge) a record
+// that ends in "end", since yt-dlp gives those no line break. No configuration file is read
+// and no plugin runs.
+QStringList ytdlp_arguments(const DownloadRequest& request, const DownloadFolder& folder)
+{
+    // yt-dlp's output template: the folder's name taken as it stands, the extension its own.
+    const QString fetched_template = escape_output_template(join_path(folder.path, split_extension(DOWNLOAD_FILE_NAME).first))
+                                     + QLatin1String(".%(ext)s");
     QStringList command{config::YTDLP_PATH,
                         QStringLiteral("--ignore-config"),
                         QStringLiteral("--format"),
@@ -275,13 +292,13 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
                         QStringLiteral("!playlist_index"),
                         QStringLiteral("--print-to-file"),
                         QStringLiteral("%(title)s"),
-                        escape_output_template(title_file),
+                        escape_output_template(folder.title_file()),
                         QStringLiteral("--print-to-file"),
                         QStringLiteral("playlist:%(id)s"),
-                        escape_output_template(playlist_file),
+                        escape_output_template(folder.playlist_file()),
                         QStringLiteral("--print-to-file"),
                         QStringLiteral("after_move:%(filepath)s"),
-                        escape_output_template(path_file),
+                        escape_output_template(folder.path_file()),
                         QStringLiteral("--quiet"),
                         QStringLiteral("--no-warnings"),
                         QStringLiteral("--progress"),
@@ -302,13 +319,97 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     if (!request.cookies_from_browser.isEmpty() && request.cookies_from_browser != QLatin1String("none"))
         command << QStringLiteral("--cookies-from-browser") << request.cookies_from_browser;
     // Everything after "--" is an address, whatever it looks like.
-    command << QStringLiteral("--") << request.url;
+    return command << QStringLiteral("--") << request.url;
+}
+
+// yt-dlp ended without its file: why, in a sentence, with its own lines said too.
+DownloadResult download_not_finished(const DownloadRequest& request, const QString& output_dir, DownloadFolder& folder,
+                                     const ToolOutcome& outcome)
+{
+    switch (outcome.status) {
+    case ToolStatus::NotFound:
+        folder.remove();
+        return failure(QStringLiteral("yt-dlp not found. Please ensure yt-dlp is installed and in your PATH."));
+    case ToolStatus::Stopped: {
+        folder.forget_notes();
+        say(request.report, Level::Warning, QStringLiteral("Download stopped."));
+        folder.leave(request.report);
+        DownloadResult stopped = failure(QStringLiteral("Stopped."));
+        stopped.status = ToolStatus::Stopped;
+        return stopped;
+    }
+    default:
+        break;
+    }
+    const QStringList lines = without_final_line_break(outcome.stderr_text).split(QLatin1Char('\n'));
+    say(request.report, Level::Detail, QStringLiteral("Error running yt-dlp: ") + outcome.description);
+    say_lines(request.report, QStringLiteral("yt-dlp Stderr: "), lines);
+    if (outcome.stderr_text.contains(QLatin1String("No space left on device"))) {
+        folder.remove();
+        return failure(QStringLiteral("No space left on device in '%1'. The partial download was removed.").arg(output_dir), lines);
+    }
+    folder.forget_notes();
+    folder.leave(request.report);
+    const QString said = complaint(lines);
+    return failure((said.isEmpty() ? QStringLiteral("Download failed.") : QStringLiteral("Download failed: %1").arg(said))
+                       + too_old_note(lines),
+                   lines);
+}
+
+// The file yt-dlp says it finished, when it is one in the download's folder; a file system
+// that shows it late is given a few more looks.
+std::optional<QString> fetched_file(const DownloadRequest& request, const DownloadFolder& folder, QString* title,
+                                    bool* playlist)
+{
+    const auto said_in = [](const QString& path) {
+        const auto text = read_text_file(path);
+        return text ? text->section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
+    };
+    *title = said_in(folder.title_file());
+    *playlist = QFileInfo(folder.playlist_file()).size() > 0;
+    QString fetched = said_in(folder.path_file());
+    folder.forget_notes();
+    if (!fetched.isEmpty() && QFileInfo(fetched).absolutePath() != QFileInfo(folder.path).absoluteFilePath())
+        fetched.clear();
+    if (*playlist && (fetched.isEmpty() || !QFileInfo(fetched).isFile()))
+        return std::nullopt;
+    for (int attempt = 1; attempt <= max_retries; ++attempt) {
+        if (!fetched.isEmpty() && QFileInfo(fetched).isFile())
+            return fetched;
+        if (attempt < max_retries && !fetched.isEmpty())
+            std::this_thread::sleep_for(request.retry_delay);
+    }
+    return std::nullopt;
+}
+
+// Named after the video's title, made safe for a file name, with the container yt-dlp
+// chose; the first free name, taken in one step: another run may take a name meanwhile.
+std::optional<QString> move_to_title(const QString& fetched, const QString& title, const QString& output_dir, QString* base,
+                                     QString* error)
+{
+    *base = join_path(output_dir, safe_file_title(title) + split_extension(fetched).second);
+    for (int tries = 0; tries < 1000; ++tries) {
+        const QString candidate = first_free_path(*base, {}, download_name_taken);
+        if (move_without_replacing(fetched, candidate, error))
+            return candidate;
+        if (!path_taken(candidate))
+            break;
+    }
+    return std::nullopt;
+}
+
+DownloadResult run_download(const DownloadRequest& request, const QString& output_dir)
+{
+    DownloadFolder folder(output_dir);
+    if (!folder.work.isValid())
+        return failure(QStringLiteral("Could not create a download directory in '%1': %2.")
+                           .arg(output_dir, folder.work.errorString()));
 
     DownloadWatch watch(output_dir);
     ToolOptions options;
     options.stop = request.stop;
     // Nothing in the working directory is read, whatever yt-dlp would look for there.
-    options.working_directory = work_path;
+    options.working_directory = folder.path;
     ProgressRecords records;
     options.on_stdout_data = [&request, &records, &watch](const QByteArray& data) {
         records.take(data, [&request, &watch](const QByteArray& record) {
@@ -321,106 +422,39 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
         });
     };
     options.should_stop = [&watch, &request] { return request.watch_disk && watch.should_stop(); };
-    const ToolOutcome outcome = run_tool(command, options);
+    const ToolOutcome outcome = run_tool(ytdlp_arguments(request, folder), options);
     if (watch.no_room || watch.disk_full) {
-        // What was fetched so far cannot be used: a file cut short, with no index.
-        remove_work_dir();
+        folder.remove();
         return failure(watch.no_room ? QStringLiteral("Not enough space in '%1' for the download: about %2 needed, %3 free.")
                                            .arg(output_dir, format_bytes(watch.needed), format_bytes(watch.disk.free()))
                                      : QStringLiteral("Stopped: the disk '%1' is nearly full. The partial download was removed.")
                                            .arg(output_dir));
     }
-    switch (outcome.status) {
-    case ToolStatus::Completed:
-        break;
-    case ToolStatus::Failed:
-    case ToolStatus::TimedOut: {
-        say(request.report, Level::Detail, QStringLiteral("Error running yt-dlp: ") + outcome.description);
-        say_lines(request.report, QStringLiteral("yt-dlp Stderr: "),
-                  without_final_line_break(outcome.stderr_text).split(QLatin1Char('\n')));
-        const QStringList lines = without_final_line_break(outcome.stderr_text).split(QLatin1Char('\n'));
-        if (outcome.stderr_text.contains(QLatin1String("No space left on device"))) {
-            remove_work_dir();
-            return failure(QStringLiteral("No space left on device in '%1'. The partial download was removed.").arg(output_dir),
-                           lines);
-        }
-        QFile::remove(title_file);
-        QFile::remove(playlist_file);
-        QFile::remove(path_file);
-        leave();
-        const QString said = complaint(lines);
-        return failure((said.isEmpty() ? QStringLiteral("Download failed.") : QStringLiteral("Download failed: %1").arg(said))
-                           + too_old_note(lines),
-                       lines);
-    }
-    case ToolStatus::NotFound:
-        remove_work_dir();
-        return failure(QStringLiteral("yt-dlp not found. Please ensure yt-dlp is installed and in your PATH."));
-    case ToolStatus::Stopped: {
-        QFile::remove(title_file);
-        QFile::remove(playlist_file);
-        QFile::remove(path_file);
-        say(request.report, Level::Warning, QStringLiteral("Download stopped."));
-        leave();
-        DownloadResult stopped = failure(QStringLiteral("Stopped."));
-        stopped.status = ToolStatus::Stopped;
-        return stopped;
-    }
-    }
+    if (outcome.status != ToolStatus::Completed)
+        return download_not_finished(request, output_dir, folder, outcome);
 
-    const auto said_in = [](const QString& path) {
-        const auto text = read_text_file(path);
-        return text ? text->section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
-    };
-    const QString title = said_in(title_file);
-    const bool playlist = QFileInfo(playlist_file).size() > 0;
-    // yt-dlp names the file it finished; it must be one in our folder.
-    QString fetched = said_in(path_file);
-    QFile::remove(title_file);
-    QFile::remove(playlist_file);
-    QFile::remove(path_file);
-    if (!fetched.isEmpty() && QFileInfo(fetched).absolutePath() != QFileInfo(work_path).absoluteFilePath())
-        fetched.clear();
-    if (playlist && (fetched.isEmpty() || !QFileInfo(fetched).isFile())) {
-        leave();
-        return failure(QStringLiteral("'%1' is a playlist; add the addresses of its videos.").arg(request.url));
+    QString title;
+    bool playlist = false;
+    const auto fetched = fetched_file(request, folder, &title, &playlist);
+    if (!fetched) {
+        if (!playlist)
+            say(request.report, Level::Error, QStringLiteral("yt-dlp ended without naming a file it wrote in '%1'.").arg(folder.path));
+        folder.leave(request.report);
+        return failure(playlist ? QStringLiteral("'%1' is a playlist; add the addresses of its videos.").arg(request.url)
+                                : QStringLiteral("yt-dlp ended without writing a video file."));
     }
-
-    bool found = false;
-    for (int attempt = 1; attempt <= max_retries && !found; ++attempt) {
-        found = !fetched.isEmpty() && QFileInfo(fetched).isFile();
-        if (!found && attempt < max_retries && !fetched.isEmpty())
-            std::this_thread::sleep_for(request.retry_delay);
-    }
-    if (!found) {
-        say(request.report, Level::Error, QStringLiteral("yt-dlp ended without naming a file it wrote in '%1'.").arg(work_path));
-        leave();
-        return failure(QStringLiteral("yt-dlp ended without writing a video file."));
-    }
-
-    // Named after the video's title, made safe for a file name, with the container yt-dlp
-    // chose; the first free name, taken in one step: another run may take a name meanwhile.
-    const QString base = join_path(output_dir, safe_file_title(title) + split_extension(fetched).second);
-    QString target;
+    QString base;
     QString move_error;
-    for (int tries = 0; tries < 1000 && target.isEmpty(); ++tries) {
-        const QString candidate = first_free_path(base, {}, download_name_taken);
-        if (move_without_replacing(fetched, candidate, &move_error))
-            target = candidate;
-        else if (!path_taken(candidate))
-            break;
-    }
-    if (target.isEmpty()) {
-        leave();
+    const auto target = move_to_title(*fetched, title, output_dir, &base, &move_error);
+    folder.leave(request.report);
+    if (!target)
         return failure(QStringLiteral("Could not move the download to '%1': %2.").arg(output_dir, move_error));
-    }
-    leave();
-    if (target != base)
-        say(request.report, Level::Warning, QStringLiteral("'%1' already exists. Downloaded to '%2'.").arg(base, target));
+    if (*target != base)
+        say(request.report, Level::Warning, QStringLiteral("'%1' already exists. Downloaded to '%2'.").arg(base, *target));
 
     DownloadResult result;
     result.status = ToolStatus::Completed;
-    result.path = target;
+    result.path = *target;
     return result;
 }
 

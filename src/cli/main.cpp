@@ -143,6 +143,117 @@ std::optional<Message> outcome_line(const Outcome& outcome)
     return Message{Level::Note, QStringLiteral("Converted '%1' to '%2'%3").arg(outcome.source, outcome.output_path, notes)};
 }
 
+// The sources to run, in order, each once: files and addresses as given, folders walked.
+// What cannot be run is said, and counts as failed.
+struct Sources {
+    QStringList runnable;
+    QStringList subdirs;  // each source's folder below the output directory
+    int failed = 0;
+};
+
+Sources gather_sources(const QStringList& sources, const QSet<QString>& not_utf8, const QString& output_dir)
+{
+    Sources found;
+    // A source named twice (or also found in a folder given) is converted once.
+    QSet<QString> listed;
+    const auto add = [&](const QString& source, const QString& subdir) {
+        const QString key = is_web_address(source) ? source : QFileInfo(source).absoluteFilePath();
+        const QString canonical = is_web_address(source) ? QString() : QFileInfo(source).canonicalFilePath();
+        if (listed.contains(key) || (!canonical.isEmpty() && listed.contains(canonical)))
+            return;
+        listed << key;
+        if (!canonical.isEmpty())
+            listed << canonical;
+        found.runnable << source;
+        found.subdirs << subdir;
+    };
+    for (const QString& source : sources) {
+        if (not_utf8.contains(source)) {
+            print_error(QStringLiteral("The name '%1' is not valid UTF-8; rename the file to convert it.").arg(source));
+            ++found.failed;
+        } else if (!is_web_address(source) && QFileInfo(source).isDir()) {
+            // A folder: the video files in it and below, in name order, each output in its
+            // place in the same tree below the output directory. The output folder, when it
+            // lies inside, is no source; every entry left out is said, and counts as failed.
+            const FolderWalk walked = walk_video_folder(source, {output_dir});
+            for (const QString& problem : walked.problems) {
+                print_error(problem);
+                ++found.failed;
+            }
+            if (walked.files.isEmpty() && walked.problems.isEmpty())
+                print_warning(QStringLiteral("The folder '%1' holds no video files.").arg(source));
+            for (const QString& file : walked.files)
+                add(file, tree_below(source, file));
+        } else {
+            add(source, QString());
+        }
+    }
+    return found;
+}
+
+// Runs the job and prints what it reports; the program's exit status.
+int run_job(QCoreApplication& app, const Sources& found, const JobOptions& options)
+{
+    const QStringList& runnable = found.runnable;
+    int converted = 0;
+    int failed = found.failed;
+    int cancelled = 0;
+    ProgressLine progress_line;
+    Job job(runnable, options);
+    // The tools run in process groups of their own, so a Ctrl-C at the terminal, a kill
+    // or a closed terminal reaches only this program; it stops the job as Cancel does.
+    SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM});
+    QObject::connect(&watcher, &SignalWatcher::received, &app, [&job] { job.stop(); });
+    std::atomic<bool> output_gone{false};
+    set_output_lost_handler([&job, &output_gone] {
+        output_gone = true;
+        job.stop();
+    });
+    // With more than one source the line says whose progress it is.
+    QObject::connect(&job, &Job::progress_changed, &app, [&progress_line, &runnable](int index, const JobProgress& progress) {
+        progress_line.draw(progress, runnable.size() > 1 ? QStringLiteral("[%1/%2] ").arg(index + 1).arg(runnable.size())
+                                                         : QString());
+    });
+    QObject::connect(&job, &Job::warning, &app, [&](int index, const QString& text) {
+        print_warning(runnable.size() > 1 ? QStringLiteral("'%1': %2").arg(runnable.value(index), text) : text);
+    });
+    QObject::connect(&job, &Job::message, &app, [](int, const Message& message) { print_message(message); });
+    QObject::connect(&job, &Job::item_finished, &app, [&](int, const Outcome& outcome) {
+        progress_line.clear();
+        if (const auto line = outcome_line(outcome))
+            print_message(*line);
+        for (const QString& path : outcome.subtitle_paths)
+            print_note(QStringLiteral("Subtitles written to '%1'").arg(path));
+        switch (outcome.kind) {
+        case Outcome::Kind::Converted:
+            ++converted;
+            break;
+        case Outcome::Kind::Failed:
+            ++failed;
+            break;
+        case Outcome::Kind::Cancelled:
+            ++cancelled;
+            break;
+        }
+    });
+    QObject::connect(&job, &Job::finished, &app, [&] {
+        const int signal_number = watcher.first_received() != 0 ? watcher.first_received() : output_gone ? SIGPIPE : 0;
+        if (signal_number != 0)
+            print_message({Level::Detail, signal_message(signal_number)});
+        const QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.").arg(converted).arg(failed).arg(cancelled);
+        // With standard output gone, the summary still reaches someone.
+        print_message({output_gone ? Level::Detail : Level::Note, done});
+        if (output_gone && watcher.first_received() == 0)
+            app.exit(128 + SIGHUP);
+        else if (signal_number != 0)
+            app.exit(128 + signal_number);
+        else
+            app.exit(failed == 0 && cancelled == 0 ? 0 : 1);
+    });
+    job.start();
+    return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -201,101 +312,11 @@ int main(int argc, char* argv[])
     if (sources.isEmpty())
         return usage_error(parser, QStringLiteral("No source given."));
 
-    int converted = 0;
-    int failed = 0;
-    int cancelled = 0;
     const QSet<QString> not_utf8 = arguments_not_utf8(argc, argv);
     if (not_utf8.contains(options.output_dir))
         return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the output directory to use it.")
                                        .arg(options.output_dir));
-    QStringList runnable;
-    // A source named twice (or also found in a folder given) is converted once.
-    QSet<QString> listed;
-    const auto add = [&](const QString& source, const QString& subdir) {
-        const QString key = is_web_address(source) ? source : QFileInfo(source).absoluteFilePath();
-        const QString canonical = is_web_address(source) ? QString() : QFileInfo(source).canonicalFilePath();
-        if (listed.contains(key) || (!canonical.isEmpty() && listed.contains(canonical)))
-            return;
-        listed << key;
-        if (!canonical.isEmpty())
-            listed << canonical;
-        runnable << source;
-        options.output_subdirs << subdir;
-    };
-    for (const QString& source : sources) {
-        if (not_utf8.contains(source)) {
-            print_error(QStringLiteral("The name '%1' is not valid UTF-8; rename the file to convert it.").arg(source));
-            ++failed;
-        } else if (!is_web_address(source) && QFileInfo(source).isDir()) {
-            // A folder: the video files in it and below, in name order, each output in its
-            // place in the same tree below the output directory. The output folder, when it
-            // lies inside, is no source; every entry left out is said, and counts as failed.
-            const FolderWalk found = walk_video_folder(source, {options.output_dir});
-            for (const QString& problem : found.problems) {
-                print_error(problem);
-                ++failed;
-            }
-            if (found.files.isEmpty() && found.problems.isEmpty())
-                print_warning(QStringLiteral("The folder '%1' holds no video files.").arg(source));
-            for (const QString& file : found.files)
-                add(file, tree_below(source, file));
-        } else {
-            add(source, QString());
-        }
-    }
-
-    ProgressLine progress_line;
-    Job job(runnable, options);
-    // The tools run in process groups of their own, so a Ctrl-C at the terminal, a kill
-    // or a closed terminal reaches only this program; it stops the job as Cancel does.
-    SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM});
-    QObject::connect(&watcher, &SignalWatcher::received, &app, [&job] { job.stop(); });
-    std::atomic<bool> output_gone{false};
-    set_output_lost_handler([&job, &output_gone] {
-        output_gone = true;
-        job.stop();
-    });
-    // With more than one source the line says whose progress it is.
-    QObject::connect(&job, &Job::progress_changed, &app, [&progress_line, &runnable](int index, const JobProgress& progress) {
-        progress_line.draw(progress, runnable.size() > 1 ? QStringLiteral("[%1/%2] ").arg(index + 1).arg(runnable.size())
-                                                         : QString());
-    });
-    QObject::connect(&job, &Job::warning, &app, [&](int index, const QString& text) {
-        print_warning(runnable.size() > 1 ? QStringLiteral("'%1': %2").arg(runnable.value(index), text) : text);
-    });
-    QObject::connect(&job, &Job::message, &app, [](int, const Message& message) { print_message(message); });
-    QObject::connect(&job, &Job::item_finished, &app, [&](int, const Outcome& outcome) {
-        progress_line.clear();
-        if (const auto line = outcome_line(outcome))
-            print_message(*line);
-        for (const QString& path : outcome.subtitle_paths)
-            print_note(QStringLiteral("Subtitles written to '%1'").arg(path));
-        switch (outcome.kind) {
-        case Outcome::Kind::Converted:
-            ++converted;
-            break;
-        case Outcome::Kind::Failed:
-            ++failed;
-            break;
-        case Outcome::Kind::Cancelled:
-            ++cancelled;
-            break;
-        }
-    });
-    QObject::connect(&job, &Job::finished, &app, [&] {
-        const int signal_number = watcher.first_received() != 0 ? watcher.first_received() : output_gone ? SIGPIPE : 0;
-        if (signal_number != 0)
-            print_message({Level::Detail, signal_message(signal_number)});
-        const QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.").arg(converted).arg(failed).arg(cancelled);
-        // With standard output gone, the summary still reaches someone.
-        print_message({output_gone ? Level::Detail : Level::Note, done});
-        if (output_gone && watcher.first_received() == 0)
-            app.exit(128 + SIGHUP);
-        else if (signal_number != 0)
-            app.exit(128 + signal_number);
-        else
-            app.exit(failed == 0 && cancelled == 0 ? 0 : 1);
-    });
-    job.start();
-    return app.exec();
+    const Sources found = gather_sources(sources, not_utf8, options.output_dir);
+    options.output_subdirs = found.subdirs;
+    return run_job(app, found, options);
 }

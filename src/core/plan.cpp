@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace mezzanine {
@@ -228,9 +227,10 @@ void plan_upload(ConversionPlan& plan, const PlanOptions& options)
     plan.video_codec = QStringLiteral("libx264");
     plan.profile = QStringLiteral("high");
     plan.pix_fmt = QStringLiteral("yuv420p");
-    plan.crf = upload_crf(options.quality_level);
+    const Quality quality = quality_named(options.quality_level).value_or(Quality::Medium);
+    plan.crf = upload_crf(quality);
     const double rate = plan.frame_rate.value_or(30.0);
-    plan.max_bitrate = static_cast<qint64>(double(plan.width) * plan.height * rate * upload_bits_per_pixel(options.quality_level));
+    plan.max_bitrate = static_cast<qint64>(double(plan.width) * plan.height * rate * upload_bits_per_pixel(quality));
     plan.max_bitrate = std::max<qint64>(plan.max_bitrate, 500'000);
     plan.subtitles.clear();
     // Sites show PQ and HLG in 8 bits washed out or too dark: HDR is made SDR first.
@@ -373,25 +373,44 @@ std::optional<Target> target_named(const QString& name)
     return std::nullopt;
 }
 
-int upload_crf(const QString& quality_level)
+// The names are the profile table's keys, in its order (lowest first).
+std::optional<Quality> quality_named(const QString& name)
 {
-    if (quality_level == QLatin1String("low"))
+    const qsizetype index = config::quality_levels().indexOf(name);
+    if (index < 0 || index > qsizetype(Quality::Archive))
+        return std::nullopt;
+    return Quality(index);
+}
+
+QString quality_name(Quality quality) { return config::quality_levels().value(qsizetype(quality)); }
+
+int upload_crf(Quality quality)
+{
+    switch (quality) {
+    case Quality::Low:
         return 23;
-    if (quality_level == QLatin1String("high"))
+    case Quality::High:
         return 18;
-    if (quality_level == QLatin1String("archive"))
+    case Quality::Archive:
         return 16;
+    case Quality::Medium:
+        break;
+    }
     return 20;
 }
 
-double upload_bits_per_pixel(const QString& quality_level)
+double upload_bits_per_pixel(Quality quality)
 {
-    if (quality_level == QLatin1String("low"))
+    switch (quality) {
+    case Quality::Low:
         return 0.1;
-    if (quality_level == QLatin1String("high"))
+    case Quality::High:
         return 0.25;
-    if (quality_level == QLatin1String("archive"))
+    case Quality::Archive:
         return 0.35;
+    case Quality::Medium:
+        break;
+    }
     return 0.15;
 }
 
@@ -428,7 +447,7 @@ void plan_profile(const QJsonObject& video, const QString& quality_level, bool u
     if (!upload && (plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
         const QString what = plan.bit_depth > 8 ? QStringLiteral("%1-bit source").arg(plan.bit_depth)
                                                 : QStringLiteral("HDR source");
-        if (quality_level == QLatin1String("low")) {
+        if (quality_named(quality_level) == Quality::Low) {
             plan.warnings << QStringLiteral("%1 written 8-bit at low; medium or above keeps its depth").arg(what);
         } else {
             plan.profile = QStringLiteral("dnxhr_hqx");

@@ -39,10 +39,16 @@ std::optional<Edition> edition_named(const QString& name);  // "free", "studio"
 enum class Target { Resolve, Upload };
 std::optional<Target> target_named(const QString& name);  // "resolve", "upload"
 
+// The quality levels, lowest first. Their names ("low", "medium", "high", "archive") are what
+// the settings, the command lines and the menus say, and what DNXHD_PROFILES is keyed by.
+enum class Quality { Low, Medium, High, Archive };
+std::optional<Quality> quality_named(const QString& name);
+QString quality_name(Quality quality);
+
 // The upload file's encode by quality: x264's constant rate factor, and the bits a pixel may
 // take at most (the cap that bounds the projection).
-int upload_crf(const QString& quality_level);
-double upload_bits_per_pixel(const QString& quality_level);
+int upload_crf(Quality quality);
+double upload_bits_per_pixel(Quality quality);
 inline constexpr int UPLOAD_AUDIO_BITRATE = 320'000;
 
 struct PlanOptions {

@@ -17,6 +17,9 @@ namespace mezzanine {
 
 struct ConversionPlan;
 
+// How a source is named in messages: a file by its name, an address as it stands.
+QString shown_name(const QString& source);
+
 // "0:42 · 1920×1080 · about 1.2 GB": the source's length, its frame and what it writes.
 QString row_facts(const ConversionPlan& plan);
 

@@ -33,10 +33,12 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSpacerItem;
+class QVBoxLayout;
 class QWidget;
 
 namespace mezzanine {
 
+struct FormBuilder;
 class LinkLabel;
 class ProbeQueue;
 class SourcesModel;
@@ -163,6 +165,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's parts, top to bottom (window.cpp).
+    void build_list(FormBuilder& form);
+    void build_list_buttons(FormBuilder& form);
+    void build_address(FormBuilder& form);
+    void build_choices(FormBuilder& form);
+    void build_bottom(QVBoxLayout* column);
+    void build_keys();
+
     void _run_conversion(const QList<int>& rows);
     void update_edition_choice();
     void update_convert_enabled();

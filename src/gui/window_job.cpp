@@ -1,0 +1,456 @@
+// The job's presentation in the window: Convert, the rows, the bar, the status line, and the
+// messages at the end, told by the plain functions of presentation.cpp.
+#include "presentation.h"
+
+#include "estimate.h"
+#include "naming.h"
+#include "plan.h"
+#include "source_probe.h"
+#include "sources_model.h"
+#include "utils.h"
+#include "window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace mezzanine {
+
+// ---- the bar -------------------------------------------------------------------------
+
+void VideoConverterGUI::set_bar_moving(bool moving)
+{
+    if (moving) {
+        progress->setTextVisible(false);
+        progress->setRange(0, 0);
+    } else if (progress->maximum() == 0) {
+        progress->setRange(0, bar_steps);
+    }
+}
+
+void VideoConverterGUI::set_bar_fraction(double fraction)
+{
+    progress->setValue(qRound(fraction * bar_steps));
+    progress->setFormat(QStringLiteral("%p%"));
+    progress->setTextVisible(progress->maximum() > 0 && fraction > 0);
+}
+
+void VideoConverterGUI::show_progress_text(double fraction, std::optional<double> seconds_left)
+{
+    QString text = QStringLiteral("%1%").arg(qFloor(fraction * 100));
+    if (seconds_left)
+        text += QStringLiteral("  ·  %1 left").arg(format_clock(*seconds_left));
+    progress->setFormat(text);
+    progress->setTextVisible(true);
+}
+
+// ---- the job -------------------------------------------------------------------------
+
+void VideoConverterGUI::convert()
+{
+    if (job_running())
+        return;
+    // An address still in the field is what the user means to convert too; text that is
+    // none stays there, with the reason under it. A folder there is walked first, off the UI
+    // thread, and Convert goes on once its files are listed.
+    const QFileInfo typed(url_entry->text().trimmed());
+    if (!url_entry->text().trimmed().isEmpty() && !is_web_address(url_entry->text().trimmed()) && typed.isDir()) {
+        url_entry->clear();
+        add_sources({typed.absoluteFilePath()}, [this] { convert(); });
+        return;
+    }
+    if (!add_url_from_entry())
+        return;
+    if (sources->size() == 0) {
+        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"),
+                                     QStringLiteral("Please select a file or enter a URL."), {}, {}});
+        return;
+    }
+    if (output_dir_.isEmpty()) {
+        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"),
+                                     QStringLiteral("Please select an output directory."), {}, {}});
+        return;
+    }
+    const QList<int> rows = sources->rows_to_convert();
+    // What can't be read is passed over, and the final message says so.
+    QStringList unreadable;
+    for (int row : sources->unreadable_rows())
+        unreadable << QStringLiteral("%1: %2").arg(shown_name(sources->row(row).source), sources->row(row).unreadable);
+    if (rows.isEmpty()) {
+        hooks_.show_message(master, {MessageBox::Kind::Information, QStringLiteral("Nothing to convert"),
+                                     unreadable.isEmpty() ? QStringLiteral("Every source in the list is converted already.")
+                                                          : QStringLiteral("No source in the list is left to convert; these "
+                                                                           "can't be read:\n")
+                                                                + unreadable.join(QLatin1Char('\n')),
+                                     {}, {}});
+        return;
+    }
+    if (!make_output_dir_if_asked(output_dir_))
+        return;
+    set_form_locked(true);
+    set_status(QStringLiteral("Starting..."));
+    _run_conversion(rows);
+    // After the start, which forgets the last job's: this job's final message tells them.
+    passed_over_ = unreadable;
+}
+
+void VideoConverterGUI::_run_conversion(const QList<int>& rows)
+{
+    // The job plans with the same choices the rows' facts and the hint were made with.
+    const PlanOptions plan = plan_options();
+    JobOptions options = job_defaults_;
+    options.output_dir = output_dir_;
+    options.quality_level = plan.quality_level;
+    options.cookies_from_browser = cookies_menu->currentText();
+    options.edition = plan.edition;
+    options.target = plan.target;
+    options.skip_existing = skip_existing_check->isChecked();
+    options.always_convert = plan.always_convert;
+    options.confirm_total_room = true;
+    // The rows' probes are taken again by the job while their files are unchanged.
+    options.earlier_probes = probes->found();
+    job_ids_.clear();
+    fractions_.clear();
+    running_.clear();
+    outcomes_.clear();
+    late_ids_.clear();
+    checking_done_ = -1;
+    checking_total_ = 0;
+    user_scrolled_ = false;
+    before_job_.clear();
+    room_declined_ = false;
+    cancelled_ids_.clear();
+    passed_over_.clear();
+    QStringList job_sources;
+    for (int row : rows) {
+        before_job_.insert(sources->row(row).id, sources->row(row));
+        job_ids_ << sources->row(row).id;
+        job_sources << sources->row(row).source;
+        options.output_subdirs << sources->row(row).subdir;
+        sources->set_state(row, SourcesModel::State::Waiting);
+        sources->set_result(row, {}, {}, {}, {});
+    }
+    // The previous job has ended; it goes, and with it anything it might still report.
+    conversion_thread = std::make_unique<Job>(job_sources, options);
+    Job* job = conversion_thread.get();
+    connect(job, &Job::stage_changed, this, &VideoConverterGUI::on_stage);
+    connect(job, &Job::progress_changed, this, &VideoConverterGUI::_update_progress);
+    connect(job, &Job::item_finished, this, &VideoConverterGUI::on_item_finished);
+    connect(job, &Job::warning, this, [this](int index, const QString& text) {
+        sources->add_warning(sources->row_of(job_ids_.value(index, -1)), text);
+    });
+    connect(job, &Job::planned, this, [this](int index, const ConversionPlan& plan) {
+        const int row = sources->row_of(job_ids_.value(index, -1));
+        sources->set_unreadable(row, QString());
+        sources->set_facts(row, row_facts(plan), plan.warnings);
+    });
+    connect(job, &Job::checking, this, [this](int done, int total) {
+        checking_done_ = done;
+        checking_total_ = total;
+        if (job_size() > 1)
+            show_batch_status();
+    });
+    job_ending_handled_ = false;
+    connect(job, &Job::finished, this, [this] {
+        job_ending_handled_ = true;
+        finish_job();
+    });
+    connect(job, &Job::room_short, this, [this, job](qint64 needed, qint64 free) {
+        MessageBox question;
+        question.kind = MessageBox::Kind::Question;
+        question.title = QStringLiteral("Not enough space");
+        question.text = QStringLiteral("The listed sources need about %1 in '%2', and %3 is free.\n\n"
+                                       "Convert anyway? Each source that no longer fits then fails before it starts.")
+                            .arg(format_bytes(needed), output_dir_, format_bytes(free));
+        question.buttons = QStringList{QStringLiteral("&Don't Convert"), QStringLiteral("Convert &Anyway")};
+        question.escape_button = 0;
+        const bool anyway = hooks_.show_message(master, question) == 1;
+        // Nothing was started: the rows go back to what they were.
+        room_declined_ = !anyway;
+        job->answer_room(anyway);
+    });
+    job_clock_.start();
+    job->start();
+}
+
+bool VideoConverterGUI::join_running_job(int row)
+{
+    if (!conversion_thread || row < 0)
+        return false;
+    const SourcesModel::Row& r = sources->row(row);
+    const int index = conversion_thread->add_source(r.source, r.subdir);
+    if (index < 0) {
+        // The job is ending: the row starts the next one.
+        late_ids_ << r.id;
+        return false;
+    }
+    if (index >= job_ids_.size())
+        job_ids_.resize(index + 1, -1);
+    job_ids_[index] = r.id;
+    sources->set_state(row, SourcesModel::State::Waiting);
+    if (job_size() > 1)
+        show_batch_status();
+    return true;
+}
+
+void VideoConverterGUI::show_batch_status()
+{
+    BatchCounts counts;
+    counts.total = job_size();
+    counts.done = int(outcomes_.size());
+    if (checking_done_ >= 0 && running_.isEmpty() && outcomes_.isEmpty()) {
+        counts.checking_done = checking_done_;
+        counts.checking_total = checking_total_;
+    }
+    for (const Stage stage : running_)
+        ++(stage == Stage::Downloading ? counts.downloading : counts.converting);
+    set_status(batch_status(counts));
+}
+
+// A batch fills the bar as a whole: each source counts for its share, a finished one
+// whole; the time left is what the batch took so far, for what it has still to do.
+void VideoConverterGUI::show_batch_fraction()
+{
+    double sum = 0;
+    for (double fraction : fractions_)
+        sum += fraction;
+    const double whole = job_size() == 0 ? 0 : std::min(1.0, sum / double(job_size()));
+    set_bar_moving(false);
+    set_bar_fraction(whole);
+    QString text = QStringLiteral("%1%  ·  %2 of %3 done").arg(qFloor(whole * 100)).arg(outcomes_.size()).arg(job_size());
+    const double elapsed = job_clock_.elapsed() / 1000.0;
+    if (whole >= 0.01 && elapsed >= 2 && whole < 1)
+        text += QStringLiteral("  ·  %1 left").arg(format_clock(elapsed * (1 - whole) / whole));
+    progress->setFormat(text);
+    progress->setTextVisible(true);
+}
+
+void VideoConverterGUI::follow_running_row(int row)
+{
+    if (user_scrolled_ || row < 0)
+        return;
+    following_ = true;
+    sources_view->scrollTo(sources->index(row));
+    following_ = false;
+}
+
+void VideoConverterGUI::on_stage(int index, Stage stage)
+{
+    const int row = sources->row_of(job_ids_.value(index, -1));
+    const bool batch = job_size() > 1;
+    checking_done_ = -1;
+    // A download, or the probe that begins a conversion, starts the source's row.
+    if (stage == Stage::Converting)
+        return;
+    const bool downloading = stage == Stage::Downloading;
+    running_.insert(index, downloading ? Stage::Downloading : Stage::Converting);
+    sources->set_state(row, downloading ? SourcesModel::State::Downloading : SourcesModel::State::Converting);
+    follow_running_row(row);
+    if (batch) {
+        show_batch_status();
+        show_batch_fraction();
+        return;
+    }
+    set_status(downloading ? QStringLiteral("Downloading video...") : QStringLiteral("Converting video..."));
+    set_bar_moving(downloading);
+    if (!downloading)
+        set_bar_fraction(0);
+}
+
+void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
+{
+    const int row = sources->row_of(job_ids_.value(index, -1));
+    const bool batch = job_size() > 1;
+    if (reported.fraction && !reported.download)
+        fractions_[index] = *reported.fraction;
+    if (reported.download) {
+        // The status line keeps "Downloading video..."; the bar fills when the size is known.
+        const QString detail = describe_download_progress(*reported.download);
+        sources->set_state(row, SourcesModel::State::Downloading, detail);
+        if (batch) {
+            show_batch_fraction();
+            return;
+        }
+        if (!reported.fraction) {
+            set_bar_moving(true);
+            return;
+        }
+        set_bar_moving(false);
+        set_bar_fraction(*reported.fraction);
+        progress->setFormat(detail);
+        progress->setTextVisible(true);
+        return;
+    }
+    if (!reported.fraction) {
+        sources->set_state(row, SourcesModel::State::Converting, format_clock(reported.position_seconds));
+        if (batch)
+            show_batch_fraction();
+        else
+            set_bar_moving(true);
+        return;
+    }
+    QString detail = QStringLiteral("%1%").arg(qFloor(*reported.fraction * 100));
+    if (reported.seconds_left)
+        detail += QStringLiteral(" · %1 left").arg(format_clock(*reported.seconds_left));
+    sources->set_state(row, SourcesModel::State::Converting, detail);
+    if (batch) {
+        show_batch_fraction();
+        return;
+    }
+    set_bar_moving(false);
+    set_bar_fraction(*reported.fraction);
+    if (*reported.fraction > 0)
+        show_progress_text(*reported.fraction, reported.seconds_left);
+}
+
+void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
+{
+    const int id = job_ids_.value(index, -1);
+    const int row = sources->row_of(id);
+    // A row the user removed meanwhile, or a job whose start was declined: the rows stay
+    // as they were.
+    if (id < 0 || room_declined_)
+        return;
+    outcomes_.insert(id, outcome);
+    running_.remove(index);
+    fractions_[index] = 1.0;
+    sources->set_result(row, outcome.output_path, outcome.log_path, outcome.cause, outcome.details);
+    switch (outcome.kind) {
+    case Outcome::Kind::Converted:
+        sources->set_state(row, SourcesModel::State::Done,
+                           outcome.already_compatible ? QStringLiteral("already compatible with DaVinci Resolve")
+                           : outcome.already_converted ? QStringLiteral("converted before: ") + QFileInfo(outcome.output_path).fileName()
+                                                       : QFileInfo(outcome.output_path).fileName());
+        for (const QString& note : outcome.notes)
+            sources->add_warning(row, note);
+        break;
+    case Outcome::Kind::Failed:
+        sources->set_state(row, SourcesModel::State::Failed, outcome.cause);
+        break;
+    case Outcome::Kind::Cancelled:
+        // A stopped conversion's playable part, under its incomplete name.
+        sources->set_state(row, SourcesModel::State::Cancelled,
+                           outcome.output_path.isEmpty() ? QString() : QFileInfo(outcome.output_path).fileName());
+        break;
+    }
+    if (job_size() > 1) {
+        show_batch_fraction();
+        if (!conversion_thread || !conversion_thread->stop_requested())
+            show_batch_status();
+    }
+}
+
+void VideoConverterGUI::finish_job()
+{
+    if (close_when_stopped_) {
+        // The window is hidden already, so closing it would not end the program by itself.
+        master->close();
+        emit quit_ready();
+        return;
+    }
+    set_form_locked(false);
+    set_bar_moving(false);
+    running_.clear();
+    if (std::exchange(room_declined_, false)) {
+        // "Don't Convert": nothing was started, and the list is as it was.
+        for (auto it = before_job_.cbegin(); it != before_job_.cend(); ++it)
+            sources->put_back(sources->row_of(it.key()), it.value());
+        outcomes_.clear();
+        late_ids_.clear();
+        set_bar_fraction(0);
+        set_status(QStringLiteral("Ready"));
+        return;
+    }
+    const QList<Outcome> outcomes = told_outcomes();
+    const auto count = [&outcomes](Outcome::Kind kind) {
+        return std::count_if(outcomes.cbegin(), outcomes.cend(), [kind](const Outcome& o) { return o.kind == kind; });
+    };
+    const auto converted = count(Outcome::Kind::Converted);
+    const auto failed = count(Outcome::Kind::Failed);
+    set_bar_fraction(!outcomes.isEmpty() && converted == outcomes.size() ? 1 : 0);
+    if (failed > 0) {
+        const auto first_failure = std::find_if(outcomes.cbegin(), outcomes.cend(),
+                                                [](const Outcome& o) { return o.kind == Outcome::Kind::Failed; });
+        set_status(outcomes.size() == 1 ? QStringLiteral("Error: ") + first_failure->cause
+                                        : QStringLiteral("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes.size()));
+    } else if (count(Outcome::Kind::Cancelled) > 0 || (converted == 0 && !cancelled_ids_.isEmpty())) {
+        set_status(QStringLiteral("Conversion cancelled."));
+    } else if (converted > 0) {
+        set_status(QStringLiteral("Conversion successful!"));
+    } else if (status() == QLatin1String("Starting...") || status().startsWith(QLatin1String("Checking"))) {
+        set_status(QStringLiteral("Ready"));
+    }
+    // Rows listed as the job took its last source start the next job, unless it was stopped.
+    QList<int> late;
+    const bool stopped = conversion_thread && conversion_thread->stop_requested();
+    for (int id : std::as_const(late_ids_)) {
+        const int row = sources->row_of(id);
+        if (row >= 0 && sources->row(row).state == SourcesModel::State::Ready && sources->row(row).unreadable.isEmpty())
+            late << row;
+    }
+    late_ids_.clear();
+    if (!late.isEmpty() && !stopped) {
+        set_form_locked(true);
+        _run_conversion(late);
+        return;
+    }
+    notify_if_inactive();
+    if (asking_to_close_)
+        report_waiting_ = true;
+    else
+        report_outcomes();
+}
+
+// The outcomes the messages tell of: a source the user cancelled on its own is only counted.
+QList<Outcome> VideoConverterGUI::told_outcomes() const
+{
+    QList<Outcome> told;
+    for (auto it = outcomes_.cbegin(); it != outcomes_.cend(); ++it) {
+        if (!(cancelled_ids_.contains(it.key()) && it->kind == Outcome::Kind::Cancelled))
+            told << *it;
+    }
+    return told;
+}
+
+int VideoConverterGUI::cancelled_one_by_one() const
+{
+    return int(outcomes_.size() - told_outcomes().size());
+}
+
+void VideoConverterGUI::notify_if_inactive()
+{
+    if (outcomes_.isEmpty() || master->isActiveWindow() || !hooks_.notify)
+        return;
+    const auto [title, body] = notification_of(outcomes_.values());
+    hooks_.notify(title, body);
+}
+
+void VideoConverterGUI::report_outcomes()
+{
+    const auto final = final_message(
+        told_outcomes(), [](const QString& path, QString* error) { return read_text_file(path, error); }, passed_over_,
+        cancelled_one_by_one());
+    if (!final)
+        return;
+    if (hooks_.show_message(master, final->message) == final->open_folder_button && final->open_folder_button >= 0)
+        open_or_say(QUrl::fromLocalFile(final->folder), QStringLiteral("folder"));
+}
+
+void VideoConverterGUI::cancel_conversion()
+{
+    // The running tool is asked to stop at once; the status and the rows tell the rest.
+    set_status(QStringLiteral("Cancellation requested..."));
+    if (conversion_thread)
+        conversion_thread->stop();
+    // Convert comes back when the job has ended, so that two jobs never overlap.
+    cancel_button->setEnabled(false);
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,176 @@
+#include "window.h"
+
+#include "config.h"
+#include "console.h"
+#include "downloader.h"
+#include "estimate.h"
+#include "naming.h"
+#include "plan.h"
+#include "background.h"
+#include "source_probe.h"
+#include "sources_model.h"
+#include "theme.h"
+#include "tools.h"
+#include "utils.h"
+#include "widgets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QCloseEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+// The window's place on the screen, its colours and what it remembers, and the links it opens.
+
+namespace mezzanine {
+
+void VideoConverterGUI::place_on(const QRect& available)
+{
+    // The frame the window manager adds: known once the window is shown, else room for a
+    // title bar.
+    const QRect frame = master->frameGeometry();
+    const bool framed = master->isVisible() && frame.height() > master->height();
+    const int frame_width = framed ? frame.width() - master->width() : 0;
+    const int frame_height = framed ? frame.height() - master->height() : 30;
+    const int width = std::min(600, available.width() - frame_width);
+    const int height = std::min(750, available.height() - frame_height);
+    master->resize(width, height);
+    const int x = std::clamp(100, available.left(),
+                             std::max(available.left(), available.right() + 1 - width - frame_width));
+    const int y = std::clamp(100, available.top(),
+                             std::max(available.top(), available.bottom() + 1 - height - frame_height));
+    master->move(x, y);
+}
+
+void VideoConverterGUI::fit_spacing()
+{
+    // Below 700 pixels the form's gaps are halved, so that a 1024×600 screen shows it whole.
+    const bool short_screen = master->height() < 700;
+    for (const auto& [gap, height] : std::as_const(gaps_))
+        gap->changeSize(0, short_screen ? height / 2 : height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (scroll_area && scroll_area->widget() && scroll_area->widget()->layout())
+        scroll_area->widget()->layout()->invalidate();
+}
+
+void VideoConverterGUI::open_link(const QUrl& url) { open_or_say(url, QStringLiteral("address")); }
+
+void VideoConverterGUI::open_or_say(const QUrl& url, const QString& what)
+{
+    if (!hooks_.open_url(url))
+        say_not_opened(url.isLocalFile() ? url.toLocalFile() : url.toString(), what);
+}
+
+void VideoConverterGUI::say_not_opened(const QString& path, const QString& what)
+{
+    MessageBox message;
+    message.kind = MessageBox::Kind::Information;
+    message.title = QStringLiteral("Could not open");
+    message.text = QStringLiteral("No program on this desktop opened the %1:\n\n%2\n\n"
+                                  "Copy the path to open it in a program of your choice.")
+                       .arg(what, path);
+    message.buttons = QStringList{QStringLiteral("Copy &Path"), QStringLiteral("&Close")};
+    message.escape_button = 1;
+    if (hooks_.show_message(master, message) == 0)
+        QGuiApplication::clipboard()->setText(path);
+}
+
+void VideoConverterGUI::toggle_mode()
+{
+    set_appearance(mode_switch->isChecked());
+    QSettings().setValue(QStringLiteral("appearance"), appearance_.toLower());
+}
+
+void VideoConverterGUI::set_appearance(bool dark)
+{
+    appearance_ = dark ? QStringLiteral("Dark") : QStringLiteral("Light");
+    const QString file_name = dark ? QStringLiteral("custom_theme_dark.json") : QStringLiteral("custom_theme_light.json");
+    theme_file_ = QDir(theme_dir_).filePath(file_name);
+    QString error;
+    if (auto theme = load_theme(theme_file_, &error)) {
+        *theme_ = std::move(*theme);
+    } else {
+        print_warning(QStringLiteral("Could not load colour theme '%1': %2. Using built-in colours.").arg(theme_file_, error));
+        *theme_ = builtin_theme();
+    }
+    apply_theme();
+}
+
+void VideoConverterGUI::apply_theme()
+{
+    const bool dark = appearance_ == QLatin1String("Dark");
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setPalette(theme_palette(*theme_, dark));
+    if (sources)
+        sources->set_problem_colour(theme_->colour(QStringLiteral("problem"), dark));
+    master->setStyleSheet(theme_stylesheet(*theme_, dark));
+    if (mode_switch) {
+        mode_switch->set_colours(theme_->colour(QStringLiteral("switch_on"), dark),
+                                 theme_->colour(QStringLiteral("switch_off"), dark),
+                                 theme_->colour(QStringLiteral("switch_knob"), dark),
+                                 theme_->colour(QStringLiteral("text"), dark),
+                                 theme_->colour(QStringLiteral("focus"), dark));
+    }
+}
+
+// ---- the form ------------------------------------------------------------------------
+
+void VideoConverterGUI::restore_settings()
+{
+    // What the user chose stays for the next start; the first start proposes the Videos
+    // folder for the files.
+    QSettings settings;
+    const QString dir = settings.value(QStringLiteral("output_dir")).toString();
+    set_output_dir(dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) : dir);
+    set_quality(settings.value(QStringLiteral("quality")).toString());
+    set_edition(settings.value(QStringLiteral("edition")).toString());
+    set_target(settings.value(QStringLiteral("target")).toString());
+    set_cookies(settings.value(QStringLiteral("cookies")).toString());
+    skip_existing_check->setChecked(settings.value(QStringLiteral("skip_existing"), false).toBool());
+    if (settings.value(QStringLiteral("appearance")).toString() == QLatin1String("light"))
+        mode_switch->setChecked(false);
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        master->restoreGeometry(geometry);
+    const auto remember = [](const char* key) {
+        return [key](const QString& value) { QSettings().setValue(QLatin1String(key), value); };
+    };
+    connect(quality_menu, &QComboBox::currentTextChanged, this, remember("quality"));
+    connect(edition_menu, &QComboBox::currentTextChanged, this, remember("edition"));
+    connect(make_menu, &QComboBox::currentIndexChanged, this,
+            [this] { QSettings().setValue(QStringLiteral("target"), make_menu->currentData().toString()); });
+    connect(cookies_menu, &QComboBox::activated, this, [this] { QSettings().setValue(QStringLiteral("cookies"), cookies_menu->currentText()); });
+    connect(skip_existing_check, &QCheckBox::toggled, this,
+            [](bool on) { QSettings().setValue(QStringLiteral("skip_existing"), on); });
+}
+
+void VideoConverterGUI::save_geometry() { QSettings().setValue(QStringLiteral("geometry"), master->saveGeometry()); }
+
+}  // namespace mezzanine

@@ -1,0 +1,293 @@
+#include "window.h"
+
+#include "config.h"
+#include "console.h"
+#include "downloader.h"
+#include "estimate.h"
+#include "naming.h"
+#include "plan.h"
+#include "background.h"
+#include "source_probe.h"
+#include "sources_model.h"
+#include "theme.h"
+#include "tools.h"
+#include "utils.h"
+#include "widgets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QCloseEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+
+// The sources and choices of the form: choosers, drops, the address field, the output folder and the menus.
+
+namespace mezzanine {
+
+QString VideoConverterGUI::browse_start_dir() const
+{
+    QStringList candidates;
+    for (int row = sources->size() - 1; row >= 0; --row) {
+        const SourcesModel::Row& r = sources->row(row);
+        if (!is_web_address(r.source) && !r.problem) {
+            candidates << QFileInfo(r.source).absolutePath();
+            break;
+        }
+    }
+    candidates << QSettings().value(QStringLiteral("last_source_dir")).toString()
+               << QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    // The output folder is full of what the program wrote: never a place to look for sources.
+    const QFileInfo output(output_dir_);
+    for (const QString& dir : std::as_const(candidates)) {
+        const QFileInfo info(dir);
+        if (!dir.isEmpty() && info.isDir() && !(output.exists() && info.canonicalFilePath() == output.canonicalFilePath()))
+            return info.absoluteFilePath();
+    }
+    return QDir::homePath();
+}
+
+void VideoConverterGUI::browse_file()
+{
+    // Files, listed at once.
+    for (const QString& file : hooks_.open_files(master, browse_start_dir()))
+        add_one_source(file);
+}
+
+void VideoConverterGUI::browse_folder()
+{
+    const QString folder = hooks_.choose_directory(master, browse_start_dir());
+    if (!folder.isEmpty())
+        add_sources({folder});
+}
+
+void VideoConverterGUI::select_output_dir()
+{
+    const QString chosen = hooks_.choose_directory(master, output_dir_);
+    if (!chosen.isEmpty()) {
+        set_output_dir(chosen);
+        QSettings().setValue(QStringLiteral("output_dir"), chosen);
+    }
+}
+
+void VideoConverterGUI::add_sources(const QStringList& given, std::function<void()> then)
+{
+    // Addresses, and files named as videos, are listed at once; anything else may be a
+    // folder (a large tree, or a mount that is slow to answer), and the list is looked at
+    // off the UI thread, its order kept. A folder's tree is kept below the output directory.
+    const bool plain = std::all_of(given.cbegin(), given.cend(), [](const QString& source) {
+        return is_web_address(source) || VIDEO_EXTENSIONS.contains(QFileInfo(source).suffix().toLower());
+    });
+    if (plain) {
+        for (const QString& source : given)
+            add_one_source(source);
+        if (then)
+            then();
+        return;
+    }
+    // What a walk had to leave out (a folder it cannot read, a name that is not UTF-8) is
+    // listed as a failed row, so that no file goes missing without a word.
+    struct Found {
+        QString source;
+        QString subdir;
+        QString problem;
+    };
+    background_.run(
+        this,
+        [given, output_dir = output_dir_] {
+            QList<Found> found;
+            for (const QString& source : given) {
+                if (!is_web_address(source) && QFileInfo(source).isDir()) {
+                    const FolderWalk walked = walk_video_folder(source, {output_dir});
+                    for (const QString& problem : walked.problems)
+                        found.append({source, QString(), problem});
+                    for (const QString& file : walked.files)
+                        found.append({file, tree_below(source, file), QString()});
+                } else {
+                    found.append({source, QString(), QString()});
+                }
+            }
+            return found;
+        },
+        [this, then = std::move(then)](const QList<Found>& found) {
+            for (const Found& one : found) {
+                if (one.problem.isEmpty()) {
+                    add_one_source(one.source, one.subdir);
+                } else {
+                    sources->add_problem(one.source, one.problem);
+                }
+            }
+            if (then)
+                then();
+        });
+}
+
+void VideoConverterGUI::add_one_source(const QString& source, const QString& subdir)
+{
+    if (!sources->add(source, subdir))
+        return;
+    // Browse opens here next time, also after a restart.
+    if (!is_web_address(source)) {
+        const QString folder = QFileInfo(source).absolutePath();
+        QSettings settings;
+        if (settings.value(QStringLiteral("last_source_dir")).toString() != folder)
+            settings.setValue(QStringLiteral("last_source_dir"), folder);
+    }
+    if (job_running())
+        join_running_job(sources->size() - 1);
+}
+
+void VideoConverterGUI::set_output_dir(const QString& dir)
+{
+    if (dir.isEmpty())
+        return;
+    output_dir_ = dir;
+    // A long path loses its middle rather than widening the window; the tip shows it whole.
+    output_dir_path_label->setText(output_dir_path_label->fontMetrics().elidedText(dir, Qt::ElideMiddle, 520));
+    output_dir_path_label->setToolTip(dir);
+}
+
+void VideoConverterGUI::offer_output_dir(const QString& dir)
+{
+    if (dir.isEmpty())
+        return;
+    if (QFileInfo(dir).isDir()) {
+        set_output_dir(dir);
+        return;
+    }
+    // Asked once the window shows, so that the question has the window to stand on.
+    QTimer::singleShot(0, this, [this, dir] {
+        if (make_output_dir_if_asked(dir))
+            set_output_dir(dir);
+    });
+}
+
+bool VideoConverterGUI::make_output_dir_if_asked(const QString& dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    MessageBox question;
+    question.kind = MessageBox::Kind::Question;
+    question.title = QStringLiteral("Make the folder?");
+    question.text = QStringLiteral("The output directory '%1' does not exist. Make it?").arg(dir);
+    question.buttons = QStringList{QStringLiteral("&Make Folder"), QStringLiteral("&Don't Make")};
+    question.escape_button = 1;
+    if (hooks_.show_message(master, question) != 0)
+        return false;
+    if (!QDir().mkpath(dir)) {
+        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"),
+                                     QStringLiteral("Could not create the folder '%1'.").arg(dir), {}, {}});
+        return false;
+    }
+    return true;
+}
+
+bool VideoConverterGUI::set_quality(const QString& quality)
+{
+    if (!config::quality_levels().contains(quality))
+        return false;
+    quality_menu->setCurrentText(quality);
+    return true;
+}
+
+// Convert has something to do only when a source is listed or typed; while a job runs it rests.
+void VideoConverterGUI::update_convert_enabled()
+{
+    if (!convert_button || !url_entry || !sources)
+        return;
+    const bool something = sources->size() > 0 || !url_entry->text().trimmed().isEmpty();
+    convert_button->setEnabled(something && !form_locked_);
+}
+
+// The edition says which Resolve reads the .mov; an upload file is for no Resolve, so the
+// choice rests while Make is Upload, and its tip says why.
+void VideoConverterGUI::update_edition_choice()
+{
+    const bool upload = make_menu->currentData().toString() == QLatin1String("upload");
+    edition_menu->setEnabled(!upload && make_menu->isEnabled());
+    edition_menu->setToolTip(upload ? QStringLiteral("The edition tells which DaVinci Resolve reads the .mov; an upload file "
+                                                     "is made the same for every edition.")
+                                    : QStringLiteral("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
+                                                     "the sound is converted."));
+}
+
+bool VideoConverterGUI::set_target(const QString& target)
+{
+    const int index = make_menu->findData(target);
+    if (index < 0)
+        return false;
+    make_menu->setCurrentIndex(index);
+    return true;
+}
+
+bool VideoConverterGUI::set_edition(const QString& edition)
+{
+    if (edition_menu->findText(edition) < 0)
+        return false;
+    edition_menu->setCurrentText(edition);
+    return true;
+}
+
+bool VideoConverterGUI::set_cookies(const QString& browser)
+{
+    if (cookies_menu->findText(browser) < 0)
+        return false;
+    cookies_menu->setCurrentText(browser);
+    return true;
+}
+
+bool VideoConverterGUI::add_url_from_entry()
+{
+    const QString text = url_entry->text().trimmed();
+    if (text.isEmpty())
+        return true;
+    // An http or https address with a host; text that names a local file is that file.
+    const QUrl url(text, QUrl::StrictMode);
+    const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+                     && !url.host().isEmpty();
+    if (web) {
+        add_one_source(text);
+    } else if (QFileInfo(text).isFile()) {
+        add_one_source(QFileInfo(text).absoluteFilePath());
+    } else if (QFileInfo(text).isDir()) {
+        add_sources({QFileInfo(text).absoluteFilePath()});
+    } else {
+        url_problem_label->setText(QStringLiteral("'%1' is neither a web address nor a file or folder").arg(text));
+        url_problem_label->show();
+        return false;
+    }
+    url_problem_label->hide();
+    url_entry->clear();
+    return true;
+}
+
+// ---- the rows ------------------------------------------------------------------------
+
+}  // namespace mezzanine

@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
             wall.start();
             cpu_at_start = cpu_ms();
             gui.convert();
-            QObject::connect(gui.conversion_thread.get(), &mezzanine::Job::finished, &app, [&] {
+            QObject::connect(gui.parts().job, &mezzanine::Job::finished, &app, [&] {
                 std::printf("%.1f %lld\n", cpu_ms() - cpu_at_start, static_cast<long long>(wall.elapsed()));
                 app.quit();
             });
@@ -182,20 +182,20 @@ int main(int argc, char* argv[])
             measure([&] {
                 gui.add_sources({slow});
                 QTimer::singleShot(1000, [&] {
-                    gui.sources->remove_rows({0});
+                    gui.parts().sources->remove_rows({0});
                     QTimer::singleShot(500, [&] {
                         take();
                         // A large folder dropped: walked while the window goes on.
                         measure([&] { gui.add_sources({folder}); });
                         auto* poll = new QTimer(&app);
                         QObject::connect(poll, &QTimer::timeout, [&, poll] {
-                            if (gui.sources->size() == 0)
+                            if (gui.parts().sources->size() == 0)
                                 return;
                             poll->deleteLater();
                             take();
-                            gui.sources->remove_rows([&] {
+                            gui.parts().sources->remove_rows([&] {
                                 QList<int> all;
-                                for (int i = 0; i < gui.sources->size(); ++i)
+                                for (int i = 0; i < gui.parts().sources->size(); ++i)
                                     all << i;
                                 return all;
                             }());
@@ -210,10 +210,10 @@ int main(int argc, char* argv[])
                                         return;
                                     ended->deleteLater();
                                     take();
-                                    gui.sources_view->selectAll();
+                                    gui.parts().sources_view->selectAll();
                                     gui.convert_selected_again();
                                     QTimer::singleShot(1500, [&] {
-                                        QObject::connect(gui.conversion_thread.get(), &mezzanine::Job::finished, &app, [&] {
+                                        QObject::connect(gui.parts().job, &mezzanine::Job::finished, &app, [&] {
                                             take();
                                             std::printf("bench: %.1f %.1f %.1f %.1f %.0f %.0f %.0f %.0f\n", figures.value(0),
                                                         figures.value(1), figures.value(2), figures.value(3),
@@ -243,9 +243,9 @@ int main(int argc, char* argv[])
         root.show();
         QElapsedTimer clock;
         bool done = false;
-        QObject::connect(gui.sources, &QAbstractItemModel::dataChanged, [&](const QModelIndex& index) {
+        QObject::connect(gui.parts().sources, &QAbstractItemModel::dataChanged, [&](const QModelIndex& index) {
             if (!done && clock.isValid()
-                && gui.sources->row(index.row()).state == mezzanine::SourcesModel::State::Converting) {
+                && gui.parts().sources->row(index.row()).state == mezzanine::SourcesModel::State::Converting) {
                 done = true;
                 std::printf("bench: %lld\n", static_cast<long long>(clock.elapsed()));
                 std::fflush(stdout);
@@ -256,7 +256,7 @@ int main(int argc, char* argv[])
         QTimer wait_for_probes;
         QObject::connect(&wait_for_probes, &QTimer::timeout, [&] {
             const bool probed = std::none_of(sources.cbegin(), sources.cend(),
-                                             [&](const QString& s) { return gui.probes->pending(s); });
+                                             [&](const QString& s) { return gui.parts().probes->pending(s); });
             if (warm && !probed)
                 return;
             wait_for_probes.stop();

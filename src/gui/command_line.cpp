@@ -5,7 +5,6 @@
 #include "tools.h"
 #include "window.h"
 
-#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -94,7 +93,7 @@ void fill_form(VideoConverterGUI& gui, const WindowArguments& arguments)
     gui.set_target(arguments.target);
     gui.set_always_convert(arguments.always_convert);
     if (arguments.skip_existing)
-        gui.skip_existing_check->setChecked(true);
+        gui.set_skip_existing(true);
     gui.offer_output_dir(arguments.output_dir);
     gui.add_sources(arguments.sources);
 }

@@ -466,6 +466,11 @@ void VideoConverterGUI::build_keys()
     }
 }
 
+VideoConverterGUI::Parts VideoConverterGUI::parts() const
+{
+    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get()};
+}
+
 VideoConverterGUI::~VideoConverterGUI() { conversion_thread.reset(); }
 
 QString VideoConverterGUI::status() const { return status_label->text(); }

@@ -82,6 +82,8 @@ public:
     bool set_target(const QString& target);  // "resolve" or "upload"
     // Write files even for sources that Resolve reads as they are (--always-convert).
     void set_always_convert(bool on) { always_convert_ = on; }
+    // Pass over sources whose conversion is there already (--skip-existing); remembered.
+    void set_skip_existing(bool on);
 
     // Sizes and places the window within `available` (a screen's free area): 600x750 at
     // 100,100 where that fits, smaller and moved where it does not.
@@ -112,6 +114,61 @@ public:
     QString theme_file() const { return theme_file_; }
     QString output_dir() const { return output_dir_; }
 
+    // The window's parts, for the tests and benchmarks that drive it as a person would.
+    struct Parts {
+        QWidget* master;
+        QScrollArea* scroll_area;
+        QFrame* footer_frame;
+        QLabel* nickname_label;
+        LinkLabel* gitea_link;
+        QLabel* status_label;
+        QProgressBar* progress;
+        ToggleSwitch* mode_switch;
+        QLabel* label;
+        SourcesModel* sources;
+        QListView* sources_view;
+        QPushButton* browse_button;
+        QPushButton* add_folder_button;
+        QPushButton* clear_finished_button;
+        QAction* open_action;
+        QAction* show_in_folder_action;
+        QAction* details_action;
+        QAction* convert_again_action;
+        QAction* remove_action;
+        QAction* cancel_row_action;
+        QAction* clear_finished_action;
+        ProbeQueue* probes;
+        QLabel* url_label;
+        QLineEdit* url_entry;
+        QLabel* quality_label;
+        QComboBox* quality_menu;
+        QLabel* quality_info_label;
+        QLabel* cookies_label;
+        QComboBox* cookies_menu;
+        QLabel* edition_label;
+        QComboBox* edition_menu;
+        QLabel* url_problem_label;
+        QLabel* make_label;
+        QComboBox* make_menu;
+        QCheckBox* skip_existing_check;
+        QLabel* output_dir_label;
+        QPushButton* output_dir_button;
+        QLabel* output_dir_path_label;
+        QPushButton* convert_button;
+        QPushButton* cancel_button;
+        Job* job;  // the latest job, while it lives
+    };
+    Parts parts() const;
+
+signals:
+    void status_changed(const QString& status);
+    // After "Stop and Quit", once the job has stopped: the program may end now.
+    void quit_ready();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QWidget* master = nullptr;
     QScrollArea* scroll_area = nullptr;
     QFrame* footer_frame = nullptr;
@@ -156,15 +213,6 @@ public:
     // The latest job; it lives until the next one starts or the window goes.
     std::unique_ptr<Job> conversion_thread;
 
-signals:
-    void status_changed(const QString& status);
-    // After "Stop and Quit", once the job has stopped: the program may end now.
-    void quit_ready();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     // The window's parts, top to bottom (window.cpp).
     void build_list(FormBuilder& form);
     void build_list_buttons(FormBuilder& form);

@@ -255,6 +255,8 @@ bool VideoConverterGUI::set_edition(const QString& edition)
     return true;
 }
 
+void VideoConverterGUI::set_skip_existing(bool on) { skip_existing_check->setChecked(on); }
+
 bool VideoConverterGUI::set_cookies(const QString& browser)
 {
     if (cookies_menu->findText(browser) < 0)

@@ -139,22 +139,22 @@ struct Window {
     {
         if (!files.isEmpty()) {
             desktop.file_answers << files;
-            QTest::mouseClick(gui.browse_button, Qt::LeftButton);
+            QTest::mouseClick(gui.parts().browse_button, Qt::LeftButton);
         }
         if (!directory.isEmpty()) {
             desktop.directory_answers << directory;
-            QTest::mouseClick(gui.output_dir_button, Qt::LeftButton);
+            QTest::mouseClick(gui.parts().output_dir_button, Qt::LeftButton);
         }
     }
 
     // Clicks Convert and waits for the job to end and the window to be idle again.
     void convert_and_wait(int timeout_ms = 120'000)
     {
-        QTest::mouseClick(gui.convert_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), timeout_ms);
+        QTest::mouseClick(gui.parts().convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.parts().convert_button->isEnabled(), timeout_ms);
     }
 
-    QString row(int index) const { return gui.sources->index(index).data(SourcesModel::StateTextRole).toString(); }
+    QString row(int index) const { return gui.parts().sources->index(index).data(SourcesModel::StateTextRole).toString(); }
 
     ClearedSettings cleared;
     WorkingDirectory work;
@@ -217,52 +217,52 @@ private slots:
         VideoConverterGUI& g = w.gui;
         QCOMPARE(w.root.size(), QSize(600, 750));
         QCOMPARE(w.root.pos(), QPoint(100, 100));
-        QVERIFY(g.mode_switch->isChecked());
+        QVERIFY(g.parts().mode_switch->isChecked());
         QCOMPARE(g.appearance(), QStringLiteral("Dark"));
         QCOMPARE(QFileInfo(g.theme_file()).fileName(), QStringLiteral("custom_theme_dark.json"));
         QCOMPARE(g.status(), QStringLiteral("Ready"));
-        QVERIFY(bar_empty(g.progress));
-        QVERIFY(!g.convert_button->isEnabled());  // nothing listed yet
-        QVERIFY(!g.cancel_button->isEnabled());
-        QCOMPARE(g.sources->size(), 0);
+        QVERIFY(bar_empty(g.parts().progress));
+        QVERIFY(!g.parts().convert_button->isEnabled());  // nothing listed yet
+        QVERIFY(!g.parts().cancel_button->isEnabled());
+        QCOMPARE(g.parts().sources->size(), 0);
         QVERIFY(!w.root.windowIcon().pixmap(32, 32).isNull());
         // The menus offer what the pipeline takes.
         QStringList qualities;
-        for (int i = 0; i < g.quality_menu->count(); ++i)
-            qualities << g.quality_menu->itemText(i);
+        for (int i = 0; i < g.parts().quality_menu->count(); ++i)
+            qualities << g.parts().quality_menu->itemText(i);
         QCOMPARE(qualities, config::quality_levels());
-        QCOMPARE(g.quality_menu->currentText(), config::DEFAULT_QUALITY_LEVEL);
-        QCOMPARE(g.cookies_menu->count(), 1 + config::COOKIE_BROWSERS.size());
-        QCOMPARE(g.cookies_menu->currentText(), QStringLiteral("none"));
-        QCOMPARE(g.quality_info_label->text(), QStringLiteral("DNxHR SQ up to 1080 lines, DNxHR HQ above"));
+        QCOMPARE(g.parts().quality_menu->currentText(), config::DEFAULT_QUALITY_LEVEL);
+        QCOMPARE(g.parts().cookies_menu->count(), 1 + config::COOKIE_BROWSERS.size());
+        QCOMPARE(g.parts().cookies_menu->currentText(), QStringLiteral("none"));
+        QCOMPARE(g.parts().quality_info_label->text(), QStringLiteral("DNxHR SQ up to 1080 lines, DNxHR HQ above"));
 
         // Top to bottom as the form reads; the bar, status line and footer at the bottom,
         // and the list takes the height that is left.
-        const QList<QWidget*> order{g.mode_switch,       g.label,         g.sources_view,  g.browse_button,
-                                    g.url_label,         g.url_entry,     g.quality_menu,  g.quality_info_label,
-                                    g.output_dir_label,  g.output_dir_button, g.output_dir_path_label,
-                                    g.convert_button,    g.progress,      g.status_label,
-                                    g.footer_frame};
+        const QList<QWidget*> order{g.parts().mode_switch,       g.parts().label,         g.parts().sources_view,  g.parts().browse_button,
+                                    g.parts().url_label,         g.parts().url_entry,     g.parts().quality_menu,  g.parts().quality_info_label,
+                                    g.parts().output_dir_label,  g.parts().output_dir_button, g.parts().output_dir_path_label,
+                                    g.parts().convert_button,    g.parts().progress,      g.parts().status_label,
+                                    g.parts().footer_frame};
         for (qsizetype i = 1; i < order.size(); ++i)
             QVERIFY2(top_of(order[i - 1]) < top_of(order[i]), qPrintable(QString::number(i)));
-        QCOMPARE(top_of(g.quality_menu), top_of(g.cookies_menu));
-        QCOMPARE(top_of(g.convert_button), top_of(g.cancel_button));
+        QCOMPARE(top_of(g.parts().quality_menu), top_of(g.parts().cookies_menu));
+        QCOMPARE(top_of(g.parts().convert_button), top_of(g.parts().cancel_button));
         // The first field takes the keys at once.
-        QCOMPARE(QApplication::focusWidget(), g.url_entry);
-        QVERIFY(top_of(g.footer_frame) + g.footer_frame->height() <= 750);
-        QVERIFY(top_of(g.footer_frame) + g.footer_frame->height() >= 730);
-        QVERIFY(g.sources_view->height() > 100);
-        QVERIFY(!g.scroll_area->verticalScrollBar()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), g.parts().url_entry);
+        QVERIFY(top_of(g.parts().footer_frame) + g.parts().footer_frame->height() <= 750);
+        QVERIFY(top_of(g.parts().footer_frame) + g.parts().footer_frame->height() >= 730);
+        QVERIFY(g.parts().sources_view->height() > 100);
+        QVERIFY(!g.parts().scroll_area->verticalScrollBar()->isVisible());
     }
 
     void switch_both_ways()
     {
         Window w;
-        QTest::mouseClick(w.gui.mode_switch, Qt::LeftButton);
-        QVERIFY(!w.gui.mode_switch->isChecked());
+        QTest::mouseClick(w.gui.parts().mode_switch, Qt::LeftButton);
+        QVERIFY(!w.gui.parts().mode_switch->isChecked());
         QCOMPARE(w.gui.appearance(), QStringLiteral("Light"));
         QCOMPARE(QFileInfo(w.gui.theme_file()).fileName(), QStringLiteral("custom_theme_light.json"));
-        QTest::mouseClick(w.gui.mode_switch, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().mode_switch, Qt::LeftButton);
         QCOMPARE(w.gui.appearance(), QStringLiteral("Dark"));
         QCOMPARE(QFileInfo(w.gui.theme_file()).fileName(), QStringLiteral("custom_theme_dark.json"));
     }
@@ -284,21 +284,21 @@ private slots:
     {
         Window w;
         w.choose({"/videos/a.mp4", "/videos/b.mkv"}, "/out");
-        QTest::keyClicks(w.gui.url_entry, "https://example.invalid/v");
-        QTest::keyClick(w.gui.url_entry, Qt::Key_Return);
-        QCOMPARE(w.gui.url_entry->text(), QString());
+        QTest::keyClicks(w.gui.parts().url_entry, "https://example.invalid/v");
+        QTest::keyClick(w.gui.parts().url_entry, Qt::Key_Return);
+        QCOMPARE(w.gui.parts().url_entry->text(), QString());
         w.choose({"/videos/a.mp4"}, QString());  // already listed
-        QTest::mouseClick(w.gui.browse_button, Qt::LeftButton);  // a cancelled chooser adds nothing
-        QCOMPARE(w.gui.sources->size(), 3);
-        QCOMPARE(w.gui.sources->row(2).source, QStringLiteral("https://example.invalid/v"));
+        QTest::mouseClick(w.gui.parts().browse_button, Qt::LeftButton);  // a cancelled chooser adds nothing
+        QCOMPARE(w.gui.parts().sources->size(), 3);
+        QCOMPARE(w.gui.parts().sources->row(2).source, QStringLiteral("https://example.invalid/v"));
         QCOMPARE(w.gui.output_dir(), QStringLiteral("/out"));
         QCOMPARE(w.row(0), QStringLiteral("ready"));
 
-        w.gui.sources_view->setFocus();
-        w.gui.sources_view->selectionModel()->select(w.gui.sources->index(1), QItemSelectionModel::Select);
-        QTest::keyClick(w.gui.sources_view, Qt::Key_Delete);
-        QCOMPARE(w.gui.sources->size(), 2);
-        QCOMPARE(w.gui.sources->row(1).source, QStringLiteral("https://example.invalid/v"));
+        w.gui.parts().sources_view->setFocus();
+        w.gui.parts().sources_view->selectionModel()->select(w.gui.parts().sources->index(1), QItemSelectionModel::Select);
+        QTest::keyClick(w.gui.parts().sources_view, Qt::Key_Delete);
+        QCOMPARE(w.gui.parts().sources->size(), 2);
+        QCOMPARE(w.gui.parts().sources->row(1).source, QStringLiteral("https://example.invalid/v"));
     }
 
     // A folder dropped on the window adds the video files in it and below it, in name order.
@@ -318,8 +318,8 @@ private slots:
         // The folder is walked off the UI thread: its files come a moment later.
         const auto listed = [&w] {
             QStringList sources;
-            for (int i = 0; i < w.gui.sources->size(); ++i)
-                sources << w.gui.sources->row(i).source;
+            for (int i = 0; i < w.gui.parts().sources->size(); ++i)
+                sources << w.gui.parts().sources->row(i).source;
             return sources;
         };
         QTRY_COMPARE(listed(), (QStringList{w.work.file("shoot/a.mov"), w.work.file("shoot/b.MP4"),
@@ -329,7 +329,7 @@ private slots:
     void link_opens_the_home_page()
     {
         Window w;
-        QTest::mouseClick(w.gui.gitea_link, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().gitea_link, Qt::LeftButton);
         QCOMPARE(w.desktop.opened, QList<QUrl>{QUrl(HOME_PAGE_URL)});
     }
 
@@ -338,11 +338,11 @@ private slots:
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.root));
         // With nothing listed or typed, Convert has nothing to do and says so by resting.
-        QVERIFY(!w.gui.convert_button->isEnabled());
-        QTest::keyClicks(w.gui.url_entry, "x");
-        QVERIFY(w.gui.convert_button->isEnabled());
-        w.gui.url_entry->clear();
-        QVERIFY(!w.gui.convert_button->isEnabled());
+        QVERIFY(!w.gui.parts().convert_button->isEnabled());
+        QTest::keyClicks(w.gui.parts().url_entry, "x");
+        QVERIFY(w.gui.parts().convert_button->isEnabled());
+        w.gui.parts().url_entry->clear();
+        QVERIFY(!w.gui.parts().convert_button->isEnabled());
         QTest::keyClick(&w.root, Qt::Key_C, Qt::AltModifier);  // Alt+C is Convert
         QCoreApplication::processEvents();
         QCOMPARE(w.desktop.messages.size(), 0);
@@ -353,17 +353,17 @@ private slots:
         QCOMPARE(w.gui.output_dir(), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
         w.gui.set_output_dir(w.work.file("new/out"));
         w.choose({"/videos/a.mp4"}, QString());
-        QTest::keyClicks(w.gui.url_entry, "https://example.invalid/v");
+        QTest::keyClicks(w.gui.parts().url_entry, "https://example.invalid/v");
         w.desktop.message_answers << 1;
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         const MessageBox asked = w.desktop.messages.last();
         QCOMPARE(asked.text, "The output directory '" + w.work.file("new/out") + "' does not exist. Make it?");
         QCOMPARE(asked.buttons, (QStringList{"&Make Folder", "&Don't Make"}));
         QCOMPARE(asked.escape_button, 1);
         QVERIFY(!QFileInfo::exists(w.work.file("new")));
-        QCOMPARE(w.gui.sources->size(), 2);
+        QCOMPARE(w.gui.parts().sources->size(), 2);
         QCOMPARE(w.gui.status(), QStringLiteral("Ready"));
-        QVERIFY(w.gui.convert_button->isEnabled());
+        QVERIFY(w.gui.parts().convert_button->isEnabled());
     }
 
     void local_file_converted()
@@ -373,30 +373,30 @@ private slots:
         QDir().mkdir("out");
         w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
         // The hint names the profile and the size a minute of this source takes.
-        QTRY_COMPARE_WITH_TIMEOUT(w.gui.quality_info_label->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.parts().quality_info_label->text(),
                                   QStringLiteral("DNxHR SQ for 1920×1080 · about 915 MB per minute"), 10'000);
-        w.gui.quality_menu->setCurrentText("high");
-        QCOMPARE(w.gui.quality_info_label->text(), QStringLiteral("DNxHR HQ for 1920×1080 · about 1.4 GB per minute"));
+        w.gui.parts().quality_menu->setCurrentText("high");
+        QCOMPARE(w.gui.parts().quality_info_label->text(), QStringLiteral("DNxHR HQ for 1920×1080 · about 1.4 GB per minute"));
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
         w.desktop.message_answers << 1;  // "Open Folder"
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QCOMPARE(w.gui.status(), QStringLiteral("Starting..."));
-        QVERIFY(!w.gui.convert_button->isEnabled());
+        QVERIFY(!w.gui.parts().convert_button->isEnabled());
         // The list and what adds to it stay open while the job runs; the choices it was
         // started with do not change under it.
-        QVERIFY(w.gui.browse_button->isEnabled());
-        QVERIFY(w.gui.sources_view->isEnabled());
-        QVERIFY(w.gui.cancel_button->hasFocus());
-        QVERIFY(!w.gui.quality_menu->isEnabled());
-        QVERIFY(w.gui.mode_switch->isEnabled());
-        QVERIFY(w.gui.cancel_button->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        QVERIFY(w.gui.parts().browse_button->isEnabled());
+        QVERIFY(w.gui.parts().sources_view->isEnabled());
+        QVERIFY(w.gui.parts().cancel_button->hasFocus());
+        QVERIFY(!w.gui.parts().quality_menu->isEnabled());
+        QVERIFY(w.gui.parts().mode_switch->isEnabled());
+        QVERIFY(w.gui.parts().cancel_button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.parts().convert_button->isEnabled(), 60'000);
 
         QCOMPARE(w.gui.status(), QStringLiteral("Conversion successful!"));
-        QVERIFY(bar_full(w.gui.progress));
-        QVERIFY(!w.gui.cancel_button->isEnabled());
+        QVERIFY(bar_full(w.gui.parts().progress));
+        QVERIFY(!w.gui.parts().cancel_button->isEnabled());
         // The keys are at Convert again, not at the appearance switch.
-        QVERIFY(w.gui.convert_button->hasFocus());
+        QVERIFY(w.gui.parts().convert_button->hasFocus());
         QCOMPARE(seen(statuses), (QStringList{"Starting...", "Converting video...", "Conversion successful!"}));
         QCOMPARE(w.row(0), QStringLiteral("done → clip_DR_compatible.mov"));
         QCOMPARE(w.desktop.messages.size(), 1);
@@ -409,7 +409,7 @@ private slots:
                  QStringLiteral("DNXHR HQ"));
 
         // Convert again: nothing is left to convert.
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QCOMPARE(w.desktop.messages.last().text, QStringLiteral("Every source in the list is converted already."));
     }
 
@@ -422,23 +422,23 @@ private slots:
             make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.5", "-f", "lavfi", "-i",
                         "sine=duration=0.5", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", w.work.file("phone.mp4")});
             w.choose({w.work.file("phone.mp4")}, w.work.path());
-            w.gui.edition_menu->setCurrentText("studio");
-            QTRY_VERIFY_WITH_TIMEOUT(w.gui.quality_info_label->text().startsWith("H.264 kept · sound to PCM · about "), 10'000);
-            w.gui.skip_existing_check->setChecked(true);
+            w.gui.parts().edition_menu->setCurrentText("studio");
+            QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().quality_info_label->text().startsWith("H.264 kept · sound to PCM · about "), 10'000);
+            w.gui.parts().skip_existing_check->setChecked(true);
             w.convert_and_wait();
             QCOMPARE(w.row(0), QStringLiteral("done → recoded_phone_DR_compatible.mov · video copied"));
             QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_phone_DR_compatible.mov")), "video")
                          .value("codec_name").toString(), QStringLiteral("h264"));
             // Listed again, it is passed over: converted before.
-            w.gui.sources->remove_rows({0});
+            w.gui.parts().sources->remove_rows({0});
             w.choose({w.work.file("phone.mp4")}, QString());
             w.convert_and_wait();
             QCOMPARE(w.row(0), QStringLiteral("done → converted before: recoded_phone_DR_compatible.mov"));
             QVERIFY(!QFile::exists(w.work.file("recoded_phone_DR_compatible_1.mov")));
         }
         Window again(QString(), /*first_start=*/false);
-        QVERIFY(again.gui.skip_existing_check->isChecked());
-        again.gui.skip_existing_check->setChecked(false);
+        QVERIFY(again.gui.parts().skip_existing_check->isChecked());
+        again.gui.parts().skip_existing_check->setChecked(false);
     }
 
     // The URL field takes an http or https address with a host, or the name of a local file;
@@ -460,22 +460,22 @@ private slots:
         QFETCH(QString, listed);
         Window w;
         make_clip(w.work.file("clip.mp4"));
-        QTest::keyClicks(w.gui.url_entry, text);
-        QTest::keyClick(w.gui.url_entry, Qt::Key_Return);
+        QTest::keyClicks(w.gui.parts().url_entry, text);
+        QTest::keyClick(w.gui.parts().url_entry, Qt::Key_Return);
         if (listed.isEmpty()) {
-            QCOMPARE(w.gui.sources->size(), 0);
-            QCOMPARE(w.gui.url_entry->text(), text);
-            QVERIFY(w.gui.url_problem_label->isVisible());
-            QCOMPARE(w.gui.url_problem_label->text(), QStringLiteral("'%1' is neither a web address nor a file or folder").arg(text));
+            QCOMPARE(w.gui.parts().sources->size(), 0);
+            QCOMPARE(w.gui.parts().url_entry->text(), text);
+            QVERIFY(w.gui.parts().url_problem_label->isVisible());
+            QCOMPARE(w.gui.parts().url_problem_label->text(), QStringLiteral("'%1' is neither a web address nor a file or folder").arg(text));
             // Convert does not start on it either.
-            QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+            QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
             QVERIFY(!w.gui.job_running());
             QVERIFY(w.desktop.messages.isEmpty());
         } else {
-            QCOMPARE(w.gui.sources->size(), 1);
-            QCOMPARE(w.gui.sources->row(0).source, listed == "clip.mp4" ? w.work.file("clip.mp4") : listed);
-            QVERIFY(w.gui.url_entry->text().isEmpty());
-            QVERIFY(!w.gui.url_problem_label->isVisible());
+            QCOMPARE(w.gui.parts().sources->size(), 1);
+            QCOMPARE(w.gui.parts().sources->row(0).source, listed == "clip.mp4" ? w.work.file("clip.mp4") : listed);
+            QVERIFY(w.gui.parts().url_entry->text().isEmpty());
+            QVERIFY(!w.gui.parts().url_problem_label->isVisible());
         }
     }
 
@@ -485,13 +485,13 @@ private slots:
         Window w;
         make_clip(w.work.file("cut.mp4"), {640, 360, 0.5, true});
         w.choose({w.work.file("cut.mp4")}, w.work.path());
-        w.gui.make_menu->setCurrentIndex(w.gui.make_menu->findData("upload"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.quality_info_label->text().startsWith("H.264 for 640×360 · about "), 10'000);
+        w.gui.parts().make_menu->setCurrentIndex(w.gui.parts().make_menu->findData("upload"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().quality_info_label->text().startsWith("H.264 for 640×360 · about "), 10'000);
         w.convert_and_wait();
         QCOMPARE(w.row(0), QStringLiteral("done → recoded_cut_upload.mp4"));
         QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_cut_upload.mp4")), "video").value("codec_name").toString(),
                  QStringLiteral("h264"));
-        w.gui.make_menu->setCurrentIndex(0);
+        w.gui.parts().make_menu->setCurrentIndex(0);
     }
 
     // What the plan says of a source shows in the hint before Convert, on its row, and in
@@ -503,7 +503,7 @@ private slots:
                     "yuv420p10le", w.work.file("deep.mp4")});
         w.choose({w.work.file("deep.mp4")}, w.work.path());
         const QString warning = "10-bit source: written as DNxHR HQX to keep its depth";
-        QTRY_COMPARE_WITH_TIMEOUT(w.gui.quality_info_label->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.parts().quality_info_label->text(),
                                   "DNxHR HQX for 640×360 · about 154 MB per minute\n" + warning, 10'000);
         // The row tells it before the job, with the source's facts.
         QCOMPARE(w.row(0), "ready · 0:01 · 640×360 · about 1 MB · " + warning);
@@ -525,8 +525,8 @@ private slots:
         make_clip(w.work.file("two.mp4"), {320, 240, 0.5, false});
         QDir().mkdir("out");
         w.choose({w.work.file("one.mp4"), w.work.file("two.mp4")}, w.work.file("out"));
-        QTest::keyClicks(w.gui.url_entry, server.url("web.mp4"));
-        RowHistory history(w.gui.sources);
+        QTest::keyClicks(w.gui.parts().url_entry, server.url("web.mp4"));
+        RowHistory history(w.gui.parts().sources);
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
         w.convert_and_wait();
         QVERIFY(history.of[0].contains("converting"));
@@ -555,15 +555,15 @@ private slots:
         make_clip(site.filePath("web.mp4"), {320, 240, 2.0, true});
         WebServer server(site.path(), WebServer::Pace::SlowWithLength);
         w.choose({}, w.work.path());
-        QTest::keyClicks(w.gui.url_entry, server.url("web.mp4"));
-        RowHistory history(w.gui.sources);
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->maximum() > 0 && w.gui.progress->value() > 0
+        QTest::keyClicks(w.gui.parts().url_entry, server.url("web.mp4"));
+        RowHistory history(w.gui.parts().sources);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().progress->maximum() > 0 && w.gui.parts().progress->value() > 0
                                      && w.gui.status() == QStringLiteral("Downloading video..."),
                                  30'000);
-        QTRY_VERIFY2_WITH_TIMEOUT(w.gui.progress->format().contains(QRegularExpression("^\\d+% · ")),
-                                  qPrintable(w.gui.progress->format()), 10'000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        QTRY_VERIFY2_WITH_TIMEOUT(w.gui.parts().progress->format().contains(QRegularExpression("^\\d+% · ")),
+                                  qPrintable(w.gui.parts().progress->format()), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.parts().convert_button->isEnabled(), 60'000);
         bool shown = false;
         for (const QString& state : history.of[0])
             shown = shown || QRegularExpression("^downloading \\d+% · .*/s").match(state).hasMatch();
@@ -587,9 +587,9 @@ private slots:
         gui.add_sources({work.file("long.mp4"), work.file("short.mp4"), work.file("mid.mp4")});
         gui.set_output_dir(work.path());
         QSignalSpy statuses(&gui, &VideoConverterGUI::status_changed);
-        QTest::mouseClick(gui.convert_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(gui.progress->format().contains("1 of 3 done"), 60'000);
-        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
+        QTest::mouseClick(gui.parts().convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(gui.parts().progress->format().contains("1 of 3 done"), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.parts().convert_button->isEnabled(), 60'000);
         // The status counts what runs side by side, and what is done.
         QVERIFY2(seen(statuses).contains("2 converting · 0 of 3 done"), qPrintable(seen(statuses).join(" | ")));
         QVERIFY2(seen(statuses).contains("2 converting · 1 of 3 done"), qPrintable(seen(statuses).join(" | ")));
@@ -597,7 +597,7 @@ private slots:
         QCOMPARE(desktop.messages[0].text, "Conversion completed successfully!\n\nWrote 3 files in " + work.path()
                                                + ":\nrecoded_long_DR_compatible.mov\nrecoded_short_DR_compatible.mov"
                                                  "\nrecoded_mid_DR_compatible.mov");
-        QVERIFY(bar_full(gui.progress));
+        QVERIFY(bar_full(gui.parts().progress));
     }
 
     // The message tells this source's own cause, with yt-dlp's lines behind it, never a
@@ -612,12 +612,12 @@ private slots:
         old_log.write("Exiting normally, received signal 2.\n");
         old_log.close();
         w.choose({}, w.work.path());
-        QTest::keyClicks(w.gui.url_entry, server.url("missing.mp4"));
+        QTest::keyClicks(w.gui.parts().url_entry, server.url("missing.mp4"));
         w.convert_and_wait();
         QVERIFY2(w.gui.status().startsWith(QStringLiteral("Error: Download failed: ")) && w.gui.status().contains("404"),
                  qPrintable(w.gui.status()));
         QVERIFY(w.row(0).startsWith("failed → Download failed: "));
-        QVERIFY(bar_empty(w.gui.progress));
+        QVERIFY(bar_empty(w.gui.parts().progress));
         QCOMPARE(w.desktop.messages.size(), 1);
         const MessageBox& message = w.desktop.messages[0];
         QCOMPARE(message.title, QStringLiteral("Error"));
@@ -638,7 +638,7 @@ private slots:
         QCOMPARE(w.work.logs().size(), 1);
         const QString log_path = w.work.logs().first();
         QCOMPARE(w.gui.status(), "Error: Conversion failed. Check " + log_path + " for details.");
-        QVERIFY(bar_empty(w.gui.progress));
+        QVERIFY(bar_empty(w.gui.parts().progress));
         QFile log(log_path);
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLocal8Bit(log.readAll()).split('\n');
@@ -673,14 +673,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.row(3).startsWith("can't be read: "), 10'000);
         QTRY_VERIFY_WITH_TIMEOUT(w.row(4).startsWith("ready · "), 10'000);
         // Marked in the problem colour of the appearance in use, and told by its details.
-        const QColor dark_problem = w.gui.sources->index(0).data(Qt::ForegroundRole).value<QColor>();
+        const QColor dark_problem = w.gui.parts().sources->index(0).data(Qt::ForegroundRole).value<QColor>();
         QVERIFY(dark_problem.isValid());
-        QVERIFY(!w.gui.sources->index(1).data(Qt::ForegroundRole).isValid());
-        QTest::mouseClick(w.gui.mode_switch, Qt::LeftButton);
-        QVERIFY(w.gui.sources->index(2).data(Qt::ForegroundRole).value<QColor>() != dark_problem);
-        QTest::mouseClick(w.gui.mode_switch, Qt::LeftButton);
-        w.gui.sources_view->selectionModel()->setCurrentIndex(w.gui.sources->index(2), QItemSelectionModel::ClearAndSelect);
-        w.gui.details_action->trigger();
+        QVERIFY(!w.gui.parts().sources->index(1).data(Qt::ForegroundRole).isValid());
+        QTest::mouseClick(w.gui.parts().mode_switch, Qt::LeftButton);
+        QVERIFY(w.gui.parts().sources->index(2).data(Qt::ForegroundRole).value<QColor>() != dark_problem);
+        QTest::mouseClick(w.gui.parts().mode_switch, Qt::LeftButton);
+        w.gui.parts().sources_view->selectionModel()->setCurrentIndex(w.gui.parts().sources->index(2), QItemSelectionModel::ClearAndSelect);
+        w.gui.parts().details_action->trigger();
         QVERIFY2(w.desktop.messages.last().text.contains("Cause: ffprobe could not read"), qPrintable(w.desktop.messages.last().text));
         w.desktop.messages.clear();
 
@@ -694,7 +694,7 @@ private slots:
                                 "Passed over, as they can't be read:\nmissing.mp4: Source '%2' does not exist.\n"
                                 "notes.mp4: ffprobe could not read '%3': Invalid data found when processing input.\nnoise.mov: ")
                          .arg(w.work.file("gone.mp4"), w.work.file("missing.mp4"), w.work.file("notes.mp4"))
-                     + w.gui.sources->row(3).unreadable);
+                     + w.gui.parts().sources->row(3).unreadable);
         QCOMPARE(w.row(1), QStringLiteral("done → recoded_good_DR_compatible.mov"));
         QVERIFY(w.row(0).startsWith("can't be read: "));
         // Convert again takes only what is not done, and a file that is back.
@@ -704,9 +704,9 @@ private slots:
         QCOMPARE(w.row(4), QStringLiteral("done → recoded_gone_DR_compatible.mov"));
         QVERIFY(!QFile::exists(w.work.file("recoded_good_DR_compatible.mov")));
         // Nothing readable left: Convert says so and starts nothing.
-        w.gui.sources->remove_rows({1, 4});
+        w.gui.parts().sources->remove_rows({1, 4});
         w.desktop.messages.clear();
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QVERIFY(!w.gui.job_running());
         QCOMPARE(w.desktop.messages.size(), 1);
         QVERIFY2(w.desktop.messages[0].text.startsWith("No source in the list is left to convert; these can't be read:\nmissing.mp4: "),
@@ -722,12 +722,12 @@ private slots:
                                 "mpeg4", "-f", "matroska", "-"});
         QVERIFY(ffmpeg.waitForFinished(60'000));
         w.choose({w.work.file("stream.mkv")}, w.work.path());
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Converting video..."), 10'000);
-        QTRY_COMPARE_WITH_TIMEOUT(w.gui.progress->maximum(), 0, 10'000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.parts().progress->maximum(), 0, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.parts().convert_button->isEnabled(), 60'000);
         QCOMPARE(w.gui.status(), QStringLiteral("Conversion successful!"));
-        QVERIFY(bar_full(w.gui.progress));
+        QVERIFY(bar_full(w.gui.parts().progress));
     }
 
     // Cancel (here Escape) in the middle of a batch stops the running ffmpeg at once and
@@ -739,17 +739,17 @@ private slots:
         make_long_clip(w.work.file("long.mpg"), 120);
         w.choose({w.work.file("short.mp4")}, w.work.path());
         w.convert_and_wait();
-        QVERIFY(bar_full(w.gui.progress));
+        QVERIFY(bar_full(w.gui.parts().progress));
         w.desktop.messages.clear();
-        QSignalSpy values(w.gui.progress, &QProgressBar::valueChanged);
+        QSignalSpy values(w.gui.parts().progress, &QProgressBar::valueChanged);
         w.choose({w.work.file("long.mpg"), w.work.file("short.mp4") + ".copy"}, QString());
         QFile::copy(w.work.file("short.mp4"), w.work.file("short.mp4.copy"));
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->value() > 0, 30'000);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().progress->value() > 0, 30'000);
         for (const auto& value : values)
-            QVERIFY(value.at(0).toInt() < w.gui.progress->maximum() / 2);
+            QVERIFY(value.at(0).toInt() < w.gui.parts().progress->maximum() / 2);
         // A batch's bar tells the whole; the row tells the source's own time left.
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->format().contains("0 of 2 done"), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().progress->format().contains("0 of 2 done"), 10'000);
         QTRY_VERIFY_WITH_TIMEOUT(w.row(1).startsWith("converting ") && w.row(1).endsWith(" left"), 10'000);
         const QList<qint64> encoders = encoders_of(w.work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
@@ -757,13 +757,13 @@ private slots:
         // No box: the status line and the rows say it.
         QTest::keyClick(&w.root, Qt::Key_Escape);
         QCOMPARE(w.gui.status(), QStringLiteral("Cancellation requested..."));
-        QVERIFY(!w.gui.cancel_button->isEnabled());
+        QVERIFY(!w.gui.parts().cancel_button->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!process_alive(encoders[0]), 2'000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 5'000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().convert_button->isEnabled(), 5'000);
         QCOMPARE(w.gui.status(), QStringLiteral("Conversion cancelled."));
         QCOMPARE(w.row(1), QStringLiteral("cancelled → recoded_long_DR_compatible.incomplete.mov"));
         QCOMPARE(w.row(2), QStringLiteral("cancelled"));
-        QVERIFY(bar_empty(w.gui.progress));
+        QVERIFY(bar_empty(w.gui.parts().progress));
         QCOMPARE(w.desktop.messages.size(), 0);  // no error message after it
         QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
@@ -778,8 +778,8 @@ private slots:
         Window w;
         make_long_clip(w.work.file("long.mpg"), 120);
         w.choose({w.work.file("long.mpg")}, w.work.path());
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.progress->value() > 0, 30'000);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().progress->value() > 0, 30'000);
         const QList<qint64> encoders = encoders_of(w.work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
 
@@ -817,9 +817,9 @@ private slots:
             VideoConverterGUI gui(&root, desktop.hooks());
             gui.add_sources({w.work.file("clip.mp4")});
             gui.set_output_dir(w.work.path());
-            QTest::mouseClick(gui.convert_button, Qt::LeftButton);
+            QTest::mouseClick(gui.parts().convert_button, Qt::LeftButton);
             QTest::qWait(100 * round);
-            gui.conversion_thread->stop();
+            gui.parts().job->stop();
         }
         QCoreApplication::processEvents();
     }
@@ -832,11 +832,11 @@ private slots:
         make_clip(w.work.file("a.mp4"));
         make_clip(w.work.file("b.mp4"));
         w.choose({w.work.file("a.mp4")}, w.work.path());
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         // The job's thread ends; what it said, its end too, waits in this thread's queue.
-        QVERIFY(w.gui.conversion_thread->wait(60'000));
+        QVERIFY(w.gui.parts().job->wait(60'000));
         w.gui.add_sources({w.work.file("b.mp4")});
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.sources->row(1).state == SourcesModel::State::Done, 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().sources->row(1).state == SourcesModel::State::Done, 60'000);
         QVERIFY(QFile::exists(w.work.file("recoded_b_DR_compatible.mov")));
     }
 
@@ -849,7 +849,7 @@ private slots:
         w.gui.add_sources({w.work.file("clip.mp4")});
         QTRY_VERIFY_WITH_TIMEOUT(w.row(0).contains("640×360"), 10'000);
         const QString told = w.row(0);
-        w.gui.sources->remove_rows({0});
+        w.gui.parts().sources->remove_rows({0});
         w.gui.add_sources({w.work.file("clip.mp4")});
         QTRY_COMPARE_WITH_TIMEOUT(w.row(0), told, 10'000);
     }
@@ -864,12 +864,12 @@ private slots:
         const QByteArray odd = QFile::encodeName(w.work.file("shoot")) + "/caf\xe9.mp4";
         QVERIFY(::rename(QFile::encodeName(w.work.file("shoot/c.mp4")).constData(), odd.constData()) == 0);
         w.gui.add_sources({w.work.file("shoot")});
-        QTRY_COMPARE(w.gui.sources->size(), 2);
-        const int problem = w.gui.sources->row(0).source.endsWith("a.mp4") ? 1 : 0;
-        QCOMPARE(w.gui.sources->row(problem).state, SourcesModel::State::Failed);
-        QVERIFY2(w.gui.sources->row(problem).cause.contains("caf\\xe9.mp4' has a name that is not UTF-8"),
-                 qPrintable(w.gui.sources->row(problem).cause));
-        QCOMPARE(w.gui.sources->rows_to_convert(), QList<int>{1 - problem});
+        QTRY_COMPARE(w.gui.parts().sources->size(), 2);
+        const int problem = w.gui.parts().sources->row(0).source.endsWith("a.mp4") ? 1 : 0;
+        QCOMPARE(w.gui.parts().sources->row(problem).state, SourcesModel::State::Failed);
+        QVERIFY2(w.gui.parts().sources->row(problem).cause.contains("caf\\xe9.mp4' has a name that is not UTF-8"),
+                 qPrintable(w.gui.parts().sources->row(problem).cause));
+        QCOMPARE(w.gui.parts().sources->rows_to_convert(), QList<int>{1 - problem});
         QVERIFY(::rename(odd.constData(), QFile::encodeName(w.work.file("shoot/c.mp4")).constData()) == 0);
     }
 
@@ -896,14 +896,14 @@ private slots:
         VideoConverterGUI gui(&root, desktop.hooks(), QString(), options);
         gui.add_sources({work.file("a.mp4"), work.file("b.mp4")});
         gui.set_output_dir(work.path());
-        const auto row = [&gui](int index) { return gui.sources->index(index).data(SourcesModel::StateTextRole).toString(); };
+        const auto row = [&gui](int index) { return gui.parts().sources->index(index).data(SourcesModel::StateTextRole).toString(); };
         QTRY_VERIFY_WITH_TIMEOUT(row(0).startsWith("ready · 0:02 · 640×360 · about ") && row(1).startsWith("ready · "), 10'000);
         const QString before = row(0);
         // Room for one output and half of another.
         const qint64 one = *make_plan(*probe_media(work.file("a.mp4")).probe, PlanOptions{}, work.file("a.mp4")).plan->projected_bytes;
         budget = room_needed(one) + one / 2;
-        QTest::mouseClick(gui.convert_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
+        QTest::mouseClick(gui.parts().convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.parts().convert_button->isEnabled(), 60'000);
         QCOMPARE(desktop.messages.size(), 1);
         QCOMPARE(desktop.messages[0].kind, MessageBox::Kind::Question);
         QVERIFY2(QRegularExpression(QStringLiteral("^The listed sources need about \\d+ MB in '%1', and \\d+ MB is free\\.")
@@ -920,8 +920,8 @@ private slots:
 
         // "Convert Anyway": the first listed source takes the room, the second no longer fits.
         desktop.message_answers << 1;
-        QTest::mouseClick(gui.convert_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.convert_button->isEnabled(), 60'000);
+        QTest::mouseClick(gui.parts().convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running() && gui.parts().convert_button->isEnabled(), 60'000);
         QCOMPARE(row(0), QStringLiteral("done → recoded_a_DR_compatible.mov"));
         QVERIFY2(row(1).startsWith("failed → Not enough space in '" + work.path() + "': about "), qPrintable(row(1)));
     }
@@ -932,10 +932,10 @@ private slots:
         Window w;
         make_clip(w.work.file("clip.mp4"), {320, 240, 1.0, true});
         w.choose({w.work.file("clip.mp4")}, w.work.path());
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         w.desktop.while_message_shown = [&w] {
             w.desktop.while_message_shown = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 60'000);
+            QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().convert_button->isEnabled(), 60'000);
         };
         w.desktop.message_answers << 1;  // "Keep Converting"
         QVERIFY(!w.root.close());
@@ -953,14 +953,14 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", w.work.file("bin").toLocal8Bit() + ':' + path);
         w.choose({}, w.work.path());
-        QTest::keyClicks(w.gui.url_entry, "https://example.invalid/video");
+        QTest::keyClicks(w.gui.parts().url_entry, "https://example.invalid/video");
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Downloading video..."), 10'000);
         QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument("sleep 297").isEmpty(), 10'000);
         const QList<qint64> downloader = processes_with_argument("sleep 297");
-        QTest::mouseClick(w.gui.cancel_button, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w.gui.convert_button->isEnabled(), 5'000);
+        QTest::mouseClick(w.gui.parts().cancel_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().convert_button->isEnabled(), 5'000);
         qputenv("PATH", path);
         for (qint64 pid : downloader)
             QVERIFY(!process_alive(pid));
@@ -985,15 +985,15 @@ private slots:
         FakeDesktop desktop;
         VideoConverterGUI gui(&root, desktop.hooks());
         fill_form(gui, arguments);
-        QCOMPARE(gui.quality_menu->currentText(), QStringLiteral("archive"));
-        QCOMPARE(gui.cookies_menu->currentText(), QStringLiteral("firefox"));
+        QCOMPARE(gui.parts().quality_menu->currentText(), QStringLiteral("archive"));
+        QCOMPARE(gui.parts().cookies_menu->currentText(), QStringLiteral("firefox"));
         // A folder named with --output-dir that does not exist is offered to be made.
         QTRY_COMPARE(gui.output_dir(), work.file("out"));
         QCOMPARE(desktop.messages.value(0).title, QStringLiteral("Make the folder?"));
         QVERIFY(QFileInfo(work.file("out")).isDir());
-        QTRY_COMPARE(gui.sources->size(), 3);
-        QCOMPARE(gui.sources->row(0).source, work.file("a.mp4"));
-        QCOMPARE(gui.sources->row(1).source, work.file("shoot/x.mp4"));
+        QTRY_COMPARE(gui.parts().sources->size(), 3);
+        QCOMPARE(gui.parts().sources->row(0).source, work.file("a.mp4"));
+        QCOMPARE(gui.parts().sources->row(1).source, work.file("shoot/x.mp4"));
         QCOMPARE(gui.status(), QStringLiteral("Ready"));  // nothing starts until Convert
 
         QCOMPARE(parse_window_arguments({"mezzanine", "--quality", "ultra"}, &arguments), std::optional<int>(2));
@@ -1021,17 +1021,17 @@ private slots:
             w.gui.place_on(screen);
             QCoreApplication::processEvents();
             QVERIFY(screen.contains(w.root.frameGeometry()));
-            for (QWidget* button : {w.gui.convert_button, w.gui.cancel_button}) {
+            for (QWidget* button : {w.gui.parts().convert_button, w.gui.parts().cancel_button}) {
                 const QRect place(button->mapTo(&w.root, QPoint(0, 0)), button->size());
                 QVERIFY2(w.root.rect().contains(place) && button->isVisible(), qPrintable(QString::number(screen.height())));
             }
-            QVERIFY(top_of(w.gui.status_label) + w.gui.status_label->height() <= screen.height());
-            QVERIFY(w.gui.sources_view->height() >= w.gui.sources_view->minimumHeight());
+            QVERIFY(top_of(w.gui.parts().status_label) + w.gui.parts().status_label->height() <= screen.height());
+            QVERIFY(w.gui.parts().sources_view->height() >= w.gui.parts().sources_view->minimumHeight());
         }
         // At 600 the list has shrunk and the form needs no scrolling.
         w.gui.place_on(QRect(0, 0, 1024, 600));
         QCoreApplication::processEvents();
-        QCOMPARE(w.gui.scroll_area->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(w.gui.parts().scroll_area->verticalScrollBar()->maximum(), 0);
     }
 
     // Keys: Ctrl+O is Browse; every control, the switch included, can take the focus.
@@ -1040,13 +1040,13 @@ private slots:
         Window w;
         w.desktop.file_answers << QStringList{"/videos/k.mp4"};
         QTest::keyClick(&w.root, Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(w.gui.sources->size(), 1);
-        for (QWidget* control : std::initializer_list<QWidget*>{w.gui.mode_switch, w.gui.sources_view, w.gui.browse_button,
-                                                                w.gui.url_entry, w.gui.quality_menu, w.gui.cookies_menu,
-                                                                w.gui.output_dir_button, w.gui.convert_button})
+        QCOMPARE(w.gui.parts().sources->size(), 1);
+        for (QWidget* control : std::initializer_list<QWidget*>{w.gui.parts().mode_switch, w.gui.parts().sources_view, w.gui.parts().browse_button,
+                                                                w.gui.parts().url_entry, w.gui.parts().quality_menu, w.gui.parts().cookies_menu,
+                                                                w.gui.parts().output_dir_button, w.gui.parts().convert_button})
             QVERIFY(control->focusPolicy() & Qt::TabFocus);
         QTest::keyClick(&w.root, Qt::Key_Q, Qt::AltModifier);  // Alt+Q: the quality menu
-        QCOMPARE(QApplication::focusWidget(), w.gui.quality_menu);
+        QCOMPARE(QApplication::focusWidget(), w.gui.parts().quality_menu);
     }
 
     // Tab goes through every control, and wherever the focus is, it has an outline of its
@@ -1054,12 +1054,12 @@ private slots:
     void focus_always_shows()
     {
         Window w;
-        const QList<QWidget*> outlined{w.gui.mode_switch,   w.gui.sources_view,      w.gui.browse_button,
-                                       w.gui.url_entry,     w.gui.quality_menu,      w.gui.cookies_menu,
-                                       w.gui.edition_menu,  w.gui.make_menu,         w.gui.skip_existing_check,
-                                       w.gui.add_folder_button,
-                                       w.gui.output_dir_button, w.gui.convert_button, w.gui.cancel_button,
-                                       w.gui.clear_finished_button};
+        const QList<QWidget*> outlined{w.gui.parts().mode_switch,   w.gui.parts().sources_view,      w.gui.parts().browse_button,
+                                       w.gui.parts().url_entry,     w.gui.parts().quality_menu,      w.gui.parts().cookies_menu,
+                                       w.gui.parts().edition_menu,  w.gui.parts().make_menu,         w.gui.parts().skip_existing_check,
+                                       w.gui.parts().add_folder_button,
+                                       w.gui.parts().output_dir_button, w.gui.parts().convert_button, w.gui.parts().cancel_button,
+                                       w.gui.parts().clear_finished_button};
         QVERIFY(QTest::qWaitForWindowActive(&w.root));
         w.gui.add_sources({"/videos/a.mp4"});  // so that Convert has something to do
         QSet<QWidget*> visited;
@@ -1069,7 +1069,7 @@ private slots:
             visited << focused;
             QTest::keyClick(focused, Qt::Key_Tab);
         }
-        QVERIFY(visited.contains(w.gui.convert_button) && visited.contains(w.gui.url_entry));
+        QVERIFY(visited.contains(w.gui.parts().convert_button) && visited.contains(w.gui.parts().url_entry));
     }
 
     // A source added while a job runs joins it: Browse, a drop and the address field alike,
@@ -1082,9 +1082,9 @@ private slots:
         make_clip(w.work.file("third.mp4"), {320, 240, 0.5, true});
         w.choose({w.work.file("first.mp4")}, w.work.path());
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.row(0).startsWith("converting"), 30'000);
-        QVERIFY(w.gui.sources_view->isEnabled());
+        QVERIFY(w.gui.parts().sources_view->isEnabled());
         w.choose({w.work.file("second.mp4")}, QString());
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(w.work.file("third.mp4"))});
@@ -1093,9 +1093,9 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w.root, &drop);
-        QCOMPARE(w.gui.sources->size(), 3);
+        QCOMPARE(w.gui.parts().sources->size(), 3);
         QVERIFY(w.gui.job_running());
-        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 120'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.parts().convert_button->isEnabled(), 120'000);
         QCOMPARE(w.row(0), QStringLiteral("done → recoded_first_DR_compatible.mov"));
         QCOMPARE(w.row(1), QStringLiteral("done → recoded_second_DR_compatible.mov"));
         QCOMPARE(w.row(2), QStringLiteral("done → recoded_third_DR_compatible.mov"));
@@ -1119,11 +1119,11 @@ private slots:
                 QFile::copy(files.first(), files.last());
         }
         w.choose(files, w.work.path());
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.row(25).startsWith("converting") || w.row(25).startsWith("done"), 120'000);
-        const QRect last = w.gui.sources_view->visualRect(w.gui.sources->index(25));
-        QVERIFY(w.gui.sources_view->viewport()->rect().intersects(last));
-        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 120'000);
+        const QRect last = w.gui.parts().sources_view->visualRect(w.gui.parts().sources->index(25));
+        QVERIFY(w.gui.parts().sources_view->viewport()->rect().intersects(last));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.parts().convert_button->isEnabled(), 120'000);
     }
 
     // The rows' actions on a done and a failed row, by menu, key and double click.
@@ -1137,19 +1137,19 @@ private slots:
         QCOMPARE(w.row(0), QStringLiteral("done → recoded_good_DR_compatible.mov"));
         QVERIFY(w.row(1).startsWith("failed → "));
         const QString output = w.work.file("recoded_good_DR_compatible.mov");
-        QCOMPARE(w.gui.sources->index(0).data(Qt::ToolTipRole).toString(),
+        QCOMPARE(w.gui.parts().sources->index(0).data(Qt::ToolTipRole).toString(),
                  "Source: " + w.work.file("good.mp4") + "\nOutput: " + output);
-        QCOMPARE(w.gui.sources->index(1).data(Qt::ToolTipRole).toString(), "Source: " + w.work.file("bad.mp4"));
+        QCOMPARE(w.gui.parts().sources->index(1).data(Qt::ToolTipRole).toString(), "Source: " + w.work.file("bad.mp4"));
         // The batch with a failure still offers the folder of what it wrote.
         QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&OK", "Open &Folder"}));
         w.desktop.messages.clear();
         w.desktop.opened.clear();
 
         // Shift+F10 opens the menu on the current row; the done row can be opened and shown.
-        QItemSelectionModel* selection = w.gui.sources_view->selectionModel();
-        w.gui.sources_view->setFocus();
-        selection->setCurrentIndex(w.gui.sources->index(0), QItemSelectionModel::ClearAndSelect);
-        QTest::keyClick(w.gui.sources_view, Qt::Key_F10, Qt::ShiftModifier);
+        QItemSelectionModel* selection = w.gui.parts().sources_view->selectionModel();
+        w.gui.parts().sources_view->setFocus();
+        selection->setCurrentIndex(w.gui.parts().sources->index(0), QItemSelectionModel::ClearAndSelect);
+        QTest::keyClick(w.gui.parts().sources_view, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
@@ -1160,39 +1160,39 @@ private slots:
         }
         QCOMPARE(texts, (QStringList{"&Open", "Show in &Folder", "Show &Log/Details", "Convert &Again", "&Cancel",
                                      "&Remove", "Clear Fi&nished"}));
-        QVERIFY(w.gui.open_action->isEnabled() && w.gui.show_in_folder_action->isEnabled());
+        QVERIFY(w.gui.parts().open_action->isEnabled() && w.gui.parts().show_in_folder_action->isEnabled());
         menu->close();
-        w.gui.open_action->trigger();
+        w.gui.parts().open_action->trigger();
         QCOMPARE(w.desktop.opened, QList<QUrl>{QUrl::fromLocalFile(output)});
-        w.gui.show_in_folder_action->trigger();
+        w.gui.parts().show_in_folder_action->trigger();
         QCOMPARE(w.desktop.shown_in_folder, QStringList{output});
-        const QPoint row_one = w.gui.sources_view->visualRect(w.gui.sources->index(0)).center();
-        QTest::mouseClick(w.gui.sources_view->viewport(), Qt::LeftButton, {}, row_one);
-        QTest::mouseDClick(w.gui.sources_view->viewport(), Qt::LeftButton, {}, row_one);
+        const QPoint row_one = w.gui.parts().sources_view->visualRect(w.gui.parts().sources->index(0)).center();
+        QTest::mouseClick(w.gui.parts().sources_view->viewport(), Qt::LeftButton, {}, row_one);
+        QTest::mouseDClick(w.gui.parts().sources_view->viewport(), Qt::LeftButton, {}, row_one);
         QCOMPARE(w.desktop.opened.size(), 2);
 
         // The failed row: its details, then converted again once its file is a video.
-        selection->setCurrentIndex(w.gui.sources->index(1), QItemSelectionModel::ClearAndSelect);
-        QVERIFY(!w.gui.open_action->isEnabled());
-        w.gui.details_action->trigger();
+        selection->setCurrentIndex(w.gui.parts().sources->index(1), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(!w.gui.parts().open_action->isEnabled());
+        w.gui.parts().details_action->trigger();
         QCOMPARE(w.desktop.messages.size(), 1);
         QVERIFY2(w.desktop.messages[0].text.contains("Cause: ffprobe could not read"), qPrintable(w.desktop.messages[0].text));
         QFile::remove(w.work.file("bad.mp4"));
         make_clip(w.work.file("bad.mp4"));
-        w.gui.convert_again_action->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        w.gui.parts().convert_again_action->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.parts().convert_button->isEnabled(), 60'000);
         QCOMPARE(w.row(1), QStringLiteral("done → recoded_bad_DR_compatible.mov"));
         QCOMPARE(w.row(0), QStringLiteral("done → recoded_good_DR_compatible.mov"));  // not taken again
 
         // Remove takes the selected row; Clear Finished the rest of the done ones.
         w.choose({w.work.file("later.mp4")}, QString());
-        selection->setCurrentIndex(w.gui.sources->index(1), QItemSelectionModel::ClearAndSelect);
-        w.gui.remove_action->trigger();
-        QCOMPARE(w.gui.sources->size(), 2);
-        QTest::mouseClick(w.gui.clear_finished_button, Qt::LeftButton);
-        QCOMPARE(w.gui.sources->size(), 1);
-        QCOMPARE(w.gui.sources->row(0).source, w.work.file("later.mp4"));
-        QVERIFY(!w.gui.clear_finished_button->isEnabled());
+        selection->setCurrentIndex(w.gui.parts().sources->index(1), QItemSelectionModel::ClearAndSelect);
+        w.gui.parts().remove_action->trigger();
+        QCOMPARE(w.gui.parts().sources->size(), 2);
+        QTest::mouseClick(w.gui.parts().clear_finished_button, Qt::LeftButton);
+        QCOMPARE(w.gui.parts().sources->size(), 1);
+        QCOMPARE(w.gui.parts().sources->row(0).source, w.work.file("later.mp4"));
+        QVERIFY(!w.gui.parts().clear_finished_button->isEnabled());
     }
 
     // In a running batch a waiting row can be removed (it leaves the queue) and the running
@@ -1204,25 +1204,25 @@ private slots:
         make_clip(w.work.file("a.mp4"), {320, 240, 0.5, true});
         make_clip(w.work.file("b.mp4"), {320, 240, 0.5, true});
         w.choose({w.work.file("long.mpg"), w.work.file("a.mp4"), w.work.file("b.mp4")}, w.work.path());
-        QTest::mouseClick(w.gui.convert_button, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.row(0).startsWith("converting ") && w.row(0).endsWith(" left"), 30'000);
         QVERIFY2(w.row(2).startsWith("waiting · 0:01 · 320×240 · about "), qPrintable(w.row(2)));
-        QItemSelectionModel* selection = w.gui.sources_view->selectionModel();
-        selection->setCurrentIndex(w.gui.sources->index(2), QItemSelectionModel::ClearAndSelect);
-        QVERIFY(w.gui.remove_action->isEnabled());
-        QVERIFY(!w.gui.cancel_row_action->isEnabled());
-        w.gui.remove_action->trigger();
-        QCOMPARE(w.gui.sources->size(), 2);
+        QItemSelectionModel* selection = w.gui.parts().sources_view->selectionModel();
+        selection->setCurrentIndex(w.gui.parts().sources->index(2), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(w.gui.parts().remove_action->isEnabled());
+        QVERIFY(!w.gui.parts().cancel_row_action->isEnabled());
+        w.gui.parts().remove_action->trigger();
+        QCOMPARE(w.gui.parts().sources->size(), 2);
         QTRY_COMPARE(w.gui.status(), QStringLiteral("1 converting · 0 of 2 done"));
 
-        selection->setCurrentIndex(w.gui.sources->index(0), QItemSelectionModel::ClearAndSelect);
-        QVERIFY(!w.gui.remove_action->isEnabled());
-        QVERIFY(w.gui.cancel_row_action->isEnabled());
-        QMenu* menu = w.gui.show_row_menu(w.gui.sources_view->visualRect(w.gui.sources->index(0)).center());
-        QVERIFY(menu->actions().contains(w.gui.cancel_row_action));
+        selection->setCurrentIndex(w.gui.parts().sources->index(0), QItemSelectionModel::ClearAndSelect);
+        QVERIFY(!w.gui.parts().remove_action->isEnabled());
+        QVERIFY(w.gui.parts().cancel_row_action->isEnabled());
+        QMenu* menu = w.gui.show_row_menu(w.gui.parts().sources_view->visualRect(w.gui.parts().sources->index(0)).center());
+        QVERIFY(menu->actions().contains(w.gui.parts().cancel_row_action));
         menu->close();
-        w.gui.cancel_row_action->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        w.gui.parts().cancel_row_action->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.parts().convert_button->isEnabled(), 60'000);
         QCOMPARE(w.row(0), QStringLiteral("cancelled → recoded_long_DR_compatible.incomplete.mov"));
         QCOMPARE(w.row(1), QStringLiteral("done → recoded_a_DR_compatible.mov"));
         QVERIFY(!QFile::exists(w.work.file("recoded_b_DR_compatible.mov")));
@@ -1250,14 +1250,14 @@ private slots:
         QCOMPARE(w.desktop.messages[1].buttons, (QStringList{"Copy &Path", "&Close"}));
         QCOMPARE(w.desktop.messages[1].escape_button, 1);
         const QString output = w.work.file("recoded_clip_DR_compatible.mov");
-        w.gui.sources_view->selectionModel()->setCurrentIndex(w.gui.sources->index(0), QItemSelectionModel::ClearAndSelect);
+        w.gui.parts().sources_view->selectionModel()->setCurrentIndex(w.gui.parts().sources->index(0), QItemSelectionModel::ClearAndSelect);
         w.desktop.message_answers << 0;  // Copy Path
-        w.gui.open_action->trigger();
+        w.gui.parts().open_action->trigger();
         QVERIFY(w.desktop.messages.last().text.startsWith("No program on this desktop opened the file:\n\n" + output));
         QCOMPARE(QGuiApplication::clipboard()->text(), output);
-        w.gui.show_in_folder_action->trigger();
+        w.gui.parts().show_in_folder_action->trigger();
         QVERIFY(w.desktop.messages.last().text.contains("opened the folder:\n\n" + w.work.path() + "\n\n"));
-        QTest::mouseClick(w.gui.gitea_link, Qt::LeftButton);
+        QTest::mouseClick(w.gui.parts().gitea_link, Qt::LeftButton);
         QVERIFY(w.desktop.messages.last().text.contains("opened the address:\n\n" + HOME_PAGE_URL + "\n\n"));
     }
 
@@ -1268,14 +1268,14 @@ private slots:
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.root));
         w.gui.add_sources({"/videos/a.mp4", "/videos/b.mp4", "/videos/c.mp4"});
-        w.gui.mode_switch->setFocus();
+        w.gui.parts().mode_switch->setFocus();
         QList<QWidget*> order;
-        for (QWidget* focused = w.gui.mode_switch; order.size() < 30 && !order.contains(focused);
+        for (QWidget* focused = w.gui.parts().mode_switch; order.size() < 30 && !order.contains(focused);
              focused = QApplication::focusWidget()) {
             order << focused;
             QTest::keyClick(focused, Qt::Key_Tab);
         }
-        QVERIFY(order.contains(w.gui.make_menu) && order.contains(w.gui.output_dir_button));
+        QVERIFY(order.contains(w.gui.parts().make_menu) && order.contains(w.gui.parts().output_dir_button));
         const auto centre = [&w](QWidget* widget) { return widget->mapTo(&w.root, widget->rect().center()); };
         for (int i = 1; i < order.size(); ++i) {
             const QPoint a = centre(order[i - 1]);
@@ -1287,11 +1287,11 @@ private slots:
                                                                  order[i - 1]->metaObject()->className())));
         }
 
-        QListView* list = w.gui.sources_view;
+        QListView* list = w.gui.parts().sources_view;
         list->setFocus();
         const auto selected = [&w] {
             QList<int> rows;
-            for (const QModelIndex& index : w.gui.sources_view->selectionModel()->selectedRows())
+            for (const QModelIndex& index : w.gui.parts().sources_view->selectionModel()->selectedRows())
                 rows << index.row();
             return rows;
         };
@@ -1302,8 +1302,8 @@ private slots:
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(selected(), QList<int>{1});
         QTest::keyClick(list, Qt::Key_Delete);
-        QCOMPARE(w.gui.sources->size(), 2);
-        QCOMPARE(w.gui.sources->row(1).source, QStringLiteral("/videos/c.mp4"));
+        QCOMPARE(w.gui.parts().sources->size(), 2);
+        QCOMPARE(w.gui.parts().sources->row(1).source, QStringLiteral("/videos/c.mp4"));
     }
 
     // Browse and Add Folder open where the last listed file lies, else where the last source
@@ -1319,19 +1319,19 @@ private slots:
         {
             Window w;
             w.gui.set_output_dir(videos);
-            QTest::mouseClick(w.gui.browse_button, Qt::LeftButton);
+            QTest::mouseClick(w.gui.parts().browse_button, Qt::LeftButton);
             QCOMPARE(w.desktop.start_dirs.last(), work.file("home"));  // no Videos folder yet
             QDir().mkpath(videos);
-            QTest::mouseClick(w.gui.browse_button, Qt::LeftButton);
+            QTest::mouseClick(w.gui.parts().browse_button, Qt::LeftButton);
             QCOMPARE(w.desktop.start_dirs.last(), work.file("home"));  // Videos is the output folder
             w.gui.set_output_dir(work.file("out"));
-            QTest::mouseClick(w.gui.browse_button, Qt::LeftButton);
+            QTest::mouseClick(w.gui.parts().browse_button, Qt::LeftButton);
             QCOMPARE(w.desktop.start_dirs.last(), videos);
             QDir().mkpath(work.file("shoot"));
             w.choose({work.file("shoot/a.mp4")}, QString());
-            QTest::mouseClick(w.gui.add_folder_button, Qt::LeftButton);
+            QTest::mouseClick(w.gui.parts().add_folder_button, Qt::LeftButton);
             QCOMPARE(w.desktop.start_dirs.last(), work.file("shoot"));
-            w.gui.sources->remove_rows({0});
+            w.gui.parts().sources->remove_rows({0});
 
             // Add Folder, and a folder in the address field, walk it as a drop does.
             QDir().mkpath(work.file("card/DCIM"));
@@ -1339,26 +1339,26 @@ private slots:
             QDir().mkpath(work.file("tapes"));
             make_clip(work.file("tapes/t1.mov"));
             w.desktop.directory_answers << work.file("card");
-            QTest::mouseClick(w.gui.add_folder_button, Qt::LeftButton);
-            QTRY_COMPARE(w.gui.sources->size(), 1);
-            QCOMPARE(w.gui.sources->row(0).source, work.file("card/DCIM/c1.mp4"));
-            QCOMPARE(w.gui.sources->row(0).subdir, QStringLiteral("DCIM"));
-            QTest::keyClicks(w.gui.url_entry, work.file("tapes"));
-            QTest::keyClick(w.gui.url_entry, Qt::Key_Return);
-            QTRY_COMPARE(w.gui.sources->size(), 2);
-            QCOMPARE(w.gui.sources->row(1).source, work.file("tapes/t1.mov"));
-            QVERIFY(!w.gui.url_problem_label->isVisible());
-            w.gui.sources->remove_rows({0, 1});
+            QTest::mouseClick(w.gui.parts().add_folder_button, Qt::LeftButton);
+            QTRY_COMPARE(w.gui.parts().sources->size(), 1);
+            QCOMPARE(w.gui.parts().sources->row(0).source, work.file("card/DCIM/c1.mp4"));
+            QCOMPARE(w.gui.parts().sources->row(0).subdir, QStringLiteral("DCIM"));
+            QTest::keyClicks(w.gui.parts().url_entry, work.file("tapes"));
+            QTest::keyClick(w.gui.parts().url_entry, Qt::Key_Return);
+            QTRY_COMPARE(w.gui.parts().sources->size(), 2);
+            QCOMPARE(w.gui.parts().sources->row(1).source, work.file("tapes/t1.mov"));
+            QVERIFY(!w.gui.parts().url_problem_label->isVisible());
+            w.gui.parts().sources->remove_rows({0, 1});
             // Convert with a folder in the field converts what the folder holds.
             w.gui.set_output_dir(work.file("out"));
             QDir().mkpath(work.file("out"));
-            QTest::keyClicks(w.gui.url_entry, work.file("tapes"));
+            QTest::keyClicks(w.gui.parts().url_entry, work.file("tapes"));
             w.convert_and_wait();
             QCOMPARE(w.row(0), QStringLiteral("done → t1_DR_compatible.mov"));
-            w.gui.sources->remove_rows({0});
+            w.gui.parts().sources->remove_rows({0});
         }
         Window again(QString(), /*first_start=*/false);
-        QTest::mouseClick(again.gui.browse_button, Qt::LeftButton);
+        QTest::mouseClick(again.gui.parts().browse_button, Qt::LeftButton);
         QCOMPARE(again.desktop.start_dirs.last(), work.file("tapes"));
         qputenv("HOME", home);
     }
@@ -1371,39 +1371,39 @@ private slots:
         {
             Window w;
             w.desktop.directory_answers << work.file("out");
-            QTest::mouseClick(w.gui.output_dir_button, Qt::LeftButton);
-            w.gui.quality_menu->setCurrentText("high");
-            w.gui.edition_menu->setCurrentText("studio");
-            w.gui.cookies_menu->setCurrentText("firefox");
-            emit w.gui.cookies_menu->activated(w.gui.cookies_menu->currentIndex());
-            w.gui.skip_existing_check->setChecked(true);
-            QVERIFY(w.gui.edition_menu->isEnabled());
-            w.gui.make_menu->setCurrentIndex(w.gui.make_menu->findData("upload"));
+            QTest::mouseClick(w.gui.parts().output_dir_button, Qt::LeftButton);
+            w.gui.parts().quality_menu->setCurrentText("high");
+            w.gui.parts().edition_menu->setCurrentText("studio");
+            w.gui.parts().cookies_menu->setCurrentText("firefox");
+            emit w.gui.parts().cookies_menu->activated(w.gui.parts().cookies_menu->currentIndex());
+            w.gui.parts().skip_existing_check->setChecked(true);
+            QVERIFY(w.gui.parts().edition_menu->isEnabled());
+            w.gui.parts().make_menu->setCurrentIndex(w.gui.parts().make_menu->findData("upload"));
             // The edition has no say in an upload file: it rests, and its tip says why.
-            QVERIFY(!w.gui.edition_menu->isEnabled());
-            QVERIFY(w.gui.edition_menu->toolTip().contains("upload file"));
-            QTest::mouseClick(w.gui.mode_switch, Qt::LeftButton);
+            QVERIFY(!w.gui.parts().edition_menu->isEnabled());
+            QVERIFY(w.gui.parts().edition_menu->toolTip().contains("upload file"));
+            QTest::mouseClick(w.gui.parts().mode_switch, Qt::LeftButton);
             w.root.resize(640, 700);
             w.root.close();
         }
         Window again(QString(), /*first_start=*/false);
         QCOMPARE(again.gui.output_dir(), work.file("out"));
-        QCOMPARE(again.gui.quality_menu->currentText(), QStringLiteral("high"));
-        QCOMPARE(again.gui.edition_menu->currentText(), QStringLiteral("studio"));
-        QCOMPARE(again.gui.cookies_menu->currentText(), QStringLiteral("firefox"));
-        QVERIFY(again.gui.skip_existing_check->isChecked());
-        QCOMPARE(again.gui.make_menu->currentData().toString(), QStringLiteral("upload"));
-        QVERIFY(!again.gui.edition_menu->isEnabled());
+        QCOMPARE(again.gui.parts().quality_menu->currentText(), QStringLiteral("high"));
+        QCOMPARE(again.gui.parts().edition_menu->currentText(), QStringLiteral("studio"));
+        QCOMPARE(again.gui.parts().cookies_menu->currentText(), QStringLiteral("firefox"));
+        QVERIFY(again.gui.parts().skip_existing_check->isChecked());
+        QCOMPARE(again.gui.parts().make_menu->currentData().toString(), QStringLiteral("upload"));
+        QVERIFY(!again.gui.parts().edition_menu->isEnabled());
         QCOMPARE(again.gui.appearance(), QStringLiteral("Light"));
         QCOMPARE(again.root.size(), QSize(640, 700));
-        QTest::mouseClick(again.gui.output_dir_button, Qt::LeftButton);
+        QTest::mouseClick(again.gui.parts().output_dir_button, Qt::LeftButton);
         QCOMPARE(again.desktop.start_dirs, QStringList{work.file("out")});
         // An option on the window's command line wins over what is remembered.
         WindowArguments arguments;
         QCOMPARE(parse_window_arguments({"mezzanine", "--quality", "low"}, &arguments), std::nullopt);
         fill_form(again.gui, arguments);
-        QCOMPARE(again.gui.quality_menu->currentText(), QStringLiteral("low"));
-        QCOMPARE(again.gui.edition_menu->currentText(), QStringLiteral("studio"));
+        QCOMPARE(again.gui.parts().quality_menu->currentText(), QStringLiteral("low"));
+        QCOMPARE(again.gui.parts().edition_menu->currentText(), QStringLiteral("studio"));
         QSettings().clear();
     }
 
@@ -1466,7 +1466,7 @@ private slots:
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         w.gui.convert();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.convert_button->isEnabled(), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.parts().convert_button->isEnabled(), 60'000);
         QCOMPARE(w.desktop.notifications.size(), 1);
         QCOMPARE(w.desktop.notifications[0].first, QStringLiteral("Conversion successful"));
         QCOMPARE(w.desktop.notifications[0].second, QStringLiteral("recoded_clip_DR_compatible.mov"));

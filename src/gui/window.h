@@ -3,6 +3,7 @@
 #pragma once
 
 #include "background.h"
+#include "batch.h"
 #include "desktop.h"
 #include "job.h"
 #include "presentation.h"
@@ -231,8 +232,6 @@ private:
     void on_item_finished(int index, const Outcome& outcome);
     void finish_job();
     void report_outcomes();
-    QList<Outcome> told_outcomes() const;
-    int cancelled_one_by_one() const;
     void notify_if_inactive();
     // True when the window may close: no job, or the user chose to stop it.
     bool may_close();
@@ -280,15 +279,6 @@ private:
     QString theme_file_;
     std::unique_ptr<ColourTheme> theme_;
     QString output_dir_;
-    // The job's sources by its index: the id of each one's row.
-    QList<int> job_ids_;
-    // By row id: a batch that runs sources side by side reports them in list order.
-    QMap<int, Outcome> outcomes_;
-    QMap<int, double> fractions_;  // by job index, for a batch's bar
-    QHash<int, Stage> running_;    // by job index: the sources under way
-    int checking_done_ = -1;       // the room check's progress, while it runs
-    int checking_total_ = 0;
-    QElapsedTimer job_clock_;
     bool user_scrolled_ = false;   // away from the running row, during this job
     bool following_ = false;       // the list is being scrolled to the running row
     bool always_convert_ = false;
@@ -301,11 +291,12 @@ private:
     // The running job's finished() has been handled (or there is none).
     bool job_ending_handled_ = true;
     QList<std::pair<QSpacerItem*, int>> gaps_;  // the form's gaps, at their full height
+    // The running (or last) job as the rows, the bar and the messages tell it.
+    Batch batch_;
     QList<int> late_ids_;          // rows listed as the job took its last source
     // The rows as they were before the job, by id: "Don't Convert" puts them back.
     QHash<int, SourcesModel::Row> before_job_;
     bool room_declined_ = false;
-    QSet<int> cancelled_ids_;      // rows the user cancelled one by one
     QStringList passed_over_;      // "name: can't be read: …", for the final message
 };
 

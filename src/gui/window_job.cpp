@@ -116,27 +116,22 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     options.confirm_total_room = true;
     // The rows' probes are taken again by the job while their files are unchanged.
     options.earlier_probes = probes->found();
-    job_ids_.clear();
-    fractions_.clear();
-    running_.clear();
-    outcomes_.clear();
     late_ids_.clear();
-    checking_done_ = -1;
-    checking_total_ = 0;
     user_scrolled_ = false;
     before_job_.clear();
     room_declined_ = false;
-    cancelled_ids_.clear();
     passed_over_.clear();
     QStringList job_sources;
+    QList<int> ids;
     for (int row : rows) {
         before_job_.insert(sources->row(row).id, sources->row(row));
-        job_ids_ << sources->row(row).id;
+        ids << sources->row(row).id;
         job_sources << sources->row(row).source;
         options.output_subdirs << sources->row(row).subdir;
         sources->set_state(row, SourcesModel::State::Waiting);
         sources->set_result(row, {}, {}, {}, {});
     }
+    batch_.begin(ids);
     // The previous job has ended; it goes, and with it anything it might still report.
     conversion_thread = std::make_unique<Job>(job_sources, options);
     Job* job = conversion_thread.get();
@@ -144,16 +139,15 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     connect(job, &Job::progress_changed, this, &VideoConverterGUI::_update_progress);
     connect(job, &Job::item_finished, this, &VideoConverterGUI::on_item_finished);
     connect(job, &Job::warning, this, [this](int index, const QString& text) {
-        sources->add_warning(sources->row_of(job_ids_.value(index, -1)), text);
+        sources->add_warning(sources->row_of(batch_.id_at(index)), text);
     });
     connect(job, &Job::planned, this, [this](int index, const ConversionPlan& plan) {
-        const int row = sources->row_of(job_ids_.value(index, -1));
+        const int row = sources->row_of(batch_.id_at(index));
         sources->set_unreadable(row, QString());
         sources->set_facts(row, row_facts(plan), plan.warnings);
     });
     connect(job, &Job::checking, this, [this](int done, int total) {
-        checking_done_ = done;
-        checking_total_ = total;
+        batch_.checking(done, total);
         if (job_size() > 1)
             show_batch_status();
     });
@@ -176,7 +170,6 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
         room_declined_ = !anyway;
         job->answer_room(anyway);
     });
-    job_clock_.start();
     job->start();
 }
 
@@ -191,44 +184,21 @@ bool VideoConverterGUI::join_running_job(int row)
         late_ids_ << r.id;
         return false;
     }
-    if (index >= job_ids_.size())
-        job_ids_.resize(index + 1, -1);
-    job_ids_[index] = r.id;
+    batch_.join(index, r.id);
     sources->set_state(row, SourcesModel::State::Waiting);
     if (job_size() > 1)
         show_batch_status();
     return true;
 }
 
-void VideoConverterGUI::show_batch_status()
-{
-    BatchCounts counts;
-    counts.total = job_size();
-    counts.done = int(outcomes_.size());
-    if (checking_done_ >= 0 && running_.isEmpty() && outcomes_.isEmpty()) {
-        counts.checking_done = checking_done_;
-        counts.checking_total = checking_total_;
-    }
-    for (const Stage stage : running_)
-        ++(stage == Stage::Downloading ? counts.downloading : counts.converting);
-    set_status(batch_status(counts));
-}
+void VideoConverterGUI::show_batch_status() { set_status(batch_status(batch_.counts())); }
 
-// A batch fills the bar as a whole: each source counts for its share, a finished one
-// whole; the time left is what the batch took so far, for what it has still to do.
+// A batch fills the bar as a whole.
 void VideoConverterGUI::show_batch_fraction()
 {
-    double sum = 0;
-    for (double fraction : fractions_)
-        sum += fraction;
-    const double whole = job_size() == 0 ? 0 : std::min(1.0, sum / double(job_size()));
     set_bar_moving(false);
-    set_bar_fraction(whole);
-    QString text = QStringLiteral("%1%  ·  %2 of %3 done").arg(qFloor(whole * 100)).arg(outcomes_.size()).arg(job_size());
-    const double elapsed = job_clock_.elapsed() / 1000.0;
-    if (whole >= 0.01 && elapsed >= 2 && whole < 1)
-        text += QStringLiteral("  ·  %1 left").arg(format_clock(elapsed * (1 - whole) / whole));
-    progress->setFormat(text);
+    set_bar_fraction(batch_.fraction());
+    progress->setFormat(batch_.bar_text());
     progress->setTextVisible(true);
 }
 
@@ -243,14 +213,13 @@ void VideoConverterGUI::follow_running_row(int row)
 
 void VideoConverterGUI::on_stage(int index, Stage stage)
 {
-    const int row = sources->row_of(job_ids_.value(index, -1));
+    const int row = sources->row_of(batch_.id_at(index));
     const bool batch = job_size() > 1;
-    checking_done_ = -1;
+    batch_.stage(index, stage);
     // A download, or the probe that begins a conversion, starts the source's row.
     if (stage == Stage::Converting)
         return;
     const bool downloading = stage == Stage::Downloading;
-    running_.insert(index, downloading ? Stage::Downloading : Stage::Converting);
     sources->set_state(row, downloading ? SourcesModel::State::Downloading : SourcesModel::State::Converting);
     follow_running_row(row);
     if (batch) {
@@ -266,10 +235,10 @@ void VideoConverterGUI::on_stage(int index, Stage stage)
 
 void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
 {
-    const int row = sources->row_of(job_ids_.value(index, -1));
+    const int row = sources->row_of(batch_.id_at(index));
     const bool batch = job_size() > 1;
     if (reported.fraction && !reported.download)
-        fractions_[index] = *reported.fraction;
+        batch_.progress(index, *reported.fraction);
     if (reported.download) {
         // The status line keeps "Downloading video..."; the bar fills when the size is known.
         const QString detail = describe_download_progress(*reported.download);
@@ -312,15 +281,13 @@ void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
 
 void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
 {
-    const int id = job_ids_.value(index, -1);
+    const int id = batch_.id_at(index);
     const int row = sources->row_of(id);
     // A row the user removed meanwhile, or a job whose start was declined: the rows stay
     // as they were.
     if (id < 0 || room_declined_)
         return;
-    outcomes_.insert(id, outcome);
-    running_.remove(index);
-    fractions_[index] = 1.0;
+    batch_.finished(index, id, outcome);
     sources->set_result(row, outcome.output_path, outcome.log_path, outcome.cause, outcome.details);
     switch (outcome.kind) {
     case Outcome::Kind::Converted:
@@ -357,18 +324,18 @@ void VideoConverterGUI::finish_job()
     }
     set_form_locked(false);
     set_bar_moving(false);
-    running_.clear();
+    batch_.ended();
     if (std::exchange(room_declined_, false)) {
         // "Don't Convert": nothing was started, and the list is as it was.
         for (auto it = before_job_.cbegin(); it != before_job_.cend(); ++it)
             sources->put_back(sources->row_of(it.key()), it.value());
-        outcomes_.clear();
+        batch_.forget_outcomes();
         late_ids_.clear();
         set_bar_fraction(0);
         set_status(QStringLiteral("Ready"));
         return;
     }
-    const QList<Outcome> outcomes = told_outcomes();
+    const QList<Outcome> outcomes = batch_.told_outcomes();
     const auto count = [&outcomes](Outcome::Kind kind) {
         return std::count_if(outcomes.cbegin(), outcomes.cend(), [kind](const Outcome& o) { return o.kind == kind; });
     };
@@ -380,7 +347,7 @@ void VideoConverterGUI::finish_job()
                                                 [](const Outcome& o) { return o.kind == Outcome::Kind::Failed; });
         set_status(outcomes.size() == 1 ? QStringLiteral("Error: ") + first_failure->cause
                                         : QStringLiteral("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes.size()));
-    } else if (count(Outcome::Kind::Cancelled) > 0 || (converted == 0 && !cancelled_ids_.isEmpty())) {
+    } else if (count(Outcome::Kind::Cancelled) > 0 || (converted == 0 && batch_.any_cancelled_alone())) {
         set_status(QStringLiteral("Conversion cancelled."));
     } else if (converted > 0) {
         set_status(QStringLiteral("Conversion successful!"));
@@ -408,35 +375,19 @@ void VideoConverterGUI::finish_job()
         report_outcomes();
 }
 
-// The outcomes the messages tell of: a source the user cancelled on its own is only counted.
-QList<Outcome> VideoConverterGUI::told_outcomes() const
-{
-    QList<Outcome> told;
-    for (auto it = outcomes_.cbegin(); it != outcomes_.cend(); ++it) {
-        if (!(cancelled_ids_.contains(it.key()) && it->kind == Outcome::Kind::Cancelled))
-            told << *it;
-    }
-    return told;
-}
-
-int VideoConverterGUI::cancelled_one_by_one() const
-{
-    return int(outcomes_.size() - told_outcomes().size());
-}
-
 void VideoConverterGUI::notify_if_inactive()
 {
-    if (outcomes_.isEmpty() || master->isActiveWindow() || !hooks_.notify)
+    if (batch_.outcomes().isEmpty() || master->isActiveWindow() || !hooks_.notify)
         return;
-    const auto [title, body] = notification_of(outcomes_.values());
+    const auto [title, body] = notification_of(batch_.outcomes().values());
     hooks_.notify(title, body);
 }
 
 void VideoConverterGUI::report_outcomes()
 {
     const auto final = final_message(
-        told_outcomes(), [](const QString& path, QString* error) { return read_text_file(path, error); }, passed_over_,
-        cancelled_one_by_one());
+        batch_.told_outcomes(), [](const QString& path, QString* error) { return read_text_file(path, error); },
+        passed_over_, batch_.cancelled_one_by_one());
     if (!final)
         return;
     if (hooks_.show_message(master, final->message) == final->open_folder_button && final->open_folder_button >= 0)

@@ -211,7 +211,7 @@ void VideoConverterGUI::remove_selected_sources()
             // A waiting row leaves the job's queue; a running one stays until it is cancelled.
             if (r.state != SourcesModel::State::Waiting || !conversion_thread->drop_source(index))
                 continue;
-            job_ids_[index] = -1;
+            batch_.drop(index);
         }
         rows << row;
     }
@@ -227,18 +227,18 @@ void VideoConverterGUI::cancel_selected()
         const int index = job_index_of(r);
         if (index < 0 || r.state == SourcesModel::State::Waiting)
             continue;
-        cancelled_ids_.insert(r.id);
+        batch_.cancelled_alone(r.id);
         conversion_thread->cancel_source(index);
     }
 }
 
 int VideoConverterGUI::job_index_of(const SourcesModel::Row& row) const
 {
-    const qsizetype index = job_ids_.indexOf(row.id);
-    return job_running() && index >= 0 && !finished(row.state) ? int(index) : -1;
+    const int index = batch_.index_of(row.id);
+    return job_running() && index >= 0 && !finished(row.state) ? index : -1;
 }
 
-int VideoConverterGUI::job_size() const { return int(job_ids_.size() - job_ids_.count(-1)); }
+int VideoConverterGUI::job_size() const { return batch_.size(); }
 
 void VideoConverterGUI::clear_finished() { sources->remove_rows(sources->finished_rows()); }
 

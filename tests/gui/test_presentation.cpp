@@ -1,5 +1,6 @@
 // What the window says of a job, from what the job reported, with no window: the final
 // message, the status line, a row's facts and the notification; and the themes' contrast.
+#include "batch.h"
 #include "plan.h"
 #include "presentation.h"
 #include "support.h"
@@ -106,6 +107,41 @@ public slots:
 class TestPresentation final : public QObject {
     Q_OBJECT
 private slots:
+    // A batch as the window tells it: the room check shows only until a source is under way;
+    // a source that left is counted nowhere; a source cancelled on its own is counted, not
+    // told; the bar counts each source for its share.
+    void a_batch_counts_what_is_left()
+    {
+        Batch batch;
+        batch.begin({10, 11, 12});
+        batch.checking(1, 3);
+        QCOMPARE(batch.counts().checking_done, 1);
+        QCOMPARE(batch.counts().checking_total, 3);
+        QCOMPARE(batch.counts().total, 3);
+        batch.stage(0, Stage::Probing);
+        batch.stage(1, Stage::Downloading);
+        QCOMPARE(batch.counts().checking_done, -1);
+        QCOMPARE(batch.counts().converting, 1);
+        QCOMPARE(batch.counts().downloading, 1);
+        batch.drop(2);
+        QCOMPARE(batch.size(), 2);
+        QCOMPARE(batch.id_at(2), -1);
+        QCOMPARE(batch.index_of(11), 1);
+        batch.progress(1, 0.5);
+        Outcome done;
+        done.kind = Outcome::Kind::Converted;
+        batch.finished(0, 10, done);
+        QCOMPARE(batch.fraction(), 0.75);
+        QVERIFY2(batch.bar_text().startsWith("75%  ·  1 of 2 done"), qPrintable(batch.bar_text()));
+        Outcome stopped;
+        stopped.kind = Outcome::Kind::Cancelled;
+        batch.cancelled_alone(11);
+        batch.finished(1, 11, stopped);
+        QCOMPARE(batch.told_outcomes().size(), 1);
+        QCOMPARE(batch.cancelled_one_by_one(), 1);
+        QCOMPARE(batch.counts().done, 2);
+    }
+
     void final_message_data()
     {
         QTest::addColumn<QList<Outcome>>("outcomes");

@@ -2,7 +2,6 @@
 
 #include "console.h"
 #include "converter.h"
-#include "job.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -149,12 +148,6 @@ mezzanine::Report Said::report() const
         // Keep the messages in the test log too: a failure is easier to read with them.
         std::fprintf(stderr, "%s %s\n", is_error ? "[err]" : "[out]", line.toLocal8Bit().constData());
     };
-}
-
-void Said::follow(const mezzanine::Job& job)
-{
-    QObject::connect(&job, &mezzanine::Job::message, &job, [report = report()](int, const mezzanine::Message& message) { report(message); },
-                     Qt::DirectConnection);
 }
 
 QStringList Said::errors() const

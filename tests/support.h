@@ -16,10 +16,6 @@
 #include <memory>
 #include <mutex>
 
-namespace mezzanine {
-class Job;
-}
-
 namespace testing_support {
 
 struct Clip {
@@ -63,8 +59,6 @@ private:
 class Said {
 public:
     mezzanine::Report report() const;
-    // What a job says of every source.
-    void follow(const mezzanine::Job& job);
     QStringList errors() const;
     QStringList output() const;
     QString all_errors() const { return errors().join(QLatin1Char('\n')); }

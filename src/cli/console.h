@@ -24,8 +24,8 @@ inline void print_error(const QString& text) { print_message({Level::Error, text
 using ConsoleSink = std::function<void(bool is_error, const QString& line)>;
 void set_console_sink(ConsoleSink sink);
 
-// Writes one line to standard output or standard error as print_out and print_err do
-// without a sink; a sink that only decorates the terminal calls it.
+// Writes one line to standard output or standard error as print_message does without a
+// sink; a sink that only decorates the terminal calls it.
 void write_line(bool is_error, const QString& line);
 
 // Called once, from the thread that found out, when standard output can no longer be

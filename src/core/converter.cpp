@@ -423,7 +423,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     if (const auto problem = room_problem(request, plan))
         return failure(*problem);
     // The finished name is free now, and taken only once the file is checked.
-    const OutputNames names = output_names(request);
+    OutputNames names = output_names(request);
     if (names.finished != names.wanted)
         say(request.report, Level::Warning, QStringLiteral("Output file '%1' already exists. Trying '%2'.").arg(names.wanted, names.finished));
     ConversionResult result;
@@ -439,8 +439,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     if (!open_new_file(output, names.work, {}, &open_error))
         return failure(QStringLiteral("Could not create '%1': %2.").arg(output.fileName(), open_error));
     lock_work_file(output);
-    OutputNames taken = names;
-    taken.work = output.fileName();
+    names.work = output.fileName();
 
     QString log_note;
     result.log_path = claim_log(names.finished, &log_note);
@@ -458,8 +457,8 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         output.setFileTime(source_time, QFileDevice::FileModificationTime);
     result.status = encoding.outcome.status;
     if (encoding.outcome.status == ToolStatus::Completed)
-        return finish_written(request, plan, taken, source_time, std::move(result));
-    return end_unfinished(request, plan, taken, encoding, std::move(result));
+        return finish_written(request, plan, names, source_time, std::move(result));
+    return end_unfinished(request, plan, names, encoding, std::move(result));
 }
 
 bool convert_video(const QString& input_file_path, const QString& output_dir, const QString& quality_level,

@@ -382,8 +382,6 @@ std::optional<Quality> quality_named(const QString& name)
     return Quality(index);
 }
 
-QString quality_name(Quality quality) { return config::quality_levels().value(qsizetype(quality)); }
-
 int upload_crf(Quality quality)
 {
     switch (quality) {

@@ -43,7 +43,6 @@ std::optional<Target> target_named(const QString& name);  // "resolve", "upload"
 // the settings, the command lines and the menus say, and what DNXHD_PROFILES is keyed by.
 enum class Quality { Low, Medium, High, Archive };
 std::optional<Quality> quality_named(const QString& name);
-QString quality_name(Quality quality);
 
 // The upload file's encode by quality: x264's constant rate factor, and the bits a pixel may
 // take at most (the cap that bounds the projection).

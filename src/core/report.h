@@ -1,5 +1,5 @@
 // What the core has to say while it works, one line at a time: a front end decides what
-// to show of it, and how (the command line prints it, the window keeps it for the log).
+// to show of it, and how (the command line prints it; the window shows rows instead).
 #pragma once
 
 #include <QMetaType>

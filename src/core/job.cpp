@@ -8,6 +8,7 @@
 #include "room.h"
 #include "tools.h"
 #include "utils.h"
+#include "worker_pool.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
-#include <thread>
 #include <vector>
 
 namespace mezzanine {
@@ -172,20 +172,27 @@ Job::~Job()
 {
     stop();
     wait();
+    pool_.reset();
 }
 
 void Job::start()
 {
-    if (thread_)
+    if (pool_)
         return;
     running_ = true;
-    thread_.reset(QThread::create([this] {
+    const int wanted = options_.parallel > 0 ? options_.parallel : default_parallel();
+    {
+        std::lock_guard lock(sources_mutex_);
+        workers_ = std::max(1, wanted);
+    }
+    // A thread for each source converted at once, and one for the probes ahead of them.
+    pool_ = std::make_unique<WorkerPool>(QStringLiteral("job"), workers_ + 1);
+    pool_->post([this] {
         run();
         running_ = false;
-    }));
-    // Queued: it arrives after everything the thread reported.
-    connect(thread_.get(), &QThread::finished, this, &Job::finished, Qt::QueuedConnection);
-    thread_->start();
+        // Queued, like every signal from the pool: it arrives after everything reported.
+        QMetaObject::invokeMethod(this, &Job::finished, Qt::QueuedConnection);
+    });
 }
 
 void Job::stop()
@@ -301,9 +308,7 @@ bool Job::enough_room_or_go_on()
             emit checking(++checked, int(local.size()));
         }
     };
-    std::thread second(check);
-    check();
-    second.join();
+    pool_->run_together({check, check});
     const QString dir = options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir;
     const qint64 free = options_.free_space ? options_.free_space(dir) : free_space_in(dir);
     // The reserve counts once for the directory, not once for each source.
@@ -318,9 +323,9 @@ bool Job::enough_room_or_go_on()
 
 bool Job::wait(int msecs)
 {
-    if (!thread_)
+    if (!pool_)
         return true;
-    return thread_->wait(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs));
+    return pool_->wait_idle(msecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(msecs));
 }
 
 void Job::run()
@@ -328,17 +333,12 @@ void Job::run()
     prune_logs();
     ledger_ = std::make_unique<RoomLedger>(options_.output_dir);
     probed_up_to_ = 0;
-    const int wanted = options_.parallel > 0 ? options_.parallel : default_parallel();
-    {
-        std::lock_guard lock(sources_mutex_);
-        workers_ = std::max(1, wanted);
-    }
     if (options_.confirm_total_room && !enough_room_or_go_on())
         stop_.request_stop();
     // The local sources are probed ahead, in order, while the first ones convert: a
     // probe's fixed cost then overlaps an encode instead of adding to the batch. Sources
     // added while the job runs are probed as they come.
-    std::thread probe_ahead([this] {
+    const auto probe_ahead = [this] {
         for (int index = 0;; ++index) {
             {
                 std::unique_lock lock(sources_mutex_);
@@ -370,7 +370,7 @@ void Job::run()
         std::lock_guard lock(probes_mutex_);
         probed_up_to_ = std::numeric_limits<int>::max();
         probes_ready_.notify_all();
-    });
+    };
     // The sources are taken in order; with more than one at once, each worker takes the
     // next one not yet started.
     const auto work = [this] {
@@ -389,13 +389,11 @@ void Job::run()
             emit item_finished(index, outcome);
         }
     };
-    std::vector<std::thread> helpers;
-    for (int i = 1; i < wanted; ++i)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    probe_ahead.join();
+    // The job's own thread is the first worker; the pool has one more for each other
+    // worker and one for the probes.
+    std::vector<std::function<void()>> tasks(std::size_t(workers_), work);
+    tasks.push_back(probe_ahead);
+    pool_->run_together(std::move(tasks));
     ledger_.reset();
 }
 

@@ -1,5 +1,5 @@
 // A list of sources run in order, each through download (for a web address), one probe
-// and conversion, on a thread the job owns. Whoever starts a job connects to its signals
+// and conversion, on threads the job owns (its WorkerPool). Whoever starts a job connects to its signals
 // (always with a receiver, so that they arrive on the receiver's thread), can stop it, and
 // can wait for its end; nothing it starts outlives it.
 #pragma once
@@ -29,11 +29,11 @@
 #include <map>
 #include <optional>
 
-class QThread;
 
 namespace mezzanine {
 
 class RoomLedger;
+class WorkerPool;
 
 // How many sources a batch runs at once by default: one per core, at most four (each
 // encode has threads of its own; more than that only shares the same cores).
@@ -119,7 +119,7 @@ public:
     // From any thread: the running tool is stopped at once (its file stays valid) and the
     // sources not yet run end as cancelled.
     void stop();
-    // Waits for the job's thread to end; false when `msecs` passed first (-1: no limit).
+    // Waits for the job's work to end; false when `msecs` passed first (-1: no limit).
     bool wait(int msecs = -1);
     // From any thread: whether to go on after room_short.
     void answer_room(bool convert_anyway);
@@ -210,7 +210,9 @@ private:
     const JobOptions options_;
     StopToken stop_;
     std::atomic<bool> running_{false};
-    std::unique_ptr<QThread> thread_;
+    // The job's threads: the first runs run() and is a worker itself; the others are the
+    // other workers and the probes ahead. Every task in it ends before the job does.
+    std::unique_ptr<WorkerPool> pool_;
     // Probes made for the room check, used again for the conversion.
     QMap<int, ProbeResult> probes_;
     std::mutex probes_mutex_;

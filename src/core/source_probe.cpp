@@ -8,7 +8,10 @@
 
 namespace mezzanine {
 
-ProbeQueue::ProbeQueue(int at_once, QObject* parent) : QObject(parent), at_once_(std::max(1, at_once)) {}
+ProbeQueue::ProbeQueue(int at_once, QObject* parent)
+    : QObject(parent), at_once_(std::max(1, at_once)), tasks_(QStringLiteral("probe"), at_once_)
+{
+}
 
 ProbeQueue::~ProbeQueue() { stop_->request_stop(); }
 

@@ -1,6 +1,6 @@
 // Probes local sources for a front end that wants to tell something of them before or
-// while a job runs (the window's rows and quality hint): a few at a time, each on a
-// thread of its own. Nothing here ever makes the caller's thread wait, not even a probe
+// while a job runs (the window's rows and quality hint): a few at a time, on threads of
+// its own. Nothing here ever makes the caller's thread wait, not even a probe
 // of a file on a mount that no longer answers.
 #pragma once
 

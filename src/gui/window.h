@@ -287,7 +287,7 @@ private:
     bool close_when_stopped_ = false;
     bool form_locked_ = false;  // a job runs: the choices it was started with rest
     // Folder walks and questions to yt-dlp off the UI thread, waited for when the window goes.
-    BackgroundTasks background_;
+    BackgroundTasks background_{QStringLiteral("window tasks")};
     // The running job's finished() has been handled (or there is none).
     bool job_ending_handled_ = true;
     QList<std::pair<QSpacerItem*, int>> gaps_;  // the form's gaps, at their full height

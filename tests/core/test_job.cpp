@@ -70,6 +70,22 @@ int probe_runs(const QString& log)
     return runs;
 }
 
+// The names of this process's threads that begin with `prefix`, sorted.
+QStringList threads_named(const QString& prefix)
+{
+    QStringList names;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly)) {
+            const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+            if (name.startsWith(prefix))
+                names << name;
+        }
+    }
+    names.sort();
+    return names;
+}
+
 }  // namespace
 
 class TestJob final : public QObject {
@@ -180,8 +196,9 @@ private slots:
         QVERIFY(!QFile::exists(work.file("recoded_next_DR_compatible.mov")));
     }
 
-    // Two sources at once: each has its own progress, log and outcome, and a stop reaches
-    // both encoders.
+    // Two sources at once: each has its own progress, log and outcome, on the job's own
+    // named threads (a worker each, one for the probes ahead) that end with it; a stop
+    // reaches both encoders.
     void two_at_once()
     {
         WorkingDirectory work;
@@ -204,12 +221,15 @@ private slots:
             QCOMPARE(record.progress_of[1].last().fraction, std::optional<double>(1.0));
             QCOMPARE(first_stream_of_type(probe_streams(work.file("recoded_b_DR_compatible.mov")), "video").value("width").toInt(), 320);
         }
+        // Joined: a thread may still be on its way out of the kernel for a moment.
+        QTRY_COMPARE(threads_named("job "), QStringList());
         Job job({work.file("long1.mpg"), work.file("long2.mpg")}, options);
         Record record(job);
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long1.mpg")).isEmpty() && !encoders_of(work.file("long2.mpg")).isEmpty(),
                                  30'000);
         const QList<qint64> encoders = encoders_of(work.file("long1.mpg")) + encoders_of(work.file("long2.mpg"));
+        QCOMPARE(threads_named("job "), QStringList({"job 1", "job 2", "job 3"}));
         job.stop();
         QVERIFY(job.wait(5000));
         for (qint64 pid : encoders)

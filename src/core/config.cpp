@@ -9,15 +9,33 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace mezzanine {
+
+const ProfileNames& names_of(Profile profile)
+{
+    // In the order of the enum.
+    static const std::array<ProfileNames, 6> names{{
+        {QStringLiteral("dnxhr_lb"), QStringLiteral("DNXHR LB"), QStringLiteral("DNxHR LB"), QStringLiteral("yuv422p")},
+        {QStringLiteral("dnxhr_sq"), QStringLiteral("DNXHR SQ"), QStringLiteral("DNxHR SQ"), QStringLiteral("yuv422p")},
+        {QStringLiteral("dnxhr_hq"), QStringLiteral("DNXHR HQ"), QStringLiteral("DNxHR HQ"), QStringLiteral("yuv422p")},
+        {QStringLiteral("dnxhr_hqx"), QStringLiteral("DNXHR HQX"), QStringLiteral("DNxHR HQX"), QStringLiteral("yuv422p10le")},
+        {QStringLiteral("dnxhr_444"), QStringLiteral("DNXHR 444"), QStringLiteral("DNxHR 444"), QStringLiteral("yuv444p10le")},
+        {QStringLiteral("high"), QStringLiteral("High"), QStringLiteral("H.264"), QStringLiteral("yuv420p")},
+    }};
+    return names.at(std::size_t(profile));
+}
+
+}  // namespace mezzanine
+
 namespace mezzanine::config {
 
 const QString DEFAULT_VIDEO_CODEC = QStringLiteral("dnxhd");
 
 const std::array<ProfileRow, 4> DNXHD_PROFILES{{
-    {QStringLiteral("low"), QStringLiteral("dnxhr_lb"), QStringLiteral("dnxhr_sq")},
-    {QStringLiteral("medium"), QStringLiteral("dnxhr_sq"), QStringLiteral("dnxhr_hq")},
-    {QStringLiteral("high"), QStringLiteral("dnxhr_hq"), QStringLiteral("dnxhr_hqx")},
-    {QStringLiteral("archive"), QStringLiteral("dnxhr_hqx"), QStringLiteral("dnxhr_444")},
+    {QStringLiteral("low"), Profile::DnxhrLb, Profile::DnxhrSq},
+    {QStringLiteral("medium"), Profile::DnxhrSq, Profile::DnxhrHq},
+    {QStringLiteral("high"), Profile::DnxhrHq, Profile::DnxhrHqx},
+    {QStringLiteral("archive"), Profile::DnxhrHqx, Profile::Dnxhr444},
 }};
 
 const QString DEFAULT_QUALITY_LEVEL = QStringLiteral("medium");
@@ -48,7 +66,7 @@ QStringList quality_levels()
     return levels;
 }
 
-std::optional<QString> dnxhd_profile(const QString& quality_level, const QString& resolution_class)
+std::optional<Profile> dnxhd_profile(const QString& quality_level, const QString& resolution_class)
 {
     for (const auto& row : DNXHD_PROFILES) {
         if (row.quality_level != quality_level)
@@ -63,19 +81,12 @@ std::optional<QString> dnxhd_profile(const QString& quality_level, const QString
 
 QString resolution_class(int height) { return height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p"); }
 
-std::optional<QString> dnxhd_profile_for_height(const QString& quality_level, int height)
+std::optional<Profile> dnxhd_profile_for_height(const QString& quality_level, int height)
 {
     return dnxhd_profile(quality_level, resolution_class(height));
 }
 
-QString pix_fmt_for_profile(const QString& profile)
-{
-    if (profile == QLatin1String("dnxhr_hqx"))
-        return QStringLiteral("yuv422p10le");
-    if (profile == QLatin1String("dnxhr_444"))
-        return QStringLiteral("yuv444p10le");
-    return DEFAULT_VIDEO_PIX_FMT;
-}
+QString pix_fmt_for_profile(Profile profile) { return names_of(profile).pix_fmt; }
 
 QString log_directory()
 {

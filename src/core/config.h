@@ -9,12 +9,27 @@
 #include <array>
 #include <optional>
 
+namespace mezzanine {
+
+// What the video is written in: one of DNxHR's five profiles, or H.264 High for an upload.
+enum class Profile { DnxhrLb, DnxhrSq, DnxhrHq, DnxhrHqx, Dnxhr444, H264High };
+
+struct ProfileNames {
+    QString encoder;  // after -profile:v ("dnxhr_sq")
+    QString probed;   // as ffprobe tells it of the written file ("DNXHR SQ")
+    QString shown;    // to a person ("DNxHR SQ")
+    QString pix_fmt;  // what it is written in
+};
+const ProfileNames& names_of(Profile profile);
+
+}  // namespace mezzanine
+
 namespace mezzanine::config {
 
 struct ProfileRow {
     QString quality_level;
-    QString profile_1080p;
-    QString profile_1440p;
+    Profile profile_1080p;
+    Profile profile_1440p;
 };
 
 extern const QString DEFAULT_VIDEO_CODEC;
@@ -40,17 +55,17 @@ QStringList quality_levels();
 
 // The profile for a quality level and a resolution class ("1080p" or "1440p"); empty for
 // a quality level or class outside the table.
-std::optional<QString> dnxhd_profile(const QString& quality_level, const QString& resolution_class);
+std::optional<Profile> dnxhd_profile(const QString& quality_level, const QString& resolution_class);
 
 // "1440p" for a source taller than 1080 lines, else "1080p" (the width plays no part).
 QString resolution_class(int height);
 
 // The profile for a quality level and a source's height; empty for an unknown level.
-std::optional<QString> dnxhd_profile_for_height(const QString& quality_level, int height);
+std::optional<Profile> dnxhd_profile_for_height(const QString& quality_level, int height);
 
 // The dnxhd encoder takes 8-bit 4:2:2 only up to dnxhr_hq; dnxhr_hqx is 10-bit 4:2:2 and
 // dnxhr_444 is 10-bit 4:4:4.
-QString pix_fmt_for_profile(const QString& profile);
+QString pix_fmt_for_profile(Profile profile);
 
 // Where each conversion's encoder log goes: "mezzanine/logs" in the per-user data
 // directory (XDG_DATA_HOME when it is an absolute path, else ~/.local/share, with the home

@@ -10,20 +10,22 @@ namespace {
 
 // Bytes per 16x16 block of one frame, by profile (measured from ffmpeg's encoder; HQX
 // spends what HQ does, in 10 bits).
-double bytes_per_block(const QString& profile)
+double bytes_per_block(Profile profile)
 {
-    if (profile == QLatin1String("dnxhr_lb"))
-        return 23.13;
-    if (profile == QLatin1String("dnxhr_sq"))
-        return 74.33;
-    if (profile == QLatin1String("dnxhr_444"))
-        return 224.9;
-    return 112.39;  // dnxhr_hq, dnxhr_hqx
+    switch (profile) {
+    case Profile::DnxhrLb: return 23.13;
+    case Profile::DnxhrSq: return 74.33;
+    case Profile::Dnxhr444: return 224.9;
+    case Profile::DnxhrHq:
+    case Profile::DnxhrHqx:
+    case Profile::H264High: break;
+    }
+    return 112.39;
 }
 
 }  // namespace
 
-qint64 dnxhr_frame_bytes(const QString& profile, int width, int height)
+qint64 dnxhr_frame_bytes(Profile profile, int width, int height)
 {
     const qint64 blocks = qint64((width + 15) / 16) * ((height + 15) / 16);
     const auto bytes = static_cast<qint64>(static_cast<double>(blocks) * bytes_per_block(profile));

@@ -2,6 +2,8 @@
 // bytes on every frame of a given profile and frame size.
 #pragma once
 
+#include "config.h"
+
 #include <QString>
 
 #include <QtGlobal>
@@ -10,7 +12,7 @@ namespace mezzanine {
 
 // The bytes dnxhd writes for one frame of `profile` at this size: the frame size ffmpeg's
 // DNxHR encoder uses, a number of bytes per 16x16 block rounded to whole 4 KiB pages.
-qint64 dnxhr_frame_bytes(const QString& profile, int width, int height);
+qint64 dnxhr_frame_bytes(Profile profile, int width, int height);
 
 // "2.1 GB", "35 MB", "512 kB": decimal units, as file managers show them.
 QString format_bytes(qint64 bytes);

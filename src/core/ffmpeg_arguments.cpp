@@ -10,7 +10,7 @@ namespace {
 // bound; 4:2:0 8-bit, which swscale dithers down from deeper sources.
 QStringList upload_video(const ConversionPlan& plan)
 {
-    return {QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"), plan.profile,
+    return {QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"), names_of(plan.profile).encoder,
             QStringLiteral("-preset"), QStringLiteral("medium"), QStringLiteral("-crf"), QString::number(plan.crf),
             QStringLiteral("-maxrate"), QString::number(plan.max_bitrate), QStringLiteral("-bufsize"),
             QString::number(2 * plan.max_bitrate), QStringLiteral("-pix_fmt"), plan.pix_fmt};
@@ -20,7 +20,7 @@ QStringList encoded_video(const ConversionPlan& plan)
 {
     QStringList arguments = plan.for_upload() ? upload_video(plan)
                                               : QStringList{QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"),
-                                                            plan.profile, QStringLiteral("-pix_fmt"), plan.pix_fmt};
+                                                            names_of(plan.profile).encoder, QStringLiteral("-pix_fmt"), plan.pix_fmt};
     if (!plan.filters.isEmpty())
         arguments << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
     if (plan.constant_rate)

@@ -225,7 +225,7 @@ void describe_colour(const QJsonObject& video, ConversionPlan& plan)
 void plan_upload(ConversionPlan& plan, const PlanOptions& options)
 {
     plan.video_codec = QStringLiteral("libx264");
-    plan.profile = QStringLiteral("high");
+    plan.profile = Profile::H264High;
     plan.pix_fmt = QStringLiteral("yuv420p");
     const Quality quality = quality_named(options.quality_level).value_or(Quality::Medium);
     plan.crf = upload_crf(quality);
@@ -337,7 +337,7 @@ QString ConversionPlan::profile_name() const
     if (for_upload())
         return QStringLiteral("H.264");
     if (!copies_video())
-        return QStringLiteral("DNxHR ") + profile.mid(6).toUpper();
+        return names_of(profile).shown;
     if (source_codec == QLatin1String("prores"))
         return QStringLiteral("ProRes");
     if (source_codec == QLatin1String("cfhd"))
@@ -448,7 +448,7 @@ void plan_profile(const QJsonObject& video, const QString& quality_level, bool u
         if (quality_named(quality_level) == Quality::Low) {
             plan.warnings << QStringLiteral("%1 written 8-bit at low; medium or above keeps its depth").arg(what);
         } else {
-            plan.profile = QStringLiteral("dnxhr_hqx");
+            plan.profile = Profile::DnxhrHqx;
             plan.warnings << QStringLiteral("%1: written as DNxHR HQX to keep its depth").arg(what);
         }
     }
@@ -460,7 +460,7 @@ void expect_output(ConversionPlan& plan, std::optional<double> video_length, boo
 {
     ExpectedOutput& expected = plan.expected;
     expected.video_codec = plan.video_codec;
-    expected.profile = QStringLiteral("DNXHR ") + plan.profile.mid(6).toUpper();
+    expected.profile = names_of(plan.profile).probed;
     expected.pix_fmt = plan.pix_fmt;
     expected.width = plan.width;
     expected.height = plan.height;
@@ -469,10 +469,8 @@ void expect_output(ConversionPlan& plan, std::optional<double> video_length, boo
     expected.duration = plan.duration;
     expected.video_duration = video_length;
     expected.longer_allowed = longer_allowed;
-    if (plan.for_upload()) {
+    if (plan.for_upload())
         expected.video_codec = QStringLiteral("h264");
-        expected.profile = QStringLiteral("High");
-    }
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ struct ConversionPlan {
     // The source is one Resolve imports as it is (an edit codec, PCM or no sound, in a
     // .mov): nothing needs to be written.
     bool ready_already = false;
-    QString profile;            // "dnxhr_sq"
+    Profile profile = Profile::DnxhrSq;
     QString pix_fmt;            // what the profile is written in
     int source_width = 0;       // as probed, before any turn
     int source_height = 0;

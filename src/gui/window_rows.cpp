@@ -326,7 +326,7 @@ void VideoConverterGUI::update_quality_info()
         first = sources->row(row).source;
         probe = probes->result(first);
     }
-    const auto name = [](const QString& profile) { return QStringLiteral("DNxHR ") + profile.mid(6).toUpper(); };
+    const auto name = [](Profile profile) { return names_of(profile).shown; };
     const PlanOptions options = plan_options();
     const PlanResult planned = probe ? make_plan(*probe, options, first) : PlanResult{};
     if (planned.plan) {

@@ -230,7 +230,7 @@ void VideoConverterGUI::update_convert_enabled()
 // choice rests while Make is Upload, and its tip says why.
 void VideoConverterGUI::update_edition_choice()
 {
-    const bool upload = make_menu->currentData().toString() == QLatin1String("upload");
+    const bool upload = target_named(make_menu->currentData().toString()) == Target::Upload;
     edition_menu->setEnabled(!upload && make_menu->isEnabled());
     edition_menu->setToolTip(upload ? QStringLiteral("The edition tells which DaVinci Resolve reads the .mov; an upload file "
                                                      "is made the same for every edition.")

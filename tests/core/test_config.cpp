@@ -35,8 +35,8 @@ private slots:
         const QStringList ladder{"dnxhr_lb", "dnxhr_sq", "dnxhr_hq", "dnxhr_hqx", "dnxhr_444"};
         for (int row = 0; row < 4; ++row) {
             const QString quality = config::quality_levels().at(row);
-            QCOMPARE(*config::dnxhd_profile(quality, "1080p"), ladder.at(row));
-            QCOMPARE(*config::dnxhd_profile(quality, "1440p"), ladder.at(row + 1));
+            QCOMPARE(names_of(*config::dnxhd_profile(quality, "1080p")).encoder, ladder.at(row));
+            QCOMPARE(names_of(*config::dnxhd_profile(quality, "1440p")).encoder, ladder.at(row + 1));
         }
         QVERIFY(!config::dnxhd_profile("ultra", "1080p"));
         QVERIFY(!config::dnxhd_profile("low", "720p"));
@@ -44,10 +44,10 @@ private slots:
 
     void pixel_format_follows_profile()
     {
-        QCOMPARE(config::pix_fmt_for_profile("dnxhr_lb"), QStringLiteral("yuv422p"));
-        QCOMPARE(config::pix_fmt_for_profile("dnxhr_hq"), QStringLiteral("yuv422p"));
-        QCOMPARE(config::pix_fmt_for_profile("dnxhr_hqx"), QStringLiteral("yuv422p10le"));
-        QCOMPARE(config::pix_fmt_for_profile("dnxhr_444"), QStringLiteral("yuv444p10le"));
+        QCOMPARE(config::pix_fmt_for_profile(Profile::DnxhrLb), QStringLiteral("yuv422p"));
+        QCOMPARE(config::pix_fmt_for_profile(Profile::DnxhrHq), QStringLiteral("yuv422p"));
+        QCOMPARE(config::pix_fmt_for_profile(Profile::DnxhrHqx), QStringLiteral("yuv422p10le"));
+        QCOMPARE(config::pix_fmt_for_profile(Profile::Dnxhr444), QStringLiteral("yuv444p10le"));
     }
 };
 

@@ -51,7 +51,7 @@ private slots:
 
         ConversionPlan dnxhr;
         dnxhr.video_index = 1;
-        dnxhr.profile = "dnxhr_hq";
+        dnxhr.profile = Profile::DnxhrHq;
         dnxhr.pix_fmt = "yuv422p";
         dnxhr.filters = {"yadif=mode=send_field:parity=tff", "scale=1920:1080"};
         dnxhr.audio = {track(0, "eng", "pcm_s16le"), track(2, "", "pcm_s24le")};
@@ -94,7 +94,7 @@ private slots:
         ConversionPlan upload;
         upload.target = Target::Upload;
         upload.video_codec = "libx264";
-        upload.profile = "high";
+        upload.profile = Profile::H264High;
         upload.pix_fmt = "yuv420p";
         upload.crf = 20;
         upload.max_bitrate = 12'000'000;

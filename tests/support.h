@@ -35,7 +35,8 @@ void make_media(const QStringList& arguments);
 // A clip that takes the encoder a while: black 1080p frames, cheap to make.
 void make_long_clip(const QString& path, double seconds);
 
-// ffprobe's view of a file's streams: {"streams": [{codec_type, codec_name, profile, pix_fmt}, ...]}.
+// ffprobe's view of a file's streams: {"streams": [{codec_type, codec_name, profile, pix_fmt, width,
+// height, channels, nb_frames, tags: {timecode}}, ...]}.
 QJsonObject probe_streams(const QString& path);
 QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type);
 

@@ -318,5 +318,7 @@ int main(int argc, char* argv[])
                                        .arg(options.output_dir));
     const Sources found = gather_sources(sources, not_utf8, options.output_dir);
     options.output_subdirs = found.subdirs;
+    for (qsizetype i = 0; i < found.runnable.size(); ++i)
+        options.ranges << range_of(parser, shared);
     return run_job(app, found, options);
 }

@@ -28,6 +28,13 @@ SharedOptions add_shared_options(QCommandLineParser& parser)
                            QStringLiteral("What to make: resolve (a DNxHR .mov for DaVinci Resolve) or upload (an "
                                           "H.264 .mp4 for video sites)."),
                            QStringLiteral("target"), QStringLiteral("resolve")),
+        QCommandLineOption(QStringLiteral("from"),
+                           QStringLiteral("Convert from this point of each source on: seconds (75.5), MM:SS, "
+                                          "HH:MM:SS[.mmm] or a timecode HH:MM:SS:FF at the source's rate."),
+                           QStringLiteral("time")),
+        QCommandLineOption(QStringLiteral("to"),
+                           QStringLiteral("Convert up to this point of each source, in the same forms as --from."),
+                           QStringLiteral("time")),
     };
     parser.addOption(options.quality);
     parser.addOption(options.cookies);
@@ -36,6 +43,8 @@ SharedOptions add_shared_options(QCommandLineParser& parser)
     parser.addOption(options.always_convert);
     parser.addOption(options.skip_existing);
     parser.addOption(options.target);
+    parser.addOption(options.from);
+    parser.addOption(options.to);
     return options;
 }
 
@@ -51,7 +60,15 @@ std::optional<QString> shared_options_problem(const QCommandLineParser& parser, 
         return QStringLiteral("Unknown target '%1'; choose resolve or upload.").arg(parser.value(options.target));
     if (!edition_named(parser.value(options.edition)))
         return QStringLiteral("Unknown edition '%1'; choose free or studio.").arg(parser.value(options.edition));
-    return std::nullopt;
+    SourceRange range;
+    return range_problem(parser.value(options.from), parser.value(options.to), &range);
+}
+
+SourceRange range_of(const QCommandLineParser& parser, const SharedOptions& options)
+{
+    SourceRange range;
+    range_problem(parser.value(options.from), parser.value(options.to), &range);
+    return range;
 }
 
 }  // namespace mezzanine

@@ -1,10 +1,13 @@
 // The options the window's and the command line's arguments share: --quality,
-// --cookies-from-browser, --output-dir, --edition, --always-convert and --skip-existing.
+// --cookies-from-browser, --output-dir, --edition, --always-convert, --skip-existing, --for,
+// --from and --to.
 #pragma once
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
+
+#include "time_range.h"
 
 #include <optional>
 
@@ -18,6 +21,8 @@ struct SharedOptions {
     QCommandLineOption always_convert;
     QCommandLineOption skip_existing;
     QCommandLineOption target;
+    QCommandLineOption from;
+    QCommandLineOption to;
 };
 
 SharedOptions add_shared_options(QCommandLineParser& parser);
@@ -25,5 +30,9 @@ SharedOptions add_shared_options(QCommandLineParser& parser);
 // A usage error for a value the pipeline does not take ("Unknown quality 'ultra'."), or
 // nothing.
 std::optional<QString> shared_options_problem(const QCommandLineParser& parser, const SharedOptions& options);
+
+// The range --from and --to give (the whole source when neither is given); after
+// shared_options_problem found nothing.
+SourceRange range_of(const QCommandLineParser& parser, const SharedOptions& options);
 
 }  // namespace mezzanine

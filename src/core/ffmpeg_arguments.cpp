@@ -32,6 +32,9 @@ QStringList encoded_video(const ConversionPlan& plan)
     return arguments;
 }
 
+// Seconds as ffmpeg reads them, whatever the locale: "12.345678".
+QString seconds_argument(double seconds) { return QString::number(seconds, 'f', 6); }
+
 QStringList audio(const ConversionPlan& plan)
 {
     QStringList arguments;
@@ -64,9 +67,16 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     // so that the change can be said afterwards.
     if (plan.expected.longer_allowed && !plan.copies_video())
         command << QStringLiteral("-loglevel") << QStringLiteral("verbose");
-    command << QStringLiteral("-nostdin") << QStringLiteral("-y") << QStringLiteral("-progress") << QStringLiteral("pipe:1")
-            << QStringLiteral("-i") << media_path_argument(input_path) << QStringLiteral("-map")
-            << QStringLiteral("0:%1").arg(plan.video_index);
+    command << QStringLiteral("-nostdin") << QStringLiteral("-y") << QStringLiteral("-progress") << QStringLiteral("pipe:1");
+    // A range: the seek before the input is exact (frames before the in point are decoded
+    // and dropped; a copied edit codec has a key frame on every frame), and the sound is cut
+    // at the same instants.
+    if (plan.cut_from)
+        command << QStringLiteral("-ss") << seconds_argument(*plan.cut_from);
+    command << QStringLiteral("-i") << media_path_argument(input_path);
+    if (plan.cut_length)
+        command << QStringLiteral("-t") << seconds_argument(*plan.cut_length);
+    command << QStringLiteral("-map") << QStringLiteral("0:%1").arg(plan.video_index);
     for (const AudioPlan& track : plan.audio)
         command << QStringLiteral("-map") << QStringLiteral("0:%1").arg(track.index);
     if (plan.copies_video())
@@ -78,6 +88,8 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     // worth keeping.
     if (!plan.creation_time.isEmpty())
         command << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + plan.creation_time;
+    if (!plan.timecode.isEmpty())
+        command << QStringLiteral("-timecode") << plan.timecode;
     // An upload file has its index first, so that it plays while it downloads.
     if (plan.for_upload())
         command << QStringLiteral("-movflags") << QStringLiteral("+faststart") << QStringLiteral("-f") << QStringLiteral("mp4");

@@ -61,6 +61,9 @@ Job::Job(QStringList sources, JobOptions options, QObject* parent)
     subdirs_ = options_.output_subdirs;
     while (subdirs_.size() < sources_.size())
         subdirs_ << QString();
+    ranges_ = options_.ranges;
+    while (ranges_.size() < sources_.size())
+        ranges_ << SourceRange{};
 }
 
 QString Job::source_at(int index) const
@@ -75,13 +78,19 @@ QString Job::subdir_at(int index) const
     return subdirs_.value(index);
 }
 
+SourceRange Job::range_at(int index) const
+{
+    std::lock_guard lock(sources_mutex_);
+    return ranges_.value(index);
+}
+
 int Job::source_count() const
 {
     std::lock_guard lock(sources_mutex_);
     return int(sources_.size());
 }
 
-int Job::add_source(const QString& source, const QString& subdir)
+int Job::add_source(const QString& source, const QString& subdir, const SourceRange& range)
 {
     int index = -1;
     {
@@ -91,6 +100,7 @@ int Job::add_source(const QString& source, const QString& subdir)
         index = int(sources_.size());
         sources_ << source;
         subdirs_ << subdir;
+        ranges_ << range;
     }
     sources_added_.notify_all();
     return index;
@@ -215,9 +225,10 @@ void Job::wake_waiters()
     sources_added_.notify_all();
 }
 
-PlanOptions Job::plan_options() const
+PlanOptions Job::plan_options(int index) const
 {
     PlanOptions plan;
+    plan.range = range_at(index);
     plan.quality_level = options_.quality_level;
     plan.edition = options_.edition;
     plan.always_convert = options_.always_convert;
@@ -294,7 +305,7 @@ bool Job::enough_room_or_go_on()
             ProbeResult probed = probe_source(source);
             std::optional<qint64> bytes;
             if (probed.probe) {
-                const PlanResult planned = make_plan(*probed.probe, plan_options(), source);
+                const PlanResult planned = make_plan(*probed.probe, plan_options(index), source);
                 if (planned.plan) {
                     emit this->planned(index, *planned.plan);
                     if (!planned.plan->ready_already)

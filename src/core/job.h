@@ -66,6 +66,8 @@ struct JobOptions {
     bool skip_existing = false;
     // For each source (by index), a folder below output_dir for its output; made as needed.
     QStringList output_subdirs;
+    // For each source (by index), the part of it to convert; the whole when not given.
+    QList<SourceRange> ranges;
     // Probes the caller made already, by path: taken instead of probing again while the
     // file has not changed since.
     QHash<QString, EarlierProbe> earlier_probes;
@@ -126,7 +128,7 @@ public:
     // From any thread, while the job runs: one more source for the end of the queue, with
     // its folder below the output directory. Its index, or -1 when the job has taken its
     // last source already (or is stopping): the caller then starts another job for it.
-    int add_source(const QString& source, const QString& subdir = QString());
+    int add_source(const QString& source, const QString& subdir = QString(), const SourceRange& range = {});
     // From any thread: a source not started yet leaves the queue; it is never run and
     // nothing is reported of it. False when it was started already (cancel it instead).
     bool drop_source(int index);
@@ -187,6 +189,7 @@ private:
     // through source_at and source_count.
     QString source_at(int index) const;
     QString subdir_at(int index) const;
+    SourceRange range_at(int index) const;
     int source_count() const;
     // The next source a worker takes; -1 once there is none and every worker has ended.
     int take_next_source();
@@ -202,6 +205,7 @@ private:
     QSet<int> dropped_;  // taken out of the queue before they started
     QStringList sources_;
     QStringList subdirs_;
+    QList<SourceRange> ranges_;
     int next_source_ = 0;
     int idle_workers_ = 0;
     int workers_ = 1;
@@ -245,8 +249,8 @@ private:
     // The folders this job has looked through for what a killed run left.
     std::mutex swept_mutex_;
     QSet<QString> swept_dirs_;
-    // What every plan of this job is made with; the room check and the conversion alike.
-    PlanOptions plan_options() const;
+    // What a source's plans are made with; the room check and the conversion alike.
+    PlanOptions plan_options(int index) const;
 };
 
 }  // namespace mezzanine

@@ -73,7 +73,7 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
     outcome.already_converted = true;
     // Done only with its sidecars: subtitle files missing beside it are written.
     const ProbeResult probed = probe_source(source);
-    const PlanResult planned = probed.probe ? make_plan(*probed.probe, plan_options(), source) : PlanResult{};
+    const PlanResult planned = probed.probe ? make_plan(*probed.probe, plan_options(index), source) : PlanResult{};
     if (planned.plan && !planned.plan->subtitles.isEmpty()) {
         ConversionRequest request;
         request.input_file_path = source;
@@ -298,7 +298,7 @@ Outcome Job::run_item(int index)
         return cancelled(std::move(outcome));
     if (!probed.probe)
         return failed(std::move(outcome), probed.cause, probed.details);
-    const PlanResult planned = make_plan(*probed.probe, plan_options(), input_path);
+    const PlanResult planned = make_plan(*probed.probe, plan_options(index), input_path);
     if (!planned.plan)
         return failed(std::move(outcome), planned.cause);
     const ConversionPlan& plan = *planned.plan;

@@ -473,9 +473,8 @@ void expect_output(ConversionPlan& plan, std::optional<double> video_length, boo
         expected.video_codec = QStringLiteral("h264");
 }
 
-}  // namespace
-
-PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source)
+// The plan for the whole source.
+PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source)
 {
     const QString& quality_level = options.quality_level;
     const QString& audio_codec = options.audio_codec;
@@ -504,14 +503,15 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
         return fail(QStringLiteral("Unknown quality level '%1'. Choose one of: %2.")
                         .arg(quality_level, config::quality_levels().join(QLatin1String(", "))));
     // What Resolve decodes as it is is copied, not encoded again: the edit codecs, and with
-    // Studio, 8-bit 4:2:0 and 4:2:2 H.264 and H.265.
+    // Studio, 8-bit 4:2:0 and 4:2:2 H.264 and H.265 (but for a range: a long-GOP stream is
+    // cut exactly only by encoding it).
     static const QStringList edit_codecs{QStringLiteral("dnxhd"), QStringLiteral("prores"), QStringLiteral("cfhd")};
     static const QStringList studio_pixels{QStringLiteral("yuv420p"), QStringLiteral("yuvj420p"), QStringLiteral("nv12"),
                                            QStringLiteral("yuv422p"), QStringLiteral("yuvj422p")};
     const bool studio_reads = options.edition == Edition::Studio
                               && (plan.source_codec == QLatin1String("h264") || plan.source_codec == QLatin1String("hevc"))
                               && studio_pixels.contains(video->value(QLatin1String("pix_fmt")).toString())
-                              && picture_bit_depth(*video) == 8;
+                              && picture_bit_depth(*video) == 8 && options.range.is_whole();
     const bool upload = options.target == Target::Upload;
     plan.target = options.target;
     if (!upload && (edit_codecs.contains(plan.source_codec) || studio_reads))
@@ -569,6 +569,20 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
 
     expect_output(plan, stream_length(*video), mpeg_stream);
     result.plan = std::move(plan);
+    return result;
+}
+
+}  // namespace
+
+PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source)
+{
+    PlanResult result = whole_plan(probe, options, source);
+    if (result.plan) {
+        if (auto cause = plan_range(probe, *chosen_video_stream(probe), options.range, source, *result.plan)) {
+            result.plan.reset();
+            result.cause = std::move(*cause);
+        }
+    }
     return result;
 }
 

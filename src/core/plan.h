@@ -6,6 +6,7 @@
 #pragma once
 
 #include "probe.h"
+#include "time_range.h"
 
 #include <QList>
 #include <QString>
@@ -59,6 +60,8 @@ struct PlanOptions {
     QString audio_codec = config::DEFAULT_AUDIO_CODEC;  // for 16-bit and lossy sound
     // The ffmpeg in use has the zscale filter (zimg), which tone-maps HDR for upload.
     bool can_tone_map = true;
+    // The part of the source to convert; the whole by default.
+    SourceRange range;
 };
 
 // The rates a high-speed variable-rate source is written at: the one nearest its nominal
@@ -133,8 +136,13 @@ struct ConversionPlan {
     bool tone_mapped = false;   // upload: HDR made SDR (BT.709)
     std::optional<Rate> constant_rate;  // forced with -fps_mode cfr -r (variable sources)
     std::optional<double> frame_rate;   // of the output
-    std::optional<double> duration;     // of the source, seconds
+    std::optional<double> duration;     // of the source (or of its range), seconds
     std::optional<qint64> frames;       // the output will hold
+    // A range: where the cut starts in the source and how long it is (to the end when not
+    // set), and the timecode the .mov starts at (the source's plus the in point).
+    std::optional<double> cut_from;
+    std::optional<double> cut_length;
+    QString timecode;
     QList<AudioPlan> audio;
     QList<SubtitlePlan> subtitles;      // text tracks, written as .srt beside the output
     QString creation_time;              // the source's, carried into the output

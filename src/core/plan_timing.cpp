@@ -1,5 +1,8 @@
 #include "plan_timing.h"
 
+#include "time_range.h"
+
+#include <QJsonArray>
 #include <QStringList>
 
 #include <array>
@@ -135,6 +138,72 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         else if (plan.duration && plan.frame_rate)
             plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
     }
+}
+
+QString source_timecode(const MediaProbe& probe, const QJsonObject& video)
+{
+    const auto tag = [](const QJsonObject& object) {
+        return object.value(QLatin1String("tags")).toObject().value(QLatin1String("timecode")).toString();
+    };
+    if (const QString own = tag(video); !own.isEmpty())
+        return own;
+    if (const QString file = tag(probe.document.value(QLatin1String("format")).toObject()); !file.isEmpty())
+        return file;
+    for (const QJsonValue& stream : probe.document.value(QLatin1String("streams")).toArray()) {
+        if (const QString track = tag(stream.toObject()); !track.isEmpty())
+            return track;
+    }
+    return QString();
+}
+
+std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& video, const SourceRange& range,
+                                  const QString& source, ConversionPlan& plan)
+{
+    if (range.is_whole())
+        return std::nullopt;
+    // Timecode frames count at the source's own rate, before any change of the plan's.
+    const double rate = frame_rate_of(video.value(QLatin1String("avg_frame_rate")).toString())
+                            .value_or(plan.frame_rate.value_or(25.0));
+    const double in = range.from ? range.from->at(rate) : 0.0;
+    const std::optional<double> whole = plan.duration;
+    const std::optional<double> out = range.to ? std::optional<double>(range.to->at(rate)) : whole;
+    // Half a frame of slack at the end: "to the end" given as the length itself.
+    if ((whole && (in >= *whole || (out && *out > *whole + 0.5 / rate))) || (out && *out <= in)) {
+        const QString asked = range_text(range, std::nullopt, rate);
+        if (!whole)
+            return QStringLiteral("The range %1 is not inside '%2'.").arg(asked, source);
+        return QStringLiteral("The range %1 is not inside '%2', which is %3 long.").arg(asked, source, clock_text(*whole));
+    }
+    if (in > 0)
+        plan.cut_from = in;
+    if (out)
+        plan.cut_length = *out - in;
+    plan.ready_already = false;
+    // Copied PCM would be cut at its packets; written again, it is cut at the sample.
+    for (AudioPlan& track : plan.audio) {
+        if (track.codec == QLatin1String("copy") && track.source_codec.startsWith(QLatin1String("pcm_")))
+            track.codec = track.source_codec;
+    }
+    if (plan.copies_video() && !plan.notes.contains(QStringLiteral("video copied")))
+        plan.notes << QStringLiteral("video copied");
+    if (!plan.for_upload())
+        plan.timecode = timecode_after(source_timecode(probe, video), in, rate).value_or(QString());
+    if (!plan.cut_length)
+        return std::nullopt;
+    const double length = *plan.cut_length;
+    if (plan.projected_bytes && whole && *whole > 0)
+        plan.projected_bytes = static_cast<qint64>(double(*plan.projected_bytes) * length / *whole);
+    plan.duration = length;
+    if (plan.frame_rate)
+        plan.frames = qint64(std::ceil(length * *plan.frame_rate - 1e-6));
+    ExpectedOutput& expected = plan.expected;
+    expected.duration = length;
+    expected.video_duration = length;
+    for (auto& track : expected.audio_durations) {
+        if (track)
+            track = length;
+    }
+    return std::nullopt;
 }
 
 }  // namespace mezzanine

@@ -19,4 +19,14 @@ std::optional<qint64> frame_count(const QJsonObject& stream);
 // filters and warnings that come of them.
 void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan);
 
+// The source's own timecode (the video stream's, the file's, or its timecode track's);
+// empty when it has none.
+QString source_timecode(const MediaProbe& probe, const QJsonObject& video);
+
+// Narrows a finished plan to the range: where the cut starts and how long it is, the
+// timecode it starts at (a .mov's), and the length, frames, size and check that follow.
+// A range that is not inside the source is the cause returned.
+std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& video, const SourceRange& range,
+                                  const QString& source, ConversionPlan& plan);
+
 }  // namespace mezzanine

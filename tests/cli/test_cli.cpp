@@ -53,6 +53,10 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--speed", "--output-dir", ".", "a.mp4"} << "Error: Unknown option";
         QTest::newRow("jobs not a number") << QStringList{"--jobs", "two", "--output-dir", ".", "a.mp4"}
                                            << "Error: --jobs takes a whole number from 1 up, not 'two'.";
+        QTest::newRow("range not a time") << QStringList{"--from", "1:2:3:4:5", "--output-dir", ".", "a.mp4"}
+                                          << "Error: --from takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not '1:2:3:4:5'.";
+        QTest::newRow("range backwards") << QStringList{"--from", "0:10", "--to", "5", "--output-dir", ".", "a.mp4"}
+                                         << "Error: --to 5 is not after --from 0:10.";
     }
 
     void usage_errors()

@@ -6,7 +6,11 @@
 #include <QTest>
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -84,6 +88,48 @@ QStringList threads_named(const QString& prefix)
     }
     names.sort();
     return names;
+}
+
+// The output of an ffmpeg run over `path` (its log, and what it writes to standard output).
+QString ffmpeg_says(const QString& path, const QStringList& then)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-nostats", "-nostdin", "-i", path} + then);
+    ffmpeg.waitForFinished(-1);
+    return QString::fromUtf8(ffmpeg.readAll());
+}
+
+// When the first white frame is shown, and when the first sound starts, in seconds.
+std::pair<double, double> flash_and_beep(const QString& path)
+{
+    const QString log = ffmpeg_says(path, {"-vf", "signalstats,metadata=print:key=lavfi.signalstats.YAVG", "-af",
+                                           "silencedetect=n=-30dB:d=0.01", "-f", "null", "-"});
+    double flash = -1, shown = 0;
+    for (const QString& line : log.split('\n')) {
+        if (const auto at = QRegularExpression("pts_time:([0-9.]+)").match(line); at.hasMatch())
+            shown = at.captured(1).toDouble();
+        if (const auto y = QRegularExpression("YAVG=([0-9.]+)").match(line); y.hasMatch() && flash < 0 && y.captured(1).toDouble() > 128)
+            flash = shown;
+    }
+    const auto beep = QRegularExpression("silence_end: ([0-9.]+)").match(log);
+    return {flash, beep.hasMatch() ? beep.captured(1).toDouble() : -1};
+}
+
+// The checksum of every video packet, in order.
+QStringList packet_sums(const QString& path)
+{
+    QStringList sums;
+    for (const QString& line : ffmpeg_says(path, {"-map", "0:v", "-c", "copy", "-f", "framemd5", "-"}).split('\n')) {
+        if (line.startsWith("0,"))
+            sums << line.section(',', -1).trimmed();
+    }
+    return sums;
+}
+
+QString tag_of(const QJsonObject& stream, const char* key)
+{
+    return stream.value("tags").toObject().value(QLatin1String(key)).toString();
 }
 
 }  // namespace
@@ -497,6 +543,52 @@ private slots:
     {
         qunsetenv("MEZZANINE_FAKE_SCRIPT");
         qunsetenv("MEZZANINE_PROBE_LOG");
+    }
+
+    // A range holds exactly its frames, its sound in step, and starts at the source's
+    // timecode plus the in point: encoded (with the timecode moved on), copied from an edit
+    // codec (the very packets), given as timecodes at 29.97 (read at that rate), and
+    // refused when it lies outside the source.
+    void ranges_are_cut_exactly()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "color=black:s=320x240:r=25:d=6,drawbox=enable='between(t,2,2.035)':color=white:t=fill",
+                    "-f", "lavfi", "-i", "aevalsrc='if(between(t,2,2.04),sin(2*PI*1000*t),0)':s=48000:d=6", "-c:v", "libx264",
+                    "-c:a", "pcm_s16le", "-timecode", "01:00:10:00", work.file("tc.mov")});
+        make_media({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=4", "-f", "lavfi", "-i", "sine=d=4", "-c:v", "prores_ks",
+                    "-c:a", "pcm_s16le", work.file("prores.mov")});
+        make_media({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30000/1001:d=4", "-an", work.file("ntsc.mp4")});
+        make_clip(work.file("short.mp4"), {320, 240, 2.0, true});
+        const auto point = [](const char* text) { return time_point_named(QString::fromLatin1(text)); };
+        JobOptions options;
+        options.output_dir = work.path();
+        options.ranges = {{point("1"), point("3")}, {point("1"), point("2.6")},
+                          {point("00:00:01:15"), point("00:00:02:15")}, {point("0:05"), point("0:09")}};
+        Job job({work.file("tc.mov"), work.file("prores.mov"), work.file("ntsc.mp4"), work.file("short.mp4")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 120'000);
+        QCOMPARE(record.outcomes.size(), 4);
+
+        const QJsonObject cut = first_stream_of_type(probe_streams(work.file("recoded_tc_DR_compatible.mov")), "video");
+        QCOMPARE(cut.value("nb_frames").toString(), QStringLiteral("50"));
+        QCOMPARE(tag_of(cut, "timecode"), QStringLiteral("01:00:11:00"));
+        const auto [flash, beep] = flash_and_beep(work.file("recoded_tc_DR_compatible.mov"));
+        QVERIFY2(std::abs(flash - 1.0) < 0.001 && std::abs(beep - 1.0) < 0.02, qPrintable(QString("%1 %2").arg(flash).arg(beep)));
+
+        const QString copied = work.file("recoded_prores_DR_compatible.mov");
+        QCOMPARE(first_stream_of_type(probe_streams(copied), "video").value("codec_name").toString(), QStringLiteral("prores"));
+        QCOMPARE(packet_sums(copied), packet_sums(work.file("prores.mov")).mid(25, 40));
+
+        const QJsonObject ntsc = first_stream_of_type(probe_streams(work.file("recoded_ntsc_DR_compatible.mov")), "video");
+        QCOMPARE(ntsc.value("nb_frames").toString(), QStringLiteral("30"));
+        QCOMPARE(tag_of(ntsc, "timecode"), QStringLiteral("00:00:01:15"));
+
+        const auto refused = std::find_if(record.outcomes.cbegin(), record.outcomes.cend(),
+                                          [](const Outcome& outcome) { return outcome.source.endsWith("short.mp4"); });
+        QCOMPARE(refused->kind, Outcome::Kind::Failed);
+        QCOMPARE(refused->cause,
+                 QStringLiteral("The range 0:05–0:09 is not inside '%1', which is 0:02 long.").arg(work.file("short.mp4")));
     }
 
     // The room the whole list needs is worked out from the same plans the sources are

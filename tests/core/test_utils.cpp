@@ -1,4 +1,5 @@
 #include "support.h"
+#include "time_range.h"
 #include "utils.h"
 
 #include <QTest>
@@ -89,6 +90,55 @@ private slots:
         QCOMPARE(*parser.out_time_seconds(), 4.0);
         QCOMPARE(*parser.speed(), 2.0);
         QVERIFY(parser.ended());
+    }
+
+    // The forms a point is given in, at 29.97 where frames are counted; nothing for a text
+    // in none of them.
+    void time_points_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("seconds");  // -1: not a point
+        QTest::newRow("seconds") << "75.5" << 75.5;
+        QTest::newRow("minutes") << "1:15" << 75.0;
+        QTest::newRow("hours") << "01:02:03.250" << 3723.25;
+        QTest::newRow("timecode") << "00:00:01:15" << 1.0 + 15 / (30000.0 / 1001);
+        QTest::newRow("seconds over 59") << "1:75" << -1.0;
+        QTest::newRow("comma") << "75,5" << -1.0;
+        QTest::newRow("negative") << "-3" << -1.0;
+        QTest::newRow("word") << "end" << -1.0;
+    }
+
+    void time_points()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, seconds);
+        const auto point = time_point_named(text);
+        QCOMPARE(point.has_value(), seconds >= 0);
+        if (point)
+            QVERIFY(std::abs(point->at(30000.0 / 1001) - seconds) < 1e-9);
+    }
+
+    // A timecode moved on by a cut's in point, drop-frame across the minute it skips.
+    void timecodes_move_on_data()
+    {
+        QTest::addColumn<QString>("timecode");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("25") << "01:00:10:00" << 1.0 << 25.0 << "01:00:11:00";
+        QTest::newRow("none: the in point") << "" << 2.4 << 25.0 << "00:00:02:10";
+        QTest::newRow("drop-frame minute") << "00:00:59;29" << 1 / 29.97 << 29.97 << "00:01:00;02";
+        QTest::newRow("drop-frame tenth minute") << "00:09:59;29" << 1 / 29.97 << 29.97 << "00:10:00;00";
+        QTest::newRow("past midnight") << "23:59:59:24" << 0.04 << 25.0 << "00:00:00:00";
+    }
+
+    void timecodes_move_on()
+    {
+        QFETCH(QString, timecode);
+        QFETCH(double, seconds);
+        QFETCH(double, rate);
+        QFETCH(QString, expected);
+        QCOMPARE(timecode_after(timecode, seconds, rate).value_or("none"), expected);
     }
 };
 

@@ -1,0 +1,120 @@
+#include "time_range.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace mezzanine {
+
+std::optional<TimePoint> time_point_named(const QString& given)
+{
+    const QString text = given.trimmed();
+    // Seconds; MM:SS; HH:MM:SS, each with a fraction; HH:MM:SS:FF (or ;FF, drop-frame).
+    static const QRegularExpression seconds(QStringLiteral(R"(^(\d+(?:\.\d+)?)$)"));
+    static const QRegularExpression minutes(QStringLiteral(R"(^(\d+):([0-5]?\d(?:\.\d+)?)$)"));
+    static const QRegularExpression hours(QStringLiteral(R"(^(\d+):([0-5]\d):([0-5]\d(?:\.\d+)?)$)"));
+    static const QRegularExpression timecode(QStringLiteral(R"(^(\d+):([0-5]\d):([0-5]\d)[:;](\d{1,3})$)"));
+    TimePoint point;
+    point.text = text;
+    // QString's number reading is the C locale's, whatever the user's is.
+    if (const auto match = seconds.match(text); match.hasMatch()) {
+        point.seconds = match.captured(1).toDouble();
+    } else if (const auto match = minutes.match(text); match.hasMatch()) {
+        point.seconds = match.captured(1).toDouble() * 60 + match.captured(2).toDouble();
+    } else if (const auto match = hours.match(text); match.hasMatch()) {
+        point.seconds = match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
+    } else if (const auto match = timecode.match(text); match.hasMatch()) {
+        point.seconds = match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
+        point.frames = match.captured(4).toInt();
+    } else {
+        return std::nullopt;
+    }
+    return point;
+}
+
+std::optional<QString> range_problem(const QString& from, const QString& to, SourceRange* range)
+{
+    const auto read = [](const QString& option, const QString& text, std::optional<TimePoint>* point) -> std::optional<QString> {
+        if (text.isEmpty())
+            return std::nullopt;
+        *point = time_point_named(text);
+        if (!*point)
+            return QStringLiteral("%1 takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not '%2'.").arg(option, text);
+        return std::nullopt;
+    };
+    SourceRange read_range;
+    if (auto problem = read(QStringLiteral("--from"), from, &read_range.from))
+        return problem;
+    if (auto problem = read(QStringLiteral("--to"), to, &read_range.to))
+        return problem;
+    // Points with frames are compared once the source's rate is known.
+    const TimePoint* in = read_range.from ? &*read_range.from : nullptr;
+    const TimePoint* out = read_range.to ? &*read_range.to : nullptr;
+    if (in && out && !in->frames && !out->frames && out->seconds <= in->seconds)
+        return QStringLiteral("--to %1 is not after --from %2.").arg(out->text, in->text);
+    *range = read_range;
+    return std::nullopt;
+}
+
+QString clock_text(double seconds)
+{
+    seconds = std::max(0.0, seconds);
+    // Milliseconds, so that 9.9996 reads 0:10, not 0:09.1000.
+    const auto millis = static_cast<qint64>(std::llround(seconds * 1000));
+    const qint64 whole = millis / 1000;
+    const qint64 h = whole / 3600;
+    const qint64 m = whole / 60 % 60;
+    const qint64 s = whole % 60;
+    QString text = h > 0 ? QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'))
+                         : QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+    if (const qint64 rest = millis % 1000) {
+        QString fraction = QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        text += QLatin1Char('.') + fraction;
+    }
+    return text;
+}
+
+QString range_text(const SourceRange& range, std::optional<double> length, double rate)
+{
+    const QString in = clock_text(range.from ? range.from->at(rate) : 0.0);
+    const QString out = range.to ? clock_text(range.to->at(rate)) : length ? clock_text(*length) : QStringLiteral("end");
+    if (!length)
+        return QStringLiteral("%1–%2").arg(in, out);
+    return QStringLiteral("%1–%2 of %3").arg(in, out, clock_text(*length));
+}
+
+std::optional<QString> timecode_after(const QString& timecode, double seconds, double rate)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(\d{1,2}):(\d{2}):(\d{2})([:;.,])(\d{2,3})$)"));
+    const auto match = form.match(timecode.isEmpty() ? QStringLiteral("00:00:00:00") : timecode.trimmed());
+    if (!match.hasMatch() || rate <= 0)
+        return std::nullopt;
+    const qint64 base = std::max<qint64>(1, std::llround(rate));
+    // Drop-frame skips two frame numbers a minute (four at 59.94), but not every tenth minute.
+    const bool drop = match.captured(4) != QLatin1String(":") && std::abs(rate * 1001 / 1000 - double(base)) < 0.01;
+    const qint64 dropped = drop ? std::llround(double(base) / 15) : 0;
+    const qint64 h = match.captured(1).toLongLong(), m = match.captured(2).toLongLong();
+    const qint64 s = match.captured(3).toLongLong(), f = match.captured(5).toLongLong();
+    if (m > 59 || s > 59 || f >= base)
+        return std::nullopt;
+    const qint64 minutes = 60 * h + m;
+    qint64 frame = ((h * 60 + m) * 60 + s) * base + f - dropped * (minutes - minutes / 10);
+    frame += std::llround(seconds * rate);
+    const qint64 per_ten_minutes = base * 600 - dropped * 9;
+    const qint64 day = per_ten_minutes * 6 * 24;
+    frame = ((frame % day) + day) % day;
+    if (drop) {
+        const qint64 per_minute = base * 60 - dropped;
+        const qint64 tens = frame / per_ten_minutes;
+        const qint64 rest = frame % per_ten_minutes;
+        frame += dropped * 9 * tens + (rest > dropped ? dropped * ((rest - dropped) / per_minute) : 0);
+    }
+    const QChar separator = drop ? QLatin1Char(';') : QLatin1Char(':');
+    const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1:%2:%3%4%5")
+        .arg(two(frame / base / 3600 % 24), two(frame / base / 60 % 60), two(frame / base % 60), separator, two(frame % base));
+}
+
+}  // namespace mezzanine

@@ -89,6 +89,8 @@ WebServer::WebServer(const QString& directory, Pace pace)
                                                    QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), directory});
     else if (pace == Pace::Live)
         process_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/live_hls.py"), directory});
+    else if (pace == Pace::Ranges)
+        process_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/range_server.py"), directory});
     else
         process_.start(QStringLiteral("python3"),
                        {QStringLiteral(MEZZANINE_TESTS_DIR "/slow_server.py"), directory,
@@ -109,6 +111,17 @@ WebServer::~WebServer()
 {
     process_.kill();
     process_.waitForFinished();
+}
+
+qint64 WebServer::bytes_served()
+{
+    process_.waitForReadyRead(0);
+    heard_ += process_.readAll();
+    qint64 bytes = 0;
+    static const QRegularExpression served(QStringLiteral("served (\\d+)"));
+    for (auto it = served.globalMatch(QString::fromUtf8(heard_)); it.hasNext();)
+        bytes += it.next().captured(1).toLongLong();
+    return bytes;
 }
 
 QString WebServer::url(const QString& file_name) const

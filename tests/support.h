@@ -45,13 +45,18 @@ class WebServer {
 public:
     // Live: a live HLS stream at /live.m3u8 made of the directory's seg0.ts … segN.ts,
     // which never ends.
-    enum class Pace { Fast, SlowWithLength, SlowWithoutLength, Live };
+    // Ranges: byte ranges answered, as a video site's file server does, so that a reader
+    // can seek; counts what it sends.
+    enum class Pace { Fast, SlowWithLength, SlowWithoutLength, Live, Ranges };
     explicit WebServer(const QString& directory, Pace pace = Pace::Fast);
     ~WebServer();
     QString url(const QString& file_name) const;
+    // With Ranges: the body bytes sent so far.
+    qint64 bytes_served();
 
 private:
     QProcess process_;
+    QByteArray heard_;
     int port_ = 0;
 };
 

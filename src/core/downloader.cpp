@@ -318,6 +318,16 @@ QStringList ytdlp_arguments(const DownloadRequest& request, const DownloadFolder
         command << QStringLiteral("--no-plugin-dirs");
     if (!request.cookies_from_browser.isEmpty() && request.cookies_from_browser != QLatin1String("none"))
         command << QStringLiteral("--cookies-from-browser") << request.cookies_from_browser;
+    // A section is fetched by ffmpeg from the key frame before its start; with the video's
+    // timestamps kept through the download and any merge, the file tells where it starts.
+    if (request.section()) {
+        const auto seconds = [](double value) { return QString::number(value, 'f', 3); };
+        command << QStringLiteral("--download-sections")
+                << QStringLiteral("*%1-%2").arg(seconds(std::max(0.0, request.section_from.value_or(0.0))),
+                                                request.section_to ? seconds(*request.section_to) : QStringLiteral("inf"))
+                << QStringLiteral("--downloader-args") << QStringLiteral("ffmpeg_i:-copyts")
+                << QStringLiteral("--postprocessor-args") << QStringLiteral("ffmpeg:-copyts");
+    }
     // Everything after "--" is an address, whatever it looks like.
     return command << QStringLiteral("--") << request.url;
 }
@@ -429,6 +439,17 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
                                            .arg(output_dir, format_bytes(watch.needed), format_bytes(watch.disk.free()))
                                      : QStringLiteral("Stopped: the disk '%1' is nearly full. The partial download was removed.")
                                            .arg(output_dir));
+    }
+    // A site whose formats yt-dlp cannot fetch in part: the whole video, the cut made from it.
+    if (outcome.status == ToolStatus::Failed && request.section()
+        && outcome.stderr_text.contains(QLatin1String("cannot be partially downloaded"))) {
+        folder.remove();
+        DownloadRequest whole = request;
+        whole.section_from.reset();
+        whole.section_to.reset();
+        DownloadResult result = run_download(whole, output_dir);
+        result.whole_video = true;
+        return result;
     }
     if (outcome.status != ToolStatus::Completed)
         return download_not_finished(request, output_dir, folder, outcome);

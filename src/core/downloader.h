@@ -56,13 +56,25 @@ struct DownloadRequest {
     bool watch_disk = true;
     // What happens on the way: yt-dlp's failure in its own words, a name already taken.
     Report report;
+    // Only this part of the video, in seconds from its start (no end: to the end). The
+    // file keeps the video's own timestamps, so that where it really starts can be read
+    // from it.
+    std::optional<double> section_from;
+    std::optional<double> section_to;
+    bool section() const { return section_from || section_to; }
 };
+
+// Seconds fetched on each side of a section beyond what was asked: room for the key frames
+// an exact cut needs.
+inline constexpr double SECTION_MARGIN = 3.0;
 
 struct DownloadResult {
     ToolStatus status = ToolStatus::Failed;  // Completed when `path` holds the file
     QString path;
     QString cause;        // one sentence, unless completed
     QStringList details;  // yt-dlp's own error lines
+    // A section was asked for and the site gave none: the whole video was fetched.
+    bool whole_video = false;
 };
 
 // yt-dlp writes into a directory of this download's own inside the output directory, and

@@ -225,10 +225,11 @@ void Job::wake_waiters()
     sources_added_.notify_all();
 }
 
-PlanOptions Job::plan_options(int index) const
+PlanOptions Job::plan_options(int index, bool downloaded) const
 {
     PlanOptions plan;
     plan.range = range_at(index);
+    plan.range_in_file_time = downloaded && !plan.range.is_whole();
     plan.quality_level = options_.quality_level;
     plan.edition = options_.edition;
     plan.always_convert = options_.always_convert;

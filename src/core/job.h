@@ -249,8 +249,9 @@ private:
     // The folders this job has looked through for what a killed run left.
     std::mutex swept_mutex_;
     QSet<QString> swept_dirs_;
-    // What a source's plans are made with; the room check and the conversion alike.
-    PlanOptions plan_options(int index) const;
+    // What a source's plans are made with; the room check and the conversion alike. A
+    // downloaded section keeps the video's timestamps, and its range is read in them.
+    PlanOptions plan_options(int index, bool downloaded = false) const;
 };
 
 }  // namespace mezzanine

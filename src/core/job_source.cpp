@@ -98,6 +98,12 @@ DownloadResult Job::download(int index, const QString& output_dir, const Report&
     request.stop = stop_of(index);
     request.report = report;
     request.retry_delay = options_.download_retry_delay;
+    // Only the range, and a margin on each side: a timecode's frames are less than a second.
+    const SourceRange range = range_at(index);
+    if (range.from && range.from->seconds > SECTION_MARGIN)
+        request.section_from = range.from->seconds - SECTION_MARGIN;
+    if (range.to)
+        request.section_to = range.to->seconds + (range.to->frames ? 1.0 : 0.0) + SECTION_MARGIN;
     request.on_progress = [this, index](const DownloadProgress& reported) {
         JobProgress progress;
         progress.download = reported;
@@ -280,6 +286,7 @@ Outcome Job::run_item(int index)
             return *done;
     }
     QString input_path = outcome.source;
+    bool whole_video = false;
     if (web) {
         const DownloadResult downloaded = download(index, output_dir, report);
         if (downloaded.status == ToolStatus::Stopped)
@@ -287,6 +294,7 @@ Outcome Job::run_item(int index)
         if (downloaded.status != ToolStatus::Completed)
             return failed(std::move(outcome), downloaded.cause, downloaded.details);
         input_path = outcome.downloaded_path = downloaded.path;
+        whole_video = downloaded.whole_video;
     } else if (const auto problem = source_problem(outcome.source)) {
         return failed(std::move(outcome), *problem);
     }
@@ -298,10 +306,12 @@ Outcome Job::run_item(int index)
         return cancelled(std::move(outcome));
     if (!probed.probe)
         return failed(std::move(outcome), probed.cause, probed.details);
-    const PlanResult planned = make_plan(*probed.probe, plan_options(index), input_path);
+    const PlanResult planned = make_plan(*probed.probe, plan_options(index, web), input_path);
     if (!planned.plan)
         return failed(std::move(outcome), planned.cause);
-    const ConversionPlan& plan = *planned.plan;
+    ConversionPlan plan = *planned.plan;
+    if (whole_video)
+        plan.warnings << QStringLiteral("The site gives no part of this video alone: all of it was fetched, and the range cut from it.");
     emit this->planned(index, plan);
     for (const QString& said : plan.warnings)
         emit warning(index, said);

@@ -578,7 +578,7 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
 {
     PlanResult result = whole_plan(probe, options, source);
     if (result.plan) {
-        if (auto cause = plan_range(probe, *chosen_video_stream(probe), options.range, source, *result.plan)) {
+        if (auto cause = plan_range(probe, *chosen_video_stream(probe), options, source, *result.plan)) {
             result.plan.reset();
             result.cause = std::move(*cause);
         }

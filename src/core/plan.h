@@ -62,6 +62,9 @@ struct PlanOptions {
     bool can_tone_map = true;
     // The part of the source to convert; the whole by default.
     SourceRange range;
+    // The range's points are the file's own timestamps, not times from its start: a
+    // downloaded section keeps the video's.
+    bool range_in_file_time = false;
 };
 
 // The rates a high-speed variable-rate source is written at: the one nearest its nominal

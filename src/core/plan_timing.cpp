@@ -156,17 +156,56 @@ QString source_timecode(const MediaProbe& probe, const QJsonObject& video)
     return QString();
 }
 
-std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& video, const SourceRange& range,
+namespace {
+
+// Where a file's timestamps start and end, in seconds: the earliest stream start and the
+// latest stream end (a file's own length may count from zero instead).
+struct Span {
+    double start = 0;
+    double end = 0;
+};
+
+std::optional<Span> timestamp_span(const MediaProbe& probe)
+{
+    std::optional<Span> span;
+    for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        bool has_start = false;
+        const double start = stream.value(QLatin1String("start_time")).toString().toDouble(&has_start);
+        const auto length = positive_number(stream.value(QLatin1String("duration")));
+        if (!has_start || !length)
+            continue;
+        if (!span)
+            span = Span{start, start + *length};
+        span->start = std::min(span->start, start);
+        span->end = std::max(span->end, start + *length);
+    }
+    return span;
+}
+
+}  // namespace
+
+std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& video, const PlanOptions& options,
                                   const QString& source, ConversionPlan& plan)
 {
+    const SourceRange& range = options.range;
     if (range.is_whole())
         return std::nullopt;
     // Timecode frames count at the source's own rate, before any change of the plan's.
     const double rate = frame_rate_of(video.value(QLatin1String("avg_frame_rate")).toString())
                             .value_or(plan.frame_rate.value_or(25.0));
-    const double in = range.from ? range.from->at(rate) : 0.0;
-    const std::optional<double> whole = plan.duration;
-    const std::optional<double> out = range.to ? std::optional<double>(range.to->at(rate)) : whole;
+    // A section of a video: ffmpeg's seek counts from the file's first timestamp, which is
+    // where in the video the section really starts, and it lasts until its last one.
+    double origin = 0;
+    std::optional<double> whole = plan.duration;
+    if (options.range_in_file_time) {
+        if (const auto span = timestamp_span(probe)) {
+            origin = std::max(0.0, span->start);
+            whole = span->end - origin;
+        }
+    }
+    const double in = std::max(0.0, (range.from ? range.from->at(rate) : origin) - origin);
+    const std::optional<double> out = range.to ? std::optional<double>(range.to->at(rate) - origin) : whole;
     // Half a frame of slack at the end: "to the end" given as the length itself.
     if ((whole && (in >= *whole || (out && *out > *whole + 0.5 / rate))) || (out && *out <= in)) {
         const QString asked = range_text(range, std::nullopt, rate);
@@ -187,12 +226,12 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
     if (plan.copies_video() && !plan.notes.contains(QStringLiteral("video copied")))
         plan.notes << QStringLiteral("video copied");
     if (!plan.for_upload())
-        plan.timecode = timecode_after(source_timecode(probe, video), in, rate).value_or(QString());
+        plan.timecode = timecode_after(source_timecode(probe, video), in + origin, rate).value_or(QString());
     if (!plan.cut_length)
         return std::nullopt;
     const double length = *plan.cut_length;
-    if (plan.projected_bytes && whole && *whole > 0)
-        plan.projected_bytes = static_cast<qint64>(double(*plan.projected_bytes) * length / *whole);
+    if (plan.projected_bytes && plan.duration && *plan.duration > 0)
+        plan.projected_bytes = static_cast<qint64>(double(*plan.projected_bytes) * length / *plan.duration);
     plan.duration = length;
     if (plan.frame_rate)
         plan.frames = qint64(std::ceil(length * *plan.frame_rate - 1e-6));

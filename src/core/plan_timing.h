@@ -26,7 +26,7 @@ QString source_timecode(const MediaProbe& probe, const QJsonObject& video);
 // Narrows a finished plan to the range: where the cut starts and how long it is, the
 // timecode it starts at (a .mov's), and the length, frames, size and check that follow.
 // A range that is not inside the source is the cause returned.
-std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& video, const SourceRange& range,
+std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& video, const PlanOptions& options,
                                   const QString& source, ConversionPlan& plan);
 
 }  // namespace mezzanine

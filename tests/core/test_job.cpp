@@ -342,6 +342,39 @@ private slots:
         QVERIFY(!record.outcomes[1].details.isEmpty());
     }
 
+    // A range of a web video: only a section of it is fetched (the kept download), and the
+    // cut is made where the section really starts, to the frame.
+    void web_section()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_media({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=20", "-f", "lavfi", "-i", "sine=d=20", "-c:v", "libx264",
+                    "-g", "25", "-c:a", "aac", "-movflags", "+faststart", site.filePath("talk.mp4")});
+        WebServer server(site.path(), WebServer::Pace::Ranges);
+        JobOptions options;
+        options.output_dir = work.path();
+        options.ranges = {{time_point_named("4"), time_point_named("6")}};
+        Job job({server.url("talk.mp4")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        QCOMPARE(record.events.last(), QStringLiteral("0 converted"));
+        QVERIFY(record.outcomes[0].warnings.isEmpty());
+        QVERIFY(QFileInfo(record.outcomes[0].downloaded_path).size() < QFileInfo(site.filePath("talk.mp4")).size() / 2);
+        const QString cut = work.file("talk_DR_compatible.mov");
+        QCOMPARE(first_stream_of_type(probe_streams(cut), "video").value("nb_frames").toString(), QStringLiteral("50"));
+        // Its first frame is the video's at 4 s: its picture comes closer to that frame than
+        // to either neighbour.
+        const auto difference = [&](const QString& at) {
+            const QString log = ffmpeg_says(cut, {"-ss", at, "-i", site.filePath("talk.mp4"), "-filter_complex",
+                                                  "[0:v]trim=end_frame=1[a];[1:v]trim=end_frame=1,scale=320:240[b];[a][b]psnr",
+                                                  "-f", "null", "-"});
+            return QRegularExpression("average:([0-9.]+)").match(log).captured(1).toDouble();
+        };
+        QVERIFY2(difference("4") > difference("3.96") + 3 && difference("4") > difference("4.04") + 3,
+                 qPrintable(QString("%1 %2 %3").arg(difference("3.96")).arg(difference("4")).arg(difference("4.04"))));
+    }
+
     // A download reports its progress as it comes: fractions and a speed when the server
     // announces the size, the bytes so far when it does not; then the conversion.
     void download_progress_data()

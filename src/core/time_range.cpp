@@ -32,7 +32,8 @@ std::optional<TimePoint> time_point_named(const QString& given)
     return point;
 }
 
-std::optional<QString> range_problem(const QString& from, const QString& to, SourceRange* range)
+std::optional<QString> range_problem(const QString& from, const QString& to, SourceRange* range, const QString& from_name,
+                                     const QString& to_name)
 {
     const auto read = [](const QString& option, const QString& text, std::optional<TimePoint>* point) -> std::optional<QString> {
         if (text.isEmpty())
@@ -43,15 +44,15 @@ std::optional<QString> range_problem(const QString& from, const QString& to, Sou
         return std::nullopt;
     };
     SourceRange read_range;
-    if (auto problem = read(QStringLiteral("--from"), from, &read_range.from))
+    if (auto problem = read(from_name, from, &read_range.from))
         return problem;
-    if (auto problem = read(QStringLiteral("--to"), to, &read_range.to))
+    if (auto problem = read(to_name, to, &read_range.to))
         return problem;
     // Points with frames are compared once the source's rate is known.
     const TimePoint* in = read_range.from ? &*read_range.from : nullptr;
     const TimePoint* out = read_range.to ? &*read_range.to : nullptr;
     if (in && out && !in->frames && !out->frames && out->seconds <= in->seconds)
-        return QStringLiteral("--to %1 is not after --from %2.").arg(out->text, in->text);
+        return QStringLiteral("%1 %2 is not after %3 %4.").arg(to_name, out->text, from_name, in->text);
     *range = read_range;
     return std::nullopt;
 }

@@ -30,7 +30,10 @@ struct SourceRange {
 // A range of --from and --to (either may be empty), or a usage error in one line:
 // "--from takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not 'x'."; "--to 0:05 is
 // not after --from 0:10." (when neither point needs a rate to compare).
-std::optional<QString> range_problem(const QString& from, const QString& to, SourceRange* range);
+// The window names the fields "In" and "Out" instead.
+std::optional<QString> range_problem(const QString& from, const QString& to, SourceRange* range,
+                                     const QString& from_name = QStringLiteral("--from"),
+                                     const QString& to_name = QStringLiteral("--to"));
 
 // "0:10", "1:02:03", "0:10.5": a length or position for a person.
 QString clock_text(double seconds);

@@ -82,6 +82,7 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     if (parser.isSet(shared.output_dir))
         parsed->output_dir = QFileInfo(parser.value(shared.output_dir)).absoluteFilePath();
     parsed->sources = parser.positionalArguments();
+    parsed->range = range_of(parser, shared);
     return std::nullopt;
 }
 
@@ -95,7 +96,7 @@ void fill_form(VideoConverterGUI& gui, const WindowArguments& arguments)
     if (arguments.skip_existing)
         gui.set_skip_existing(true);
     gui.offer_output_dir(arguments.output_dir);
-    gui.add_sources(arguments.sources);
+    gui.add_sources(arguments.sources, {}, arguments.range);
 }
 
 }  // namespace mezzanine

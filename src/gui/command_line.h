@@ -3,6 +3,8 @@
 // listed; nothing starts until Convert.
 #pragma once
 
+#include "time_range.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,7 @@ struct WindowArguments {
     bool skip_existing = false;
     QString output_dir;  // absolute, when given
     QStringList sources;
+    SourceRange range;   // --from and --to, for the sources listed here
 };
 
 // Reads `arguments` (the program's name first). Nothing when the window should open with

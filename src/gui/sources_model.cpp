@@ -23,6 +23,8 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
     }
     case Qt::ToolTipRole: {
         QString tip = QStringLiteral("Source: ") + row.source;
+        if (!row.range_shown.isEmpty())
+            tip += QStringLiteral("\nRange: ") + row.range_shown;
         if (!row.output_path.isEmpty() && row.output_path != row.source)
             tip += QStringLiteral("\nOutput: ") + row.output_path;
         return tip;
@@ -57,6 +59,14 @@ bool SourcesModel::add(const QString& given, const QString& subdir)
     rows_.append(row);
     endInsertRows();
     return true;
+}
+
+void SourcesModel::set_range(int index, const SourceRange& range, const QString& shown)
+{
+    Row& row = rows_[index];
+    row.range = range;
+    row.range_shown = range.is_whole() ? QString() : shown;
+    emit dataChanged(this->index(index), this->index(index));
 }
 
 void SourcesModel::add_problem(const QString& source, const QString& cause)
@@ -211,7 +221,9 @@ QString SourcesModel::state_text(const Row& row)
     const auto listed = [&row](const QString& word) {
         if (!row.unreadable.isEmpty())
             return QStringLiteral("can't be read: ") + row.unreadable;
-        QString text = row.facts.isEmpty() ? word : word + QStringLiteral(" · ") + row.facts;
+        QString text = row.range_shown.isEmpty() ? word : word + QStringLiteral(" · ") + row.range_shown;
+        if (!row.facts.isEmpty())
+            text += QStringLiteral(" · ") + row.facts;
         for (const QString& warning : row.warnings)
             text += QStringLiteral(" · ") + warning;
         return text;

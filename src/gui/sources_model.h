@@ -1,6 +1,8 @@
 // The window's list of sources: local files and web addresses, each with its state.
 #pragma once
 
+#include "time_range.h"
+
 #include <QAbstractListModel>
 #include <QColor>
 #include <QString>
@@ -31,6 +33,8 @@ public:
         bool problem = false;  // what a folder's walk had to leave out: failed, never converted
         // Why its probe found no video ("'x.mp4' is empty."): Convert passes it over.
         QString unreadable;
+        SourceRange range;     // the part of it to convert
+        QString range_shown;   // "0:10–0:50 of 2:03:11"; empty for the whole
     };
     enum Roles { SourceRole = Qt::UserRole + 1, StateTextRole, IdRole };
 
@@ -44,6 +48,7 @@ public:
     // A failed row for what a folder's walk had to leave out ("'caf\xe9.mp4' has a name
     // that is not UTF-8; …"); Convert passes it over.
     void add_problem(const QString& source, const QString& cause);
+    void set_range(int index, const SourceRange& range, const QString& shown);
     void remove_rows(QList<int> rows);
     const Row& row(int index) const { return rows_.at(index); }
     // The row with this id, or -1 when it was removed.

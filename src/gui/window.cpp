@@ -222,6 +222,8 @@ void VideoConverterGUI::build_list(FormBuilder& form)
     open_action = action(QStringLiteral("&Open"), &VideoConverterGUI::open_selected);
     show_in_folder_action = action(QStringLiteral("Show in &Folder"), &VideoConverterGUI::show_selected_in_folder);
     details_action = action(QStringLiteral("Show &Log/Details"), &VideoConverterGUI::show_selected_details);
+    set_range_action = action(QStringLiteral("Set &Range…"), &VideoConverterGUI::set_selected_range);
+    set_range_action->setToolTip(QStringLiteral("Converts only part of this source: from an in point to an out point."));
     convert_again_action = action(QStringLiteral("Convert &Again"), &VideoConverterGUI::convert_selected_again);
     remove_action = action(QStringLiteral("&Remove"), &VideoConverterGUI::remove_selected_sources);
     cancel_row_action = action(QStringLiteral("&Cancel"), &VideoConverterGUI::cancel_selected);
@@ -468,7 +470,7 @@ void VideoConverterGUI::build_keys()
 
 VideoConverterGUI::Parts VideoConverterGUI::parts() const
 {
-    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get()};
+    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, set_range_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get()};
 }
 
 VideoConverterGUI::~VideoConverterGUI() { conversion_thread.reset(); }

@@ -73,7 +73,7 @@ public:
     // The form filled from outside (the window's command line, a drop). While a job runs,
     // the new sources join it. A folder is walked off the UI thread: its files come a
     // moment later.
-    void add_sources(const QStringList& sources, std::function<void()> then = {});
+    void add_sources(const QStringList& sources, std::function<void()> then = {}, const SourceRange& range = {});
     void set_output_dir(const QString& dir);
     // As set_output_dir; a folder that does not exist is offered to be made.
     void offer_output_dir(const QString& dir);
@@ -99,6 +99,8 @@ public:
     void open_selected();
     void show_selected_in_folder();
     void show_selected_details();
+    // "Set Range…" of the one selected row: a dialog of its in and out points.
+    void set_selected_range();
     void convert_selected_again();
     // Waiting rows of a running job leave its queue; a running one stays (Cancel it).
     void remove_selected_sources();
@@ -134,6 +136,7 @@ public:
         QAction* open_action;
         QAction* show_in_folder_action;
         QAction* details_action;
+        QAction* set_range_action;
         QAction* convert_again_action;
         QAction* remove_action;
         QAction* cancel_row_action;
@@ -190,6 +193,7 @@ private:
     QAction* convert_again_action = nullptr;
     QAction* remove_action = nullptr;
     QAction* cancel_row_action = nullptr;
+    QAction* set_range_action = nullptr;
     QAction* clear_finished_action = nullptr;
     // The rows' probes, two at a time: their facts and the quality hint.
     ProbeQueue* probes = nullptr;
@@ -238,7 +242,9 @@ private:
 
     // False, with the reason under the field, when its text is neither an address nor a file.
     bool add_url_from_entry();
-    void add_one_source(const QString& source, const QString& subdir = QString());
+    void add_one_source(const QString& source, const QString& subdir = QString(), const SourceRange& range = {});
+    // The row's range, shown with the source's length once its probe has told it.
+    void set_row_range(int row, const SourceRange& range);
     QList<int> selected_rows() const;
     void update_row_actions();
     void set_form_locked(bool locked);

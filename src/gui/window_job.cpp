@@ -128,6 +128,7 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
         ids << sources->row(row).id;
         job_sources << sources->row(row).source;
         options.output_subdirs << sources->row(row).subdir;
+        options.ranges << sources->row(row).range;
         sources->set_state(row, SourcesModel::State::Waiting);
         sources->set_result(row, {}, {}, {}, {});
     }
@@ -178,7 +179,7 @@ bool VideoConverterGUI::join_running_job(int row)
     if (!conversion_thread || row < 0)
         return false;
     const SourcesModel::Row& r = sources->row(row);
-    const int index = conversion_thread->add_source(r.source, r.subdir);
+    const int index = conversion_thread->add_source(r.source, r.subdir, r.range);
     if (index < 0) {
         // The job is ending: the row starts the next one.
         late_ids_ << r.id;

@@ -6,6 +6,7 @@
 #include "estimate.h"
 #include "naming.h"
 #include "plan.h"
+#include "range_dialog.h"
 #include "background.h"
 #include "source_probe.h"
 #include "sources_model.h"
@@ -91,6 +92,8 @@ void VideoConverterGUI::update_row_actions()
     open_action->setEnabled(any(has_output));
     show_in_folder_action->setEnabled(any([](const SourcesModel::Row& row) { return !row.output_path.isEmpty(); }));
     details_action->setEnabled(rows.size() == 1);
+    set_range_action->setEnabled(rows.size() == 1 && !any(in_job)
+                                 && !any([](const SourcesModel::Row& row) { return row.problem; }));
     convert_again_action->setEnabled(
         any([](const SourcesModel::Row& row) { return finished(row.state) || !row.unreadable.isEmpty(); })
         && !any(in_job));
@@ -114,7 +117,7 @@ QMenu* VideoConverterGUI::show_row_menu(const QPoint& pos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addActions({open_action, show_in_folder_action, details_action});
     menu->addSeparator();
-    menu->addActions({convert_again_action, cancel_row_action, remove_action, clear_finished_action});
+    menu->addActions({set_range_action, convert_again_action, cancel_row_action, remove_action, clear_finished_action});
     menu->popup(sources_view->viewport()->mapToGlobal(pos));
     return menu;
 }
@@ -273,15 +276,63 @@ PlanOptions VideoConverterGUI::plan_options() const
     return plan_options;
 }
 
-// Each row's facts follow the form's choices.
+// Each row's facts follow the form's choices, and its range.
 void VideoConverterGUI::show_facts(int row, const PlanOptions& options)
 {
-    const QString& source = sources->row(row).source;
+    const SourcesModel::Row& r = sources->row(row);
+    const QString source = r.source;
     if (const MediaProbe* probe = probes->result(source)) {
-        const PlanResult planned = make_plan(*probe, options, source);
+        PlanOptions own = options;
+        own.range = r.range;
+        const PlanResult planned = make_plan(*probe, own, source);
         if (planned.plan)
             sources->set_facts(row, row_facts(*planned.plan), planned.plan->warnings);
+        else if (!r.range.is_whole())
+            sources->set_facts(row, planned.cause, {});
+        if (!r.range.is_whole())
+            set_row_range(row, r.range);
     }
+}
+
+namespace {
+
+// A source's length and rate, as its probe tells them.
+std::pair<std::optional<double>, std::optional<double>> length_and_rate(const MediaProbe* probe)
+{
+    if (!probe)
+        return {};
+    const auto video = chosen_video_stream(*probe);
+    return {positive_number(probe->document.value(QLatin1String("format")).toObject().value(QLatin1String("duration"))),
+            video ? frame_rate_of(video->value(QLatin1String("avg_frame_rate")).toString()) : std::nullopt};
+}
+
+}  // namespace
+
+void VideoConverterGUI::set_row_range(int row, const SourceRange& range)
+{
+    const auto [length, rate] = length_and_rate(probes->result(sources->row(row).source));
+    sources->set_range(row, range, range_text(range, length, rate.value_or(25.0)));
+}
+
+void VideoConverterGUI::set_selected_range()
+{
+    const QList<int> rows = selected_rows();
+    if (rows.size() != 1)
+        return;
+    const SourcesModel::Row& r = sources->row(rows.first());
+    const auto [length, rate] = length_and_rate(probes->result(r.source));
+    const QString name = is_web_address(r.source) ? r.source : QFileInfo(r.source).fileName();
+    auto* dialog = new RangeDialog(name, r.range, length, rate, master);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const int id = r.id;
+    connect(dialog, &QDialog::accepted, this, [this, dialog, id] {
+        const int row = sources->row_of(id);
+        if (row < 0)
+            return;
+        set_row_range(row, dialog->range());
+        show_facts(row, plan_options());
+    });
+    dialog->open();
 }
 
 void VideoConverterGUI::refresh_facts()

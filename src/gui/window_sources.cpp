@@ -97,7 +97,7 @@ void VideoConverterGUI::select_output_dir()
     }
 }
 
-void VideoConverterGUI::add_sources(const QStringList& given, std::function<void()> then)
+void VideoConverterGUI::add_sources(const QStringList& given, std::function<void()> then, const SourceRange& range)
 {
     // Addresses, and files named as videos, are listed at once; anything else may be a
     // folder (a large tree, or a mount that is slow to answer), and the list is looked at
@@ -107,7 +107,7 @@ void VideoConverterGUI::add_sources(const QStringList& given, std::function<void
     });
     if (plain) {
         for (const QString& source : given)
-            add_one_source(source);
+            add_one_source(source, QString(), range);
         if (then)
             then();
         return;
@@ -136,10 +136,10 @@ void VideoConverterGUI::add_sources(const QStringList& given, std::function<void
             }
             return found;
         },
-        [this, then = std::move(then)](const QList<Found>& found) {
+        [this, then = std::move(then), range](const QList<Found>& found) {
             for (const Found& one : found) {
                 if (one.problem.isEmpty()) {
-                    add_one_source(one.source, one.subdir);
+                    add_one_source(one.source, one.subdir, range);
                 } else {
                     sources->add_problem(one.source, one.problem);
                 }
@@ -149,10 +149,12 @@ void VideoConverterGUI::add_sources(const QStringList& given, std::function<void
         });
 }
 
-void VideoConverterGUI::add_one_source(const QString& source, const QString& subdir)
+void VideoConverterGUI::add_one_source(const QString& source, const QString& subdir, const SourceRange& range)
 {
     if (!sources->add(source, subdir))
         return;
+    if (!range.is_whole())
+        set_row_range(sources->size() - 1, range);
     // Browse opens here next time, also after a restart.
     if (!is_web_address(source)) {
         const QString folder = QFileInfo(source).absolutePath();

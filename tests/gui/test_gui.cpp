@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -1231,6 +1232,58 @@ private slots:
         QVERIFY2(w.desktop.messages[0].text.startsWith("Conversion completed successfully!\n\nWrote recoded_a_DR_compatible.mov in ")
                      && w.desktop.messages[0].text.endsWith("\n\n1 source was cancelled."),
                  qPrintable(w.desktop.messages[0].text));
+    }
+
+    // "Set Range…" on a row: its length is shown, a text that is no time or a range outside
+    // the source keeps the dialog open with the reason, Escape leaves the row as it was,
+    // and the range taken is shown in the row and converted, for that row only.
+    void a_rows_range()
+    {
+        Window w;
+        make_clip(w.work.file("six.mp4"), {320, 240, 6.0, true});
+        make_clip(w.work.file("other.mp4"), {320, 240, 1.0, true});
+        w.choose({w.work.file("six.mp4"), w.work.file("other.mp4")}, w.work.path());
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(0).startsWith("ready · 0:06 · ") && w.row(1).startsWith("ready · 0:01 · "), 30'000);
+        w.gui.parts().sources_view->selectionModel()->setCurrentIndex(w.gui.parts().sources->index(0), QItemSelectionModel::ClearAndSelect);
+        QMenu* menu = w.gui.show_row_menu(w.gui.parts().sources_view->visualRect(w.gui.parts().sources->index(0)).center());
+        QVERIFY(menu->actions().contains(w.gui.parts().set_range_action));
+        menu->close();
+        const auto open_dialog = [&w] {
+            w.gui.parts().set_range_action->trigger();
+            auto* dialog = w.root.findChild<QDialog*>("range_dialog");
+            return dialog && dialog->isVisible() ? dialog : nullptr;
+        };
+        QDialog* dialog = open_dialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>("range_length_label")->text(), QStringLiteral("six.mp4 is 0:06 long."));
+        auto* in = dialog->findChild<QLineEdit*>("range_in_entry");
+        auto* out = dialog->findChild<QLineEdit*>("range_out_entry");
+        auto* problem = dialog->findChild<QLabel*>("range_problem_label");
+        QTest::keyClicks(in, "soon");
+        QTest::keyClick(in, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(problem->text(), QStringLiteral("In takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not 'soon'."));
+        in->setText("0:01");
+        out->setText("0:09");
+        QTest::keyClick(out, Qt::Key_Return);
+        QCOMPARE(problem->text(), QStringLiteral("The range 0:01–0:09 is not inside the source, which is 0:06 long."));
+        QTest::keyClick(out, Qt::Key_Escape);
+        QTRY_VERIFY(!w.root.findChild<QDialog*>("range_dialog"));
+        QVERIFY(w.row(0).startsWith("ready · 0:06 · "));
+
+        dialog = open_dialog();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>("range_in_entry")->setText("1");
+        dialog->findChild<QLineEdit*>("range_out_entry")->setText("0:03");
+        QTest::keyClick(dialog->findChild<QLineEdit*>("range_out_entry"), Qt::Key_Return);
+        QTRY_VERIFY(!w.root.findChild<QDialog*>("range_dialog"));
+        QVERIFY2(w.row(0).startsWith("ready · 0:01–0:03 of 0:06 · 0:02 · 320×240"), qPrintable(w.row(0)));
+        QVERIFY2(w.row(1).startsWith("ready · 0:01 · "), qPrintable(w.row(1)));
+        w.convert_and_wait();
+        QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_six_DR_compatible.mov")), "video").value("nb_frames").toString(),
+                 QStringLiteral("50"));
+        QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_other_DR_compatible.mov")), "video").value("nb_frames").toString(),
+                 QStringLiteral("25"));
     }
 
     // Where no program opens a file, a folder or the home page, a message says so and

@@ -222,7 +222,7 @@ void VideoConverterGUI::build_list(FormBuilder& form)
     open_action = action(QStringLiteral("&Open"), &VideoConverterGUI::open_selected);
     show_in_folder_action = action(QStringLiteral("Show in &Folder"), &VideoConverterGUI::show_selected_in_folder);
     details_action = action(QStringLiteral("Show &Log/Details"), &VideoConverterGUI::show_selected_details);
-    set_range_action = action(QStringLiteral("Set &Range…"), &VideoConverterGUI::set_selected_range);
+    set_range_action = action(QStringLiteral("Set Ran&ge…"), &VideoConverterGUI::set_selected_range);
     set_range_action->setToolTip(QStringLiteral("Converts only part of this source: from an in point to an out point."));
     convert_again_action = action(QStringLiteral("Convert &Again"), &VideoConverterGUI::convert_selected_again);
     remove_action = action(QStringLiteral("&Remove"), &VideoConverterGUI::remove_selected_sources);

@@ -1159,8 +1159,8 @@ private slots:
             if (!action->isSeparator())
                 texts << action->text();
         }
-        QCOMPARE(texts, (QStringList{"&Open", "Show in &Folder", "Show &Log/Details", "Convert &Again", "&Cancel",
-                                     "&Remove", "Clear Fi&nished"}));
+        QCOMPARE(texts, (QStringList{"&Open", "Show in &Folder", "Show &Log/Details", "Set Ran&ge…", "Convert &Again",
+                                     "&Cancel", "&Remove", "Clear Fi&nished"}));
         QVERIFY(w.gui.parts().open_action->isEnabled() && w.gui.parts().show_in_folder_action->isEnabled());
         menu->close();
         w.gui.parts().open_action->trigger();

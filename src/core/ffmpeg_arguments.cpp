@@ -90,6 +90,9 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
         command << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + plan.creation_time;
     if (!plan.timecode.isEmpty())
         command << QStringLiteral("-timecode") << plan.timecode;
+    // The muxer names the timecode track's reel after the video stream's tag.
+    if (!plan.reel_name.isEmpty())
+        command << QStringLiteral("-metadata:s:v:0") << QStringLiteral("reel_name=") + plan.reel_name;
     // An upload file has its index first, so that it plays while it downloads.
     if (plan.for_upload())
         command << QStringLiteral("-movflags") << QStringLiteral("+faststart") << QStringLiteral("-f") << QStringLiteral("mp4");

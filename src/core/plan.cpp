@@ -577,6 +577,9 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
 PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source)
 {
     PlanResult result = whole_plan(probe, options, source);
+    // ffmpeg makes the .mov's timecode track from the timecode, but not its reel.
+    if (result.plan && !result.plan->for_upload())
+        result.plan->reel_name = source_reel_name(probe);
     if (result.plan) {
         if (auto cause = plan_range(probe, *chosen_video_stream(probe), options, source, *result.plan)) {
             result.plan.reset();

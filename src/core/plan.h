@@ -149,6 +149,7 @@ struct ConversionPlan {
     QList<AudioPlan> audio;
     QList<SubtitlePlan> subtitles;      // text tracks, written as .srt beside the output
     QString creation_time;              // the source's, carried into the output
+    QString reel_name;                  // the source's timecode track's, carried into the .mov
     QStringList warnings;               // what the user should know, one sentence each
     QStringList notes;                  // what was done instead of an encode ("video copied")
     ExpectedOutput expected;

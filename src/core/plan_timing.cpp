@@ -156,6 +156,16 @@ QString source_timecode(const MediaProbe& probe, const QJsonObject& video)
     return QString();
 }
 
+QString source_reel_name(const MediaProbe& probe)
+{
+    for (const QJsonValue& stream : probe.document.value(QLatin1String("streams")).toArray()) {
+        const QString reel = stream.toObject().value(QLatin1String("tags")).toObject().value(QLatin1String("reel_name")).toString();
+        if (!reel.isEmpty())
+            return reel;
+    }
+    return QString();
+}
+
 namespace {
 
 // Where a file's timestamps start and end, in seconds: the earliest stream start and the

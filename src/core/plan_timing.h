@@ -23,6 +23,9 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
 // empty when it has none.
 QString source_timecode(const MediaProbe& probe, const QJsonObject& video);
 
+// The reel its timecode track names ("A001C003"); empty when it names none.
+QString source_reel_name(const MediaProbe& probe);
+
 // Narrows a finished plan to the range: where the cut starts and how long it is, the
 // timecode it starts at (a .mov's), and the length, frames, size and check that follow.
 // A range that is not inside the source is the cause returned.

@@ -579,15 +579,16 @@ private slots:
     }
 
     // A range holds exactly its frames, its sound in step, and starts at the source's
-    // timecode plus the in point: encoded (with the timecode moved on), copied from an edit
-    // codec (the very packets), given as timecodes at 29.97 (read at that rate), and
-    // refused when it lies outside the source.
+    // timecode plus the in point, under the source's reel: encoded (with the timecode moved
+    // on), copied from an edit codec (the very packets), given as timecodes at 29.97 (read at
+    // that rate), and refused when it lies outside the source.
     void ranges_are_cut_exactly()
     {
         WorkingDirectory work;
         make_media({"-f", "lavfi", "-i", "color=black:s=320x240:r=25:d=6,drawbox=enable='between(t,2,2.035)':color=white:t=fill",
                     "-f", "lavfi", "-i", "aevalsrc='if(between(t,2,2.04),sin(2*PI*1000*t),0)':s=48000:d=6", "-c:v", "libx264",
-                    "-c:a", "pcm_s16le", "-timecode", "01:00:10:00", work.file("tc.mov")});
+                    "-c:a", "pcm_s16le", "-timecode", "01:00:10:00", "-metadata:s:v:0", "reel_name=A001C003",
+                    work.file("tc.mov")});
         make_media({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=4", "-f", "lavfi", "-i", "sine=d=4", "-c:v", "prores_ks",
                     "-c:a", "pcm_s16le", work.file("prores.mov")});
         make_media({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30000/1001:d=4", "-an", work.file("ntsc.mp4")});
@@ -606,6 +607,8 @@ private slots:
         const QJsonObject cut = first_stream_of_type(probe_streams(work.file("recoded_tc_DR_compatible.mov")), "video");
         QCOMPARE(cut.value("nb_frames").toString(), QStringLiteral("50"));
         QCOMPARE(tag_of(cut, "timecode"), QStringLiteral("01:00:11:00"));
+        QCOMPARE(tag_of(first_stream_of_type(probe_streams(work.file("recoded_tc_DR_compatible.mov")), "data"), "reel_name"),
+                 QStringLiteral("A001C003"));
         const auto [flash, beep] = flash_and_beep(work.file("recoded_tc_DR_compatible.mov"));
         QVERIFY2(std::abs(flash - 1.0) < 0.001 && std::abs(beep - 1.0) < 0.02, qPrintable(QString("%1 %2").arg(flash).arg(beep)));
 

@@ -575,6 +575,32 @@ private slots:
                      QStringLiteral("dnxhd"));
     }
 
+    // A site whose format yt-dlp cannot fetch in part (a stand-in that says so, as yt-dlp
+    // does, whenever it is asked for a section): the whole video is fetched, the range cut
+    // from it, and a warning says so.
+    void a_site_without_sections()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_clip(site.filePath("web.mp4"), {320, 240, 8.0, true});
+        WebServer server(site.path(), WebServer::Pace::Ranges);
+        const QString wrapper = write_script(work.path(), "no-sections",
+                                             "case \"$*\" in *--download-sections*)\n"
+                                             "  echo 'ERROR: [generic] web: This format cannot be partially downloaded. Aborting' >&2; exit 1;;\n"
+                                             "esac\n"
+                                             "exec yt-dlp \"$@\"");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("YTDLP_PATH", wrapper);
+        const Run run = run_cli({"--from", "5", "--to", "6", "--output-dir", ".", server.url("web.mp4")}, environment);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains("Warning: The site gives no part of this video alone: all of it was fetched, and the range "
+                                  "cut from it.\n"),
+                 qPrintable(run.err));
+        QVERIFY(!run.err.contains("Error"));
+        QCOMPARE(first_stream_of_type(probe_streams("web_DR_compatible.mov"), "video").value("nb_frames").toString(),
+                 QStringLiteral("25"));
+    }
+
     // YTDLP_PATH names the yt-dlp to run, and --version says which one and its version; a
     // site a yt-dlp over a year old cannot read says it may be too old; a browser that
     // yt-dlp does not take is refused before anything is fetched.

@@ -476,6 +476,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     DownloadResult result;
     result.status = ToolStatus::Completed;
     result.path = *target;
+    result.section = request.section();
     return result;
 }
 

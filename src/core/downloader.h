@@ -73,6 +73,8 @@ struct DownloadResult {
     QString path;
     QString cause;        // one sentence, unless completed
     QStringList details;  // yt-dlp's own error lines
+    // Only a section was fetched, in the video's own timestamps.
+    bool section = false;
     // A section was asked for and the site gave none: the whole video was fetched.
     bool whole_video = false;
 };

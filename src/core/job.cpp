@@ -81,7 +81,9 @@ QString Job::subdir_at(int index) const
 SourceRange Job::range_at(int index) const
 {
     std::lock_guard lock(sources_mutex_);
-    return ranges_.value(index);
+    if (index < 0 || index >= ranges_.size())
+        return {};
+    return ranges_.at(index);
 }
 
 int Job::source_count() const
@@ -225,11 +227,11 @@ void Job::wake_waiters()
     sources_added_.notify_all();
 }
 
-PlanOptions Job::plan_options(int index, bool downloaded) const
+PlanOptions Job::plan_options(int index, bool section) const
 {
     PlanOptions plan;
     plan.range = range_at(index);
-    plan.range_in_file_time = downloaded && !plan.range.is_whole();
+    plan.range_in_file_time = section;
     plan.quality_level = options_.quality_level;
     plan.edition = options_.edition;
     plan.always_convert = options_.always_convert;

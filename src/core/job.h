@@ -251,7 +251,7 @@ private:
     QSet<QString> swept_dirs_;
     // What a source's plans are made with; the room check and the conversion alike. A
     // downloaded section keeps the video's timestamps, and its range is read in them.
-    PlanOptions plan_options(int index, bool downloaded = false) const;
+    PlanOptions plan_options(int index, bool section = false) const;
 };
 
 }  // namespace mezzanine

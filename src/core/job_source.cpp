@@ -287,6 +287,7 @@ Outcome Job::run_item(int index)
     }
     QString input_path = outcome.source;
     bool whole_video = false;
+    bool section = false;
     if (web) {
         const DownloadResult downloaded = download(index, output_dir, report);
         if (downloaded.status == ToolStatus::Stopped)
@@ -295,6 +296,7 @@ Outcome Job::run_item(int index)
             return failed(std::move(outcome), downloaded.cause, downloaded.details);
         input_path = outcome.downloaded_path = downloaded.path;
         whole_video = downloaded.whole_video;
+        section = downloaded.section;
     } else if (const auto problem = source_problem(outcome.source)) {
         return failed(std::move(outcome), *problem);
     }
@@ -306,7 +308,7 @@ Outcome Job::run_item(int index)
         return cancelled(std::move(outcome));
     if (!probed.probe)
         return failed(std::move(outcome), probed.cause, probed.details);
-    const PlanResult planned = make_plan(*probed.probe, plan_options(index, web), input_path);
+    const PlanResult planned = make_plan(*probed.probe, plan_options(index, section), input_path);
     if (!planned.plan)
         return failed(std::move(outcome), planned.cause);
     ConversionPlan plan = *planned.plan;

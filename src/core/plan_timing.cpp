@@ -216,8 +216,7 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
     }
     const double in = std::max(0.0, (range.from ? range.from->at(rate) : origin) - origin);
     const std::optional<double> out = range.to ? std::optional<double>(range.to->at(rate) - origin) : whole;
-    // Half a frame of slack at the end: "to the end" given as the length itself.
-    if ((whole && (in >= *whole || (out && *out > *whole + 0.5 / rate))) || (out && *out <= in)) {
+    if (!lies_inside(in, out, whole, rate)) {
         const QString asked = range_text(range, std::nullopt, rate);
         if (!whole)
             return QStringLiteral("The range %1 is not inside '%2'.").arg(asked, source);

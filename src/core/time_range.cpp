@@ -57,6 +57,13 @@ std::optional<QString> range_problem(const QString& from, const QString& to, Sou
     return std::nullopt;
 }
 
+bool lies_inside(double in, std::optional<double> out, std::optional<double> length, double rate)
+{
+    if (out && *out <= in)
+        return false;
+    return !length || (in < *length && (!out || *out <= *length + 0.5 / rate));
+}
+
 QString clock_text(double seconds)
 {
     seconds = std::max(0.0, seconds);

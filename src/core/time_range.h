@@ -35,6 +35,11 @@ std::optional<QString> range_problem(const QString& from, const QString& to, Sou
                                      const QString& from_name = QStringLiteral("--from"),
                                      const QString& to_name = QStringLiteral("--to"));
 
+// Whether a cut from `in` to `out` (to the end when not given) seconds lies inside a source
+// of `length` seconds (not known: anything after the in point does), with half a frame of
+// slack at the end, so that "to the end" may be given as the length itself.
+bool lies_inside(double in, std::optional<double> out, std::optional<double> length, double rate);
+
 // "0:10", "1:02:03", "0:10.5": a length or position for a person.
 QString clock_text(double seconds);
 // "0:10–0:50 of 2:03:11" (the length only when known); "from 0:10", "to 0:50".

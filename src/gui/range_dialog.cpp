@@ -58,8 +58,8 @@ void RangeDialog::accept()
         range_problem(in_entry->text().trimmed(), out_entry->text().trimmed(), &range, QStringLiteral("In"), QStringLiteral("Out"));
     if (!problem && length_) {
         const double in = range.from ? range.from->at(rate_) : 0.0;
-        const double out = range.to ? range.to->at(rate_) : *length_;
-        if (in >= *length_ || out > *length_ + 0.5 / rate_ || out <= in)
+        const std::optional<double> out = range.to ? std::optional<double>(range.to->at(rate_)) : std::nullopt;
+        if (!lies_inside(in, out, length_, rate_))
             problem = QStringLiteral("The range %1 is not inside the source, which is %2 long.")
                           .arg(range_text(range, std::nullopt, rate_), clock_text(*length_));
     }

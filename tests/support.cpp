@@ -65,7 +65,7 @@ QJsonObject probe_streams(const QString& path)
     QProcess ffprobe;
     ffprobe.start(QStringLiteral("ffprobe"),
                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                   QStringLiteral("stream=codec_type,codec_name,profile,pix_fmt,width,height,channels,nb_frames:stream_tags=timecode,reel_name"), QStringLiteral("-of"),
+                   QStringLiteral("stream=codec_type,codec_name,profile,pix_fmt,width,height,channels,sample_rate,r_frame_rate,nb_frames:stream_tags=timecode,reel_name"), QStringLiteral("-of"),
                    QStringLiteral("json"), QStringLiteral("file:") + QFileInfo(path).absoluteFilePath()});
     ffprobe.waitForFinished(60'000);
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();

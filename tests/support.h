@@ -36,7 +36,7 @@ void make_media(const QStringList& arguments);
 void make_long_clip(const QString& path, double seconds);
 
 // ffprobe's view of a file's streams: {"streams": [{codec_type, codec_name, profile, pix_fmt, width,
-// height, channels, nb_frames, tags: {timecode, reel_name}}, ...]}.
+// height, channels, sample_rate, r_frame_rate, nb_frames, tags: {timecode, reel_name}}, ...]}.
 QJsonObject probe_streams(const QString& path);
 QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type);
 

@@ -135,12 +135,14 @@ std::optional<Message> outcome_line(const Outcome& outcome)
         return Message{Level::Error, outcome.cause};
     if (outcome.kind == Outcome::Kind::Cancelled)
         return std::nullopt;
+    const QString proxy = outcome.proxy_path.isEmpty() ? QString() : QStringLiteral("; its proxy is '%1'").arg(outcome.proxy_path);
     if (outcome.already_compatible)
-        return Message{Level::Note, QStringLiteral("'%1' is already compatible with DaVinci Resolve.").arg(outcome.source)};
+        return Message{Level::Note, QStringLiteral("'%1' is already compatible with DaVinci Resolve%2.").arg(outcome.source, proxy)};
     if (outcome.already_converted)
-        return Message{Level::Note, QStringLiteral("Already converted: '%1'").arg(outcome.output_path)};
+        return Message{Level::Note, QStringLiteral("Already converted: '%1'%2").arg(outcome.output_path, proxy)};
     const QString notes = outcome.notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(outcome.notes.join(QLatin1String("; ")));
-    return Message{Level::Note, QStringLiteral("Converted '%1' to '%2'%3").arg(outcome.source, outcome.output_path, notes)};
+    const QString and_proxy = outcome.proxy_path.isEmpty() ? QString() : QStringLiteral(" and its proxy");
+    return Message{Level::Note, QStringLiteral("Converted '%1' to '%2'%3%4").arg(outcome.source, outcome.output_path, and_proxy, notes)};
 }
 
 // The sources to run, in order, each once: files and addresses as given, folders walked.
@@ -300,6 +302,7 @@ int main(int argc, char* argv[])
     options.always_convert = parser.isSet(shared.always_convert);
     options.skip_existing = parser.isSet(shared.skip_existing);
     options.target = target_named(parser.value(shared.target)).value_or(Target::Resolve);
+    options.proxy = proxy_of(parser, shared);
     const QStringList sources = parser.positionalArguments();
     bool jobs_ok = false;
     options.parallel = parser.value(jobs_option).toInt(&jobs_ok);

@@ -35,6 +35,10 @@ SharedOptions add_shared_options(QCommandLineParser& parser)
         QCommandLineOption(QStringLiteral("to"),
                            QStringLiteral("Convert up to this point of each source, in the same forms as --from."),
                            QStringLiteral("time")),
+        QCommandLineOption(QStringLiteral("proxy"),
+                           QStringLiteral("Also write a proxy of each clip for DaVinci Resolve into a Proxy folder "
+                                          "beside it: half or quarter (of the width and height), or none."),
+                           QStringLiteral("size"), QStringLiteral("none")),
     };
     parser.addOption(options.quality);
     parser.addOption(options.cookies);
@@ -45,6 +49,7 @@ SharedOptions add_shared_options(QCommandLineParser& parser)
     parser.addOption(options.target);
     parser.addOption(options.from);
     parser.addOption(options.to);
+    parser.addOption(options.proxy);
     return options;
 }
 
@@ -60,6 +65,11 @@ std::optional<QString> shared_options_problem(const QCommandLineParser& parser, 
         return QStringLiteral("Unknown target '%1'; choose resolve or upload.").arg(parser.value(options.target));
     if (!edition_named(parser.value(options.edition)))
         return QStringLiteral("Unknown edition '%1'; choose free or studio.").arg(parser.value(options.edition));
+    const auto proxy = proxy_size_named(parser.value(options.proxy));
+    if (!proxy)
+        return QStringLiteral("Unknown proxy size '%1'; choose half, quarter or none.").arg(parser.value(options.proxy));
+    if (*proxy != ProxySize::None && target_named(parser.value(options.target)) == Target::Upload)
+        return QStringLiteral("Proxies are for DaVinci Resolve; --proxy cannot be used with --for upload.");
     SourceRange range;
     return range_problem(parser.value(options.from), parser.value(options.to), &range);
 }
@@ -69,6 +79,11 @@ SourceRange range_of(const QCommandLineParser& parser, const SharedOptions& opti
     SourceRange range;
     range_problem(parser.value(options.from), parser.value(options.to), &range);
     return range;
+}
+
+ProxySize proxy_of(const QCommandLineParser& parser, const SharedOptions& options)
+{
+    return proxy_size_named(parser.value(options.proxy)).value_or(ProxySize::None);
 }
 
 }  // namespace mezzanine

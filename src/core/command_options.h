@@ -1,12 +1,13 @@
 // The options the window's and the command line's arguments share: --quality,
 // --cookies-from-browser, --output-dir, --edition, --always-convert, --skip-existing, --for,
-// --from and --to.
+// --from, --to and --proxy.
 #pragma once
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
 
+#include "plan.h"
 #include "time_range.h"
 
 #include <optional>
@@ -23,6 +24,7 @@ struct SharedOptions {
     QCommandLineOption target;
     QCommandLineOption from;
     QCommandLineOption to;
+    QCommandLineOption proxy;
 };
 
 SharedOptions add_shared_options(QCommandLineParser& parser);
@@ -34,5 +36,7 @@ std::optional<QString> shared_options_problem(const QCommandLineParser& parser, 
 // The range --from and --to give (the whole source when neither is given); after
 // shared_options_problem found nothing.
 SourceRange range_of(const QCommandLineParser& parser, const SharedOptions& options);
+// The proxies --proxy asks for; after shared_options_problem found nothing.
+ProxySize proxy_of(const QCommandLineParser& parser, const SharedOptions& options);
 
 }  // namespace mezzanine

@@ -1,8 +1,10 @@
 #include "converter.h"
 
+#include "encoder_log.h"
 #include "estimate.h"
 #include "ffmpeg_arguments.h"
 #include "naming.h"
+#include "proxy.h"
 #include "sidecars.h"
 #include "utils.h"
 
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include <sys/file.h>
@@ -23,77 +26,11 @@
 namespace mezzanine {
 namespace {
 
-// The encoder log's last ten lines, stripped, as the failure's details; said too.
-QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log_path, const Report& report)
-{
-    say(report, Level::Detail, QStringLiteral("Error during FFmpeg conversion: ") + outcome.description);
-    QString error;
-    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path, &error);
-    if (!log) {
-        if (!log_path.isEmpty())
-            say(report, Level::Detail, QStringLiteral("Could not read FFmpeg log file: ") + error);
-        return {};
-    }
-    if (log->trimmed().isEmpty())
-        return {};
-    say(report, Level::Detail, QStringLiteral("Check %1 for details.").arg(log_path));
-    QStringList tail;
-    const QStringList lines = last_lines(*log, 10).split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        // The piece after a final line break is not a line.
-        if (i == lines.size() - 1 && lines[i].isEmpty())
-            break;
-        tail << lines[i].trimmed();
-    }
-    say(report, Level::Detail, QStringLiteral("Last 10 lines of FFmpeg log:"));
-    for (const QString& line : tail)
-        say(report, Level::Detail, line);
-    return tail;
-}
-
 ConversionResult failure(QString cause)
 {
     ConversionResult result;
     result.cause = std::move(cause);
     return result;
-}
-
-// The lines of an encoder log in which the decoder says it could not read the picture.
-QStringList decoder_errors(const QString& log_path)
-{
-    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
-    if (!log)
-        return {};
-    static const QRegularExpression trouble(
-        QStringLiteral("Error while decoding|decode_slice_header error|non-existing PPS|no frame!|error while decoding MB|"
-                       "Error submitting packet to decoder|Decoder .* not found|Unsupported .*(profile|bit depth|format)|"
-                       "Could not find codec parameters|Invalid data found when processing input"));
-    QStringList lines;
-    for (const QString& line : log->split(QLatin1Char('\n'))) {
-        if (trouble.match(line).hasMatch() && !lines.contains(line.trimmed()))
-            lines << line.trimmed();
-    }
-    return lines.mid(0, 10);
-}
-
-// The picture sizes, in order, that ffmpeg's filters were set up for ("1280×720"): more than
-// one when the stream changes size on the way. Only a verbose log tells them.
-QStringList picture_sizes_in_log(const QString& log_path, int video_index)
-{
-    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
-    if (!log)
-        return {};
-    const QRegularExpression configured(QStringLiteral("^\\[graph \\d+ input from stream 0:%1 @ [^\\]]+\\] w:(\\d+) h:(\\d+) ")
-                                            .arg(video_index),
-                                        QRegularExpression::MultilineOption);
-    QStringList sizes;
-    for (auto it = configured.globalMatch(*log); it.hasNext();) {
-        const auto match = it.next();
-        const QString size = match.captured(1) + QStringLiteral("×") + match.captured(2);
-        if (!sizes.contains(size))
-            sizes << size;
-    }
-    return sizes;
 }
 
 QString cannot_decode(const QString& source, const ConversionPlan& plan)
@@ -103,51 +40,23 @@ QString cannot_decode(const QString& source, const ConversionPlan& plan)
     return QStringLiteral("ffmpeg cannot decode the video of '%1' (%2).").arg(escape_control_characters(source), what);
 }
 
-// A log of this conversion's own, named after its output, in the log directory; where
-// that cannot be written, in a per-user temporary place. Empty when neither works: the
-// conversion then runs without one, and `note` says so (as it says where a log went).
-QString claim_log(const QString& output_path, QString* note)
-{
-    const QString stem = split_extension(QFileInfo(output_path).fileName()).first;
-    QString error;
-    for (int place = 0; place < 2; ++place) {
-        const QString dir = place == 0 ? config::log_directory() : config::fallback_log_directory();
-        if (dir.isEmpty() || !QDir().mkpath(dir))
-            continue;
-        if (const auto path = claim_new_file(QDir(dir).filePath(stem + QLatin1String(".log")), &error)) {
-            if (dir != config::log_directory())
-                *note = QStringLiteral("the log directory '%1' cannot be written; this conversion's log is '%2'")
-                            .arg(config::log_directory(), *path);
-            return *path;
-        }
-    }
-    *note = QStringLiteral("no log could be written (in '%1' or a temporary place); converting without one")
-                .arg(config::log_directory());
-    return QString();
-}
-
-// The log follows its output when the finished file took another name than planned.
-void rename_log(ConversionResult& result, const QString& intended, const QString& finished)
-{
-    if (result.log_path.isEmpty() || finished == intended)
-        return;
-    const QString stem = split_extension(QFileInfo(finished).fileName()).first;
-    if (const auto moved = move_to_first_free(result.log_path, QFileInfo(result.log_path).dir().filePath(stem + QLatin1String(".log"))))
-        result.log_path = *moved;
-}
-
 // What a stopped or failed run leaves: kept under "{name}.incomplete.mov" when it holds a
-// stream, else removed. True when kept; `result.output_path` then names it.
-bool keep_incomplete(const OutputNames& names, ConversionResult& result)
+// stream, else removed. Its path when kept.
+std::optional<QString> keep_unfinished(const OutputNames& names)
 {
     if (!holds_a_stream(names.work)) {
         QFile::remove(names.work);
-        result.output_path.clear();
-        return false;
+        return std::nullopt;
     }
-    const auto kept = move_to_first_free(names.work, names.incomplete);
-    result.output_path = kept.value_or(names.work);
-    return true;
+    return move_to_first_free(names.work, names.incomplete).value_or(names.work);
+}
+
+// The same for the run's output; true when kept, `result.output_path` then names it.
+bool keep_incomplete(const OutputNames& names, ConversionResult& result)
+{
+    const auto kept = keep_unfinished(names);
+    result.output_path = kept.value_or(QString());
+    return kept.has_value();
 }
 
 }  // namespace
@@ -196,7 +105,8 @@ struct Encoding {
 // Runs ffmpeg into `output`, with two watches while it writes: it must keep making progress,
 // and the disk must keep its reserve (a projection may be wrong, a length unknown, another
 // program may write).
-Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& plan, const QFile& output, const QString& log_path)
+Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& plan, const QFile& output, const QFile* proxy,
+                     const QString& log_path)
 {
     Encoding encoding;
     ProgressParser parser;
@@ -208,6 +118,8 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
         options.stderr_file = log_path;
     options.stop = request.stop;
     options.inherit_fds = {output.handle()};
+    if (proxy)
+        options.inherit_fds.push_back(proxy->handle());
     options.on_stdout_line = [&](const QByteArray& line) {
         since_progress.restart();
         if (parser.take_line(line) && parser.out_time_seconds()) {
@@ -221,7 +133,9 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
         encoding.disk_full = !encoding.stalled && request.watch_disk && disk.nearly_full();
         return encoding.stalled || encoding.disk_full;
     };
-    const QStringList command = ffmpeg_arguments(plan, request.input_file_path, QStringLiteral("file:/dev/fd/%1").arg(output.handle()));
+    const auto descriptor = [](const QFile& file) { return QStringLiteral("file:/dev/fd/%1").arg(file.handle()); };
+    const QStringList command = ffmpeg_arguments(plan, request.input_file_path, descriptor(output),
+                                                 proxy ? descriptor(*proxy) : QString());
     try {
         encoding.outcome = run_tool(command, options);
     } catch (const std::exception& error) {
@@ -266,7 +180,8 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     const ProbeResult written = probe_media(names.work, request.stop);
     if (written.status == ToolStatus::Stopped)
         return stopped_while_finishing(names, std::move(result));  // whole, but unchecked
-    const auto mismatch = written.probe ? output_mismatch(*written.probe, plan.expected)
+    const ExpectedOutput& expected = plan.proxy_only ? plan.proxy->expected : plan.expected;
+    const auto mismatch = written.probe ? output_mismatch(*written.probe, expected)
                                         : std::optional<QString>(QStringLiteral("Output cannot be read back: ") + written.cause);
     if (mismatch) {
         result.status = ToolStatus::Failed;
@@ -282,7 +197,9 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     }
     // The sidecars come first: a .mov with its finished name always has them.
     ToolStatus sidecars_status = ToolStatus::Completed;
-    std::vector<Sidecar> sidecars = write_sidecars(request, plan, names.wanted, result.log_path, result.warnings, &sidecars_status);
+    std::vector<Sidecar> sidecars;
+    if (!plan.proxy_only)
+        sidecars = write_sidecars(request, plan, names.wanted, result.log_path, result.warnings, &sidecars_status);
     const auto drop_sidecars = [&sidecars] {
         for (Sidecar& sidecar : sidecars)
             QFile::remove(sidecar.file->fileName());
@@ -307,9 +224,45 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     result.output_kept = true;
     if (*finished != names.finished)
         say(request.report, Level::Warning, QStringLiteral("Output file '%1' was taken meanwhile. Wrote '%2'.").arg(names.finished, *finished));
-    rename_log(result, names.finished, *finished);
+    rename_log(result.log_path, names.finished, *finished);
     result.subtitle_paths = finish_sidecars(sidecars, *finished, source_time, result.warnings);
     warn_from_log(plan, result);
+    return result;
+}
+
+// The proxy beside a clip: checked once the clip took its finished name, and named only when
+// its own check passes too. A clip that failed or was stopped leaves its proxy unfinished.
+ConversionResult finish_proxy(const ConversionRequest& request, const ConversionPlan& plan, const OutputNames& names,
+                              ConversionResult result)
+{
+    const auto unfinished = [&] { result.proxy_path = keep_unfinished(names).value_or(QString()); };
+    if (result.status != ToolStatus::Completed) {
+        unfinished();
+        if (!result.proxy_path.isEmpty() && result.status == ToolStatus::Failed)
+            result.cause += QStringLiteral(" Its proxy is kept as '%1'.").arg(result.proxy_path);
+        return result;
+    }
+    const ProbeResult written = probe_media(names.work, request.stop);
+    if (written.status == ToolStatus::Stopped) {
+        unfinished();
+        result.status = ToolStatus::Stopped;
+        result.cause = QStringLiteral("Stopped.");
+        return result;
+    }
+    const auto mismatch = written.probe ? output_mismatch(*written.probe, plan.proxy->expected)
+                                        : std::optional<QString>(QStringLiteral("Output cannot be read back: ") + written.cause);
+    QString move_error;
+    const auto finished = mismatch ? std::nullopt : move_to_first_free(names.work, names.wanted, &move_error);
+    if (!finished) {
+        unfinished();
+        result.status = ToolStatus::Failed;
+        result.cause = QStringLiteral("The proxy is not right: %1 '%2' is finished; its proxy is kept as '%3'.")
+                           .arg(mismatch.value_or(move_error), result.output_path, result.proxy_path);
+        return result;
+    }
+    result.proxy_path = *finished;
+    if (*finished != names.finished)
+        say(request.report, Level::Warning, QStringLiteral("Output file '%1' was taken meanwhile. Wrote '%2'.").arg(names.finished, *finished));
     return result;
 }
 
@@ -400,10 +353,15 @@ OutputNames output_names(const ConversionRequest& request)
     // Room for the work file's leading dot and ".part", and for the ".incomplete" a stopped
     // one gets.
     const int name_room = (name_max > 0 ? int(name_max) : 255) - 12;
+    return output_names_for(fit_name_length(generate_output_path(request.input_file_path, request.output_dir, request.output_suffix,
+                                                                 request.output_prefix, request.output_ext),
+                                            tail, name_room));
+}
+
+OutputNames output_names_for(const QString& wanted)
+{
     OutputNames names;
-    names.wanted = fit_name_length(generate_output_path(request.input_file_path, request.output_dir, request.output_suffix,
-                                                        request.output_prefix, request.output_ext),
-                                   tail, name_room);
+    names.wanted = wanted;
     names.finished = first_free_path(names.wanted);
     names.work = work_name_of(names.finished);
     const auto [stem, extension] = split_extension(names.wanted);
@@ -416,49 +374,108 @@ QString OutputNames::sidecar(const QString& finished_path, const QString& label)
     return split_extension(finished_path).first + QLatin1Char('.') + label + QLatin1String(".srt");
 }
 
+namespace {
+
+// Where a run writes: its output (for a plan of the proxy only, the proxy), and a proxy
+// beside a clip.
+struct RunNames {
+    OutputNames output;
+    std::optional<OutputNames> proxy;
+};
+
+std::variant<RunNames, QString> run_names(const ConversionRequest& request, const ConversionPlan& plan)
+{
+    RunNames names;
+    names.output = plan.proxy_only ? output_names_for(proxy_path(request.output_dir, request.proxy_named_after))
+                                   : output_names(request);
+    if (plan.proxy && !plan.proxy_only)
+        names.proxy = output_names_for(proxy_path(request.output_dir, names.output.finished));
+    const OutputNames& proxy = names.proxy ? *names.proxy : names.output;
+    if (plan.proxy && !QDir().mkpath(QFileInfo(proxy.wanted).path()))
+        return QStringLiteral("Could not create the folder '%1'.").arg(QFileInfo(proxy.wanted).path());
+    for (const OutputNames* each : {&names.output, names.proxy ? &*names.proxy : nullptr}) {
+        if (each && each->finished != each->wanted)
+            say(request.report, Level::Warning,
+                QStringLiteral("Output file '%1' already exists. Trying '%2'.").arg(each->wanted, each->finished));
+    }
+    return names;
+}
+
+// A work file this run creates itself, open and locked; ffmpeg writes into it through the
+// descriptor, so nothing planted at a name is followed.
+std::optional<QString> open_work_file(QFile& file, OutputNames& names)
+{
+    QString open_error;
+    if (!open_new_file(file, names.work, {}, &open_error))
+        return QStringLiteral("Could not create '%1': %2.").arg(file.fileName(), open_error);
+    lock_work_file(file);
+    names.work = file.fileName();
+    return std::nullopt;
+}
+
+}  // namespace
+
 ConversionResult convert_planned(const ConversionRequest& request, const ConversionPlan& plan)
 {
     if (const auto problem = output_dir_problem(request.output_dir))
         return failure(*problem);
     if (const auto problem = room_problem(request, plan))
         return failure(*problem);
-    // The finished name is free now, and taken only once the file is checked.
-    OutputNames names = output_names(request);
-    if (names.finished != names.wanted)
-        say(request.report, Level::Warning, QStringLiteral("Output file '%1' already exists. Trying '%2'.").arg(names.wanted, names.finished));
+    // The finished names are free now, and taken only once the files are checked.
+    auto named = run_names(request, plan);
+    if (const QString* problem = std::get_if<QString>(&named))
+        return failure(*problem);
+    RunNames& names = std::get<RunNames>(named);
     ConversionResult result;
     result.warnings = plan.warnings;
-    result.output_path = names.finished;
+    result.output_path = names.output.finished;
 
-    // While ffmpeg writes, the file has a name of its own that nobody imports. It is a file
-    // this run creates itself; ffmpeg writes into it through the descriptor, so nothing
-    // planted at a name is followed. It stays open, and so locked, until it has its finished
-    // or incomplete name: the QFile closes it when this function returns.
+    // While ffmpeg writes, each file has a name of its own that nobody imports. It stays open,
+    // and so locked, until it has its finished or incomplete name: the QFile closes it when
+    // this function returns.
     QFile output;
-    QString open_error;
-    if (!open_new_file(output, names.work, {}, &open_error))
-        return failure(QStringLiteral("Could not create '%1': %2.").arg(output.fileName(), open_error));
-    lock_work_file(output);
-    names.work = output.fileName();
+    QFile proxy;
+    if (auto problem = open_work_file(output, names.output))
+        return failure(*problem);
+    if (names.proxy) {
+        if (auto problem = open_work_file(proxy, *names.proxy)) {
+            QFile::remove(names.output.work);
+            return failure(*problem);
+        }
+    }
 
     QString log_note;
-    result.log_path = claim_log(names.finished, &log_note);
+    result.log_path = claim_log(names.output.finished, &log_note);
     if (!log_note.isEmpty())
         result.warnings << log_note;
-    say(request.report, Level::Note, QStringLiteral("Converting '%1' to '%2'").arg(request.input_file_path, names.finished));
+    if (plan.proxy_only)
+        say(request.report, Level::Note, QStringLiteral("Making the proxy of '%1': '%2'").arg(request.input_file_path, names.output.finished));
+    else
+        say(request.report, Level::Note, QStringLiteral("Converting '%1' to '%2'").arg(request.input_file_path, names.output.finished));
+    if (names.proxy)
+        say(request.report, Level::Note, QStringLiteral("Its proxy: '%1'").arg(names.proxy->finished));
     if (plan.audio.isEmpty())
         say(request.report, Level::Warning, QStringLiteral("No audio stream found or parsed. Output will be video-only."));
 
-    const Encoding encoding = run_encoder(request, plan, output, result.log_path);
+    const Encoding encoding = run_encoder(request, plan, output, names.proxy ? &proxy : nullptr, result.log_path);
     // The output carries the source's date, so that file managers and media pools sort by
     // shooting order.
     const QDateTime source_time = QFileInfo(request.input_file_path).lastModified();
-    if (encoding.outcome.status != ToolStatus::NotFound && source_time.isValid())
+    if (encoding.outcome.status != ToolStatus::NotFound && source_time.isValid()) {
         output.setFileTime(source_time, QFileDevice::FileModificationTime);
+        if (names.proxy)
+            proxy.setFileTime(source_time, QFileDevice::FileModificationTime);
+    }
     result.status = encoding.outcome.status;
     if (encoding.outcome.status == ToolStatus::Completed)
-        return finish_written(request, plan, names, source_time, std::move(result));
-    return end_unfinished(request, plan, names, encoding, std::move(result));
+        result = finish_written(request, plan, names.output, source_time, std::move(result));
+    else
+        result = end_unfinished(request, plan, names.output, encoding, std::move(result));
+    if (names.proxy)
+        result = finish_proxy(request, plan, *names.proxy, std::move(result));
+    if (plan.proxy_only)
+        result.proxy_path = result.output_path;
+    return result;
 }
 
 bool convert_video(const QString& input_file_path, const QString& output_dir, const QString& quality_level,

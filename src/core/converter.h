@@ -45,6 +45,9 @@ struct ConversionRequest {
     bool watch_disk = true;
     // What happens on the way: the output's name, a tool's failure in its own words.
     Report report;
+    // A plan of the proxy only: the file whose name the proxy takes (the clip made before,
+    // or a source Resolve reads as it is).
+    QString proxy_named_after;
 };
 
 // The suffix and extension of a target's output: "_DR_compatible" and ".mov" for Resolve,
@@ -65,6 +68,8 @@ struct OutputNames {
     static QString sidecar(const QString& finished_path, const QString& label);
 };
 OutputNames output_names(const ConversionRequest& request);
+// The same names for an output that is to be called `wanted` (a proxy).
+OutputNames output_names_for(const QString& wanted);
 
 struct ConversionResult {
     ToolStatus status = ToolStatus::Failed;  // Completed when the file was written
@@ -76,6 +81,9 @@ struct ConversionResult {
     QStringList warnings;                    // the plan's, and any met on the way
     QStringList subtitle_paths;              // the .srt files written beside the output
     bool ready_already = false;              // nothing written: Resolve reads the source as it is
+    // The clip's proxy, when the plan has one: finished, or what a stopped or failed run kept
+    // of it. For a plan of the proxy only, it is output_path.
+    QString proxy_path;
 };
 
 // For an output that an earlier run finished: the subtitle files of `plan` that are not

@@ -16,26 +16,35 @@ QStringList upload_video(const ConversionPlan& plan)
             QString::number(2 * plan.max_bitrate), QStringLiteral("-pix_fmt"), plan.pix_fmt};
 }
 
-QStringList encoded_video(const ConversionPlan& plan)
+// The rate forced on a variable source, and a colour description where the source gives none
+// (or the tone map made a new one): the clip's and its proxy's alike.
+QStringList rate_and_colour(const ConversionPlan& plan)
 {
-    QStringList arguments = plan.for_upload() ? upload_video(plan)
-                                              : QStringList{QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"),
-                                                            names_of(plan.profile).encoder, QStringLiteral("-pix_fmt"), plan.pix_fmt};
-    if (!plan.filters.isEmpty())
-        arguments << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
+    QStringList arguments;
     if (plan.constant_rate)
         arguments << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.constant_rate->text();
-    // A colour description where the source gives none (or the tone map made a new one).
     if (!plan.color_primaries.isEmpty())
         arguments << QStringLiteral("-color_primaries") << plan.color_primaries << QStringLiteral("-color_trc")
                   << plan.color_trc << QStringLiteral("-colorspace") << plan.colorspace;
     return arguments;
 }
 
+// `filtered`: the picture comes from the filter graph of the run (a proxy is made beside it).
+QStringList encoded_video(const ConversionPlan& plan, bool filtered)
+{
+    QStringList arguments = plan.for_upload() ? upload_video(plan)
+                                              : QStringList{QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"),
+                                                            names_of(plan.profile).encoder, QStringLiteral("-pix_fmt"), plan.pix_fmt};
+    if (!filtered && !plan.filters.isEmpty())
+        arguments << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
+    return arguments << rate_and_colour(plan);
+}
+
 // Seconds as ffmpeg reads them, whatever the locale: "12.345678".
 QString seconds_argument(double seconds) { return QString::number(seconds, 'f', 6); }
 
-QStringList audio(const ConversionPlan& plan)
+// The sound of an output: the clip's codecs, or (`proxy`) the same tracks as 16-bit PCM.
+QStringList audio(const ConversionPlan& plan, bool proxy = false)
 {
     QStringList arguments;
     // Languages in the form a .mov keeps.
@@ -50,17 +59,74 @@ QStringList audio(const ConversionPlan& plan)
                          << QString::number(UPLOAD_AUDIO_BITRATE) << QStringLiteral("-ar") << QStringLiteral("48000")
                          << QStringLiteral("-ac") << QString::number(plan.audio.first().channels);
     for (qsizetype i = 0; i < plan.audio.size(); ++i)
-        arguments << QStringLiteral("-c:a:%1").arg(i) << plan.audio[i].codec;
+        arguments << QStringLiteral("-c:a:%1").arg(i) << (proxy ? QStringLiteral("pcm_s16le") : plan.audio[i].codec);
     return arguments;
+}
+
+// What every output of the run is told: its length, the shooting date, the start timecode
+// and the reel (the muxer names the timecode track's reel after the video stream's tag).
+QStringList tags_and_length(const ConversionPlan& plan, const QString& timecode)
+{
+    QStringList arguments;
+    if (plan.cut_length)
+        arguments << QStringLiteral("-t") << seconds_argument(*plan.cut_length);
+    // ffmpeg carries the container's tags but drops its creation time; the shooting date is
+    // worth keeping.
+    if (!plan.creation_time.isEmpty())
+        arguments << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + plan.creation_time;
+    if (!timecode.isEmpty())
+        arguments << QStringLiteral("-timecode") << timecode;
+    if (!plan.reel_name.isEmpty())
+        arguments << QStringLiteral("-metadata:s:v:0") << QStringLiteral("reel_name=") + plan.reel_name;
+    return arguments;
+}
+
+QStringList audio_maps(const ConversionPlan& plan)
+{
+    QStringList arguments;
+    for (const AudioPlan& track : plan.audio)
+        arguments << QStringLiteral("-map") << QStringLiteral("0:%1").arg(track.index);
+    return arguments;
+}
+
+// The run's filter graph when it makes a proxy: the clip's filters once, the picture split
+// into the clip's encoder ("[clip]") and, made smaller, the proxy's ("[proxy]"). A copied
+// clip takes no picture from it.
+QString proxy_graph(const ConversionPlan& plan)
+{
+    const ProxyPlan& proxy = *plan.proxy;
+    QString scale = QStringLiteral("scale=%1:%2").arg(proxy.width).arg(proxy.height);
+    // Fields kept in the clip are scaled each on its own.
+    if (!plan.field_order.isEmpty())
+        scale += QStringLiteral(":interl=1");
+    QString graph = QStringLiteral("[0:%1]").arg(plan.video_index);
+    if (!plan.filters.isEmpty() && !plan.copies_video())
+        graph += plan.filters.join(QLatin1Char(',')) + QLatin1Char(',');
+    if (plan.proxy_only || plan.copies_video())
+        return graph + scale + QStringLiteral("[proxy]");
+    return graph + QStringLiteral("split=2[clip][tail];[tail]") + scale + QStringLiteral("[proxy]");
+}
+
+QStringList proxy_output(const ConversionPlan& plan, const QString& output)
+{
+    const Profile profile = Profile::DnxhrLb;
+    QStringList arguments{QStringLiteral("-map"), QStringLiteral("[proxy]")};
+    arguments << audio_maps(plan);
+    arguments << QStringLiteral("-c:v") << QStringLiteral("dnxhd") << QStringLiteral("-profile:v") << names_of(profile).encoder
+              << QStringLiteral("-pix_fmt") << names_of(profile).pix_fmt << rate_and_colour(plan);
+    arguments << audio(plan, true) << tags_and_length(plan, plan.proxy->timecode);
+    return arguments << QStringLiteral("-f") << QStringLiteral("mov") << output;
 }
 
 }  // namespace
 
-QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_path, const QString& output)
+QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_path, const QString& output,
+                             const QString& proxy_output_path)
 {
     // -nostdin: ffmpeg never waits for a key. -y: the output is a file this run created.
     // The video stream is the one chosen in the plan; every audio track is kept, in order.
     // ffmpeg turns a picture upright by its display matrix before the plan's filters.
+    const bool proxy = plan.proxy && (plan.proxy_only || !proxy_output_path.isEmpty());
     QStringList command{config::FFMPEG_PATH};
     command << config::FFMPEG_GLOBAL_OPTIONS;
     // A stream whose picture may change size logs each new size it configures for (verbose),
@@ -73,32 +139,39 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     // at the same instants.
     if (plan.cut_from)
         command << QStringLiteral("-ss") << seconds_argument(*plan.cut_from);
+    // A copied clip keeps its display matrix: its proxy is left the way the clip is stored.
+    if (proxy && plan.copies_video())
+        command << QStringLiteral("-noautorotate");
     command << QStringLiteral("-i") << media_path_argument(input_path);
-    if (plan.cut_length)
-        command << QStringLiteral("-t") << seconds_argument(*plan.cut_length);
-    command << QStringLiteral("-map") << QStringLiteral("0:%1").arg(plan.video_index);
-    for (const AudioPlan& track : plan.audio)
-        command << QStringLiteral("-map") << QStringLiteral("0:%1").arg(track.index);
+    if (proxy)
+        command << QStringLiteral("-filter_complex") << proxy_graph(plan);
+    if (plan.proxy_only)
+        return command << proxy_output(plan, output);
+
+    const bool split = proxy && !plan.copies_video();
+    command << QStringLiteral("-map") << (split ? QStringLiteral("[clip]") : QStringLiteral("0:%1").arg(plan.video_index));
+    command << audio_maps(plan);
     if (plan.copies_video())
         command << QStringLiteral("-c:v") << QStringLiteral("copy");
     else
-        command << encoded_video(plan);
+        command << encoded_video(plan, split);
     command << audio(plan);
-    // ffmpeg carries the container's tags but drops its creation time; the shooting date is
-    // worth keeping.
-    if (!plan.creation_time.isEmpty())
-        command << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + plan.creation_time;
-    if (!plan.timecode.isEmpty())
-        command << QStringLiteral("-timecode") << plan.timecode;
-    // The muxer names the timecode track's reel after the video stream's tag.
-    if (!plan.reel_name.isEmpty())
-        command << QStringLiteral("-metadata:s:v:0") << QStringLiteral("reel_name=") + plan.reel_name;
+    // A copied stream is cut at its packets, and ffmpeg keeps one that starts just at the out
+    // point: it is counted off instead, as a decoded one is.
+    if (plan.copies_video() && plan.cut_length && plan.frames)
+        command << QStringLiteral("-frames:v") << QString::number(*plan.frames);
+    // A picture from the filter graph carries none of the stream's tags: its timecode is
+    // told, as the proxy's is.
+    command << tags_and_length(plan, split && plan.timecode.isEmpty() ? plan.proxy->timecode : plan.timecode);
     // An upload file has its index first, so that it plays while it downloads.
     if (plan.for_upload())
         command << QStringLiteral("-movflags") << QStringLiteral("+faststart") << QStringLiteral("-f") << QStringLiteral("mp4");
     else
         command << QStringLiteral("-f") << QStringLiteral("mov");
-    return command << output;
+    command << output;
+    if (proxy)
+        command << proxy_output(plan, proxy_output_path);
+    return command;
 }
 
 }  // namespace mezzanine

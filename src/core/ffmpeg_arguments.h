@@ -11,7 +11,9 @@ namespace mezzanine {
 
 // The whole argument vector, the program first. `input_path` is the source as the user
 // named it; `output` is what ffmpeg writes to ("file:/dev/fd/7": the work file this run
-// created). ffmpeg's progress blocks come on its standard output.
-QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_path, const QString& output);
+// created). ffmpeg's progress blocks come on its standard output. With a proxy in the plan,
+// `proxy_output` is where the same run writes it; a plan of the proxy only writes it to `output`.
+QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_path, const QString& output,
+                             const QString& proxy_output = QString());
 
 }  // namespace mezzanine

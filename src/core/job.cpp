@@ -236,6 +236,7 @@ PlanOptions Job::plan_options(int index, bool section) const
     plan.edition = options_.edition;
     plan.always_convert = options_.always_convert;
     plan.target = options_.target;
+    plan.proxy = options_.proxy;
     // Asked only where it matters: HDR made into an upload file.
     plan.can_tone_map = options_.target != Target::Upload || ffmpeg_has_filter(QStringLiteral("zscale"));
     return plan;
@@ -313,6 +314,8 @@ bool Job::enough_room_or_go_on()
                     emit this->planned(index, *planned.plan);
                     if (!planned.plan->ready_already)
                         bytes = planned.plan->projected_bytes;
+                    else if (planned.plan->proxy)
+                        bytes = planned.plan->proxy->projected_bytes;
                 }
                 std::lock_guard lock(probes_mutex_);
                 probes_.insert(index, std::move(probed));

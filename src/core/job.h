@@ -68,6 +68,8 @@ struct JobOptions {
     QStringList output_subdirs;
     // For each source (by index), the part of it to convert; the whole when not given.
     QList<SourceRange> ranges;
+    // Resolve only: a proxy beside each clip (and of each source Resolve reads as it is).
+    ProxySize proxy = ProxySize::None;
     // Probes the caller made already, by path: taken instead of probing again while the
     // file has not changed since.
     QHash<QString, EarlierProbe> earlier_probes;
@@ -96,6 +98,7 @@ struct Outcome {
     QString log_path;         // the encoder log, when the encoder ran for this source
     QStringList warnings;     // what the user should know of how it was converted
     QStringList subtitle_paths;  // .srt files written beside the output
+    QString proxy_path;          // the proxy in "Proxy/" beside the output, when one was asked for
     // Converted without writing anything: the source is ready for Resolve as it is
     // (output_path is the source), or its output exists from an earlier run.
     bool already_compatible = false;

@@ -2,6 +2,7 @@
 
 #include "converter.h"
 #include "naming.h"
+#include "proxy.h"
 #include "room.h"
 #include "utils.h"
 
@@ -52,6 +53,11 @@ void Job::sweep_once(int index, const QString& output_dir)
     }
     for (const QString& said : recover_stale_work_files(output_dir))
         emit warning(index, said);
+    const QString proxies = join_path(output_dir.isEmpty() ? QStringLiteral(".") : output_dir, PROXY_FOLDER);
+    if (options_.proxy != ProxySize::None && QFileInfo(proxies).isDir()) {
+        for (const QString& said : recover_stale_work_files(proxies))
+            emit warning(index, said);
+    }
 }
 
 std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const Report& report)
@@ -71,6 +77,9 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
     outcome.kind = Outcome::Kind::Converted;
     outcome.output_path = done;
     outcome.already_converted = true;
+    // Its proxy, when one is asked for and there; when it is not, only the proxy is made.
+    if (options_.proxy != ProxySize::None && QFileInfo(proxy_path(output_dir, done)).isFile())
+        outcome.proxy_path = proxy_path(output_dir, done);
     // Done only with its sidecars: subtitle files missing beside it are written.
     const ProbeResult probed = probe_source(source);
     const PlanResult planned = probed.probe ? make_plan(*probed.probe, plan_options(index), source) : PlanResult{};
@@ -243,9 +252,14 @@ Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& 
     QElapsedTimer clock;
     clock.start();
     ConversionRequest request = conversion_request(index, input_path, output_dir, !outcome.downloaded_path.isEmpty(), report);
+    // A proxy alone takes the name of what Resolve imports: the clip made before, or the source.
+    if (plan.proxy_only)
+        request.proxy_named_after = outcome.output_path;
     request.on_progress = [&](const ConversionProgress& reported) { converted_so_far(index, plan, reported, clock); };
     const ConversionResult converted = convert_planned(request, plan);
-    outcome.output_path = converted.output_path;
+    if (!plan.proxy_only || converted.status != ToolStatus::Completed)
+        outcome.output_path = converted.output_path;
+    outcome.proxy_path = converted.proxy_path;
     outcome.log_path = converted.log_path;
     outcome.warnings = converted.warnings;
     outcome.subtitle_paths = converted.subtitle_paths;
@@ -281,9 +295,11 @@ Outcome Job::run_item(int index)
     sweep_once(index, output_dir);
 
     const bool web = is_web_address(outcome.source);
+    std::optional<Outcome> earlier;
     if (!web && options_.skip_existing && !source_problem(outcome.source)) {
-        if (auto done = resumed(index, output_dir, report))
-            return *done;
+        earlier = resumed(index, output_dir, report);
+        if (earlier && (options_.proxy == ProxySize::None || !earlier->proxy_path.isEmpty()))
+            return *earlier;
     }
     QString input_path = outcome.source;
     bool whole_video = false;
@@ -322,8 +338,20 @@ Outcome Job::run_item(int index)
         outcome.kind = Outcome::Kind::Converted;
         outcome.output_path = input_path;
         outcome.already_compatible = true;
+    } else if (earlier) {
+        outcome = *earlier;
+    } else {
+        return convert_item(index, plan, input_path, output_dir, std::move(outcome), report);
+    }
+    // Resolve imports what is there already: only its proxy may be left to make.
+    if (!plan.proxy)
+        return outcome;
+    const QString proxy = proxy_path(output_dir, outcome.output_path);
+    if (options_.skip_existing && QFileInfo(proxy).isFile()) {
+        outcome.proxy_path = proxy;
         return outcome;
     }
+    plan_proxy_only(plan);
     return convert_item(index, plan, input_path, output_dir, std::move(outcome), report);
 }
 

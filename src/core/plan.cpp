@@ -1,6 +1,7 @@
 #include "plan.h"
 
 #include "plan_timing.h"
+#include "proxy.h"
 
 #include "config.h"
 #include "estimate.h"
@@ -320,8 +321,15 @@ int picture_bit_depth(const QJsonObject& stream)
 
 double ConversionPlan::bytes_per_second() const
 {
-    if (ready_already)
-        return 0;
+    // A proxy's picture is DNxHR LB at its size, its sound 16-bit PCM.
+    double proxy_bytes = 0;
+    if (proxy) {
+        proxy_bytes = frame_rate.value_or(25.0) * static_cast<double>(dnxhr_frame_bytes(Profile::DnxhrLb, proxy->width, proxy->height));
+        for (const AudioPlan& track : audio)
+            proxy_bytes += double(track.sample_rate) * track.channels * 2;
+    }
+    if (ready_already || proxy_only)
+        return proxy_bytes;
     if (for_upload())
         return (double(max_bitrate) + (audio.isEmpty() ? 0 : UPLOAD_AUDIO_BITRATE)) / 8;
     const double rate = frame_rate.value_or(25.0);
@@ -329,7 +337,7 @@ double ConversionPlan::bytes_per_second() const
                                   : rate * static_cast<double>(dnxhr_frame_bytes(profile, width, height));
     for (const AudioPlan& track : audio)
         bytes += double(track.sample_rate) * track.channels * track.bytes_per_sample;
-    return bytes;
+    return bytes + proxy_bytes;
 }
 
 QString ConversionPlan::profile_name() const
@@ -350,6 +358,13 @@ QString ConversionPlan::profile_name() const
 }
 
 QString ConversionPlan::summary() const
+{
+    if (proxy)
+        return QStringLiteral("%1 · proxy %2×%3").arg(clip_summary()).arg(proxy->width).arg(proxy->height);
+    return clip_summary();
+}
+
+QString ConversionPlan::clip_summary() const
 {
     if (ready_already)
         return QStringLiteral("already compatible with DaVinci Resolve");
@@ -586,6 +601,9 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
             result.cause = std::move(*cause);
         }
     }
+    // The proxy follows the clip as planned, cut and all.
+    if (result.plan && !result.plan->for_upload() && options.proxy != ProxySize::None)
+        plan_proxy(probe, *chosen_video_stream(probe), options.proxy, *result.plan);
     return result;
 }
 

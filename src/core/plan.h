@@ -51,6 +51,11 @@ int upload_crf(Quality quality);
 double upload_bits_per_pixel(Quality quality);
 inline constexpr int UPLOAD_AUDIO_BITRATE = 320'000;
 
+// Proxies: small DNxHR LB copies Resolve plays instead of the clip and relinks by name; at
+// half or a quarter of the clip's width and height.
+enum class ProxySize { None, Half, Quarter };
+std::optional<ProxySize> proxy_size_named(const QString& name);  // "none", "half", "quarter"
+
 struct PlanOptions {
     Target target = Target::Resolve;
     QString quality_level = config::DEFAULT_QUALITY_LEVEL;
@@ -65,6 +70,8 @@ struct PlanOptions {
     // The range's points are the file's own timestamps, not times from its start: a
     // downloaded section keeps the video's.
     bool range_in_file_time = false;
+    // Resolve only: a proxy is written beside each clip, in the same run.
+    ProxySize proxy = ProxySize::None;
 };
 
 // The rates a high-speed variable-rate source is written at: the one nearest its nominal
@@ -111,6 +118,16 @@ struct ExpectedOutput {
     int audio_tracks() const { return int(audio_codecs.size()); }
 };
 
+// The proxy of a clip: its own size, and everything else the clip's (rate, frames, start
+// timecode, reel, audio tracks) so that Resolve links the two.
+struct ProxyPlan {
+    int width = 0;
+    int height = 0;
+    QString timecode;  // the clip's start
+    ExpectedOutput expected;
+    std::optional<qint64> projected_bytes;
+};
+
 struct ConversionPlan {
     int video_index = 0;        // the stream's index in the source
     QString video_codec = QStringLiteral("dnxhd");  // or "copy": Resolve decodes it as it is
@@ -153,7 +170,11 @@ struct ConversionPlan {
     QStringList warnings;               // what the user should know, one sentence each
     QStringList notes;                  // what was done instead of an encode ("video copied")
     ExpectedOutput expected;
-    std::optional<qint64> projected_bytes;  // when the length is known
+    std::optional<qint64> projected_bytes;  // when the length is known (the proxy's counted)
+    std::optional<ProxyPlan> proxy;
+    // Only the proxy is written: Resolve reads the source as it is, or the clip exists from
+    // an earlier run. Then the run's one output is the proxy.
+    bool proxy_only = false;
 
     Target target = Target::Resolve;
     int crf = 0;                  // upload: x264's rate factor
@@ -165,7 +186,8 @@ struct ConversionPlan {
     // "DNxHR HQX", or what is kept ("ProRes kept").
     QString profile_name() const;
     // For the window's hint: "DNxHR HQ for 1920×1080", "H.264 kept · sound to PCM".
-    QString summary() const;
+    QString summary() const;  // and the proxy's size: "… · proxy 960×540"
+    QString clip_summary() const;
     double video_bytes_per_second = 0;  // of a copied stream
 };
 

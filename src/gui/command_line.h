@@ -20,6 +20,7 @@ struct WindowArguments {
     QString cookies;
     QString edition;
     QString target;
+    QString proxy;
     bool always_convert = false;
     bool skip_existing = false;
     QString output_dir;  // absolute, when given

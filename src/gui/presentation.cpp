@@ -177,7 +177,8 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
     } else {
         QStringList names;
         for (qsizetype i = 0; i < now.size() && i < files_named; ++i)
-            names << QFileInfo(now[i].output_path).fileName();
+            names << QFileInfo(now[i].output_path).fileName()
+                         + (now[i].proxy_path.isEmpty() ? QString() : QStringLiteral(" and its proxy"));
         if (now.size() > files_named)
             names << QStringLiteral("and %1 more").arg(now.size() - files_named);
         message.text = (now.size() == 1

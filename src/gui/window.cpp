@@ -356,9 +356,24 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
         update_quality_info();
         refresh_facts();
     });
+    // Proxies for Resolve to play instead of the clips, written in the same run.
+    proxy_label = new QLabel(QStringLiteral("Pro&xies:"), form.content);
+    proxy_menu = new QComboBox(form.content);
+    proxy_menu->setObjectName(QStringLiteral("proxy_menu"));
+    proxy_menu->addItem(QStringLiteral("None"), QStringLiteral("none"));
+    proxy_menu->addItem(QStringLiteral("Half size"), QStringLiteral("half"));
+    proxy_menu->addItem(QStringLiteral("Quarter size"), QStringLiteral("quarter"));
+    proxy_label->setBuddy(proxy_menu);
+    connect(proxy_menu, &QComboBox::currentIndexChanged, this, [this] {
+        update_quality_info();
+        refresh_facts();
+    });
     target_row->addStretch(1);
     target_row->addWidget(make_label);
     target_row->addWidget(make_menu);
+    target_row->addSpacing(16);
+    target_row->addWidget(proxy_label);
+    target_row->addWidget(proxy_menu);
     target_row->addSpacing(16);
     form.space(20);
     form.layout->addLayout(choices);
@@ -460,7 +475,7 @@ void VideoConverterGUI::build_keys()
     QWidget* previous = nullptr;
     for (QWidget* control : std::initializer_list<QWidget*>{
              mode_switch, sources_view, browse_button, add_folder_button, clear_finished_button, url_entry,
-             quality_menu, cookies_menu, edition_menu, output_dir_button, make_menu, skip_existing_check,
+             quality_menu, cookies_menu, edition_menu, output_dir_button, make_menu, proxy_menu, skip_existing_check,
              convert_button, cancel_button}) {
         if (previous)
             QWidget::setTabOrder(previous, control);
@@ -470,7 +485,7 @@ void VideoConverterGUI::build_keys()
 
 VideoConverterGUI::Parts VideoConverterGUI::parts() const
 {
-    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, set_range_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get()};
+    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, set_range_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get(), proxy_label, proxy_menu};
 }
 
 VideoConverterGUI::~VideoConverterGUI() { conversion_thread.reset(); }

@@ -81,6 +81,7 @@ public:
     bool set_cookies(const QString& browser);
     bool set_edition(const QString& edition);
     bool set_target(const QString& target);  // "resolve" or "upload"
+    bool set_proxy(const QString& size);      // "none", "half" or "quarter"
     // Write files even for sources that Resolve reads as they are (--always-convert).
     void set_always_convert(bool on) { always_convert_ = on; }
     // Pass over sources whose conversion is there already (--skip-existing); remembered.
@@ -161,6 +162,8 @@ public:
         QPushButton* convert_button;
         QPushButton* cancel_button;
         Job* job;  // the latest job, while it lives
+        QLabel* proxy_label;
+        QComboBox* proxy_menu;
     };
     Parts parts() const;
 
@@ -209,6 +212,8 @@ private:
     QLabel* url_problem_label = nullptr;
     QLabel* make_label = nullptr;
     QComboBox* make_menu = nullptr;
+    QLabel* proxy_label = nullptr;
+    QComboBox* proxy_menu = nullptr;
     QCheckBox* skip_existing_check = nullptr;
     QLabel* output_dir_label = nullptr;
     QPushButton* output_dir_button = nullptr;

@@ -111,6 +111,7 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     options.cookies_from_browser = cookies_menu->currentText();
     options.edition = plan.edition;
     options.target = plan.target;
+    options.proxy = plan.proxy;
     options.skip_existing = skip_existing_check->isChecked();
     options.always_convert = plan.always_convert;
     options.confirm_total_room = true;
@@ -293,9 +294,10 @@ void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
     switch (outcome.kind) {
     case Outcome::Kind::Converted:
         sources->set_state(row, SourcesModel::State::Done,
-                           outcome.already_compatible ? QStringLiteral("already compatible with DaVinci Resolve")
-                           : outcome.already_converted ? QStringLiteral("converted before: ") + QFileInfo(outcome.output_path).fileName()
-                                                       : QFileInfo(outcome.output_path).fileName());
+                           (outcome.already_compatible  ? QStringLiteral("already compatible with DaVinci Resolve")
+                            : outcome.already_converted ? QStringLiteral("converted before: ") + QFileInfo(outcome.output_path).fileName()
+                                                        : QFileInfo(outcome.output_path).fileName())
+                               + (outcome.proxy_path.isEmpty() ? QString() : QStringLiteral(" and its proxy")));
         for (const QString& note : outcome.notes)
             sources->add_warning(row, note);
         break;

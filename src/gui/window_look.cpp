@@ -152,6 +152,7 @@ void VideoConverterGUI::restore_settings()
     set_quality(settings.value(QStringLiteral("quality")).toString());
     set_edition(settings.value(QStringLiteral("edition")).toString());
     set_target(settings.value(QStringLiteral("target")).toString());
+    set_proxy(settings.value(QStringLiteral("proxy")).toString());
     set_cookies(settings.value(QStringLiteral("cookies")).toString());
     skip_existing_check->setChecked(settings.value(QStringLiteral("skip_existing"), false).toBool());
     if (settings.value(QStringLiteral("appearance")).toString() == QLatin1String("light"))
@@ -166,6 +167,8 @@ void VideoConverterGUI::restore_settings()
     connect(edition_menu, &QComboBox::currentTextChanged, this, remember("edition"));
     connect(make_menu, &QComboBox::currentIndexChanged, this,
             [this] { QSettings().setValue(QStringLiteral("target"), make_menu->currentData().toString()); });
+    connect(proxy_menu, &QComboBox::currentIndexChanged, this,
+            [this] { QSettings().setValue(QStringLiteral("proxy"), proxy_menu->currentData().toString()); });
     connect(cookies_menu, &QComboBox::activated, this, [this] { QSettings().setValue(QStringLiteral("cookies"), cookies_menu->currentText()); });
     connect(skip_existing_check, &QCheckBox::toggled, this,
             [](bool on) { QSettings().setValue(QStringLiteral("skip_existing"), on); });

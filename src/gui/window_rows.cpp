@@ -249,7 +249,7 @@ void VideoConverterGUI::set_form_locked(bool locked)
 {
     form_locked_ = locked;
     // The list, Browse and the address stay open: what is added joins the running job.
-    for (QWidget* control : std::initializer_list<QWidget*>{quality_menu, cookies_menu, edition_menu, make_menu,
+    for (QWidget* control : std::initializer_list<QWidget*>{quality_menu, cookies_menu, edition_menu, make_menu, proxy_menu,
                                                             output_dir_button, skip_existing_check, convert_button})
         control->setEnabled(!locked);
     update_edition_choice();
@@ -273,6 +273,8 @@ PlanOptions VideoConverterGUI::plan_options() const
     plan_options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
     plan_options.always_convert = always_convert_;
     plan_options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
+    if (plan_options.target == Target::Resolve)
+        plan_options.proxy = proxy_size_named(proxy_menu->currentData().toString()).value_or(ProxySize::None);
     return plan_options;
 }
 
@@ -383,7 +385,7 @@ void VideoConverterGUI::update_quality_info()
     if (planned.plan) {
         // What the plan of the first source says, and what a minute of it takes.
         const ConversionPlan& plan = *planned.plan;
-        QString text = plan.ready_already ? plan.summary() + QStringLiteral(" · nothing to write")
+        QString text = plan.ready_already && !plan.proxy ? plan.summary() + QStringLiteral(" · nothing to write")
                                           : QStringLiteral("%1 · about %2 per minute")
                                                 .arg(plan.summary(), format_bytes(qint64(plan.bytes_per_second() * 60)));
         for (const QString& warning : plan.warnings)

@@ -234,10 +234,24 @@ void VideoConverterGUI::update_edition_choice()
 {
     const bool upload = target_named(make_menu->currentData().toString()) == Target::Upload;
     edition_menu->setEnabled(!upload && make_menu->isEnabled());
+    // Proxies are for Resolve too.
+    proxy_menu->setEnabled(!upload && make_menu->isEnabled());
+    proxy_menu->setToolTip(upload ? QStringLiteral("Proxies are made for DaVinci Resolve, not for upload files.")
+                                  : QStringLiteral("A small DNxHR LB copy of each clip in a Proxy folder beside it, "
+                                                   "which DaVinci Resolve plays instead and links by name."));
     edition_menu->setToolTip(upload ? QStringLiteral("The edition tells which DaVinci Resolve reads the .mov; an upload file "
                                                      "is made the same for every edition.")
                                     : QStringLiteral("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
                                                      "the sound is converted."));
+}
+
+bool VideoConverterGUI::set_proxy(const QString& size)
+{
+    const int index = proxy_menu->findData(size);
+    if (index < 0)
+        return false;
+    proxy_menu->setCurrentIndex(index);
+    return true;
 }
 
 bool VideoConverterGUI::set_target(const QString& target)

@@ -57,6 +57,10 @@ private slots:
                                           << "Error: --from takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not '1:2:3:4:5'.";
         QTest::newRow("range backwards") << QStringList{"--from", "0:10", "--to", "5", "--output-dir", ".", "a.mp4"}
                                          << "Error: --to 5 is not after --from 0:10.";
+        QTest::newRow("unknown proxy size") << QStringList{"--proxy", "tiny", "--output-dir", ".", "a.mp4"}
+                                            << "Error: Unknown proxy size 'tiny'; choose half, quarter or none.";
+        QTest::newRow("proxies for upload") << QStringList{"--proxy", "half", "--for", "upload", "--output-dir", ".", "a.mp4"}
+                                            << "Error: Proxies are for DaVinci Resolve; --proxy cannot be used with --for upload.";
     }
 
     void usage_errors()
@@ -548,6 +552,19 @@ private slots:
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out.count("Already converted: '"), 2);
         QVERIFY2(run.out.contains("Converted 'shoot/day2/a.mp4' to 'out/day2/a_DR_compatible.mov'\n"), qPrintable(run.out));
+
+        // Proxies asked for later are made alone, each in a Proxy folder beside its clip; a
+        // quarter of 320×240 is below what DNxHR writes, and the proxy is the smallest it does.
+        run = run_cli({"--skip-existing", "--proxy", "quarter", "--output-dir", "out", "shoot"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains("Already converted: 'out/day1/a_DR_compatible.mov'; its proxy is "
+                                  "'out/day1/Proxy/a_DR_compatible.mov'\n"),
+                 qPrintable(run.out));
+        QVERIFY2(run.err.contains("A quarter of 320×240 is smaller than DNxHR writes; the proxy is 256×192."), qPrintable(run.err));
+        for (const QString& clip : tree) {
+            const QString proxy = QFileInfo(clip).path() + "/Proxy/" + QFileInfo(clip).fileName();
+            QCOMPARE(first_stream_of_type(probe_streams(proxy), "video").value("width").toInt(), 256);
+        }
     }
 
     // Many machines, or many runs on one: GNU parallel over four sources of one name into one

@@ -91,6 +91,42 @@ private slots:
                    + QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "copy", "-c:a:0", "pcm_s16le", "-f", "mov",
                                  "file:/dev/fd/7"};
 
+        // A proxy from the same run: the clip's filters once, the picture split; every output
+        // its own length and tags, the timecode told to both.
+        ConversionPlan with_proxy = dnxhr;
+        with_proxy.field_order = "tt";
+        with_proxy.cut_length = 2;
+        with_proxy.reel_name = "A001";
+        with_proxy.proxy = ProxyPlan{960, 540, "10:00:00:00", {}, {}};
+        const QStringList tags{"-t", "2.000000", "-metadata", "creation_time=2024-05-01T10:00:00Z", "-timecode",
+                               "10:00:00:00", "-metadata:s:v:0", "reel_name=A001", "-f", "mov"};
+        QTest::newRow("a half proxy beside an interlaced clip, cut")
+            << with_proxy
+            << head + input
+                   + QStringList{"-filter_complex",
+                                 "[0:1]yadif=mode=send_field:parity=tff,scale=1920:1080,split=2[clip][tail];"
+                                 "[tail]scale=960:540:interl=1[proxy]",
+                                 "-map", "[clip]", "-map", "0:0", "-map", "0:2", "-c:v", "dnxhd", "-profile:v", "dnxhr_hq",
+                                 "-pix_fmt", "yuv422p", "-metadata:s:a:0", "language=eng", "-c:a:0", "pcm_s16le", "-c:a:1",
+                                 "pcm_s24le"}
+                   + tags + QStringList{"file:/dev/fd/7", "-map", "[proxy]", "-map", "0:0", "-map", "0:2", "-c:v", "dnxhd",
+                                        "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p", "-metadata:s:a:0", "language=eng",
+                                        "-c:a:0", "pcm_s16le", "-c:a:1", "pcm_s16le"}
+                   + tags + QStringList{"file:/dev/fd/8"};
+
+        // Only the proxy of a copied clip: decoded as the clip is stored, not turned.
+        ConversionPlan proxy_only = copied;
+        proxy_only.expected.longer_allowed = false;
+        proxy_only.proxy_only = true;
+        proxy_only.proxy = ProxyPlan{320, 180, "00:59:59:28", {}, {}};
+        QTest::newRow("only the proxy of a copied clip")
+            << proxy_only
+            << head
+                   + QStringList{"-nostdin", "-y", "-progress", "pipe:1", "-noautorotate", "-i", "file:/clips/a.mp4",
+                                 "-filter_complex", "[0:0]scale=320:180[proxy]", "-map", "[proxy]", "-map", "0:1", "-c:v",
+                                 "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p", "-c:a:0", "pcm_s16le",
+                                 "-timecode", "00:59:59:28", "-f", "mov", "file:/dev/fd/7"};
+
         ConversionPlan upload;
         upload.target = Target::Upload;
         upload.video_codec = "libx264";
@@ -115,7 +151,8 @@ private slots:
     {
         QFETCH(ConversionPlan, plan);
         QFETCH(QStringList, expected);
-        QCOMPARE(ffmpeg_arguments(plan, "/clips/a.mp4", "file:/dev/fd/7"), expected);
+        const QString proxy = plan.proxy && !plan.proxy_only ? QStringLiteral("file:/dev/fd/8") : QString();
+        QCOMPARE(ffmpeg_arguments(plan, "/clips/a.mp4", "file:/dev/fd/7", proxy), expected);
     }
 
     // Every cell of the profile table gives a file ffprobe reads back with that profile,

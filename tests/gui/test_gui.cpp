@@ -495,6 +495,37 @@ private slots:
         w.gui.parts().make_menu->setCurrentIndex(0);
     }
 
+    // The Proxies choice: each clip's proxy is written beside it in the same run, the hint,
+    // the row and the final message say so; it is remembered, and rests while Make is Upload.
+    void proxies_beside_the_clips()
+    {
+        {
+            Window w;
+            make_clip(w.work.file("clip.mp4"), {1280, 720, 0.5, true});
+            QDir().mkdir("out");
+            w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
+            QComboBox* proxies = w.gui.parts().proxy_menu;
+            QCOMPARE(proxies->currentText(), QStringLiteral("None"));
+            proxies->setCurrentIndex(proxies->findData("half"));
+            QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().quality_info_label->text().contains(" for 1280×720 · proxy 640×360 · about "),
+                                     10'000);
+            w.convert_and_wait();
+            QCOMPARE(w.row(0), QStringLiteral("done → clip_DR_compatible.mov and its proxy"));
+            QCOMPARE(w.desktop.messages.last().text, "Conversion completed successfully!\n\nWrote clip_DR_compatible.mov and its "
+                                                     "proxy in " + w.work.file("out") + ".");
+            const QJsonObject proxy = first_stream_of_type(probe_streams("out/Proxy/clip_DR_compatible.mov"), "video");
+            QCOMPARE(proxy.value("profile").toString(), QStringLiteral("DNXHR LB"));
+            QCOMPARE(proxy.value("width").toInt(), 640);
+            w.gui.parts().make_menu->setCurrentIndex(w.gui.parts().make_menu->findData("upload"));
+            QVERIFY(!proxies->isEnabled());
+            w.gui.parts().make_menu->setCurrentIndex(0);
+            QVERIFY(proxies->isEnabled());
+        }
+        Window again(QString(), /*first_start=*/false);
+        QCOMPARE(again.gui.parts().proxy_menu->currentText(), QStringLiteral("Half size"));
+        QSettings().clear();
+    }
+
     // What the plan says of a source shows in the hint before Convert, on its row, and in
     // the final message.
     void warnings_of_the_plan()
@@ -1058,6 +1089,7 @@ private slots:
         const QList<QWidget*> outlined{w.gui.parts().mode_switch,   w.gui.parts().sources_view,      w.gui.parts().browse_button,
                                        w.gui.parts().url_entry,     w.gui.parts().quality_menu,      w.gui.parts().cookies_menu,
                                        w.gui.parts().edition_menu,  w.gui.parts().make_menu,         w.gui.parts().skip_existing_check,
+                                       w.gui.parts().proxy_menu,
                                        w.gui.parts().add_folder_button,
                                        w.gui.parts().output_dir_button, w.gui.parts().convert_button, w.gui.parts().cancel_button,
                                        w.gui.parts().clear_finished_button};

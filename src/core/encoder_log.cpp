@@ -1,0 +1,112 @@
+#include "encoder_log.h"
+
+#include "config.h"
+#include "naming.h"
+#include "utils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace mezzanine {
+
+// The encoder log's last ten lines, stripped, as the failure's details; said too.
+QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log_path, const Report& report)
+{
+    say(report, Level::Detail, QStringLiteral("Error during FFmpeg conversion: ") + outcome.description);
+    QString error;
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path, &error);
+    if (!log) {
+        if (!log_path.isEmpty())
+            say(report, Level::Detail, QStringLiteral("Could not read FFmpeg log file: ") + error);
+        return {};
+    }
+    if (log->trimmed().isEmpty())
+        return {};
+    say(report, Level::Detail, QStringLiteral("Check %1 for details.").arg(log_path));
+    QStringList tail;
+    const QStringList lines = last_lines(*log, 10).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // The piece after a final line break is not a line.
+        if (i == lines.size() - 1 && lines[i].isEmpty())
+            break;
+        tail << lines[i].trimmed();
+    }
+    say(report, Level::Detail, QStringLiteral("Last 10 lines of FFmpeg log:"));
+    for (const QString& line : tail)
+        say(report, Level::Detail, line);
+    return tail;
+}
+
+// The lines of an encoder log in which the decoder says it could not read the picture.
+QStringList decoder_errors(const QString& log_path)
+{
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
+    if (!log)
+        return {};
+    static const QRegularExpression trouble(
+        QStringLiteral("Error while decoding|decode_slice_header error|non-existing PPS|no frame!|error while decoding MB|"
+                       "Error submitting packet to decoder|Decoder .* not found|Unsupported .*(profile|bit depth|format)|"
+                       "Could not find codec parameters|Invalid data found when processing input"));
+    QStringList lines;
+    for (const QString& line : log->split(QLatin1Char('\n'))) {
+        if (trouble.match(line).hasMatch() && !lines.contains(line.trimmed()))
+            lines << line.trimmed();
+    }
+    return lines.mid(0, 10);
+}
+
+// The picture sizes, in order, that ffmpeg's filters were set up for ("1280×720"): more than
+// one when the stream changes size on the way. Only a verbose log tells them.
+QStringList picture_sizes_in_log(const QString& log_path, int video_index)
+{
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
+    if (!log)
+        return {};
+    const QRegularExpression configured(QStringLiteral("^\\[graph \\d+ input from stream 0:%1 @ [^\\]]+\\] w:(\\d+) h:(\\d+) ")
+                                            .arg(video_index),
+                                        QRegularExpression::MultilineOption);
+    QStringList sizes;
+    for (auto it = configured.globalMatch(*log); it.hasNext();) {
+        const auto match = it.next();
+        const QString size = match.captured(1) + QStringLiteral("×") + match.captured(2);
+        if (!sizes.contains(size))
+            sizes << size;
+    }
+    return sizes;
+}
+
+// A log of this conversion's own, named after its output, in the log directory; where
+// that cannot be written, in a per-user temporary place. Empty when neither works: the
+// conversion then runs without one, and `note` says so (as it says where a log went).
+QString claim_log(const QString& output_path, QString* note)
+{
+    const QString stem = split_extension(QFileInfo(output_path).fileName()).first;
+    QString error;
+    for (int place = 0; place < 2; ++place) {
+        const QString dir = place == 0 ? config::log_directory() : config::fallback_log_directory();
+        if (dir.isEmpty() || !QDir().mkpath(dir))
+            continue;
+        if (const auto path = claim_new_file(QDir(dir).filePath(stem + QLatin1String(".log")), &error)) {
+            if (dir != config::log_directory())
+                *note = QStringLiteral("the log directory '%1' cannot be written; this conversion's log is '%2'")
+                            .arg(config::log_directory(), *path);
+            return *path;
+        }
+    }
+    *note = QStringLiteral("no log could be written (in '%1' or a temporary place); converting without one")
+                .arg(config::log_directory());
+    return QString();
+}
+
+// The log follows its output when the finished file took another name than planned.
+void rename_log(QString& log_path, const QString& intended, const QString& finished)
+{
+    if (log_path.isEmpty() || finished == intended)
+        return;
+    const QString stem = split_extension(QFileInfo(finished).fileName()).first;
+    if (const auto moved = move_to_first_free(log_path, QFileInfo(log_path).dir().filePath(stem + QLatin1String(".log"))))
+        log_path = *moved;
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,25 @@
+// Each conversion's encoder log: where it is written, and what is read back from it (the
+// failure's last lines, the decoder's errors, the picture sizes the filters saw).
+#pragma once
+
+#include "report.h"
+#include "tool_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace mezzanine {
+
+// The log's last ten lines, stripped, as a failure's details; said too.
+QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log_path, const Report& report);
+// The lines in which the decoder says it could not read the picture.
+QStringList decoder_errors(const QString& log_path);
+// The picture sizes, in order, the filters were set up for ("1280×720"); a verbose log only.
+QStringList picture_sizes_in_log(const QString& log_path, int video_index);
+// A log of the conversion's own, named after its output; empty when none can be written
+// (`note` then says so, as it says where a log went in a temporary place).
+QString claim_log(const QString& output_path, QString* note);
+// The log follows its output when the finished file took another name than planned.
+void rename_log(QString& log_path, const QString& intended, const QString& finished);
+
+}  // namespace mezzanine

@@ -1,0 +1,170 @@
+#include "job.h"
+#include "support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace mezzanine;
+using namespace testing_support;
+
+namespace {
+
+// Runs a job to its end, `meanwhile` once it started; its outcomes in the order they came.
+QList<Outcome> run_job(const QStringList& sources, const JobOptions& options, const std::function<void(Job&)>& meanwhile = {})
+{
+    Job job(sources, options);
+    QList<Outcome> outcomes;
+    bool finished = false;
+    QObject receiver;
+    QObject::connect(&job, &Job::item_finished, &receiver, [&](int, const Outcome& outcome) { outcomes << outcome; });
+    QObject::connect(&job, &Job::finished, &receiver, [&] { finished = true; });
+    job.start();
+    if (meanwhile)
+        meanwhile(job);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(finished, 180'000); }();
+    return outcomes;
+}
+
+QList<QJsonObject> streams_of_type(const QString& path, const QString& type)
+{
+    QList<QJsonObject> found;
+    for (const QJsonValue& stream : probe_streams(path).value("streams").toArray()) {
+        if (stream.toObject().value("codec_type").toString() == type)
+            found << stream.toObject();
+    }
+    return found;
+}
+
+QString tag(const QJsonObject& stream, const char* key) { return stream.value("tags").toObject().value(key).toString(); }
+
+// Everything Resolve compares to link a proxy to its clip, and what the proxy itself must be.
+void verify_proxy_of(const QString& clip, const QString& proxy, int width, int height)
+{
+    QVERIFY2(QFileInfo(proxy).isFile(), qPrintable(proxy));
+    const QJsonObject picture = first_stream_of_type(probe_streams(clip), "video");
+    const QJsonObject small = first_stream_of_type(probe_streams(proxy), "video");
+    QCOMPARE(small.value("codec_name").toString(), QStringLiteral("dnxhd"));
+    QCOMPARE(small.value("profile").toString(), QStringLiteral("DNXHR LB"));
+    QCOMPARE(small.value("pix_fmt").toString(), QStringLiteral("yuv422p"));
+    QCOMPARE(small.value("width").toInt(), width);
+    QCOMPARE(small.value("height").toInt(), height);
+    QCOMPARE(small.value("r_frame_rate").toString(), picture.value("r_frame_rate").toString());
+    QCOMPARE(small.value("nb_frames").toString(), picture.value("nb_frames").toString());
+    QCOMPARE(tag(small, "timecode"), tag(picture, "timecode"));
+    QVERIFY(!tag(small, "timecode").isEmpty());
+    QCOMPARE(tag(first_stream_of_type(probe_streams(proxy), "data"), "reel_name"),
+             tag(first_stream_of_type(probe_streams(clip), "data"), "reel_name"));
+    const QList<QJsonObject> sound = streams_of_type(clip, "audio");
+    const QList<QJsonObject> proxy_sound = streams_of_type(proxy, "audio");
+    QCOMPARE(proxy_sound.size(), sound.size());
+    for (qsizetype i = 0; i < sound.size(); ++i) {
+        QCOMPARE(proxy_sound[i].value("codec_name").toString(), QStringLiteral("pcm_s16le"));
+        QCOMPARE(proxy_sound[i].value("channels").toInt(), sound[i].value("channels").toInt());
+        QCOMPARE(proxy_sound[i].value("sample_rate").toString(), sound[i].value("sample_rate").toString());
+    }
+}
+
+}  // namespace
+
+class TestProxy final : public QObject {
+    Q_OBJECT
+private slots:
+    // A camera's H.264 with timecode, reel and two sound tracks, at half size: the clip and its
+    // proxy from one run, matching on every point; with only the proxy gone, a resumed run
+    // makes the proxy alone and leaves the clip as it is.
+    void a_proxy_beside_its_clip()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=2", "-f", "lavfi", "-i", "sine=r=48000:d=2", "-f", "lavfi",
+                    "-i", "sine=r=44100:f=880:d=2", "-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-preset",
+                    "ultrafast", "-c:a", "aac", "-ac:a:0", "2", "-ac:a:1", "1", "-timecode", "10:00:00:00",
+                    "-metadata:s:v:0", "reel_name=A001C003", work.file("camera.mov")});
+        QVERIFY(QDir().mkpath(work.file("out")));
+        JobOptions options;
+        options.output_dir = work.file("out");
+        options.proxy = ProxySize::Half;
+        const QList<Outcome> outcomes = run_job({work.file("camera.mov")}, options);
+        QCOMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes[0].kind, Outcome::Kind::Converted);
+        const QString clip = work.file("out/camera_DR_compatible.mov");
+        const QString proxy = work.file("out/Proxy/camera_DR_compatible.mov");
+        QCOMPARE(outcomes[0].output_path, clip);
+        QCOMPARE(outcomes[0].proxy_path, proxy);
+        QCOMPARE(tag(first_stream_of_type(probe_streams(clip), "data"), "reel_name"), QStringLiteral("A001C003"));
+        QCOMPARE(streams_of_type(clip, "audio").size(), 2);
+        verify_proxy_of(clip, proxy, 960, 540);
+        // One ffmpeg run wrote both.
+        QCOMPARE(work.logs().size(), 1);
+
+        QVERIFY(QFile::remove(proxy));
+        const qint64 clip_bytes = QFileInfo(clip).size();
+        const QDateTime clip_changed = QFileInfo(clip).metadataChangeTime();
+        options.skip_existing = true;
+        const QList<Outcome> resumed = run_job({work.file("camera.mov")}, options);
+        QCOMPARE(resumed[0].kind, Outcome::Kind::Converted);
+        QVERIFY(resumed[0].already_converted);
+        QCOMPARE(resumed[0].output_path, clip);
+        QCOMPARE(resumed[0].proxy_path, proxy);
+        QCOMPARE(QFileInfo(clip).size(), clip_bytes);
+        QCOMPARE(QFileInfo(clip).metadataChangeTime(), clip_changed);
+        QCOMPARE(QDir(work.file("out")).entryList(QDir::Files), QStringList{"camera_DR_compatible.mov"});
+        verify_proxy_of(clip, proxy, 960, 540);
+        // Both there: nothing is run.
+        const qsizetype logs = work.logs().size();
+        QCOMPARE(run_job({work.file("camera.mov")}, options)[0].proxy_path, proxy);
+        QCOMPARE(work.logs().size(), logs);
+    }
+
+    // A ProRes clip Resolve reads as it is: only its proxy is written, named after it, at a
+    // quarter of its size.
+    void only_the_proxy_of_a_ready_clip()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30000/1001:d=2", "-f", "lavfi", "-i", "sine=r=48000:d=2",
+                    "-c:v", "prores_ks", "-profile:v", "0", "-c:a", "pcm_s24le", "-timecode", "00:59:59:28",
+                    work.file("graded.mov")});
+        QVERIFY(QDir().mkpath(work.file("out")));
+        JobOptions options;
+        options.output_dir = work.file("out");
+        options.proxy = ProxySize::Quarter;
+        const QList<Outcome> outcomes = run_job({work.file("graded.mov")}, options);
+        QCOMPARE(outcomes[0].kind, Outcome::Kind::Converted);
+        QVERIFY(outcomes[0].already_compatible);
+        QCOMPARE(outcomes[0].output_path, work.file("graded.mov"));
+        QCOMPARE(outcomes[0].proxy_path, work.file("out/Proxy/graded.mov"));
+        QCOMPARE(QDir(work.file("out")).entryList(QDir::Files), QStringList());
+        verify_proxy_of(work.file("graded.mov"), work.file("out/Proxy/graded.mov"), 320, 180);
+    }
+
+    // Stopped half-way, neither file takes its finished name; both keep what was written.
+    void a_stop_leaves_both_incomplete()
+    {
+        WorkingDirectory work;
+        make_long_clip(work.file("long.mpg"), 60);
+        QVERIFY(QDir().mkpath(work.file("out")));
+        JobOptions options;
+        options.output_dir = work.file("out");
+        options.proxy = ProxySize::Half;
+        bool going = false;
+        const QList<Outcome> outcomes = run_job({work.file("long.mpg")}, options, [&](Job& running) {
+            QObject receiver;
+            QObject::connect(&running, &Job::progress_changed, &receiver,
+                             [&](int, const JobProgress& progress) { going = going || progress.position_seconds > 0; });
+            QTRY_VERIFY_WITH_TIMEOUT(going, 60'000);
+            running.stop();
+        });
+        QCOMPARE(outcomes[0].kind, Outcome::Kind::Cancelled);
+        QCOMPARE(outcomes[0].output_path, work.file("out/long_DR_compatible.incomplete.mov"));
+        QCOMPARE(outcomes[0].proxy_path, work.file("out/Proxy/long_DR_compatible.incomplete.mov"));
+        QCOMPARE(QDir(work.file("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"long_DR_compatible.incomplete.mov"});
+        QCOMPARE(QDir(work.file("out/Proxy")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"long_DR_compatible.incomplete.mov"});
+        QCOMPARE(first_stream_of_type(probe_streams(outcomes[0].proxy_path), "video").value("width").toInt(), 960);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProxy)
+#include "test_proxy.moc"

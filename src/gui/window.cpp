@@ -342,39 +342,7 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
         refresh_facts();
     });
     choices->addWidget(edition_menu, 1, 2, Qt::AlignHCenter);
-    // What is made: the file for Resolve, or the way back, a file for upload; on one line
-    // with the resume choice, so that the list keeps its room.
-    auto* target_row = new QHBoxLayout;
-    target_row->setSpacing(8);
-    make_label = new QLabel(QStringLiteral("M&ake:"), form.content);
-    make_menu = new QComboBox(form.content);
-    make_menu->addItem(QStringLiteral("DaVinci Resolve file (.mov)"), QStringLiteral("resolve"));
-    make_menu->addItem(QStringLiteral("Upload file (.mp4)"), QStringLiteral("upload"));
-    make_label->setBuddy(make_menu);
-    connect(make_menu, &QComboBox::currentIndexChanged, this, [this] {
-        update_edition_choice();
-        update_quality_info();
-        refresh_facts();
-    });
-    // Proxies for Resolve to play instead of the clips, written in the same run.
-    proxy_label = new QLabel(QStringLiteral("Pro&xies:"), form.content);
-    proxy_menu = new QComboBox(form.content);
-    proxy_menu->setObjectName(QStringLiteral("proxy_menu"));
-    proxy_menu->addItem(QStringLiteral("None"), QStringLiteral("none"));
-    proxy_menu->addItem(QStringLiteral("Half size"), QStringLiteral("half"));
-    proxy_menu->addItem(QStringLiteral("Quarter size"), QStringLiteral("quarter"));
-    proxy_label->setBuddy(proxy_menu);
-    connect(proxy_menu, &QComboBox::currentIndexChanged, this, [this] {
-        update_quality_info();
-        refresh_facts();
-    });
-    target_row->addStretch(1);
-    target_row->addWidget(make_label);
-    target_row->addWidget(make_menu);
-    target_row->addSpacing(16);
-    target_row->addWidget(proxy_label);
-    target_row->addWidget(proxy_menu);
-    target_row->addSpacing(16);
+    QHBoxLayout* target_row = build_target_row(form.content);
     form.space(20);
     form.layout->addLayout(choices);
     quality_info_label = new QLabel(form.content);

@@ -34,6 +34,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSpacerItem;
+class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -228,6 +229,8 @@ private:
     void build_list_buttons(FormBuilder& form);
     void build_address(FormBuilder& form);
     void build_choices(FormBuilder& form);
+    // Make and Proxies, on the line that the resume choice ends.
+    QHBoxLayout* build_target_row(QWidget* content);
     void build_bottom(QVBoxLayout* column);
     void build_keys();
 

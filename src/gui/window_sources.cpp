@@ -228,6 +228,44 @@ void VideoConverterGUI::update_convert_enabled()
     convert_button->setEnabled(something && !form_locked_);
 }
 
+QHBoxLayout* VideoConverterGUI::build_target_row(QWidget* content)
+{
+    // What is made: the file for Resolve, or the way back, a file for upload; on one line
+    // with the resume choice, so that the list keeps its room.
+    auto* target_row = new QHBoxLayout;
+    target_row->setSpacing(8);
+    make_label = new QLabel(QStringLiteral("M&ake:"), content);
+    make_menu = new QComboBox(content);
+    make_menu->addItem(QStringLiteral("DaVinci Resolve file (.mov)"), QStringLiteral("resolve"));
+    make_menu->addItem(QStringLiteral("Upload file (.mp4)"), QStringLiteral("upload"));
+    make_label->setBuddy(make_menu);
+    connect(make_menu, &QComboBox::currentIndexChanged, this, [this] {
+        update_edition_choice();
+        update_quality_info();
+        refresh_facts();
+    });
+    // Proxies for Resolve to play instead of the clips, written in the same run.
+    proxy_label = new QLabel(QStringLiteral("Pro&xies:"), content);
+    proxy_menu = new QComboBox(content);
+    proxy_menu->setObjectName(QStringLiteral("proxy_menu"));
+    proxy_menu->addItem(QStringLiteral("None"), QStringLiteral("none"));
+    proxy_menu->addItem(QStringLiteral("Half size"), QStringLiteral("half"));
+    proxy_menu->addItem(QStringLiteral("Quarter size"), QStringLiteral("quarter"));
+    proxy_label->setBuddy(proxy_menu);
+    connect(proxy_menu, &QComboBox::currentIndexChanged, this, [this] {
+        update_quality_info();
+        refresh_facts();
+    });
+    target_row->addStretch(1);
+    target_row->addWidget(make_label);
+    target_row->addWidget(make_menu);
+    target_row->addSpacing(16);
+    target_row->addWidget(proxy_label);
+    target_row->addWidget(proxy_menu);
+    target_row->addSpacing(16);
+    return target_row;
+}
+
 // The edition says which Resolve reads the .mov; an upload file is for no Resolve, so the
 // choice rests while Make is Upload, and its tip says why.
 void VideoConverterGUI::update_edition_choice()

@@ -1,0 +1,71 @@
+// What a plan tells before it runs: what a second of it takes on the disk, and the words the
+// window's hint and rows use for it.
+#include "plan.h"
+
+#include "estimate.h"
+
+#include <algorithm>
+
+namespace mezzanine {
+
+double ConversionPlan::bytes_per_second() const
+{
+    // A proxy's picture is DNxHR LB at its size, its sound 16-bit PCM.
+    double proxy_bytes = 0;
+    if (proxy) {
+        proxy_bytes = frame_rate.value_or(25.0) * static_cast<double>(dnxhr_frame_bytes(Profile::DnxhrLb, proxy->width, proxy->height));
+        for (const AudioPlan& track : audio)
+            proxy_bytes += double(track.sample_rate) * track.channels * 2;
+    }
+    if (ready_already || proxy_only)
+        return proxy_bytes;
+    if (for_upload())
+        return (double(max_bitrate) + (audio.isEmpty() ? 0 : UPLOAD_AUDIO_BITRATE)) / 8;
+    const double rate = frame_rate.value_or(25.0);
+    double bytes = copies_video() ? video_bytes_per_second
+                                  : rate * static_cast<double>(dnxhr_frame_bytes(profile, width, height));
+    for (const AudioPlan& track : audio)
+        bytes += double(track.sample_rate) * track.channels * track.bytes_per_sample;
+    return bytes + proxy_bytes;
+}
+
+QString ConversionPlan::profile_name() const
+{
+    if (for_upload())
+        return QStringLiteral("H.264");
+    if (!copies_video())
+        return names_of(profile).shown;
+    if (source_codec == QLatin1String("prores"))
+        return QStringLiteral("ProRes");
+    if (source_codec == QLatin1String("cfhd"))
+        return QStringLiteral("CineForm");
+    if (source_codec == QLatin1String("h264"))
+        return QStringLiteral("H.264");
+    if (source_codec == QLatin1String("hevc"))
+        return QStringLiteral("H.265");
+    return QStringLiteral("DNxHD");
+}
+
+QString ConversionPlan::summary() const
+{
+    if (proxy)
+        return QStringLiteral("%1 · proxy %2×%3").arg(clip_summary()).arg(proxy->width).arg(proxy->height);
+    return clip_summary();
+}
+
+QString ConversionPlan::clip_summary() const
+{
+    if (ready_already)
+        return QStringLiteral("already compatible with DaVinci Resolve");
+    if (!copies_video())
+        return QStringLiteral("%1 for %2×%3").arg(profile_name()).arg(width).arg(height);
+    const bool sound_converted = std::any_of(audio.cbegin(), audio.cend(), [](const AudioPlan& track) {
+        return track.codec != QLatin1String("copy");
+    });
+    if (audio.isEmpty())
+        return QStringLiteral("%1 kept").arg(profile_name());
+    return QStringLiteral("%1 kept · %2").arg(profile_name(), sound_converted ? QStringLiteral("sound to PCM")
+                                                                                : QStringLiteral("sound kept"));
+}
+
+}  // namespace mezzanine

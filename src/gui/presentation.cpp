@@ -73,7 +73,10 @@ QString row_facts(const ConversionPlan& plan)
         parts << format_clock(*plan.duration);
     if (plan.width > 0 && plan.height > 0)
         parts << QStringLiteral("%1×%2").arg(plan.width).arg(plan.height);
-    if (plan.ready_already)
+    if (plan.ready_already && plan.proxy)
+        parts << QStringLiteral("only its proxy")
+                     + (plan.proxy->projected_bytes ? QStringLiteral(" · about ") + format_bytes(*plan.proxy->projected_bytes) : QString());
+    else if (plan.ready_already)
         parts << QStringLiteral("nothing to write");
     else if (plan.projected_bytes)
         parts << QStringLiteral("about ") + format_bytes(*plan.projected_bytes);

@@ -362,10 +362,10 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
     form.add(output_dir_path_label, 10, {});
     // Remembered: a batch that was stopped is resumed by converting the same list again.
     skip_existing_check = new QCheckBox(QStringLiteral("Skip files conver&ted before"), form.content);
-    target_row->addWidget(skip_existing_check);
     target_row->addStretch(1);
     form.space(10);
     form.layout->addLayout(target_row);
+    form.add(skip_existing_check, 6);
 
     form.space(10);
 }

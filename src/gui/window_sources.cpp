@@ -230,8 +230,8 @@ void VideoConverterGUI::update_convert_enabled()
 
 QHBoxLayout* VideoConverterGUI::build_target_row(QWidget* content)
 {
-    // What is made: the file for Resolve, or the way back, a file for upload; on one line
-    // with the resume choice, so that the list keeps its room.
+    // What is made: the file for Resolve, or the way back, a file for upload; and its proxies,
+    // on one line, so that the list keeps its room.
     auto* target_row = new QHBoxLayout;
     target_row->setSpacing(8);
     make_label = new QLabel(QStringLiteral("M&ake:"), content);
@@ -262,7 +262,6 @@ QHBoxLayout* VideoConverterGUI::build_target_row(QWidget* content)
     target_row->addSpacing(16);
     target_row->addWidget(proxy_label);
     target_row->addWidget(proxy_menu);
-    target_row->addSpacing(16);
     return target_row;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
@@ -44,6 +45,24 @@ bool wrote(const Outcome& outcome)
 {
     return outcome.kind == Outcome::Kind::Converted && !outcome.already_compatible && !outcome.already_converted
            && !outcome.output_path.isEmpty();
+}
+
+// "clip_DR_compatible.mov", "… and its proxy", or for a source Resolve reads as it is, the
+// proxy alone: "Proxy/graded.mov".
+QString written_name(const Outcome& outcome)
+{
+    if (outcome.already_compatible && !outcome.proxy_path.isEmpty())
+        return QFileInfo(outcome.proxy_path).dir().dirName() + QLatin1Char('/') + QFileInfo(outcome.proxy_path).fileName();
+    return QFileInfo(outcome.output_path).fileName()
+           + (outcome.proxy_path.isEmpty() ? QString() : QStringLiteral(" and its proxy"));
+}
+
+// The folder a written name is in: a proxy alone is in "Proxy/" inside it.
+QString written_folder(const Outcome& outcome)
+{
+    if (outcome.already_compatible && !outcome.proxy_path.isEmpty())
+        return QFileInfo(QFileInfo(outcome.proxy_path).absolutePath()).absolutePath();
+    return QFileInfo(outcome.output_path).absolutePath();
 }
 
 // What the batch left out: the rows that can't be read, and those cancelled one by one.
@@ -171,7 +190,7 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
     const QString earlier = before == 0 ? QString()
                             : before == 1 ? QStringLiteral("\n\n1 source was converted already; it was passed over.")
                                           : QStringLiteral("\n\n%1 sources were converted already; they were passed over.").arg(before);
-    const QString folder = QFileInfo((now.isEmpty() ? converted : now).first().output_path).absolutePath();
+    const QString folder = written_folder((now.isEmpty() ? converted : now).first());
     message.title = QStringLiteral("Success");
     if (now.isEmpty()) {
         message.text = (before == 1 ? QStringLiteral("The source was converted already, in %1; nothing new was written.")
@@ -180,8 +199,7 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
     } else {
         QStringList names;
         for (qsizetype i = 0; i < now.size() && i < files_named; ++i)
-            names << QFileInfo(now[i].output_path).fileName()
-                         + (now[i].proxy_path.isEmpty() ? QString() : QStringLiteral(" and its proxy"));
+            names << written_name(now[i]);
         if (now.size() > files_named)
             names << QStringLiteral("and %1 more").arg(now.size() - files_named);
         message.text = (now.size() == 1

@@ -197,6 +197,15 @@ private slots:
             << QList<Outcome>{earlier, earlier} << "Success"
             << "All 2 sources were converted already, in /out; nothing new was written."
             << QStringList{"&OK", "Open &Folder"} << "/out" << "";
+        // Proxies: beside a clip, and the only file written for a source Resolve reads as it is.
+        Outcome with_proxy = converted("/in/a.mp4", "/out/a_DR_compatible.mov");
+        with_proxy.proxy_path = "/out/Proxy/a_DR_compatible.mov";
+        Outcome ready_with_proxy = ready;
+        ready_with_proxy.proxy_path = "/out/Proxy/ready.mov";
+        QTest::newRow("proxies")
+            << QList<Outcome>{ready_with_proxy, with_proxy} << "Success"
+            << "Conversion completed successfully!\n\nWrote 2 files in /out:\nProxy/ready.mov\na_DR_compatible.mov and its proxy"
+            << QStringList{"&OK", "Open &Folder"} << "/out" << "";
         QTest::newRow("many") << seven << "Success"
                               << "Conversion completed successfully!\n\nWrote 7 files in /out:\n1.mov\n2.mov\n3.mov\n4.mov\n5.mov\nand 2 more"
                               << QStringList{"&OK", "Open &Folder"} << "/out" << "";
@@ -270,6 +279,8 @@ private slots:
         QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 320×240 · about 3 MB"));
         plan.ready_already = true;
         QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 320×240 · nothing to write"));
+        plan.proxy = ProxyPlan{256, 192, {}, {}, 2'100'000};
+        QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 320×240 · only its proxy · about 2 MB"));
     }
 
     void notification()

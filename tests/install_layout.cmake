@@ -16,7 +16,9 @@ endif()
 set(expected bin/mezzanine bin/mezzanine-cli
              share/mezzanine/custom_theme_dark.json share/mezzanine/custom_theme_light.json
              share/applications/${id}.desktop share/icons/hicolor/scalable/apps/${id}.svg
-             share/metainfo/${id}.metainfo.xml)
+             share/metainfo/${id}.metainfo.xml
+             share/man/man1/mezzanine.1 share/man/man1/mezzanine-cli.1
+             share/bash-completion/completions/mezzanine share/bash-completion/completions/mezzanine-cli)
 file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
 file(GLOB_RECURSE installed RELATIVE "${prefix}" LIST_DIRECTORIES false "${prefix}/*")
 list(SORT installed)

@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 # CI builds with warnings as errors.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench deb clean
 
 all: build
 
@@ -25,6 +25,10 @@ test: build
 
 bench: build
 	bench/run
+
+# The Debian package, in build/deb/, checked with lintian and tried in a scratch root.
+deb: setup
+	@scripts/make-deb
 
 clean:
 	rm -rf $(BUILD_DIR)

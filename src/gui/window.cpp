@@ -365,9 +365,9 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
     target_row->addStretch(1);
     form.space(10);
     form.layout->addLayout(target_row);
-    form.add(skip_existing_check, 6);
+    form.add(skip_existing_check, 4);
 
-    form.space(10);
+    form.space(4);
 }
 
 void VideoConverterGUI::build_bottom(QVBoxLayout* column)

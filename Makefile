@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 # CI builds with warnings as errors.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all setup configure build run test bench deb clean
+.PHONY: all setup configure build run test test-cluster bench deb clean
 
 all: build
 
@@ -22,6 +22,11 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600 --parallel $$(nproc)
+
+# A private single-node Slurm cluster runs the README's array recipe over four sources.
+test-cluster: build
+	@scripts/bootstrap cluster
+	@tests/cluster/run.sh $(BUILD_DIR)/bin
 
 bench: build
 	bench/run

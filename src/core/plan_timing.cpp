@@ -214,7 +214,7 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
             whole = span->end - origin;
         }
     }
-    double in = std::max(0.0, (range.from ? range.from->at(rate) : origin) - origin);
+    const double in = std::max(0.0, (range.from ? range.from->at(rate) : origin) - origin);
     const std::optional<double> out = range.to ? std::optional<double>(range.to->at(rate) - origin) : whole;
     if (!lies_inside(in, out, whole, rate)) {
         const QString asked = range_text(range, std::nullopt, rate);
@@ -222,11 +222,6 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
             return QStringLiteral("The range %1 is not inside '%2'.").arg(asked, source);
         return QStringLiteral("The range %1 is not inside '%2', which is %3 long.").arg(asked, source, clock_text(*whole));
     }
-    // A copied stream is cut at its packets: its in point moves to the start of the first
-    // frame at or after it, where a decoded one (the proxy's) starts too. Its out point is
-    // counted in frames (ffmpeg_arguments).
-    if (plan.copies_video() && rate > 0)
-        in = std::ceil(in * rate - 1e-6) / rate;
     if (in > 0)
         plan.cut_from = in;
     if (out)

@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace mezzanine;
 using namespace testing_support;
@@ -137,6 +141,51 @@ private slots:
         QCOMPARE(outcomes[0].proxy_path, work.file("out/Proxy/graded.mov"));
         QCOMPARE(QDir(work.file("out")).entryList(QDir::Files), QStringList());
         verify_proxy_of(work.file("graded.mov"), work.file("out/Proxy/graded.mov"), 320, 180);
+    }
+
+    // A cut of a copied ProRes clip at 29.97, whose in point falls between two frames: the
+    // copy (cut at its packets) and its proxy (decoded) hold the same frames, from the same one.
+    void a_cut_of_a_copied_clip()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30000/1001:d=4", "-f", "lavfi", "-i", "sine=r=48000:d=4",
+                    "-c:v", "prores_ks", "-profile:v", "0", "-c:a", "pcm_s16le", "-timecode", "01:00:00:00",
+                    work.file("graded.mov")});
+        QVERIFY(QDir().mkpath(work.file("out")));
+        JobOptions options;
+        options.output_dir = work.file("out");
+        options.proxy = ProxySize::Half;
+        options.ranges = {{time_point_named("1"), time_point_named("2.5")}};
+        const QList<Outcome> outcomes = run_job({work.file("graded.mov")}, options);
+        QCOMPARE(outcomes[0].kind, Outcome::Kind::Converted);
+        const QString clip = work.file("out/graded_DR_compatible.mov");
+        QCOMPARE(first_stream_of_type(probe_streams(clip), "video").value("codec_name").toString(), QStringLiteral("prores"));
+        QCOMPARE(first_stream_of_type(probe_streams(clip), "video").value("nb_frames").toString(), QStringLiteral("45"));
+        verify_proxy_of(clip, outcomes[0].proxy_path, 320, 180);
+        // The first frame of both is the source's 31st (at 1.001 s, the first at or after 1 s):
+        // its picture comes closer to that frame than to the one before.
+        const auto frame = [](const QString& path, int n) {
+            QProcess ffmpeg;
+            ffmpeg.start("ffmpeg", {"-v", "error", "-i", "file:" + path, "-vf",
+                                    QStringLiteral("select=eq(n\\,%1),scale=64:36,format=gray").arg(n), "-frames:v", "1",
+                                    "-f", "rawvideo", "-"});
+            ffmpeg.waitForFinished(60'000);
+            return ffmpeg.readAllStandardOutput();
+        };
+        const auto distance = [](const QByteArray& a, const QByteArray& b) {
+            qint64 sum = 0;
+            for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+                sum += std::abs(int(uchar(a[i])) - int(uchar(b[i])));
+            return double(sum) / double(std::max<qsizetype>(1, a.size()));
+        };
+        const QByteArray wanted = frame(work.file("graded.mov"), 30);
+        const QByteArray before = frame(work.file("graded.mov"), 29);
+        QCOMPARE(wanted.size(), 64 * 36);
+        for (const QString& path : {clip, outcomes[0].proxy_path}) {
+            const QByteArray first = frame(path, 0);
+            QVERIFY2(distance(first, wanted) + 0.5 < distance(first, before),
+                     qPrintable(QString("%1: %2 %3").arg(path).arg(distance(first, wanted)).arg(distance(first, before))));
+        }
     }
 
     // Stopped half-way, neither file takes its finished name; both keep what was written.

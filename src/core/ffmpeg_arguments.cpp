@@ -96,8 +96,8 @@ QString proxy_graph(const ConversionPlan& plan)
 {
     const ProxyPlan& proxy = *plan.proxy;
     QString scale = QStringLiteral("scale=%1:%2").arg(proxy.width).arg(proxy.height);
-    // Fields kept in the clip are scaled each on its own.
-    if (!plan.field_order.isEmpty())
+    // Fields a copied clip keeps are scaled each on its own (an encoded one is deinterlaced).
+    if (plan.copies_video() && !plan.field_order.isEmpty())
         scale += QStringLiteral(":interl=1");
     QString graph = QStringLiteral("[0:%1]").arg(plan.video_index);
     if (!plan.filters.isEmpty() && !plan.copies_video())

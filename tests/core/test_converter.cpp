@@ -100,12 +100,12 @@ private slots:
         with_proxy.proxy = ProxyPlan{960, 540, "10:00:00:00", {}, {}};
         const QStringList tags{"-t", "2.000000", "-metadata", "creation_time=2024-05-01T10:00:00Z", "-timecode",
                                "10:00:00:00", "-metadata:s:v:0", "reel_name=A001", "-f", "mov"};
-        QTest::newRow("a half proxy beside an interlaced clip, cut")
+        QTest::newRow("a half proxy beside a deinterlaced clip, cut")
             << with_proxy
             << head + input
                    + QStringList{"-filter_complex",
                                  "[0:1]yadif=mode=send_field:parity=tff,scale=1920:1080,split=2[clip][tail];"
-                                 "[tail]scale=960:540:interl=1[proxy]",
+                                 "[tail]scale=960:540[proxy]",
                                  "-map", "[clip]", "-map", "0:0", "-map", "0:2", "-c:v", "dnxhd", "-profile:v", "dnxhr_hq",
                                  "-pix_fmt", "yuv422p", "-metadata:s:a:0", "language=eng", "-c:a:0", "pcm_s16le", "-c:a:1",
                                  "pcm_s24le"}
@@ -114,16 +114,18 @@ private slots:
                                         "-c:a:0", "pcm_s16le", "-c:a:1", "pcm_s16le"}
                    + tags + QStringList{"file:/dev/fd/8"};
 
-        // Only the proxy of a copied clip: decoded as the clip is stored, not turned.
+        // Only the proxy of a copied clip: decoded as the clip is stored, not turned, its fields
+        // scaled each on its own.
         ConversionPlan proxy_only = copied;
         proxy_only.expected.longer_allowed = false;
         proxy_only.proxy_only = true;
         proxy_only.proxy = ProxyPlan{320, 180, "00:59:59:28", {}, {}};
-        QTest::newRow("only the proxy of a copied clip")
+        proxy_only.field_order = "bb";
+        QTest::newRow("only the proxy of a copied interlaced clip")
             << proxy_only
             << head
                    + QStringList{"-nostdin", "-y", "-progress", "pipe:1", "-noautorotate", "-i", "file:/clips/a.mp4",
-                                 "-filter_complex", "[0:0]scale=320:180[proxy]", "-map", "[proxy]", "-map", "0:1", "-c:v",
+                                 "-filter_complex", "[0:0]scale=320:180:interl=1[proxy]", "-map", "[proxy]", "-map", "0:1", "-c:v",
                                  "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p", "-c:a:0", "pcm_s16le",
                                  "-timecode", "00:59:59:28", "-f", "mov", "file:/dev/fd/7"};
 

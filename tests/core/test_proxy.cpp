@@ -32,6 +32,23 @@ QList<Outcome> run_job(const QStringList& sources, const JobOptions& options, co
     return outcomes;
 }
 
+// A job into `dir` (made here) with proxies of `size`.
+JobOptions proxies_into(const QString& dir, ProxySize size)
+{
+    QDir().mkpath(dir);
+    JobOptions options;
+    options.output_dir = dir;
+    options.proxy = size;
+    return options;
+}
+
+// An edit-codec clip Resolve reads as it is: ProRes and PCM in a .mov, with a timecode.
+void make_prores(const QString& path, const QString& picture, const QString& sound, const QString& timecode)
+{
+    make_media({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", "sine=r=48000:d=4", "-shortest", "-c:v", "prores_ks",
+                "-profile:v", "0", "-c:a", sound, "-timecode", timecode, path});
+}
+
 QList<QJsonObject> streams_of_type(const QString& path, const QString& type)
 {
     QList<QJsonObject> found;
@@ -86,10 +103,7 @@ private slots:
                     "-i", "sine=r=44100:f=880:d=2", "-map", "0", "-map", "1", "-map", "2", "-c:v", "libx264", "-preset",
                     "ultrafast", "-c:a", "aac", "-ac:a:0", "2", "-ac:a:1", "1", "-timecode", "10:00:00:00",
                     "-metadata:s:v:0", "reel_name=A001C003", work.file("camera.mov")});
-        QVERIFY(QDir().mkpath(work.file("out")));
-        JobOptions options;
-        options.output_dir = work.file("out");
-        options.proxy = ProxySize::Half;
+        JobOptions options = proxies_into(work.file("out"), ProxySize::Half);
         const QList<Outcome> outcomes = run_job({work.file("camera.mov")}, options);
         QCOMPARE(outcomes.size(), 1);
         QCOMPARE(outcomes[0].kind, Outcome::Kind::Converted);
@@ -127,14 +141,8 @@ private slots:
     void only_the_proxy_of_a_ready_clip()
     {
         WorkingDirectory work;
-        make_media({"-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30000/1001:d=2", "-f", "lavfi", "-i", "sine=r=48000:d=2",
-                    "-c:v", "prores_ks", "-profile:v", "0", "-c:a", "pcm_s24le", "-timecode", "00:59:59:28",
-                    work.file("graded.mov")});
-        QVERIFY(QDir().mkpath(work.file("out")));
-        JobOptions options;
-        options.output_dir = work.file("out");
-        options.proxy = ProxySize::Quarter;
-        const QList<Outcome> outcomes = run_job({work.file("graded.mov")}, options);
+        make_prores(work.file("graded.mov"), "testsrc2=s=1280x720:r=30000/1001:d=2", "pcm_s24le", "00:59:59:28");
+        const QList<Outcome> outcomes = run_job({work.file("graded.mov")}, proxies_into(work.file("out"), ProxySize::Quarter));
         QCOMPARE(outcomes[0].kind, Outcome::Kind::Converted);
         QVERIFY(outcomes[0].already_compatible);
         QCOMPARE(outcomes[0].output_path, work.file("graded.mov"));
@@ -143,18 +151,13 @@ private slots:
         verify_proxy_of(work.file("graded.mov"), work.file("out/Proxy/graded.mov"), 320, 180);
     }
 
-    // A cut of a copied ProRes clip at 29.97, whose in point falls between two frames: the
-    // copy (cut at its packets) and its proxy (decoded) hold the same frames, from the same one.
+    // A cut of a copied ProRes clip at 29.97, its in and out points between frames: the copy
+    // (cut at its packets) and its proxy (decoded) hold the same 45 frames, from the same one.
     void a_cut_of_a_copied_clip()
     {
         WorkingDirectory work;
-        make_media({"-f", "lavfi", "-i", "testsrc2=s=640x360:r=30000/1001:d=4", "-f", "lavfi", "-i", "sine=r=48000:d=4",
-                    "-c:v", "prores_ks", "-profile:v", "0", "-c:a", "pcm_s16le", "-timecode", "01:00:00:00",
-                    work.file("graded.mov")});
-        QVERIFY(QDir().mkpath(work.file("out")));
-        JobOptions options;
-        options.output_dir = work.file("out");
-        options.proxy = ProxySize::Half;
+        make_prores(work.file("graded.mov"), "testsrc2=s=640x360:r=30000/1001:d=4", "pcm_s16le", "01:00:00:00");
+        JobOptions options = proxies_into(work.file("out"), ProxySize::Half);
         options.ranges = {{time_point_named("1"), time_point_named("2.5")}};
         const QList<Outcome> outcomes = run_job({work.file("graded.mov")}, options);
         QCOMPARE(outcomes[0].kind, Outcome::Kind::Converted);
@@ -193,12 +196,8 @@ private slots:
     {
         WorkingDirectory work;
         make_long_clip(work.file("long.mpg"), 60);
-        QVERIFY(QDir().mkpath(work.file("out")));
-        JobOptions options;
-        options.output_dir = work.file("out");
-        options.proxy = ProxySize::Half;
         bool going = false;
-        const QList<Outcome> outcomes = run_job({work.file("long.mpg")}, options, [&](Job& running) {
+        const QList<Outcome> outcomes = run_job({work.file("long.mpg")}, proxies_into(work.file("out"), ProxySize::Half), [&](Job& running) {
             QObject receiver;
             QObject::connect(&running, &Job::progress_changed, &receiver,
                              [&](int, const JobProgress& progress) { going = going || progress.position_seconds > 0; });

@@ -11,15 +11,19 @@ for file in usr/bin/mezzanine usr/bin/mezzanine-cli usr/share/man/man1/mezzanine
             usr/share/bash-completion/completions/mezzanine-cli usr/share/applications/dev.quillbeck.Mezzanine.desktop; do
     [ -e "$root/$file" ] || { echo "FAIL: the package has no $file"; exit 1; }
 done
-"$root/usr/bin/mezzanine-cli" --version | grep -q "^mezzanine-cli " || { echo "FAIL: mezzanine-cli --version"; exit 1; }
-QT_QPA_PLATFORM=offscreen "$root/usr/bin/mezzanine" --version | grep -q "^mezzanine " || { echo "FAIL: mezzanine --version"; exit 1; }
+# The whole output first: grep -q leaving early would end the program by SIGPIPE.
+said=$("$root/usr/bin/mezzanine-cli" --version)
+grep -q "^mezzanine-cli " <<< "$said" || { echo "FAIL: mezzanine-cli --version: $said"; exit 1; }
+said=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/mezzanine" --version)
+grep -q "^mezzanine " <<< "$said" || { echo "FAIL: mezzanine --version: $said"; exit 1; }
 man --warnings -l "$root/usr/share/man/man1/mezzanine-cli.1.gz" > /dev/null
 cd "$root"
 ffmpeg -v error -f lavfi -i testsrc2=size=640x360:rate=25:duration=1 -f lavfi -i sine=duration=1 \
     -c:v libx264 -c:a aac clip.mp4
 mkdir out
-"$root/usr/bin/mezzanine-cli" --output-dir out clip.mp4 | grep -q "^Converted 'clip.mp4' to 'out/clip_DR_compatible.mov'" \
-    || { echo "FAIL: the installed mezzanine-cli did not convert"; exit 1; }
+said=$("$root/usr/bin/mezzanine-cli" --output-dir out clip.mp4 2>&1) || { echo "FAIL: the installed mezzanine-cli: $said"; exit 1; }
+grep -q "^Converted 'clip.mp4' to 'out/clip_DR_compatible.mov'" <<< "$said" \
+    || { echo "FAIL: the installed mezzanine-cli did not convert: $said"; exit 1; }
 [ "$(ffprobe -v error -select_streams v -show_entries stream=codec_name -of csv=p=0 out/clip_DR_compatible.mov)" = dnxhd ] \
     || { echo "FAIL: the output is not DNxHR"; exit 1; }
 echo "The package installs and converts."

@@ -69,10 +69,10 @@ pids+=($!)
 
 # The node answers once both daemons and munge are up.
 for _ in $(seq 1 150); do
-    sinfo -h -N -o '%T' 2> /dev/null | grep -qE '^(idle|mixed|allocated)' && break
+    [[ $(sinfo -h -N -o '%T' 2> /dev/null) =~ ^(idle|mixed|allocated) ]] && break
     sleep 0.2
 done
-sinfo -h -N -o '%N %T' | grep -qE 'idle|mixed|allocated' || { echo "FAIL: the node did not come up"; tail -n 20 log/*; exit 1; }
+[[ $(sinfo -h -N -o '%T') =~ ^(idle|mixed|allocated) ]] || { echo "FAIL: the node did not come up"; tail -n 20 log/*; exit 1; }
 
 # Four sources, each a task of the array, into one folder.
 for n in 1 2 3 4; do
@@ -98,8 +98,9 @@ for n in 1 2 3 4; do
         failed=1
     fi
 done
-# Nothing half-done is left, and each task ended well.
-if ls -A out | grep -qE '\.part$|incomplete'; then
+# Nothing half-done is left.
+left=$(ls -A out)
+if [[ $left =~ \.part|incomplete ]]; then
     echo "FAIL: work files left: $(ls -A out)"
     failed=1
 fi

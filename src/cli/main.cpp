@@ -2,6 +2,8 @@
 #include "command_options.h"
 #include "config.h"
 #include "console.h"
+#include "job_lines.h"
+#include "watch_run.h"
 #include "downloader.h"
 #include "job.h"
 #include "naming.h"
@@ -45,104 +47,6 @@ QSet<QString> arguments_not_utf8(int argc, char* argv[])
             names.insert(text);
     }
     return names;
-}
-
-// One line on a terminal with the percentage, speed and time left, redrawn in place.
-// A message clears it first, so that the message starts a line of its own.
-class ProgressLine {
-public:
-    ProgressLine() : enabled_(::isatty(STDERR_FILENO) == 1)
-    {
-        if (!enabled_)
-            return;
-        set_console_sink([this](bool is_error, const QString& line) {
-            clear_unlocked();
-            write_line(is_error, line);
-        });
-    }
-    ~ProgressLine()
-    {
-        if (enabled_)
-            set_console_sink({});
-    }
-
-    void draw(const JobProgress& progress, const QString& prefix)
-    {
-        if (!enabled_)
-            return;
-        QString line = prefix;
-        if (progress.download) {
-            line += describe_download_progress(*progress.download);
-        } else if (progress.fraction) {
-            line += QStringLiteral("%1%").arg(qRound(*progress.fraction * 100), 3);
-            if (progress.speed && *progress.speed > 0)
-                line += QStringLiteral("  %1x").arg(*progress.speed, 0, 'f', 2);
-            if (progress.seconds_left)
-                line += QStringLiteral("  %1 left").arg(format_clock(*progress.seconds_left));
-        } else {
-            line += format_clock(progress.position_seconds);
-            if (progress.speed)
-                line += QStringLiteral("  %1x").arg(*progress.speed, 0, 'f', 2);
-        }
-        with_console([&] {
-            const QByteArray bytes = "\r\033[K" + line.toUtf8();
-            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-            std::fflush(stderr);
-            shown_ = true;
-        });
-    }
-
-    void clear()
-    {
-        if (enabled_)
-            with_console([this] { clear_unlocked(); });
-    }
-
-private:
-    void clear_unlocked()
-    {
-        if (!shown_)
-            return;
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        shown_ = false;
-    }
-
-    const bool enabled_;
-    bool shown_ = false;
-};
-
-QString signal_message(int signal_number)
-{
-    switch (signal_number) {
-    case SIGINT:
-        return QStringLiteral("Interrupted.");
-    case SIGTERM:
-        return QStringLiteral("Terminated.");
-    case SIGHUP:
-        return QStringLiteral("Hangup.");
-    case SIGPIPE:
-        return QStringLiteral("Standard output was closed.");
-    default:
-        return QStringLiteral("Stopped by signal %1.").arg(signal_number);
-    }
-}
-
-// One line per source that ran, by how it ended; nothing for a cancelled one.
-std::optional<Message> outcome_line(const Outcome& outcome)
-{
-    if (outcome.kind == Outcome::Kind::Failed)
-        return Message{Level::Error, outcome.cause};
-    if (outcome.kind == Outcome::Kind::Cancelled)
-        return std::nullopt;
-    const QString proxy = outcome.proxy_path.isEmpty() ? QString() : QStringLiteral("; its proxy is '%1'").arg(outcome.proxy_path);
-    if (outcome.already_compatible)
-        return Message{Level::Note, QStringLiteral("'%1' is already compatible with DaVinci Resolve%2.").arg(outcome.source, proxy)};
-    if (outcome.already_converted)
-        return Message{Level::Note, QStringLiteral("Already converted: '%1'%2").arg(outcome.output_path, proxy)};
-    const QString notes = outcome.notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(outcome.notes.join(QLatin1String("; ")));
-    const QString and_proxy = outcome.proxy_path.isEmpty() ? QString() : QStringLiteral(" and its proxy");
-    return Message{Level::Note, QStringLiteral("Converted '%1' to '%2'%3%4").arg(outcome.source, outcome.output_path, and_proxy, notes)};
 }
 
 // The sources to run, in order, each once: files and addresses as given, folders walked.
@@ -256,6 +160,37 @@ int run_job(QCoreApplication& app, const Sources& found, const JobOptions& optio
     return app.exec();
 }
 
+struct WatchArguments {
+    const QCommandLineOption& folder;
+    const QCommandLineOption& settle;
+    const QCommandLineOption& scan;
+};
+
+// --watch: its own usage errors, then the watch until a signal or the folder's end.
+int watch_folder(QCoreApplication& app, const QCommandLineParser& parser, const WatchArguments& given,
+                 const SharedOptions& shared, JobOptions options)
+{
+    const QString folder = parser.value(given.folder);
+    if (!parser.positionalArguments().isEmpty())
+        return usage_error(parser, QStringLiteral("--watch takes its folder alone; the sources are what arrives in it."));
+    if (!QFileInfo(folder).isDir())
+        return usage_error(parser, QStringLiteral("The folder to watch, '%1', does not exist or is not a folder.").arg(folder));
+    const QString out = QFileInfo(options.output_dir).canonicalFilePath();
+    if (!out.isEmpty() && out == QFileInfo(folder).canonicalFilePath())
+        return usage_error(parser, QStringLiteral("The output directory cannot be the watched folder itself; choose one "
+                                                  "beside it or inside it."));
+    bool settle_ok = false;
+    const double settle = parser.value(given.settle).toDouble(&settle_ok);
+    if (!settle_ok || settle <= 0 || settle > 86'400)
+        return usage_error(parser, QStringLiteral("--settle takes a number of seconds above 0, not '%1'.")
+                                       .arg(parser.value(given.settle)));
+    WatchOptions watch;
+    watch.range = range_of(parser, shared);
+    watch.folder.settle = std::chrono::milliseconds(qRound64(settle * 1000));
+    watch.folder.scan = parser.isSet(given.scan);
+    return run_watch(app, folder, options, watch);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -278,6 +213,21 @@ int main(int argc, char* argv[])
                                              .arg(default_parallel()),
                                          QStringLiteral("n"), QString::number(default_parallel()));
     parser.addOption(jobs_option);
+    const QCommandLineOption watch_option(
+        QStringLiteral("watch"),
+        QStringLiteral("Converts the videos in a folder and below it, then keeps running and converts each one that "
+                       "arrives, once it is complete. The tree is kept below the output directory."),
+        QStringLiteral("folder"));
+    const QCommandLineOption settle_option(
+        QStringLiteral("settle"),
+        QStringLiteral("With --watch: how long a new file must stay unchanged before it counts as complete "
+                       "(default: 5)."),
+        QStringLiteral("seconds"), QStringLiteral("5"));
+    const QCommandLineOption scan_option(
+        QStringLiteral("scan"),
+        QStringLiteral("With --watch: looks through the folder every settle time instead of waiting for change notices "
+                       "(chosen by itself on network mounts, which send none)."));
+    parser.addOptions({watch_option, settle_option, scan_option});
     parser.addPositionalArgument(QStringLiteral("source"),
                                  QStringLiteral("Local video files, folders of them, or http:// and https:// addresses."),
                                  QStringLiteral("SOURCE..."));
@@ -312,13 +262,20 @@ int main(int argc, char* argv[])
         return usage_error(parser, *problem);
     if (options.output_dir.isEmpty())
         return usage_error(parser, QStringLiteral("No output directory given (--output-dir)."));
-    if (sources.isEmpty())
-        return usage_error(parser, QStringLiteral("No source given."));
-
     const QSet<QString> not_utf8 = arguments_not_utf8(argc, argv);
     if (not_utf8.contains(options.output_dir))
         return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the output directory to use it.")
                                        .arg(options.output_dir));
+    if (parser.isSet(watch_option)) {
+        if (not_utf8.contains(parser.value(watch_option)))
+            return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the folder to watch it.")
+                                           .arg(parser.value(watch_option)));
+        return watch_folder(app, parser, {watch_option, settle_option, scan_option}, shared, options);
+    }
+    if (parser.isSet(settle_option) || parser.isSet(scan_option))
+        return usage_error(parser, QStringLiteral("--settle and --scan go with --watch."));
+    if (sources.isEmpty())
+        return usage_error(parser, QStringLiteral("No source given."));
     const Sources found = gather_sources(sources, not_utf8, options.output_dir);
     options.output_subdirs = found.subdirs;
     for (qsizetype i = 0; i < found.runnable.size(); ++i)

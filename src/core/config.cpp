@@ -88,21 +88,38 @@ std::optional<Profile> dnxhd_profile_for_height(const QString& quality_level, in
 
 QString pix_fmt_for_profile(Profile profile) { return names_of(profile).pix_fmt; }
 
+namespace {
+
+// A per-user XDG folder: the variable when it holds an absolute path (a relative one is to be
+// ignored, as the XDG rules say), else `fallback` in the home directory (from the user
+// database when HOME is not set); empty without a home.
+QString xdg_home(const char* variable, const QString& fallback)
+{
+    const QString set = qEnvironmentVariable(variable);
+    if (!set.isEmpty() && QDir::isAbsolutePath(set))
+        return set;
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
+        const struct passwd* user = ::getpwuid(::getuid());
+        home = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+    }
+    if (home.isEmpty() || !QDir::isAbsolutePath(home))
+        return QString();
+    return QDir(home).filePath(fallback);
+}
+
+}  // namespace
+
 QString log_directory()
 {
-    // A relative XDG_DATA_HOME is to be ignored, as the XDG rules say.
-    QString data_home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data_home.isEmpty() || !QDir::isAbsolutePath(data_home)) {
-        QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
-            const struct passwd* user = ::getpwuid(::getuid());
-            home = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
-        }
-        if (home.isEmpty() || !QDir::isAbsolutePath(home))
-            return QString();
-        data_home = QDir(home).filePath(QStringLiteral(".local/share"));
-    }
-    return QDir(data_home).filePath(QStringLiteral("mezzanine/logs"));
+    const QString data_home = xdg_home("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    return data_home.isEmpty() ? QString() : QDir(data_home).filePath(QStringLiteral("mezzanine/logs"));
+}
+
+QString state_directory()
+{
+    const QString state_home = xdg_home("XDG_STATE_HOME", QStringLiteral(".local/state"));
+    return state_home.isEmpty() ? QString() : QDir(state_home).filePath(QStringLiteral("mezzanine"));
 }
 
 QString fallback_log_directory()

@@ -71,6 +71,9 @@ QString pix_fmt_for_profile(Profile profile);
 // directory (XDG_DATA_HOME when it is an absolute path, else ~/.local/share, with the home
 // directory from the user database when HOME is not set).
 QString log_directory();
+// What this program keeps between runs (a watch's failures): "mezzanine" in XDG_STATE_HOME,
+// else in ~/.local/state.
+QString state_directory();
 // Where a log goes when that directory cannot be written: a per-user temporary place.
 QString fallback_log_directory();
 

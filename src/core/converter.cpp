@@ -26,10 +26,11 @@
 namespace mezzanine {
 namespace {
 
-ConversionResult failure(QString cause)
+ConversionResult failure(QString cause, bool output_trouble = false)
 {
     ConversionResult result;
     result.cause = std::move(cause);
+    result.output_trouble = output_trouble;
     return result;
 }
 
@@ -297,6 +298,7 @@ ConversionResult end_unfinished(const ConversionRequest& request, const Conversi
                                                 : QString();
     if (encoding.disk_full || encoding.stalled) {
         result.status = ToolStatus::Failed;
+        result.output_trouble = encoding.disk_full;
         if (encoding.outcome.abandoned)
             result.cause = QStringLiteral("'%1' stopped answering (a stalled disk or network mount?).%2")
                                .arg(escape_control_characters(request.input_file_path), kept);
@@ -418,9 +420,9 @@ std::optional<QString> open_work_file(QFile& file, OutputNames& names)
 ConversionResult convert_planned(const ConversionRequest& request, const ConversionPlan& plan)
 {
     if (const auto problem = output_dir_problem(request.output_dir))
-        return failure(*problem);
+        return failure(*problem, true);
     if (const auto problem = room_problem(request, plan))
-        return failure(*problem);
+        return failure(*problem, true);
     // The finished names are free now, and taken only once the files are checked.
     auto named = run_names(request, plan);
     if (const QString* problem = std::get_if<QString>(&named))

@@ -81,6 +81,7 @@ struct ConversionResult {
     QStringList warnings;                    // the plan's, and any met on the way
     QStringList subtitle_paths;              // the .srt files written beside the output
     bool ready_already = false;              // nothing written: Resolve reads the source as it is
+    bool output_trouble = false;             // failed for the output folder or its disk, not the source
     // The clip's proxy, when the plan has one: finished, or what a stopped or failed run kept
     // of it. For a plan of the proxy only, it is output_path.
     QString proxy_path;

@@ -58,6 +58,7 @@ int default_parallel() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 Job::Job(QStringList sources, JobOptions options, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), options_(std::move(options))
 {
+    keep_open_ = options_.keep_open;
     subdirs_ = options_.output_subdirs;
     while (subdirs_.size() < sources_.size())
         subdirs_ << QString();
@@ -106,6 +107,15 @@ int Job::add_source(const QString& source, const QString& subdir, const SourceRa
     }
     sources_added_.notify_all();
     return index;
+}
+
+void Job::close_queue()
+{
+    {
+        std::lock_guard lock(sources_mutex_);
+        keep_open_ = false;
+    }
+    sources_added_.notify_all();
 }
 
 bool Job::drop_source(int index)
@@ -170,7 +180,7 @@ int Job::take_next_source()
             --idle_workers_;
             return next_source_++;
         }
-        if (idle_workers_ >= workers_)
+        if (idle_workers_ >= workers_ && (!keep_open_ || stop_.stop_requested()))
             taking_sources_ = false;
         if (!taking_sources_) {
             sources_added_.notify_all();

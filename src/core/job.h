@@ -70,6 +70,9 @@ struct JobOptions {
     QList<SourceRange> ranges;
     // Resolve only: a proxy beside each clip (and of each source Resolve reads as it is).
     ProxySize proxy = ProxySize::None;
+    // The job waits for sources added later (add_source) even when it has none left, until
+    // close_queue() or stop(): a watch's job.
+    bool keep_open = false;
     // Probes the caller made already, by path: taken instead of probing again while the
     // file has not changed since.
     QHash<QString, EarlierProbe> earlier_probes;
@@ -104,6 +107,9 @@ struct Outcome {
     bool already_compatible = false;
     bool already_converted = false;
     QStringList notes;  // "video copied"
+    // Failed for the output folder, not for the source: it is missing or cannot be written,
+    // or the disk is full. The same source may well convert once that is mended.
+    bool output_trouble = false;
 };
 
 // "Error: Source 'x' does not exist." and the like, for a local source that no tool
@@ -132,6 +138,8 @@ public:
     // its folder below the output directory. Its index, or -1 when the job has taken its
     // last source already (or is stopping): the caller then starts another job for it.
     int add_source(const QString& source, const QString& subdir = QString(), const SourceRange& range = {});
+    // With keep_open: no more sources come; the job ends once those queued have.
+    void close_queue();
     // From any thread: a source not started yet leaves the queue; it is never run and
     // nothing is reported of it. False when it was started already (cancel it instead).
     bool drop_source(int index);
@@ -139,6 +147,8 @@ public:
     // and the source ends as cancelled; the rest of the batch goes on.
     void cancel_source(int index);
     bool is_running() const { return running_.load(); }
+    // From any thread: the source at `index`, as given or added.
+    QString source_at(int index) const;
     bool stop_requested() const { return stop_.stop_requested(); }
 
 signals:
@@ -190,7 +200,6 @@ private:
 
     // The sources and their folders grow while the job runs (add_source): read them only
     // through source_at and source_count.
-    QString source_at(int index) const;
     QString subdir_at(int index) const;
     SourceRange range_at(int index) const;
     int source_count() const;
@@ -213,6 +222,7 @@ private:
     int idle_workers_ = 0;
     int workers_ = 1;
     bool taking_sources_ = true;
+    bool keep_open_ = false;
     std::condition_variable sources_added_;
     const JobOptions options_;
     StopToken stop_;

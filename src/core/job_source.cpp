@@ -278,6 +278,7 @@ Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& 
     case ToolStatus::Stopped:
         return cancelled(std::move(outcome));
     default:
+        outcome.output_trouble = converted.output_trouble;
         return failed(std::move(outcome), converted.cause, converted.details);
     }
 }
@@ -290,8 +291,10 @@ Outcome Job::run_item(int index)
     const Report report = [this, index](const Message& said) { emit message(index, said); };
 
     const QString output_dir = output_dir_of(index);
-    if (!subdir_at(index).isEmpty() && !QDir().mkpath(output_dir))
+    if (!subdir_at(index).isEmpty() && !QDir().mkpath(output_dir)) {
+        outcome.output_trouble = true;
         return failed(std::move(outcome), QStringLiteral("Could not create the folder '%1'.").arg(output_dir));
+    }
     sweep_once(index, output_dir);
 
     const bool web = is_web_address(outcome.source);

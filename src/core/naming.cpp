@@ -227,8 +227,11 @@ bool is_utf8(const QByteArray& bytes)
 // A folder by what it is, not by how it was named.
 using FolderId = std::pair<dev_t, ino_t>;
 
-void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringList& patterns, FolderWalk& found)
+void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringList& patterns, FolderWalk& found,
+          const std::function<void(const QString&)>& entering)
 {
+    if (entering)
+        entering(QFile::decodeName(dir));
     DIR* listing = ::opendir(dir.constData());
     if (!listing) {
         // The system's own words for the cause, in English whatever the locale.
@@ -248,7 +251,8 @@ void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringLis
         if (::lstat(path.constData(), &info) != 0)
             continue;
         if (S_ISDIR(info.st_mode)) {
-            if (!skipped.contains({info.st_dev, info.st_ino}))
+            // A download tool's unpacking under way (SABnzbd, NZBGet) is no footage yet.
+            if (!skipped.contains({info.st_dev, info.st_ino}) && !name.startsWith("_UNPACK_"))
                 folders << path;
             continue;
         }
@@ -266,12 +270,12 @@ void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringLis
     }
     ::closedir(listing);
     for (const QByteArray& folder : folders)
-        walk(folder, skipped, patterns, found);
+        walk(folder, skipped, patterns, found, entering);
 }
 
 }  // namespace
 
-FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out)
+FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out, const std::function<void(const QString&)>& entering)
 {
     FolderWalk found;
     QSet<FolderId> skipped;
@@ -286,7 +290,7 @@ FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out)
     QStringList patterns;
     for (const QString& extension : VIDEO_EXTENSIONS)
         patterns << extension;
-    walk(QFile::encodeName(dir), skipped, patterns, found);
+    walk(QFile::encodeName(dir), skipped, patterns, found, entering);
     std::sort(found.files.begin(), found.files.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     return found;

@@ -69,9 +69,11 @@ struct FolderWalk {
     QStringList files;
     QStringList problems;  // a folder that cannot be read, a name that is not UTF-8
 };
-// Hidden entries, links to folders, this program's own outputs and the folders in
-// `left_out` (the output folder, when it lies inside) are passed over.
-FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out = {});
+// Hidden entries, links to folders, this program's own outputs, folders a download tool
+// unpacks into ("_UNPACK_…") and the folders in `left_out` (the output folder, when it lies
+// inside) are passed over. `entering` hears of each folder before it is read.
+FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out = {},
+                             const std::function<void(const QString&)>& entering = {});
 QStringList video_files_in(const QString& dir);
 
 // Where below the output directory the output of `file`, found in the folder `root`, goes:

@@ -1,0 +1,103 @@
+#include "job_lines.h"
+
+#include "console.h"
+#include "downloader.h"
+#include "utils.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace mezzanine {
+
+ProgressLine::ProgressLine() : enabled_(::isatty(STDERR_FILENO) == 1)
+{
+    if (!enabled_)
+        return;
+    set_console_sink([this](bool is_error, const QString& line) {
+        clear_unlocked();
+        write_line(is_error, line);
+    });
+}
+
+ProgressLine::~ProgressLine()
+{
+    if (enabled_)
+        set_console_sink({});
+}
+
+void ProgressLine::draw(const JobProgress& progress, const QString& prefix)
+{
+    if (!enabled_)
+        return;
+    QString line = prefix;
+    if (progress.download) {
+        line += describe_download_progress(*progress.download);
+    } else if (progress.fraction) {
+        line += QStringLiteral("%1%").arg(qRound(*progress.fraction * 100), 3);
+        if (progress.speed && *progress.speed > 0)
+            line += QStringLiteral("  %1x").arg(*progress.speed, 0, 'f', 2);
+        if (progress.seconds_left)
+            line += QStringLiteral("  %1 left").arg(format_clock(*progress.seconds_left));
+    } else {
+        line += format_clock(progress.position_seconds);
+        if (progress.speed)
+            line += QStringLiteral("  %1x").arg(*progress.speed, 0, 'f', 2);
+    }
+    with_console([&] {
+        const QByteArray bytes = "\r\033[K" + line.toUtf8();
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        std::fflush(stderr);
+        shown_ = true;
+    });
+}
+
+void ProgressLine::clear()
+{
+    if (enabled_)
+        with_console([this] { clear_unlocked(); });
+}
+
+void ProgressLine::clear_unlocked()
+{
+    if (!shown_)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    shown_ = false;
+}
+
+QString signal_message(int signal_number)
+{
+    switch (signal_number) {
+    case SIGINT:
+        return QStringLiteral("Interrupted.");
+    case SIGTERM:
+        return QStringLiteral("Terminated.");
+    case SIGHUP:
+        return QStringLiteral("Hangup.");
+    case SIGPIPE:
+        return QStringLiteral("Standard output was closed.");
+    default:
+        return QStringLiteral("Stopped by signal %1.").arg(signal_number);
+    }
+}
+
+// One line per source that ran, by how it ended; nothing for a cancelled one.
+std::optional<Message> outcome_line(const Outcome& outcome)
+{
+    if (outcome.kind == Outcome::Kind::Failed)
+        return Message{Level::Error, outcome.cause};
+    if (outcome.kind == Outcome::Kind::Cancelled)
+        return std::nullopt;
+    const QString proxy = outcome.proxy_path.isEmpty() ? QString() : QStringLiteral("; its proxy is '%1'").arg(outcome.proxy_path);
+    if (outcome.already_compatible)
+        return Message{Level::Note, QStringLiteral("'%1' is already compatible with DaVinci Resolve%2.").arg(outcome.source, proxy)};
+    if (outcome.already_converted)
+        return Message{Level::Note, QStringLiteral("Already converted: '%1'%2").arg(outcome.output_path, proxy)};
+    const QString notes = outcome.notes.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(outcome.notes.join(QLatin1String("; ")));
+    const QString and_proxy = outcome.proxy_path.isEmpty() ? QString() : QStringLiteral(" and its proxy");
+    return Message{Level::Note, QStringLiteral("Converted '%1' to '%2'%3%4").arg(outcome.source, outcome.output_path, and_proxy, notes)};
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,39 @@
+// What the command line makes of a job's reports: the live progress line on a terminal, the
+// line each source's outcome makes, and the words for a signal that stopped it.
+#pragma once
+
+#include "job.h"
+#include "report.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace mezzanine {
+
+// One line on a terminal with the percentage, speed and time left, redrawn in place.
+// A message clears it first, so that the message starts a line of its own.
+class ProgressLine {
+public:
+    ProgressLine();
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void draw(const JobProgress& progress, const QString& prefix);
+    void clear();
+
+private:
+    void clear_unlocked();
+
+    const bool enabled_;
+    bool shown_ = false;
+};
+
+// "Interrupted." for SIGINT, and so on.
+QString signal_message(int signal_number);
+
+// One line per source that ran, by how it ended; nothing for a cancelled one.
+std::optional<Message> outcome_line(const Outcome& outcome);
+
+}  // namespace mezzanine

@@ -1,0 +1,89 @@
+#include "watch_run.h"
+
+#include "console.h"
+#include "job_lines.h"
+#include "signal_watcher.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <csignal>
+
+namespace mezzanine {
+
+int run_watch(QCoreApplication& app, const QString& folder, const JobOptions& options, const WatchOptions& watch_options)
+{
+    int converted = 0;
+    int failed = 0;
+    int cancelled = 0;
+    ProgressLine progress_line;
+    Watch watch(folder, options, watch_options);
+    Job* const job = watch.job();
+    // As in a batch: a signal stops the running tool (its file kept as incomplete) and
+    // ends the program.
+    SignalWatcher stop_signals({SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM});
+    QObject::connect(&stop_signals, &SignalWatcher::received, &app, [&watch] { watch.stop(); });
+    std::atomic<bool> output_gone{false};
+    set_output_lost_handler([&watch, &output_gone] {
+        output_gone = true;
+        watch.stop();
+    });
+    // The sources of a watch are known by name: the line says whose progress it is.
+    QHash<int, QString> names;
+    QObject::connect(job, &Job::stage_changed, &app, [&](int index, Stage) {
+        if (!names.contains(index))
+            names.insert(index, QFileInfo(job->source_at(index)).fileName());
+    });
+    QObject::connect(job, &Job::progress_changed, &app, [&](int index, const JobProgress& progress) {
+        progress_line.draw(progress, QStringLiteral("[%1] ").arg(names.value(index)));
+    });
+    QObject::connect(job, &Job::warning, &app, [&](int index, const QString& text) {
+        print_warning(QStringLiteral("'%1': %2").arg(job->source_at(index), text));
+    });
+    QObject::connect(job, &Job::message, &app, [](int, const Message& message) { print_message(message); });
+    QObject::connect(job, &Job::item_finished, &app, [&](int index, const Outcome& outcome) {
+        names.remove(index);
+        progress_line.clear();
+        // What a run before converted is no event of this one.
+        if (outcome.already_converted)
+            return;
+        if (const auto line = outcome_line(outcome))
+            print_message(*line);
+        if (outcome.kind == Outcome::Kind::Failed && !outcome.log_path.isEmpty())
+            print_message({Level::Detail, QStringLiteral("Its log: '%1'").arg(outcome.log_path)});
+        for (const QString& path : outcome.subtitle_paths)
+            print_note(QStringLiteral("Subtitles written to '%1'").arg(path));
+        switch (outcome.kind) {
+        case Outcome::Kind::Converted:
+            ++converted;
+            break;
+        case Outcome::Kind::Failed:
+            ++failed;
+            break;
+        case Outcome::Kind::Cancelled:
+            ++cancelled;
+            break;
+        }
+    });
+    QObject::connect(&watch, &Watch::said, &app, [&](const Message& message) {
+        progress_line.clear();
+        print_message(message);
+    });
+    QObject::connect(&watch, &Watch::ended, &app, [&](bool lost) {
+        const int signal_number = stop_signals.first_received() != 0 ? stop_signals.first_received() : output_gone ? SIGPIPE : 0;
+        if (signal_number != 0)
+            print_message({Level::Detail, signal_message(signal_number)});
+        const QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.").arg(converted).arg(failed).arg(cancelled);
+        print_message({output_gone ? Level::Detail : Level::Note, done});
+        if (output_gone && stop_signals.first_received() == 0)
+            app.exit(128 + SIGHUP);
+        else if (signal_number != 0)
+            app.exit(128 + signal_number);
+        else
+            app.exit(lost || failed > 0 ? 1 : 0);
+    });
+    watch.start();
+    return app.exec();
+}
+
+}  // namespace mezzanine

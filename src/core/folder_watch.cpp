@@ -1,0 +1,325 @@
+#include "folder_watch.h"
+
+#include "naming.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QStorageInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mezzanine {
+
+namespace {
+
+// A folder's notice: a file closed after writing or moved in, a folder made or moved in, and
+// the folder itself going. An unmount is always told.
+constexpr uint32_t WATCHED_EVENTS =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+
+// Partial downloads and copies (".part", ".crdownload", ".tmp", ".ytdl", "~") end in no
+// video's name; a sync tool's temporary copies (".syncthing.…") are hidden.
+bool takes_name(const QString& name)
+{
+    return !name.startsWith(QLatin1Char('.')) && VIDEO_EXTENSIONS.contains(QFileInfo(name).suffix().toLower())
+           && !is_own_output_name(name);
+}
+
+bool takes_folder(const QString& name)
+{
+    return !name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1String("_UNPACK_"));
+}
+
+qint64 nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; }
+
+}  // namespace
+
+bool sends_no_notices(const QString& file_system_type)
+{
+    static const QStringList network{
+        QStringLiteral("nfs"),  QStringLiteral("nfs4"), QStringLiteral("cifs"),      QStringLiteral("smb3"),
+        QStringLiteral("smbfs"), QStringLiteral("9p"),  QStringLiteral("afs"),       QStringLiteral("ceph"),
+        QStringLiteral("glusterfs"), QStringLiteral("lustre"), QStringLiteral("davfs"), QStringLiteral("fuse.sshfs"),
+        QStringLiteral("fuse.rclone"), QStringLiteral("fuse.s3fs"), QStringLiteral("fuse.gvfsd-fuse"),
+        QStringLiteral("fuse.davfs2"), QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.ceph-fuse")};
+    return network.contains(file_system_type.toLower());
+}
+
+FolderWatch::FolderWatch(QString folder, FolderWatchOptions options, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), options_(std::move(options))
+{
+    pending_timer_ = new QTimer(this);
+    pending_timer_->setSingleShot(true);
+    connect(pending_timer_, &QTimer::timeout, this, &FolderWatch::check_pending);
+}
+
+FolderWatch::~FolderWatch() { delete notifier_; }
+
+FolderWatch::Watched::~Watched()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+std::optional<FolderWatch::Stamp> FolderWatch::stamp_of(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return Stamp{qint64(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), info.st_ino};
+}
+
+void FolderWatch::start()
+{
+    struct stat root {};
+    if (::stat(QFile::encodeName(folder_).constData(), &root) != 0 || !S_ISDIR(root.st_mode)) {
+        lose(QStringLiteral("The folder '%1' does not exist.").arg(folder_));
+        return;
+    }
+    device_ = root.st_dev;
+    const QString type = QString::fromUtf8(QStorageInfo(folder_).fileSystemType());
+    const QString every = QString::number(std::max<qint64>(options_.settle.count(), 1) / 1000.0);
+    if (options_.scan) {
+        start_scanning({});
+    } else if (sends_no_notices(type)) {
+        start_scanning(QStringLiteral("'%1' is on a %2 mount, which tells nothing of changes: it is scanned every %3 s.")
+                           .arg(folder_, type, every));
+    } else if ((notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) < 0
+               || (root_watch_ = ::inotify_add_watch(notices_, QFile::encodeName(folder_).constData(), WATCHED_EVENTS)) < 0) {
+        start_scanning(QStringLiteral("No change notices for '%1' (%2): it is scanned every %3 s.")
+                           .arg(folder_, QString::fromLatin1(::strerrordesc_np(errno)), every));
+    } else {
+        {
+            std::lock_guard lock(watched_->mutex);
+            watched_->descriptor = notices_;
+            watched_->folders.insert(root_watch_, folder_);
+        }
+        notifier_ = new QSocketNotifier(notices_, QSocketNotifier::Read);
+        connect(notifier_, &QSocketNotifier::activated, this, &FolderWatch::read_notices);
+    }
+    walk(folder_, !scanning_);
+}
+
+void FolderWatch::start_scanning(const QString& why)
+{
+    if (!why.isEmpty())
+        emit said({Level::Warning, why});
+    scanning_ = true;
+    delete std::exchange(notifier_, nullptr);
+    {
+        std::lock_guard lock(watched_->mutex);
+        watched_->folders.clear();
+        if (watched_->descriptor >= 0)
+            ::close(std::exchange(watched_->descriptor, -1));
+        else if (notices_ >= 0)
+            ::close(notices_);
+    }
+    notices_ = -1;
+    if (!scan_timer_) {
+        scan_timer_ = new QTimer(this);
+        connect(scan_timer_, &QTimer::timeout, this, &FolderWatch::scan);
+        scan_timer_->start(std::max<qint64>(options_.settle.count(), 200));
+    }
+}
+
+void FolderWatch::walk(const QString& dir, bool trust_age)
+{
+    struct Walked {
+        FolderWalk found;
+        bool out_of_watches = false;
+    };
+    const bool scanning = scanning_;
+    walks_.run(
+        this,
+        [dir, left_out = options_.left_out, watched = watched_, scanning] {
+            Walked walked;
+            // Each folder is watched before it is read: a file that arrives while the walk
+            // goes on is either read or told.
+            walked.found = walk_video_folder(dir, left_out, [&](const QString& folder) {
+                if (scanning)
+                    return;
+                std::lock_guard lock(watched->mutex);
+                if (watched->descriptor < 0)
+                    return;
+                const int watch = ::inotify_add_watch(watched->descriptor, QFile::encodeName(folder).constData(), WATCHED_EVENTS);
+                if (watch >= 0)
+                    watched->folders.insert(watch, folder);
+                else if (errno == ENOSPC)
+                    walked.out_of_watches = true;
+            });
+            return walked;
+        },
+        [this, trust_age, scanning](const Walked& walked) {
+            if (scanning)
+                scan_running_ = false;
+            if (lost_)
+                return;
+            for (const QString& problem : walked.found.problems) {
+                if (!problems_said_.contains(problem)) {
+                    problems_said_.insert(problem);
+                    emit said({Level::Error, problem});
+                }
+            }
+            for (const QString& file : walked.found.files)
+                look_at(file, trust_age);
+            if (walked.out_of_watches && !scanning_)
+                start_scanning(QStringLiteral("The system allows no more change notices (fs.inotify.max_user_watches): "
+                                              "'%1' is scanned every %2 s.")
+                                   .arg(folder_, QString::number(options_.settle.count() / 1000.0)));
+        });
+}
+
+void FolderWatch::look_at(const QString& path, bool trust_age)
+{
+    const std::optional<Stamp> stamp = stamp_of(path);
+    if (!stamp) {
+        pending_.remove(path);
+        return;
+    }
+    if (const auto taken = taken_.constFind(path); taken != taken_.cend() && *taken == *stamp) {
+        pending_.remove(path);
+        return;
+    }
+    const qint64 age_ns = QDateTime::currentMSecsSinceEpoch() * 1'000'000 - std::max(stamp->modified_ns, stamp->changed_ns);
+    if (trust_age && age_ns >= qint64(options_.settle.count()) * 1'000'000) {
+        take(path, *stamp);
+        return;
+    }
+    if (const auto waiting = pending_.constFind(path); waiting != pending_.cend() && waiting->stamp == *stamp)
+        return;
+    pending_.insert(path, Pending{*stamp, QDeadlineTimer(options_.settle)});
+    schedule_check();
+}
+
+void FolderWatch::take(const QString& path, const Stamp& stamp)
+{
+    pending_.remove(path);
+    taken_.insert(path, stamp);
+    emit file_ready(path);
+}
+
+void FolderWatch::check_pending()
+{
+    if (lost_)
+        return;
+    QStringList ready;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (!it->due.hasExpired()) {
+            ++it;
+            continue;
+        }
+        const std::optional<Stamp> now = stamp_of(it.key());
+        if (!now) {
+            it = pending_.erase(it);
+        } else if (*now == it->stamp) {
+            ready << it.key();
+            ++it;
+        } else {
+            *it = Pending{*now, QDeadlineTimer(options_.settle)};
+            ++it;
+        }
+    }
+    // Those settled in the same moment go in name order, as the first walk's did.
+    std::sort(ready.begin(), ready.end(), [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    for (const QString& path : ready)
+        take(path, pending_.value(path).stamp);
+    schedule_check();
+}
+
+void FolderWatch::schedule_check()
+{
+    if (pending_.isEmpty()) {
+        pending_timer_->stop();
+        return;
+    }
+    qint64 soonest = std::numeric_limits<qint64>::max();
+    for (const Pending& waiting : std::as_const(pending_))
+        soonest = std::min(soonest, waiting.due.remainingTime());
+    pending_timer_->start(int(std::clamp<qint64>(soonest, 0, std::numeric_limits<int>::max())));
+}
+
+void FolderWatch::read_notices()
+{
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t length = ::read(notices_, buffer, sizeof buffer);
+        if (length <= 0)
+            return;
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                // Notices were lost: what is there is looked at again.
+                walk(folder_, false);
+                continue;
+            }
+            if (event->wd == root_watch_ && (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED))) {
+                lose(event->mask & IN_UNMOUNT ? QStringLiteral("The folder '%1' was unmounted.").arg(folder_)
+                     : event->mask & IN_MOVE_SELF ? QStringLiteral("The folder '%1' was moved away.").arg(folder_)
+                                                  : QStringLiteral("The folder '%1' was removed.").arg(folder_));
+                return;
+            }
+            QString dir;
+            {
+                std::lock_guard lock(watched_->mutex);
+                if (event->mask & IN_IGNORED) {
+                    watched_->folders.remove(event->wd);
+                    continue;
+                }
+                dir = watched_->folders.value(event->wd);
+            }
+            if (dir.isEmpty() || event->len == 0)
+                continue;
+            const QString name = QFile::decodeName(QByteArray(event->name));
+            const QString path = join_path(dir, name);
+            if (event->mask & IN_ISDIR) {
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && takes_folder(name))
+                    walk(path, true);
+            } else if ((event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) && takes_name(name)) {
+                look_at(path, false);
+            }
+        }
+    }
+}
+
+void FolderWatch::scan()
+{
+    if (scan_running_ || lost_)
+        return;
+    // A mount that went away leaves its empty mount point, on another device.
+    struct stat root {};
+    if (::stat(QFile::encodeName(folder_).constData(), &root) != 0 || !S_ISDIR(root.st_mode)) {
+        lose(QStringLiteral("The folder '%1' was removed.").arg(folder_));
+        return;
+    }
+    if (root.st_dev != device_) {
+        lose(QStringLiteral("The folder '%1' was unmounted.").arg(folder_));
+        return;
+    }
+    scan_running_ = true;
+    walk(folder_, false);
+}
+
+void FolderWatch::lose(const QString& cause)
+{
+    if (lost_)
+        return;
+    lost_ = true;
+    pending_.clear();
+    pending_timer_->stop();
+    if (scan_timer_)
+        scan_timer_->stop();
+    delete std::exchange(notifier_, nullptr);
+    emit folder_lost(cause);
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,119 @@
+// A folder watched for footage: the video files in it and below it now, and each one that
+// arrives later, handed on once it is complete. Complete means closed after writing (or moved
+// in) and then unchanged, in size and in time of change, for the settle time; on a file system
+// that sends no change notices (a network mount) a scan every settle time finds the same.
+// What a walk through a folder passes over is passed over here too: hidden entries (a sync
+// tool's temporary copies), names that are not a video's (".part", ".crdownload", "~"), this
+// program's outputs and work files, "_UNPACK_…" folders and the output folder inside.
+#pragma once
+
+#include "background.h"
+#include "report.h"
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace mezzanine {
+
+struct FolderWatchOptions {
+    std::chrono::milliseconds settle{5000};
+    // Scans every settle time instead of waiting for notices (chosen by itself on a network
+    // mount, or when the system allows no more notices).
+    bool scan = false;
+    // Folders never looked into: the output folder, when it lies inside.
+    QStringList left_out;
+};
+
+// The file systems that tell nothing of changes made elsewhere (NFS, SMB, FUSE mounts, …).
+bool sends_no_notices(const QString& file_system_type);
+
+class FolderWatch : public QObject {
+    Q_OBJECT
+public:
+    FolderWatch(QString folder, FolderWatchOptions options, QObject* parent = nullptr);
+    ~FolderWatch() override;
+
+    // Looks at what is there and starts waiting. What is complete already comes first, in
+    // name order.
+    void start();
+    const QString& folder() const { return folder_; }
+    bool scanning() const { return scanning_; }
+
+signals:
+    // A complete video file, once; again only after it changed.
+    void file_ready(const QString& path);
+    // What the watch should tell: a folder it cannot read, a name it cannot take, that it
+    // scans instead of waiting for notices.
+    void said(const mezzanine::Message& message);
+    // The folder was removed, moved away or unmounted; nothing more comes.
+    void folder_lost(const QString& cause);
+
+private:
+    // What a file is at one moment; a change to the file changes it.
+    struct Stamp {
+        qint64 size = -1;
+        qint64 modified_ns = 0;
+        qint64 changed_ns = 0;
+        ino_t inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Pending {
+        Stamp stamp;
+        QDeadlineTimer due;
+    };
+    static std::optional<Stamp> stamp_of(const QString& path);
+
+    // Walks `dir` off this thread (adding a notice for each folder first, unless scanning);
+    // its files are looked at when it is done. `trust_age`: a file unchanged for the settle
+    // time by its own time of change is taken at once.
+    void walk(const QString& dir, bool trust_age);
+    void look_at(const QString& path, bool trust_age);
+    void take(const QString& path, const Stamp& stamp);
+    void check_pending();
+    void schedule_check();
+    void read_notices();
+    void start_scanning(const QString& why);
+    void scan();
+    void lose(const QString& cause);
+
+    const QString folder_;
+    const FolderWatchOptions options_;
+    bool scanning_ = false;
+    bool lost_ = false;
+    bool scan_running_ = false;
+    dev_t device_ = 0;
+    int notices_ = -1;  // the descriptor, while notices are read
+    int root_watch_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer* pending_timer_ = nullptr;
+    QTimer* scan_timer_ = nullptr;
+    // The notices' descriptor and each folder watched, by its notice; the walks' thread adds
+    // to them, and a walk still under way at the end keeps the descriptor open until it ends.
+    struct Watched {
+        std::mutex mutex;
+        int descriptor = -1;
+        QHash<int, QString> folders;
+        ~Watched();
+    };
+    std::shared_ptr<Watched> watched_ = std::make_shared<Watched>();
+    QHash<QString, Pending> pending_;
+    QHash<QString, Stamp> taken_;
+    QSet<QString> problems_said_;
+    BackgroundTasks walks_{QStringLiteral("watch"), 1};
+};
+
+}  // namespace mezzanine

@@ -1,0 +1,156 @@
+#include "watch.h"
+
+#include "config.h"
+#include "estimate.h"
+#include "naming.h"
+#include "output_files.h"
+#include "utils.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace mezzanine {
+
+namespace {
+
+// Free space that grows by this much is worth a new try after the disk was full.
+constexpr qint64 ROOM_WORTH_A_TRY = 64'000'000;
+
+}  // namespace
+
+Watch::Watch(QString folder, JobOptions job, WatchOptions options, QObject* parent)
+    : QObject(parent),
+      folder_(QFileInfo(folder).absoluteFilePath()),
+      options_(std::move(options)),
+      job_options_(std::move(job)),
+      state_(options_.state_dir.isEmpty() ? config::state_directory() : options_.state_dir, folder_, job_options_.output_dir)
+{
+    // Nothing is converted twice: an output there already stands for its source.
+    job_options_.skip_existing = true;
+    job_options_.keep_open = true;
+    job_options_.confirm_total_room = false;
+    job_ = std::make_unique<Job>(QStringList{}, job_options_);
+    connect(job_.get(), &Job::item_finished, this, &Watch::finished_one);
+    connect(job_.get(), &Job::finished, this, [this] { emit ended(lost_); });
+    FolderWatchOptions watched = options_.folder;
+    watched.left_out << job_options_.output_dir;
+    watch_ = new FolderWatch(folder_, watched, this);
+    connect(watch_, &FolderWatch::file_ready, this, &Watch::arrived);
+    connect(watch_, &FolderWatch::said, this, &Watch::said);
+    connect(watch_, &FolderWatch::folder_lost, this, &Watch::lose);
+    recheck_timer_ = new QTimer(this);
+    connect(recheck_timer_, &QTimer::timeout, this, &Watch::look_again);
+}
+
+Watch::~Watch()
+{
+    // The folder watch goes first, so that nothing arrives for a job that has ended.
+    delete std::exchange(watch_, nullptr);
+    job_.reset();
+}
+
+void Watch::start()
+{
+    if (const auto damaged = state_.load())
+        emit said({Level::Warning, *damaged});
+    job_->start();
+    emit said({Level::Note, QStringLiteral("Watching '%1'; converted files go to '%2'.").arg(folder_, job_options_.output_dir)});
+    watch_->start();
+}
+
+void Watch::stop()
+{
+    recheck_timer_->stop();
+    job_->stop();
+}
+
+void Watch::arrived(const QString& path)
+{
+    if (const auto cause = state_.failed_before(path)) {
+        emit said({Level::Note, QStringLiteral("Not tried again: '%1' failed before (%2); it is tried again once it changes.")
+                                    .arg(path, *cause)});
+        return;
+    }
+    if (paused_ || !held_.isEmpty()) {
+        if (!held_.contains(path))
+            held_ << path;
+        return;
+    }
+    send(path);
+}
+
+void Watch::send(const QString& path)
+{
+    // A missing output folder is not made again here: on a disk that is not mounted that
+    // would write onto the disk below the mount point.
+    if (const auto problem = output_dir_problem(job_options_.output_dir)) {
+        held_.prepend(path);
+        pause(*problem);
+        return;
+    }
+    const int index = job_->add_source(path, tree_below(folder_, path), options_.range);
+    if (index >= 0)
+        running_.insert(index, path);
+}
+
+void Watch::finished_one(int index, const Outcome& outcome)
+{
+    const QString path = running_.take(index);
+    if (path.isEmpty() || lost_ || job_->stop_requested())
+        return;
+    std::optional<QString> problem;
+    if (outcome.kind == Outcome::Kind::Failed && outcome.output_trouble) {
+        held_.prepend(path);
+        pause(outcome.cause);
+    } else if (outcome.kind == Outcome::Kind::Failed) {
+        problem = state_.record_failure(path, outcome.cause);
+    } else if (outcome.kind == Outcome::Kind::Converted) {
+        problem = state_.forget(path);
+    }
+    if (problem)
+        emit said({Level::Warning, *problem});
+}
+
+void Watch::pause(const QString& why)
+{
+    if (paused_)
+        return;
+    paused_ = true;
+    // A folder missing or closed goes on as soon as it is mended; a full disk once it has
+    // more room than now.
+    free_when_paused_ = output_dir_problem(job_options_.output_dir) ? -1 : free_space_in(job_options_.output_dir);
+    emit said({Level::Warning, QStringLiteral("The watch is paused: %1 It goes on by itself once the output folder is there "
+                                              "and has room.")
+                                   .arg(why)});
+    recheck_timer_->start(int(options_.recheck.count()));
+}
+
+void Watch::look_again()
+{
+    if (output_dir_problem(job_options_.output_dir))
+        return;
+    const qint64 free = free_space_in(job_options_.output_dir);
+    if (free_when_paused_ >= 0 && free >= 0 && free < free_when_paused_ + ROOM_WORTH_A_TRY)
+        return;
+    recheck_timer_->stop();
+    paused_ = false;
+    emit said({Level::Note, QStringLiteral("The watch goes on: '%1' is there and has %2 free.")
+                                .arg(job_options_.output_dir, format_bytes(free))});
+    const QStringList waiting = std::exchange(held_, {});
+    for (const QString& path : waiting) {
+        if (paused_)
+            held_ << path;
+        else
+            send(path);
+    }
+}
+
+void Watch::lose(const QString& cause)
+{
+    lost_ = true;
+    recheck_timer_->stop();
+    emit said({Level::Error, cause + QStringLiteral(" The watch ends.")});
+    job_->stop();
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,184 @@
+// mezzanine-cli --watch, run as a user runs it, with the real ffmpeg and ffprobe.
+#include "support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace testing_support;
+
+namespace {
+
+// One watch running: what it printed so far, on both streams.
+class Watching {
+public:
+    Watching(const QString& state_home, const QStringList& arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), state_home);
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process_, &QProcess::readyRead, [this] { said_ += QString::fromUtf8(process_.readAll()); });
+        process_.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments);
+    }
+    ~Watching()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    const QString& said() const { return said_; }
+    // The exit status after `signal_number`.
+    int stop(int signal_number)
+    {
+        ::kill(pid_t(process_.processId()), signal_number);
+        if (!process_.waitForFinished(60'000))
+            return -1;
+        said_ += QString::fromUtf8(process_.readAll());
+        return process_.exitCode();
+    }
+
+private:
+    QProcess process_;
+    QString said_;
+};
+
+QStringList files_below(const QString& dir)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(dir).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+}  // namespace
+
+class TestWatch : public QObject {
+    Q_OBJECT
+private slots:
+    void converts_what_arrives_and_remembers_what_failed();
+    void a_signal_keeps_the_incomplete_file_and_leaves_no_tool();
+    void usage_errors_data();
+    void usage_errors();
+};
+
+// What is there, what arrives in a new folder, a broken file reported once; after a restart
+// nothing is converted again and the broken file is not tried again.
+void TestWatch::converts_what_arrives_and_remembers_what_failed()
+{
+    WorkingDirectory work;
+    QTemporaryDir state;
+    const QString in = work.file(QStringLiteral("in"));
+    const QString out = work.file(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+    make_clip(QDir(in).filePath(QStringLiteral("interview.mp4")));
+    {
+        QFile broken(QDir(in).filePath(QStringLiteral("broken.mp4")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, 'x'));
+    }
+    const QStringList arguments{QStringLiteral("--watch"), in, QStringLiteral("--output-dir"), out,
+                                QStringLiteral("--settle"), QStringLiteral("0.5")};
+    {
+        Watching watch(state.path(), arguments);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Converted '") + QDir(in).filePath(QStringLiteral("interview.mp4"))),
+                                 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("broken.mp4")) && watch.said().contains(QLatin1String("Error: ")),
+                                 60'000);
+        QVERIFY(QDir().mkpath(QDir(in).filePath(QStringLiteral("day 2"))));
+        make_clip(work.file(QStringLiteral("b-roll.mp4")));
+        QVERIFY(QFile::rename(work.file(QStringLiteral("b-roll.mp4")), QDir(in).filePath(QStringLiteral("day 2/b-roll.mp4"))));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(out).filePath(QStringLiteral("day 2/b-roll_DR_compatible.mov"))), 60'000);
+        QCOMPARE(watch.stop(SIGTERM), 143);
+        QVERIFY2(watch.said().contains(QLatin1String("Done: 2 converted, 1 failed, 0 cancelled.")), qPrintable(watch.said()));
+    }
+    QCOMPARE(files_below(out), (QStringList{QStringLiteral("day 2/b-roll_DR_compatible.mov"),
+                                            QStringLiteral("interview_DR_compatible.mov")}));
+    QCOMPARE(QDir(state.filePath(QStringLiteral("mezzanine"))).entryList(QDir::Files).size(), 1);
+    {
+        Watching again(state.path(), arguments);
+        QTRY_VERIFY_WITH_TIMEOUT(again.said().contains(QLatin1String("Not tried again: '") + QDir(in).filePath(QStringLiteral("broken.mp4"))),
+                                 30'000);
+        // Something new still converts; what came before it did not run again.
+        make_clip(QDir(in).filePath(QStringLiteral("late.mp4")));
+        QTRY_VERIFY_WITH_TIMEOUT(again.said().contains(QLatin1String("Converted '") + QDir(in).filePath(QStringLiteral("late.mp4"))),
+                                 60'000);
+        QCOMPARE(again.stop(SIGINT), 130);
+        QVERIFY2(again.said().contains(QLatin1String("Done: 1 converted, 0 failed, 0 cancelled.")), qPrintable(again.said()));
+        QVERIFY2(!again.said().contains(QLatin1String("Analyzing input file: ") + QDir(in).filePath(QStringLiteral("broken.mp4"))),
+                 qPrintable(again.said()));
+    }
+    QCOMPARE(files_below(out), (QStringList{QStringLiteral("day 2/b-roll_DR_compatible.mov"),
+                                            QStringLiteral("interview_DR_compatible.mov"),
+                                            QStringLiteral("late_DR_compatible.mov")}));
+    // The sources are as they were.
+    QCOMPARE(files_below(in), (QStringList{QStringLiteral("broken.mp4"), QStringLiteral("day 2/b-roll.mp4"),
+                                           QStringLiteral("interview.mp4"), QStringLiteral("late.mp4")}));
+}
+
+void TestWatch::a_signal_keeps_the_incomplete_file_and_leaves_no_tool()
+{
+    WorkingDirectory work;
+    QTemporaryDir state;
+    const QString in = work.file(QStringLiteral("in"));
+    const QString out = work.file(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+    Watching watch(state.path(), {QStringLiteral("--watch"), in, QStringLiteral("--output-dir"), out, QStringLiteral("--settle"),
+                                  QStringLiteral("0.5")});
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Watching '")), 30'000);
+    make_long_clip(work.file(QStringLiteral("long.mpg")), 120);
+    QVERIFY(QFile::rename(work.file(QStringLiteral("long.mpg")), QDir(in).filePath(QStringLiteral("long.mpg"))));
+    const QString source = QDir(in).filePath(QStringLiteral("long.mpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(source).isEmpty(), 60'000);
+    const QList<qint64> encoders = encoders_of(source);
+    // Something written, so that there is a file to keep.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(QDir(out).filePath(QStringLiteral(".long_DR_compatible.mov.part"))).size() > 1'000'000, 60'000);
+    QCOMPARE(watch.stop(SIGTERM), 143);
+    for (qint64 pid : encoders)
+        QVERIFY(!process_alive(pid));
+    QCOMPARE(files_below(out), QStringList{QStringLiteral("long_DR_compatible.incomplete.mov")});
+    QVERIFY(QFileInfo::exists(source));
+}
+
+void TestWatch::usage_errors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a source too") << QStringList{QStringLiteral("--watch"), QStringLiteral("in"), QStringLiteral("clip.mp4")}
+                                  << QStringLiteral("--watch takes its folder alone");
+    QTest::newRow("no folder") << QStringList{QStringLiteral("--watch"), QStringLiteral("missing")}
+                               << QStringLiteral("The folder to watch, 'missing', does not exist");
+    QTest::newRow("into itself") << QStringList{QStringLiteral("--watch"), QStringLiteral("out")}
+                                 << QStringLiteral("cannot be the watched folder itself");
+    QTest::newRow("no settle time") << QStringList{QStringLiteral("--watch"), QStringLiteral("in"), QStringLiteral("--settle"),
+                                                   QStringLiteral("0")}
+                                    << QStringLiteral("--settle takes a number of seconds above 0, not '0'");
+    QTest::newRow("settle alone") << QStringList{QStringLiteral("--settle"), QStringLiteral("2"), QStringLiteral("clip.mp4")}
+                                  << QStringLiteral("--settle and --scan go with --watch");
+}
+
+void TestWatch::usage_errors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    WorkingDirectory work;
+    QVERIFY(QDir().mkpath(work.file(QStringLiteral("in"))) && QDir().mkpath(work.file(QStringLiteral("out"))));
+    QProcess cli;
+    cli.setWorkingDirectory(work.path());
+    cli.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments + QStringList{QStringLiteral("--output-dir"), QStringLiteral("out")});
+    QVERIFY(cli.waitForFinished(30'000));
+    QCOMPARE(cli.exitCode(), 2);
+    const QString said = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(said.contains(error), qPrintable(said));
+}
+
+QTEST_GUILESS_MAIN(TestWatch)
+#include "test_watch.moc"

@@ -18,7 +18,8 @@ set(expected bin/mezzanine bin/mezzanine-cli
              share/applications/${id}.desktop share/icons/hicolor/scalable/apps/${id}.svg
              share/metainfo/${id}.metainfo.xml
              share/man/man1/mezzanine.1 share/man/man1/mezzanine-cli.1
-             share/bash-completion/completions/mezzanine share/bash-completion/completions/mezzanine-cli)
+             share/bash-completion/completions/mezzanine share/bash-completion/completions/mezzanine-cli
+             lib/systemd/user/mezzanine-watch@.service)
 file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
 file(GLOB_RECURSE installed RELATIVE "${prefix}" LIST_DIRECTORIES false "${prefix}/*")
 list(SORT installed)
@@ -47,6 +48,26 @@ file(READ "${prefix}/share/metainfo/${id}.metainfo.xml" metainfo)
 if(NOT metainfo MATCHES "<release version=\"${VERSION}\"")
     message(FATAL_ERROR "the metainfo has no release entry for ${VERSION}")
 endif()
+
+# The watch folder's service, as an instance, with the installed program in it: systemd's own
+# check says nothing (it warns of a value it cannot read without failing).
+set(unit_dir "${BUILD_DIR}/unit-check")
+file(REMOVE_RECURSE "${unit_dir}")
+file(MAKE_DIRECTORY "${unit_dir}/runtime")
+file(READ "${prefix}/lib/systemd/user/mezzanine-watch@.service" unit)
+if(NOT unit MATCHES "ExecStart=/[^ ]*/mezzanine-cli --watch ")
+    message(FATAL_ERROR "the unit does not start mezzanine-cli --watch: ${unit}")
+endif()
+string(REGEX REPLACE "ExecStart=[^ ]*/mezzanine-cli" "ExecStart=${prefix}/bin/mezzanine-cli" unit "${unit}")
+file(WRITE "${unit_dir}/mezzanine-watch@footage.service" "${unit}")
+# A user manager's check needs a runtime folder; the manual page it names is the installed one.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_RUNTIME_DIR=${unit_dir}/runtime" "MANPATH=${prefix}/share/man"
+                        systemd-analyze verify --user "${unit_dir}/mezzanine-watch@footage.service"
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT status EQUAL 0 OR NOT said STREQUAL "")
+    message(FATAL_ERROR "systemd-analyze verify: ${status} ${said}")
+endif()
+file(REMOVE_RECURSE "${unit_dir}")
 
 execute_process(COMMAND "${prefix}/bin/mezzanine-cli" --version RESULT_VARIABLE status OUTPUT_VARIABLE said)
 if(NOT status EQUAL 0 OR NOT said MATCHES "^mezzanine-cli ")

@@ -266,12 +266,18 @@ void VideoConverterGUI::build_list_buttons(FormBuilder& form)
     add_folder_button->setToolTip(QStringLiteral("Adds the videos in a folder and below it; the tree is kept below the "
                                                  "output directory."));
     connect(add_folder_button, &QPushButton::clicked, this, [this] { browse_folder(); });
+    watch_button = new QPushButton(QStringLiteral("&Watch a Folder…"), form.content);
+    watch_tip_ = QStringLiteral("Adds the videos in a folder, and each one that arrives there complete, and converts them; "
+                                "files converted before are passed over.");
+    watch_button->setToolTip(watch_tip_);
+    connect(watch_button, &QPushButton::clicked, this, [this] { toggle_watch(); });
     clear_finished_button = new QPushButton(QStringLiteral("C&lear Finished"), form.content);
     clear_finished_button->setToolTip(QStringLiteral("Removes the rows that are done from the list."));
     connect(clear_finished_button, &QPushButton::clicked, this, [this] { clear_finished(); });
     list_buttons->addStretch(1);
     list_buttons->addWidget(browse_button);
     list_buttons->addWidget(add_folder_button);
+    list_buttons->addWidget(watch_button);
     list_buttons->addWidget(clear_finished_button);
     list_buttons->addStretch(1);
     form.space(10);
@@ -453,7 +459,7 @@ void VideoConverterGUI::build_keys()
 
 VideoConverterGUI::Parts VideoConverterGUI::parts() const
 {
-    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, set_range_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get(), proxy_label, proxy_menu};
+    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, set_range_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get(), proxy_label, proxy_menu, watch_button};
 }
 
 VideoConverterGUI::~VideoConverterGUI() { conversion_thread.reset(); }

@@ -5,6 +5,7 @@
 #include "background.h"
 #include "batch.h"
 #include "desktop.h"
+#include "folder_watch.h"
 #include "job.h"
 #include "presentation.h"
 #include "sources_model.h"
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -68,6 +70,16 @@ public:
     // "Add Folder…": a folder's videos, as a drop of it adds them.
     void browse_folder();
     void select_output_dir();
+    // "Watch a Folder…" picks a folder and watches it; while a watch is on, "Stop Watching".
+    void toggle_watch();
+    // The folder's videos, and each one that arrives complete, join the list and are
+    // converted (files converted before are passed over). False, said, without an output
+    // folder or with the output folder itself.
+    bool watch_folder(const QString& folder);
+    void stop_watching();
+    QString watching_folder() const;  // empty while no watch is on
+    // How long an arrival must stay unchanged before it counts as complete (5 s).
+    void set_watch_settle(std::chrono::milliseconds settle) { watch_settle_ = settle; }
     void convert();
     void cancel_conversion();
 
@@ -165,6 +177,7 @@ public:
         Job* job;  // the latest job, while it lives
         QLabel* proxy_label;
         QComboBox* proxy_menu;
+        QPushButton* watch_button;
     };
     Parts parts() const;
 
@@ -302,6 +315,13 @@ private:
     bool form_locked_ = false;  // a job runs: the choices it was started with rest
     // Folder walks and questions to yt-dlp off the UI thread, waited for when the window goes.
     BackgroundTasks background_{QStringLiteral("window tasks")};
+    // The watched folder, while a watch is on.
+    std::unique_ptr<FolderWatch> watch_;
+    QPushButton* watch_button = nullptr;
+    QString watch_tip_;
+    std::chrono::milliseconds watch_settle_{5000};
+    void add_watched_file(const QString& path);
+    QString watching_status() const;
     // The running job's finished() has been handled (or there is none).
     bool job_ending_handled_ = true;
     QList<std::pair<QSpacerItem*, int>> gaps_;  // the form's gaps, at their full height

@@ -112,7 +112,8 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     options.edition = plan.edition;
     options.target = plan.target;
     options.proxy = plan.proxy;
-    options.skip_existing = skip_existing_check->isChecked();
+    // A watched folder's files are converted once, also across a restart of the window.
+    options.skip_existing = skip_existing_check->isChecked() || watch_;
     options.always_convert = plan.always_convert;
     options.confirm_total_room = true;
     // The rows' probes are taken again by the job while their files are unchanged.
@@ -372,6 +373,11 @@ void VideoConverterGUI::finish_job()
         return;
     }
     notify_if_inactive();
+    // While a folder is watched the rows tell how each went, and the watch goes on.
+    if (watch_) {
+        set_status(watching_status());
+        return;
+    }
     if (asking_to_close_)
         report_waiting_ = true;
     else

@@ -526,6 +526,41 @@ private slots:
         QSettings().clear();
     }
 
+    // A watched folder: what is there and what arrives later (in a new folder, its tree
+    // kept) become rows and are converted as they come, with no message box between; the
+    // status line tells the watch while nothing runs; the folder is remembered.
+    void watch_a_folder()
+    {
+        Window w;
+        QVERIFY(QDir().mkpath("in") && QDir().mkpath("out"));
+        make_clip(w.work.file("in/there.mp4"));
+        w.choose({}, w.work.file("out"));
+        w.gui.set_watch_settle(std::chrono::milliseconds(300));
+        w.desktop.directory_answers << w.work.file("in");
+        QTest::mouseClick(w.gui.parts().watch_button, Qt::LeftButton);
+        QCOMPARE(w.gui.watching_folder(), w.work.file("in"));
+        QCOMPARE(w.gui.parts().watch_button->text(), QStringLiteral("Stop &Watching"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.parts().sources->size(), 1, 20'000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.row(0), QStringLiteral("done → there_DR_compatible.mov"), 60'000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Watching 'in'"), 20'000);
+
+        QVERIFY(QDir().mkpath("in/day 2"));
+        make_clip(w.work.file("late.mp4"));
+        QVERIFY(QFile::rename("late.mp4", "in/day 2/late.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.parts().sources->size(), 2, 20'000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.row(1), QStringLiteral("done → late_DR_compatible.mov"), 60'000);
+        QVERIFY(QFileInfo::exists("out/day 2/late_DR_compatible.mov"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Watching 'in'"), 20'000);
+        QVERIFY(w.desktop.messages.isEmpty());
+
+        QTest::mouseClick(w.gui.parts().watch_button, Qt::LeftButton);
+        QVERIFY(w.gui.watching_folder().isEmpty());
+        QCOMPARE(w.gui.parts().watch_button->text(), QStringLiteral("&Watch a Folder…"));
+        QCOMPARE(w.gui.status(), QStringLiteral("Ready"));
+        QCOMPARE(QSettings().value("watch_folder").toString(), w.work.file("in"));
+        QSettings().clear();
+    }
+
     // What the plan says of a source shows in the hint before Convert, on its row, and in
     // the final message.
     void warnings_of_the_plan()

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSocketNotifier>
 #include <QStorageInfo>
@@ -27,11 +28,14 @@ constexpr uint32_t WATCHED_EVENTS =
     IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 // Partial downloads and copies (".part", ".crdownload", ".tmp", ".ytdl", "~") end in no
-// video's name; a sync tool's temporary copies (".syncthing.…") are hidden.
+// video's name; a sync tool's temporary copies (".syncthing.…") are hidden. yt-dlp's pieces
+// of one video ("talk.f137.mp4", "talk.f251.webm") and its merge ("talk.temp.mp4") do end in
+// one, and are gone once "talk.mp4" is there.
 bool takes_name(const QString& name)
 {
+    static const QRegularExpression pieces(QStringLiteral("\\.(f[0-9]+|temp)\\.[^.]+$"));
     return !name.startsWith(QLatin1Char('.')) && VIDEO_EXTENSIONS.contains(QFileInfo(name).suffix().toLower())
-           && !is_own_output_name(name);
+           && !is_own_output_name(name) && !pieces.match(name).hasMatch();
 }
 
 bool takes_folder(const QString& name)
@@ -169,8 +173,10 @@ void FolderWatch::walk(const QString& dir, bool trust_age)
                     emit said({Level::Error, problem});
                 }
             }
-            for (const QString& file : walked.found.files)
-                look_at(file, trust_age);
+            for (const QString& file : walked.found.files) {
+                if (takes_name(QFileInfo(file).fileName()))
+                    look_at(file, trust_age);
+            }
             if (walked.out_of_watches && !scanning_)
                 start_scanning(QStringLiteral("The system allows no more change notices (fs.inotify.max_user_watches): "
                                               "'%1' is scanned every %2 s.")

@@ -448,7 +448,7 @@ void VideoConverterGUI::build_keys()
     // Tab follows the screen: top to bottom, left to right.
     QWidget* previous = nullptr;
     for (QWidget* control : std::initializer_list<QWidget*>{
-             mode_switch, sources_view, browse_button, add_folder_button, clear_finished_button, url_entry,
+             mode_switch, sources_view, browse_button, add_folder_button, watch_button, clear_finished_button, url_entry,
              quality_menu, cookies_menu, edition_menu, output_dir_button, make_menu, proxy_menu, skip_existing_check,
              convert_button, cancel_button}) {
         if (previous)

@@ -66,6 +66,7 @@ class TestWatch : public QObject {
 private slots:
     void converts_what_arrives_and_remembers_what_failed();
     void a_signal_keeps_the_incomplete_file_and_leaves_no_tool();
+    void a_missing_output_folder_pauses_the_watch();
     void usage_errors_data();
     void usage_errors();
 };
@@ -146,6 +147,30 @@ void TestWatch::a_signal_keeps_the_incomplete_file_and_leaves_no_tool()
         QVERIFY(!process_alive(pid));
     QCOMPARE(files_below(out), QStringList{QStringLiteral("long_DR_compatible.incomplete.mov")});
     QVERIFY(QFileInfo::exists(source));
+}
+
+// The output folder gone (a disk not mounted): what arrives waits, and is converted once the
+// folder is back; the folder is never made by the watch.
+void TestWatch::a_missing_output_folder_pauses_the_watch()
+{
+    WorkingDirectory work;
+    QTemporaryDir state;
+    const QString in = work.file(QStringLiteral("in"));
+    const QString out = work.file(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+    Watching watch(state.path(), {QStringLiteral("--watch"), in, QStringLiteral("--output-dir"), out, QStringLiteral("--settle"),
+                                  QStringLiteral("0.5")});
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Watching '")), 30'000);
+    QVERIFY(QDir(out).removeRecursively());
+    make_clip(QDir(in).filePath(QStringLiteral("clip.mp4")));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("The watch is paused: Output directory '") + out), 30'000);
+    QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(QDir().mkpath(out));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("The watch goes on: '") + out), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Converted '") + QDir(in).filePath(QStringLiteral("clip.mp4"))),
+                             60'000);
+    QCOMPARE(watch.stop(SIGHUP), 129);
+    QVERIFY2(watch.said().contains(QLatin1String("Done: 1 converted, 0 failed, 0 cancelled.")), qPrintable(watch.said()));
 }
 
 void TestWatch::usage_errors_data()

@@ -75,6 +75,8 @@ void TestFolderWatch::arrivals()
     write_file(QDir(in).filePath(QStringLiteral("clip.mov~")), "x");
     write_file(QDir(in).filePath(QStringLiteral("clip_DR_compatible.mov")), "x");
     write_file(QDir(in).filePath(QStringLiteral("notes.txt")), "x");
+    write_file(QDir(in).filePath(QStringLiteral("talk.f137.mp4")), "x");
+    write_file(QDir(in).filePath(QStringLiteral("talk.temp.mp4")), "x");
     write_file(QDir(out).filePath(QStringLiteral("clip.mp4")), "x");
     QVERIFY(QDir().mkpath(QDir(in).filePath(QStringLiteral("_UNPACK_show"))));
     write_file(QDir(in).filePath(QStringLiteral("_UNPACK_show/episode.mkv")), "x");

@@ -1125,7 +1125,7 @@ private slots:
                                        w.gui.parts().url_entry,     w.gui.parts().quality_menu,      w.gui.parts().cookies_menu,
                                        w.gui.parts().edition_menu,  w.gui.parts().make_menu,         w.gui.parts().skip_existing_check,
                                        w.gui.parts().proxy_menu,
-                                       w.gui.parts().add_folder_button,
+                                       w.gui.parts().add_folder_button, w.gui.parts().watch_button,
                                        w.gui.parts().output_dir_button, w.gui.parts().convert_button, w.gui.parts().cancel_button,
                                        w.gui.parts().clear_finished_button};
         QVERIFY(QTest::qWaitForWindowActive(&w.root));

@@ -274,12 +274,11 @@ void VideoConverterGUI::build_list_buttons(FormBuilder& form)
     clear_finished_button = new QPushButton(QStringLiteral("C&lear Finished"), form.content);
     clear_finished_button->setToolTip(QStringLiteral("Removes the rows that are done from the list."));
     connect(clear_finished_button, &QPushButton::clicked, this, [this] { clear_finished(); });
-    list_buttons->addStretch(1);
-    list_buttons->addWidget(browse_button);
-    list_buttons->addWidget(add_folder_button);
-    list_buttons->addWidget(watch_button);
-    list_buttons->addWidget(clear_finished_button);
-    list_buttons->addStretch(1);
+    // Four buttons share the row evenly: at the buttons' usual width they would not fit.
+    for (QPushButton* button : {browse_button, add_folder_button, watch_button, clear_finished_button}) {
+        button->setProperty("row_of_four", true);
+        list_buttons->addWidget(button, 1);
+    }
     form.space(10);
     form.layout->addLayout(list_buttons);
 }

@@ -1095,10 +1095,12 @@ private slots:
             QVERIFY(top_of(w.gui.parts().status_label) + w.gui.parts().status_label->height() <= screen.height());
             QVERIFY(w.gui.parts().sources_view->height() >= w.gui.parts().sources_view->minimumHeight());
         }
-        // At 600 the list has shrunk and the form needs no scrolling.
+        // At 600 the list has shrunk and the form needs no scrolling, either way: every row
+        // of controls fits the window's width.
         w.gui.place_on(QRect(0, 0, 1024, 600));
         QCoreApplication::processEvents();
         QCOMPARE(w.gui.parts().scroll_area->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(w.gui.parts().scroll_area->horizontalScrollBar()->maximum(), 0);
     }
 
     // Keys: Ctrl+O is Browse; every control, the switch included, can take the focus.

@@ -100,4 +100,45 @@ std::optional<Message> outcome_line(const Outcome& outcome)
     return Message{Level::Note, QStringLiteral("Converted '%1' to '%2'%3%4").arg(outcome.source, outcome.output_path, and_proxy, notes)};
 }
 
+void print_outcome(const Outcome& outcome)
+{
+    if (const auto line = outcome_line(outcome))
+        print_message(*line);
+    for (const QString& path : outcome.subtitle_paths)
+        print_note(QStringLiteral("Subtitles written to '%1'").arg(path));
+}
+
+void Tally::count(const Outcome& outcome)
+{
+    switch (outcome.kind) {
+    case Outcome::Kind::Converted:
+        ++converted;
+        break;
+    case Outcome::Kind::Failed:
+        ++failed;
+        break;
+    case Outcome::Kind::Cancelled:
+        ++cancelled;
+        break;
+    }
+}
+
+int end_of_run(const Tally& tally, int signal_received, bool output_gone, int status)
+{
+    const int signal_number = signal_received != 0 ? signal_received : output_gone ? SIGPIPE : 0;
+    if (signal_number != 0)
+        print_message({Level::Detail, signal_message(signal_number)});
+    const QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.")
+                             .arg(tally.converted)
+                             .arg(tally.failed)
+                             .arg(tally.cancelled);
+    // With standard output gone, the summary still reaches someone.
+    print_message({output_gone ? Level::Detail : Level::Note, done});
+    if (output_gone && signal_received == 0)
+        return 128 + SIGHUP;
+    if (signal_number != 0)
+        return 128 + signal_number;
+    return status;
+}
+
 }  // namespace mezzanine

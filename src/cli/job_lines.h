@@ -35,5 +35,19 @@ QString signal_message(int signal_number);
 
 // One line per source that ran, by how it ended; nothing for a cancelled one.
 std::optional<Message> outcome_line(const Outcome& outcome);
+// That line, and one for each subtitle file written.
+void print_outcome(const Outcome& outcome);
+
+// How the sources of a run ended.
+struct Tally {
+    int converted = 0;
+    int failed = 0;
+    int cancelled = 0;
+    void count(const Outcome& outcome);
+};
+
+// The run's last lines ("Terminated.", "Done: …") and its exit status: 128 + the signal after
+// one (a closed standard output counts as a hangup), else `status`.
+int end_of_run(const Tally& tally, int signal_received, bool output_gone, int status);
 
 }  // namespace mezzanine

@@ -101,9 +101,8 @@ Sources gather_sources(const QStringList& sources, const QSet<QString>& not_utf8
 int run_job(QCoreApplication& app, const Sources& found, const JobOptions& options)
 {
     const QStringList& runnable = found.runnable;
-    int converted = 0;
-    int failed = found.failed;
-    int cancelled = 0;
+    Tally tally;
+    tally.failed = found.failed;
     ProgressLine progress_line;
     Job job(runnable, options);
     // The tools run in process groups of their own, so a Ctrl-C at the terminal, a kill
@@ -126,35 +125,12 @@ int run_job(QCoreApplication& app, const Sources& found, const JobOptions& optio
     QObject::connect(&job, &Job::message, &app, [](int, const Message& message) { print_message(message); });
     QObject::connect(&job, &Job::item_finished, &app, [&](int, const Outcome& outcome) {
         progress_line.clear();
-        if (const auto line = outcome_line(outcome))
-            print_message(*line);
-        for (const QString& path : outcome.subtitle_paths)
-            print_note(QStringLiteral("Subtitles written to '%1'").arg(path));
-        switch (outcome.kind) {
-        case Outcome::Kind::Converted:
-            ++converted;
-            break;
-        case Outcome::Kind::Failed:
-            ++failed;
-            break;
-        case Outcome::Kind::Cancelled:
-            ++cancelled;
-            break;
-        }
+        print_outcome(outcome);
+        tally.count(outcome);
     });
     QObject::connect(&job, &Job::finished, &app, [&] {
-        const int signal_number = watcher.first_received() != 0 ? watcher.first_received() : output_gone ? SIGPIPE : 0;
-        if (signal_number != 0)
-            print_message({Level::Detail, signal_message(signal_number)});
-        const QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.").arg(converted).arg(failed).arg(cancelled);
-        // With standard output gone, the summary still reaches someone.
-        print_message({output_gone ? Level::Detail : Level::Note, done});
-        if (output_gone && watcher.first_received() == 0)
-            app.exit(128 + SIGHUP);
-        else if (signal_number != 0)
-            app.exit(128 + signal_number);
-        else
-            app.exit(failed == 0 && cancelled == 0 ? 0 : 1);
+        const bool all_converted = tally.failed == 0 && tally.cancelled == 0;
+        app.exit(end_of_run(tally, watcher.first_received(), output_gone, all_converted ? 0 : 1));
     });
     job.start();
     return app.exec();

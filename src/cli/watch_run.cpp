@@ -13,9 +13,7 @@ namespace mezzanine {
 
 int run_watch(QCoreApplication& app, const QString& folder, const JobOptions& options, const WatchOptions& watch_options)
 {
-    int converted = 0;
-    int failed = 0;
-    int cancelled = 0;
+    Tally tally;
     ProgressLine progress_line;
     Watch watch(folder, options, watch_options);
     Job* const job = watch.job();
@@ -47,40 +45,17 @@ int run_watch(QCoreApplication& app, const QString& folder, const JobOptions& op
         // What a run before converted is no event of this one.
         if (outcome.already_converted)
             return;
-        if (const auto line = outcome_line(outcome))
-            print_message(*line);
+        print_outcome(outcome);
         if (outcome.kind == Outcome::Kind::Failed && !outcome.log_path.isEmpty())
             print_message({Level::Detail, QStringLiteral("Its log: '%1'").arg(outcome.log_path)});
-        for (const QString& path : outcome.subtitle_paths)
-            print_note(QStringLiteral("Subtitles written to '%1'").arg(path));
-        switch (outcome.kind) {
-        case Outcome::Kind::Converted:
-            ++converted;
-            break;
-        case Outcome::Kind::Failed:
-            ++failed;
-            break;
-        case Outcome::Kind::Cancelled:
-            ++cancelled;
-            break;
-        }
+        tally.count(outcome);
     });
     QObject::connect(&watch, &Watch::said, &app, [&](const Message& message) {
         progress_line.clear();
         print_message(message);
     });
     QObject::connect(&watch, &Watch::ended, &app, [&](bool lost) {
-        const int signal_number = stop_signals.first_received() != 0 ? stop_signals.first_received() : output_gone ? SIGPIPE : 0;
-        if (signal_number != 0)
-            print_message({Level::Detail, signal_message(signal_number)});
-        const QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.").arg(converted).arg(failed).arg(cancelled);
-        print_message({output_gone ? Level::Detail : Level::Note, done});
-        if (output_gone && stop_signals.first_received() == 0)
-            app.exit(128 + SIGHUP);
-        else if (signal_number != 0)
-            app.exit(128 + signal_number);
-        else
-            app.exit(lost || failed > 0 ? 1 : 0);
+        app.exit(end_of_run(tally, stop_signals.first_received(), output_gone, lost || tally.failed > 0 ? 1 : 0));
     });
     watch.start();
     return app.exec();

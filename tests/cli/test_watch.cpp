@@ -49,6 +49,20 @@ private:
     QString said_;
 };
 
+// A folder to watch and one to convert into, in a working directory of the test's own, and a
+// memory of the watch's own.
+struct Folders {
+    WorkingDirectory work;
+    QTemporaryDir state;
+    const QString in = work.file(QStringLiteral("in"));
+    const QString out = work.file(QStringLiteral("out"));
+    Folders() { QVERIFY(QDir().mkpath(in) && QDir().mkpath(out)); }
+    QStringList arguments() const
+    {
+        return {QStringLiteral("--watch"), in, QStringLiteral("--output-dir"), out, QStringLiteral("--settle"), QStringLiteral("0.5")};
+    }
+};
+
 QStringList files_below(const QString& dir)
 {
     QStringList found;
@@ -75,21 +89,18 @@ private slots:
 // nothing is converted again and the broken file is not tried again.
 void TestWatch::converts_what_arrives_and_remembers_what_failed()
 {
-    WorkingDirectory work;
-    QTemporaryDir state;
-    const QString in = work.file(QStringLiteral("in"));
-    const QString out = work.file(QStringLiteral("out"));
-    QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+    Folders folders;
+    const QString &in = folders.in, &out = folders.out;
+    WorkingDirectory& work = folders.work;
     make_clip(QDir(in).filePath(QStringLiteral("interview.mp4")));
     {
         QFile broken(QDir(in).filePath(QStringLiteral("broken.mp4")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(4096, 'x'));
     }
-    const QStringList arguments{QStringLiteral("--watch"), in, QStringLiteral("--output-dir"), out,
-                                QStringLiteral("--settle"), QStringLiteral("0.5")};
+    const QStringList arguments = folders.arguments();
     {
-        Watching watch(state.path(), arguments);
+        Watching watch(folders.state.path(), arguments);
         QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Converted '") + QDir(in).filePath(QStringLiteral("interview.mp4"))),
                                  60'000);
         QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("broken.mp4")) && watch.said().contains(QLatin1String("Error: ")),
@@ -103,9 +114,9 @@ void TestWatch::converts_what_arrives_and_remembers_what_failed()
     }
     QCOMPARE(files_below(out), (QStringList{QStringLiteral("day 2/b-roll_DR_compatible.mov"),
                                             QStringLiteral("interview_DR_compatible.mov")}));
-    QCOMPARE(QDir(state.filePath(QStringLiteral("mezzanine"))).entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(folders.state.filePath(QStringLiteral("mezzanine"))).entryList(QDir::Files).size(), 1);
     {
-        Watching again(state.path(), arguments);
+        Watching again(folders.state.path(), arguments);
         QTRY_VERIFY_WITH_TIMEOUT(again.said().contains(QLatin1String("Not tried again: '") + QDir(in).filePath(QStringLiteral("broken.mp4"))),
                                  30'000);
         // Something new still converts; what came before it did not run again.
@@ -127,13 +138,10 @@ void TestWatch::converts_what_arrives_and_remembers_what_failed()
 
 void TestWatch::a_signal_keeps_the_incomplete_file_and_leaves_no_tool()
 {
-    WorkingDirectory work;
-    QTemporaryDir state;
-    const QString in = work.file(QStringLiteral("in"));
-    const QString out = work.file(QStringLiteral("out"));
-    QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
-    Watching watch(state.path(), {QStringLiteral("--watch"), in, QStringLiteral("--output-dir"), out, QStringLiteral("--settle"),
-                                  QStringLiteral("0.5")});
+    Folders folders;
+    const QString &in = folders.in, &out = folders.out;
+    WorkingDirectory& work = folders.work;
+    Watching watch(folders.state.path(), folders.arguments());
     QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Watching '")), 30'000);
     make_long_clip(work.file(QStringLiteral("long.mpg")), 120);
     QVERIFY(QFile::rename(work.file(QStringLiteral("long.mpg")), QDir(in).filePath(QStringLiteral("long.mpg"))));
@@ -153,13 +161,9 @@ void TestWatch::a_signal_keeps_the_incomplete_file_and_leaves_no_tool()
 // folder is back; the folder is never made by the watch.
 void TestWatch::a_missing_output_folder_pauses_the_watch()
 {
-    WorkingDirectory work;
-    QTemporaryDir state;
-    const QString in = work.file(QStringLiteral("in"));
-    const QString out = work.file(QStringLiteral("out"));
-    QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
-    Watching watch(state.path(), {QStringLiteral("--watch"), in, QStringLiteral("--output-dir"), out, QStringLiteral("--settle"),
-                                  QStringLiteral("0.5")});
+    Folders folders;
+    const QString &in = folders.in, &out = folders.out;
+    Watching watch(folders.state.path(), folders.arguments());
     QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Watching '")), 30'000);
     QVERIFY(QDir(out).removeRecursively());
     make_clip(QDir(in).filePath(QStringLiteral("clip.mp4")));

@@ -42,8 +42,9 @@ int run_watch(QCoreApplication& app, const QString& folder, const JobOptions& op
     QObject::connect(job, &Job::item_finished, &app, [&](int index, const Outcome& outcome) {
         names.remove(index);
         progress_line.clear();
-        // What a run before converted is no event of this one.
-        if (outcome.already_converted)
+        // What a run before converted is no event of this one; a source that met a missing or
+        // full output folder waits (the watch said so), to be converted once that is mended.
+        if (outcome.already_converted || (outcome.kind == Outcome::Kind::Failed && outcome.output_trouble))
             return;
         print_outcome(outcome);
         if (outcome.kind == Outcome::Kind::Failed && !outcome.log_path.isEmpty())

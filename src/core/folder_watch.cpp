@@ -22,10 +22,10 @@ namespace mezzanine {
 
 namespace {
 
-// A folder's notice: a file closed after writing or moved in, a folder made or moved in, and
-// the folder itself going. An unmount is always told.
-constexpr uint32_t WATCHED_EVENTS =
-    IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+// A folder's notice: a file closed after writing or moved in, a folder made, moved in or
+// moved away, and the folder itself going. An unmount is always told.
+constexpr uint32_t WATCHED_EVENTS = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF
+                                    | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 // Partial downloads and copies (".part", ".crdownload", ".tmp", ".ytdl", "~") end in no
 // video's name; a sync tool's temporary copies (".syncthing.…") are hidden. yt-dlp's pieces
@@ -79,7 +79,7 @@ std::optional<FolderWatch::Stamp> FolderWatch::stamp_of(const QString& path)
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return Stamp{qint64(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), info.st_ino};
+    return Stamp{qint64(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), info.st_dev, info.st_ino};
 }
 
 void FolderWatch::start()
@@ -191,7 +191,7 @@ void FolderWatch::look_at(const QString& path, bool trust_age)
         pending_.remove(path);
         return;
     }
-    if (const auto taken = taken_.constFind(path); taken != taken_.cend() && *taken == *stamp) {
+    if (const auto taken = taken_.constFind({stamp->device, stamp->inode}); taken != taken_.cend() && *taken == *stamp) {
         pending_.remove(path);
         return;
     }
@@ -209,7 +209,7 @@ void FolderWatch::look_at(const QString& path, bool trust_age)
 void FolderWatch::take(const QString& path, const Stamp& stamp)
 {
     pending_.remove(path);
-    taken_.insert(path, stamp);
+    taken_.insert({stamp.device, stamp.inode}, stamp);
     emit file_ready(path);
 }
 
@@ -288,11 +288,28 @@ void FolderWatch::read_notices()
             const QString name = QFile::decodeName(QByteArray(event->name));
             const QString path = join_path(dir, name);
             if (event->mask & IN_ISDIR) {
+                // A folder moved away takes its watches along; moved within the tree, it is
+                // walked again under its new name.
+                if (event->mask & IN_MOVED_FROM)
+                    forget_folder(path);
                 if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && takes_folder(name))
                     walk(path, true);
             } else if ((event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) && takes_name(name)) {
                 look_at(path, false);
             }
+        }
+    }
+}
+
+void FolderWatch::forget_folder(const QString& path)
+{
+    std::lock_guard lock(watched_->mutex);
+    for (auto it = watched_->folders.begin(); it != watched_->folders.end();) {
+        if (it.value() == path || it.value().startsWith(path + QLatin1Char('/'))) {
+            ::inotify_rm_watch(watched_->descriptor, it.key());
+            it = watched_->folders.erase(it);
+        } else {
+            ++it;
         }
     }
 }

@@ -54,7 +54,8 @@ public:
     bool scanning() const { return scanning_; }
 
 signals:
-    // A complete video file, once; again only after it changed.
+    // A complete video file, once; again only after it changed (a file renamed itself counts
+    // as changed, one in a renamed folder does not).
     void file_ready(const QString& path);
     // What the watch should tell: a folder it cannot read, a name it cannot take, that it
     // scans instead of waiting for notices.
@@ -68,6 +69,7 @@ private:
         qint64 size = -1;
         qint64 modified_ns = 0;
         qint64 changed_ns = 0;
+        dev_t device = 0;
         ino_t inode = 0;
         bool operator==(const Stamp&) const = default;
     };
@@ -86,6 +88,7 @@ private:
     void check_pending();
     void schedule_check();
     void read_notices();
+    void forget_folder(const QString& path);
     void start_scanning(const QString& why);
     void scan();
     void lose(const QString& cause);
@@ -111,7 +114,9 @@ private:
     };
     std::shared_ptr<Watched> watched_ = std::make_shared<Watched>();
     QHash<QString, Pending> pending_;
-    QHash<QString, Stamp> taken_;
+    // What was handed on, by the file itself: a folder renamed within the tree brings nothing
+    // new.
+    QHash<QPair<dev_t, ino_t>, Stamp> taken_;
     QSet<QString> problems_said_;
     BackgroundTasks walks_{QStringLiteral("watch"), 1};
 };

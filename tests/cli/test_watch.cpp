@@ -81,6 +81,7 @@ private slots:
     void converts_what_arrives_and_remembers_what_failed();
     void a_signal_keeps_the_incomplete_file_and_leaves_no_tool();
     void a_missing_output_folder_pauses_the_watch();
+    void a_full_disk_pauses_the_watch_until_there_is_room();
     void usage_errors_data();
     void usage_errors();
 };
@@ -175,6 +176,31 @@ void TestWatch::a_missing_output_folder_pauses_the_watch()
                              60'000);
     QCOMPARE(watch.stop(SIGHUP), 129);
     QVERIFY2(watch.said().contains(QLatin1String("Done: 1 converted, 0 failed, 0 cancelled.")), qPrintable(watch.said()));
+}
+
+// A source that does not fit on the output disk waits, not failed and not remembered as a
+// failure, and is converted once the disk has room.
+void TestWatch::a_full_disk_pauses_the_watch_until_there_is_room()
+{
+    Folders folders;
+    const QString small = folders.work.file(QStringLiteral("small"));
+    if (!mount_tmpfs(small, 60))
+        QSKIP("a tmpfs cannot be mounted here");
+    struct Unmount {
+        QString dir;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {dir}); }
+    } unmount{small};
+    make_long_clip(folders.work.file(QStringLiteral("long.mpg")), 6);
+    QVERIFY(QFile::rename(folders.work.file(QStringLiteral("long.mpg")), QDir(folders.in).filePath(QStringLiteral("long.mpg"))));
+    Watching watch(folders.state.path(), {QStringLiteral("--watch"), folders.in, QStringLiteral("--output-dir"), small,
+                                          QStringLiteral("--settle"), QStringLiteral("0.5")});
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("The watch is paused: Not enough space in '") + small), 60'000);
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,size=400m"), small}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("The watch goes on: '") + small), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(small).filePath(QStringLiteral("long_DR_compatible.mov"))), 120'000);
+    QCOMPARE(watch.stop(SIGTERM), 143);
+    QVERIFY2(watch.said().contains(QLatin1String("Done: 1 converted, 0 failed, 0 cancelled.")), qPrintable(watch.said()));
+    QCOMPARE(QDir(folders.state.filePath(QStringLiteral("mezzanine"))).entryList(QDir::Files).size(), 0);
 }
 
 void TestWatch::usage_errors_data()

@@ -90,11 +90,17 @@ void TestFolderWatch::arrivals()
     taken.sort();
     QCOMPARE(taken, (QStringList{QDir(in).filePath(QStringLiteral("day 2/card/A001.MXF")),
                                  QDir(in).filePath(QStringLiteral("moved.mov"))}));
+    // A folder renamed within the tree is watched under its new name; what was in it is not
+    // taken again.
+    QVERIFY(QDir(in).rename(QStringLiteral("day 2"), QStringLiteral("day two")));
+    write_file(QDir(in).filePath(QStringLiteral("day two/card/A002.MXF")), "renamed folder");
+    QVERIFY(ready.wait(10'000));
+    QCOMPARE(paths_of(ready).last(), QDir(in).filePath(QStringLiteral("day two/card/A002.MXF")));
     // Nothing else comes, also after a settle time more.
     write_file(QDir(in).filePath(QStringLiteral("last.mp4")), "last");
     QVERIFY(ready.wait(10'000));
     QCOMPARE(paths_of(ready).last(), QDir(in).filePath(QStringLiteral("last.mp4")));
-    QCOMPARE(ready.size(), 4);
+    QCOMPARE(ready.size(), 5);
 }
 
 // A copy that writes, closes and opens again (a slow card reader, a sync tool resuming):

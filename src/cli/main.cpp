@@ -9,6 +9,7 @@
 #include "naming.h"
 #include "signal_watcher.h"
 #include "tools.h"
+#include "translations.h"
 #include "utils.h"
 
 #include <QCommandLineParser>
@@ -26,6 +27,11 @@
 using namespace mezzanine;
 
 namespace {
+
+// The help's words, in the user's language where a translation is installed.
+struct HelpWords {
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 int usage_error(const QCommandLineParser& parser, const QString& message)
 {
@@ -177,41 +183,46 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mezzanine-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MEZZANINE_VERSION));
+    // Only the help is in the user's language: every line printed while the program runs
+    // stays English, for the scripts that read it.
+    install_translations(QStringLiteral("mezzanine-cli"), false);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Converts videos, local files or web addresses, into DNxHR .mov files with PCM audio."));
+        HelpWords::tr("Converts videos, local files or web addresses, into DNxHR .mov files with PCM audio."));
     parser.addHelpOption();
     parser.addVersionOption();
     const SharedOptions shared = add_shared_options(parser);
     const QCommandLineOption jobs_option(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
-                                         QStringLiteral("How many sources to convert at once (default: %1, from the cores).")
+                                         HelpWords::tr("How many sources to convert at once (default: %1, from the cores).")
                                              .arg(default_parallel()),
-                                         QStringLiteral("n"), QString::number(default_parallel()));
+                                         HelpWords::tr("n"), QString::number(default_parallel()));
     parser.addOption(jobs_option);
     const QCommandLineOption watch_option(
         QStringLiteral("watch"),
-        QStringLiteral("Converts the videos in a folder and below it, then keeps running and converts each one that "
+        HelpWords::tr("Converts the videos in a folder and below it, then keeps running and converts each one that "
                        "arrives, once it is complete. The tree is kept below the output directory."),
-        QStringLiteral("folder"));
+        HelpWords::tr("folder"));
     const QCommandLineOption settle_option(
         QStringLiteral("settle"),
-        QStringLiteral("With --watch: how long a new file must stay unchanged before it counts as complete "
+        HelpWords::tr("With --watch: how long a new file must stay unchanged before it counts as complete "
                        "(default: 5)."),
-        QStringLiteral("seconds"), QStringLiteral("5"));
+        HelpWords::tr("seconds"), QStringLiteral("5"));
     const QCommandLineOption scan_option(
         QStringLiteral("scan"),
-        QStringLiteral("With --watch: looks through the folder every settle time instead of waiting for change notices "
+        HelpWords::tr("With --watch: looks through the folder every settle time instead of waiting for change notices "
                        "(chosen by itself on network mounts, which send none)."));
     parser.addOptions({watch_option, settle_option, scan_option});
     parser.addPositionalArgument(QStringLiteral("source"),
-                                 QStringLiteral("Local video files, folders of them, or http:// and https:// addresses."),
-                                 QStringLiteral("SOURCE..."));
+                                 HelpWords::tr("Local video files, folders of them, or http:// and https:// addresses."),
+                                 HelpWords::tr("SOURCE..."));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usage_error(parser, parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
+    if (parser.isSet(QStringLiteral("help"))) {
+        install_qt_translation();
         parser.showHelp(0);
+    }
     if (parser.isSet(QStringLiteral("version"))) {
         // The program's version, and the tools it will run.
         print_note(QStringLiteral("mezzanine-cli %1").arg(QStringLiteral(MEZZANINE_VERSION)));

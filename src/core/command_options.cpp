@@ -3,42 +3,53 @@
 #include "config.h"
 #include "plan.h"
 
+#include <QCoreApplication>
+
 namespace mezzanine {
+
+namespace {
+
+// The options' help, in the user's language where the program installed a translation.
+struct OptionWords {
+    Q_DECLARE_TR_FUNCTIONS(Options)
+};
+
+}  // namespace
 
 SharedOptions add_shared_options(QCommandLineParser& parser)
 {
     SharedOptions options{
-        QCommandLineOption(QStringLiteral("quality"), QStringLiteral("Quality level: low, medium, high or archive."),
-                           QStringLiteral("level"), config::DEFAULT_QUALITY_LEVEL),
+        QCommandLineOption(QStringLiteral("quality"), OptionWords::tr("Quality level: low, medium, high or archive."),
+                           OptionWords::tr("level"), config::DEFAULT_QUALITY_LEVEL),
         QCommandLineOption(QStringLiteral("cookies-from-browser"),
-                           QStringLiteral("Browser whose cookies yt-dlp uses: none, %1.")
+                           OptionWords::tr("Browser whose cookies yt-dlp uses: none, %1.")
                                .arg(config::COOKIE_BROWSERS.join(QLatin1String(", "))),
-                           QStringLiteral("browser"), QStringLiteral("none")),
-        QCommandLineOption(QStringLiteral("output-dir"), QStringLiteral("Directory for converted (and downloaded) files."),
-                           QStringLiteral("dir")),
+                           OptionWords::tr("browser"), QStringLiteral("none")),
+        QCommandLineOption(QStringLiteral("output-dir"), OptionWords::tr("Directory for converted (and downloaded) files."),
+                           OptionWords::tr("dir")),
         QCommandLineOption(QStringLiteral("edition"),
-                           QStringLiteral("DaVinci Resolve edition the files are for: free or studio (Studio decodes "
-                                          "H.264 and H.265, which are then kept)."),
-                           QStringLiteral("edition"), QStringLiteral("free")),
+                           OptionWords::tr("DaVinci Resolve edition the files are for: free or studio (Studio decodes "
+                                           "H.264 and H.265, which are then kept)."),
+                           OptionWords::tr("edition"), QStringLiteral("free")),
         QCommandLineOption(QStringLiteral("always-convert"),
-                           QStringLiteral("Write a file even for a source that Resolve reads as it is.")),
+                           OptionWords::tr("Write a file even for a source that Resolve reads as it is.")),
         QCommandLineOption(QStringLiteral("skip-existing"),
-                           QStringLiteral("Pass over sources converted before (their output name exists).")),
+                           OptionWords::tr("Pass over sources converted before (their output name exists).")),
         QCommandLineOption(QStringLiteral("for"),
-                           QStringLiteral("What to make: resolve (a DNxHR .mov for DaVinci Resolve) or upload (an "
-                                          "H.264 .mp4 for video sites)."),
-                           QStringLiteral("target"), QStringLiteral("resolve")),
+                           OptionWords::tr("What to make: resolve (a DNxHR .mov for DaVinci Resolve) or upload (an "
+                                           "H.264 .mp4 for video sites)."),
+                           OptionWords::tr("target"), QStringLiteral("resolve")),
         QCommandLineOption(QStringLiteral("from"),
-                           QStringLiteral("Convert from this point of each source on: seconds (75.5), MM:SS, "
-                                          "HH:MM:SS[.mmm] or a timecode HH:MM:SS:FF at the source's rate."),
-                           QStringLiteral("time")),
+                           OptionWords::tr("Convert from this point of each source on: seconds (75.5), MM:SS, "
+                                           "HH:MM:SS[.mmm] or a timecode HH:MM:SS:FF at the source's rate."),
+                           OptionWords::tr("time")),
         QCommandLineOption(QStringLiteral("to"),
-                           QStringLiteral("Convert up to this point of each source, in the same forms as --from."),
-                           QStringLiteral("time")),
+                           OptionWords::tr("Convert up to this point of each source, in the same forms as --from."),
+                           OptionWords::tr("time")),
         QCommandLineOption(QStringLiteral("proxy"),
-                           QStringLiteral("Also write a proxy of each clip for DaVinci Resolve into a Proxy folder "
-                                          "beside it: half or quarter (of the width and height), or none."),
-                           QStringLiteral("size"), QStringLiteral("none")),
+                           OptionWords::tr("Also write a proxy of each clip for DaVinci Resolve into a Proxy folder "
+                                           "beside it: half or quarter (of the width and height), or none."),
+                           OptionWords::tr("size"), QStringLiteral("none")),
     };
     parser.addOption(options.quality);
     parser.addOption(options.cookies);

@@ -7,6 +7,7 @@
 #include "proxy.h"
 #include "sidecars.h"
 #include "utils.h"
+#include "translations.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,7 +39,7 @@ QString cannot_decode(const QString& source, const ConversionPlan& plan)
 {
     const QString what = plan.source_profile.isEmpty() ? plan.source_codec
                                                       : QStringLiteral("%1, %2").arg(plan.source_codec, plan.source_profile);
-    return QStringLiteral("ffmpeg cannot decode the video of '%1' (%2).").arg(escape_control_characters(source), what);
+    return Words::tr("ffmpeg cannot decode the video of '%1' (%2).").arg(escape_control_characters(source), what);
 }
 
 // What a stopped or failed run leaves: kept under "{name}.incomplete.mov" when it holds a
@@ -90,7 +91,7 @@ std::optional<QString> room_problem(const ConversionRequest& request, const Conv
     const qint64 free = request.free_space ? request.free_space(dir) : free_space_in(dir);
     if (free < 0 || room_needed(*plan.projected_bytes) <= free)
         return std::nullopt;
-    return QStringLiteral("Not enough space in '%1': about %2 needed, %3 free.")
+    return Words::tr("Not enough space in '%1': about %2 needed, %3 free.")
         .arg(request.output_dir, format_bytes(room_needed(*plan.projected_bytes)), format_bytes(free));
 }
 
@@ -100,7 +101,7 @@ struct Encoding {
     double position = 0;
     bool stalled = false;
     bool disk_full = false;
-    QString held() const { return QStringLiteral("%1 s").arg(position, 0, 'f', 1); }
+    QString held() const { return Words::tr("%1 s").arg(position, 0, 'f', 1); }
 };
 
 // Runs ffmpeg into `output`, with two watches while it writes: it must keep making progress,
@@ -140,7 +141,7 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
     try {
         encoding.outcome = run_tool(command, options);
     } catch (const std::exception& error) {
-        say(request.report, Level::Detail, QStringLiteral("An unexpected error occurred: ") + QString::fromLocal8Bit(error.what()));
+        say(request.report, Level::Detail, Words::tr("An unexpected error occurred: ") + QString::fromLocal8Bit(error.what()));
         encoding.outcome.status = ToolStatus::Failed;
         encoding.outcome.description = QString::fromLocal8Bit(error.what());
     }
@@ -151,7 +152,7 @@ ConversionResult stopped_while_finishing(const OutputNames& names, ConversionRes
 {
     result.status = ToolStatus::Stopped;
     result.output_kept = keep_incomplete(names, result);
-    result.cause = QStringLiteral("Stopped.");
+    result.cause = Words::tr("Stopped.");
     return result;
 }
 
@@ -161,12 +162,12 @@ void warn_from_log(const ConversionPlan& plan, ConversionResult& result)
 {
     const QStringList sizes = picture_sizes_in_log(result.log_path, plan.video_index);
     if (sizes.size() > 1)
-        result.warnings << QStringLiteral("the picture changes size (%1); every part is fitted into %2×%3, keeping its shape")
+        result.warnings << Words::tr("the picture changes size (%1); every part is fitted into %2×%3, keeping its shape")
                                .arg(sizes.join(QLatin1String(", ")))
                                .arg(plan.width)
                                .arg(plan.height);
     if (!plan.copies_video() && !decoder_errors(result.log_path).isEmpty())
-        result.warnings << QStringLiteral("ffmpeg met errors decoding the video (%1); check the picture, the log '%2' "
+        result.warnings << Words::tr("ffmpeg met errors decoding the video (%1); check the picture, the log '%2' "
                                           "has the details")
                                .arg(plan.source_profile.isEmpty() ? plan.source_codec
                                                                   : plan.source_codec + QStringLiteral(", ") + plan.source_profile,
@@ -183,11 +184,11 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
         return stopped_while_finishing(names, std::move(result));  // whole, but unchecked
     const ExpectedOutput& expected = plan.proxy_only ? plan.proxy->expected : plan.expected;
     const auto mismatch = written.probe ? output_mismatch(*written.probe, expected)
-                                        : std::optional<QString>(QStringLiteral("Output cannot be read back: ") + written.cause);
+                                        : std::optional<QString>(Words::tr("Output cannot be read back: ") + written.cause);
     if (mismatch) {
         result.status = ToolStatus::Failed;
         result.output_kept = keep_incomplete(names, result);
-        result.cause = result.output_kept ? QStringLiteral("%1 '%2' is kept.").arg(*mismatch, result.output_path) : *mismatch;
+        result.cause = result.output_kept ? Words::tr("%1 '%2' is kept.").arg(*mismatch, result.output_path) : *mismatch;
         // No picture came out of a picture that ffmpeg could not read: said as such.
         const QStringList trouble = result.output_kept ? QStringList() : decoder_errors(result.log_path);
         if (!trouble.isEmpty()) {
@@ -217,14 +218,14 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
         result.status = ToolStatus::Failed;
         result.output_path = names.work;
         result.output_kept = true;
-        result.cause = QStringLiteral("Could not name the finished file '%1': %2. It is kept as '%3'.")
+        result.cause = Words::tr("Could not name the finished file '%1': %2. It is kept as '%3'.")
                            .arg(names.wanted, move_error, names.work);
         return result;
     }
     result.output_path = *finished;
     result.output_kept = true;
     if (*finished != names.finished)
-        say(request.report, Level::Warning, QStringLiteral("Output file '%1' was taken meanwhile. Wrote '%2'.").arg(names.finished, *finished));
+        say(request.report, Level::Warning, Words::tr("Output file '%1' was taken meanwhile. Wrote '%2'.").arg(names.finished, *finished));
     rename_log(result.log_path, names.finished, *finished);
     result.subtitle_paths = finish_sidecars(sidecars, *finished, source_time, result.warnings);
     warn_from_log(plan, result);
@@ -240,30 +241,30 @@ ConversionResult finish_proxy(const ConversionRequest& request, const Conversion
     if (result.status != ToolStatus::Completed) {
         unfinished();
         if (!result.proxy_path.isEmpty() && result.status == ToolStatus::Failed)
-            result.cause += QStringLiteral(" Its proxy is kept as '%1'.").arg(result.proxy_path);
+            result.cause += Words::tr(" Its proxy is kept as '%1'.").arg(result.proxy_path);
         return result;
     }
     const ProbeResult written = probe_media(names.work, request.stop);
     if (written.status == ToolStatus::Stopped) {
         unfinished();
         result.status = ToolStatus::Stopped;
-        result.cause = QStringLiteral("Stopped.");
+        result.cause = Words::tr("Stopped.");
         return result;
     }
     const auto mismatch = written.probe ? output_mismatch(*written.probe, plan.proxy->expected)
-                                        : std::optional<QString>(QStringLiteral("Output cannot be read back: ") + written.cause);
+                                        : std::optional<QString>(Words::tr("Output cannot be read back: ") + written.cause);
     QString move_error;
     const auto finished = mismatch ? std::nullopt : move_to_first_free(names.work, names.wanted, &move_error);
     if (!finished) {
         unfinished();
         result.status = ToolStatus::Failed;
-        result.cause = QStringLiteral("The proxy is not right: %1 '%2' is finished; its proxy is kept as '%3'.")
+        result.cause = Words::tr("The proxy is not right: %1 '%2' is finished; its proxy is kept as '%3'.")
                            .arg(mismatch.value_or(move_error), result.output_path, result.proxy_path);
         return result;
     }
     result.proxy_path = *finished;
     if (*finished != names.finished)
-        say(request.report, Level::Warning, QStringLiteral("Output file '%1' was taken meanwhile. Wrote '%2'.").arg(names.finished, *finished));
+        say(request.report, Level::Warning, Words::tr("Output file '%1' was taken meanwhile. Wrote '%2'.").arg(names.finished, *finished));
     return result;
 }
 
@@ -279,10 +280,10 @@ QString failed_cause(const ConversionRequest& request, const ConversionPlan& pla
         return cannot_decode(request.input_file_path, plan) + kept;
     }
     if (log && log->contains(QLatin1String("No space left on device")))
-        return QStringLiteral("No space left on device in '%1'.%2").arg(request.output_dir, kept);
+        return Words::tr("No space left on device in '%1'.%2").arg(request.output_dir, kept);
     if (result.log_path.isEmpty() || result.details.isEmpty())
-        return QStringLiteral("Conversion failed.%1").arg(kept);
-    return QStringLiteral("Conversion failed. Check %1 for details.%2").arg(result.log_path, kept);
+        return Words::tr("Conversion failed.%1").arg(kept);
+    return Words::tr("Conversion failed. Check %1 for details.%2").arg(result.log_path, kept);
 }
 
 // A stopped or failed run keeps its playable part under a name that says so; a file that
@@ -293,22 +294,22 @@ ConversionResult end_unfinished(const ConversionRequest& request, const Conversi
     const qint64 partial_size = QFileInfo(names.work).size();
     result.output_kept = keep_incomplete(names, result);
     const QString kept = result.output_kept
-                             ? QStringLiteral(" What was converted until then is kept in '%1'.").arg(result.output_path)
-                             : partial_size > 0 ? QStringLiteral(" The partial file held no stream and was removed.")
+                             ? Words::tr(" What was converted until then is kept in '%1'.").arg(result.output_path)
+                             : partial_size > 0 ? Words::tr(" The partial file held no stream and was removed.")
                                                 : QString();
     if (encoding.disk_full || encoding.stalled) {
         result.status = ToolStatus::Failed;
         result.output_trouble = encoding.disk_full;
         if (encoding.outcome.abandoned)
-            result.cause = QStringLiteral("'%1' stopped answering (a stalled disk or network mount?).%2")
+            result.cause = Words::tr("'%1' stopped answering (a stalled disk or network mount?).%2")
                                .arg(escape_control_characters(request.input_file_path), kept);
         else if (encoding.disk_full && result.output_kept)
-            result.cause = QStringLiteral("Stopped: the disk '%1' is nearly full; '%2' holds the first %3.")
+            result.cause = Words::tr("Stopped: the disk '%1' is nearly full; '%2' holds the first %3.")
                                .arg(request.output_dir, result.output_path, encoding.held());
         else if (encoding.disk_full)
-            result.cause = QStringLiteral("Stopped: the disk '%1' is nearly full.%2").arg(request.output_dir, kept);
+            result.cause = Words::tr("Stopped: the disk '%1' is nearly full.%2").arg(request.output_dir, kept);
         else
-            result.cause = QStringLiteral("ffmpeg made no progress for %1 s.%2").arg(request.progress_time_limit.count() / 1000).arg(kept);
+            result.cause = Words::tr("ffmpeg made no progress for %1 s.%2").arg(request.progress_time_limit.count() / 1000).arg(kept);
         return result;
     }
     switch (encoding.outcome.status) {
@@ -322,17 +323,17 @@ ConversionResult end_unfinished(const ConversionRequest& request, const Conversi
         if (!result.log_path.isEmpty())
             QFile::remove(result.log_path);
         result.log_path.clear();
-        result.cause = QStringLiteral("FFmpeg not found. Please ensure FFmpeg is installed and in your PATH.");
+        result.cause = Words::tr("FFmpeg not found. Please ensure FFmpeg is installed and in your PATH.");
         break;
     case ToolStatus::Stopped:
         if (result.output_kept)
             say(request.report, Level::Warning,
-                QStringLiteral("Conversion stopped. '%1' holds the first %2.").arg(result.output_path, encoding.held()));
+                Words::tr("Conversion stopped. '%1' holds the first %2.").arg(result.output_path, encoding.held()));
         else if (partial_size > 0)
-            say(request.report, Level::Warning, QStringLiteral("Conversion stopped. The partial file held no stream and was removed."));
+            say(request.report, Level::Warning, Words::tr("Conversion stopped. The partial file held no stream and was removed."));
         else
-            say(request.report, Level::Warning, QStringLiteral("Conversion stopped before anything was written."));
-        result.cause = QStringLiteral("Stopped.");
+            say(request.report, Level::Warning, Words::tr("Conversion stopped before anything was written."));
+        result.cause = Words::tr("Stopped.");
         break;
     }
     return result;
@@ -394,11 +395,11 @@ std::variant<RunNames, QString> run_names(const ConversionRequest& request, cons
         names.proxy = output_names_for(proxy_path(request.output_dir, names.output.finished));
     const OutputNames& proxy = names.proxy ? *names.proxy : names.output;
     if (plan.proxy && !QDir().mkpath(QFileInfo(proxy.wanted).path()))
-        return QStringLiteral("Could not create the folder '%1'.").arg(QFileInfo(proxy.wanted).path());
+        return Words::tr("Could not create the folder '%1'.").arg(QFileInfo(proxy.wanted).path());
     for (const OutputNames* each : {&names.output, names.proxy ? &*names.proxy : nullptr}) {
         if (each && each->finished != each->wanted)
             say(request.report, Level::Warning,
-                QStringLiteral("Output file '%1' already exists. Trying '%2'.").arg(each->wanted, each->finished));
+                Words::tr("Output file '%1' already exists. Trying '%2'.").arg(each->wanted, each->finished));
     }
     return names;
 }
@@ -409,7 +410,7 @@ std::optional<QString> open_work_file(QFile& file, OutputNames& names)
 {
     QString open_error;
     if (!open_new_file(file, names.work, {}, &open_error))
-        return QStringLiteral("Could not create '%1': %2.").arg(file.fileName(), open_error);
+        return Words::tr("Could not create '%1': %2.").arg(file.fileName(), open_error);
     lock_work_file(file);
     names.work = file.fileName();
     return std::nullopt;
@@ -451,13 +452,13 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     if (!log_note.isEmpty())
         result.warnings << log_note;
     if (plan.proxy_only)
-        say(request.report, Level::Note, QStringLiteral("Making the proxy of '%1': '%2'").arg(request.input_file_path, names.output.finished));
+        say(request.report, Level::Note, Words::tr("Making the proxy of '%1': '%2'").arg(request.input_file_path, names.output.finished));
     else
-        say(request.report, Level::Note, QStringLiteral("Converting '%1' to '%2'").arg(request.input_file_path, names.output.finished));
+        say(request.report, Level::Note, Words::tr("Converting '%1' to '%2'").arg(request.input_file_path, names.output.finished));
     if (names.proxy)
-        say(request.report, Level::Note, QStringLiteral("Its proxy: '%1'").arg(names.proxy->finished));
+        say(request.report, Level::Note, Words::tr("Its proxy: '%1'").arg(names.proxy->finished));
     if (plan.audio.isEmpty())
-        say(request.report, Level::Warning, QStringLiteral("No audio stream found or parsed. Output will be video-only."));
+        say(request.report, Level::Warning, Words::tr("No audio stream found or parsed. Output will be video-only."));
 
     const Encoding encoding = run_encoder(request, plan, output, names.proxy ? &proxy : nullptr, result.log_path);
     // The output carries the source's date, so that file managers and media pools sort by
@@ -485,7 +486,7 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
                    const QString& output_prefix, const QString& output_ext, const StopToken* stop, const Report& report)
 {
     prune_logs();
-    say(report, Level::Note, QStringLiteral("Analyzing input file: ") + input_file_path);
+    say(report, Level::Note, Words::tr("Analyzing input file: ") + input_file_path);
     const ProbeResult probed = probe_media(input_file_path, stop, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS), report);
     if (!probed.probe) {
         if (probed.status != ToolStatus::Stopped)
@@ -507,7 +508,7 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
     for (const QString& warning : result.warnings)
         say(report, Level::Warning, warning);
     if (result.ready_already)
-        say(report, Level::Note, QStringLiteral("'%1' is already compatible with DaVinci Resolve.").arg(input_file_path));
+        say(report, Level::Note, Words::tr("'%1' is already compatible with DaVinci Resolve.").arg(input_file_path));
     if (result.status != ToolStatus::Completed && result.status != ToolStatus::Stopped)
         say(report, Level::Error, result.cause);
     return result.status == ToolStatus::Completed;

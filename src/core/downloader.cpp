@@ -6,6 +6,7 @@
 #include "naming.h"
 #include "tools.h"
 #include "utils.h"
+#include "translations.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ std::optional<DownloadProgress> parse_download_progress(const QByteArray& line)
 QString describe_download_progress(const DownloadProgress& progress)
 {
     if (progress.merging)
-        return QStringLiteral("merging video and audio");
+        return Words::tr("merging video and audio");
     QStringList parts;
     if (progress.total_bytes) {
         const double fraction = std::min(1.0, double(progress.downloaded_bytes) / double(*progress.total_bytes));
@@ -91,7 +92,7 @@ QString describe_download_progress(const DownloadProgress& progress)
     if (progress.bytes_per_second && !progress.finished)
         parts << format_bytes(qint64(*progress.bytes_per_second)) + QStringLiteral("/s");
     if (progress.total_bytes && progress.seconds_left && !progress.finished)
-        parts << QStringLiteral("%1 left").arg(format_clock(*progress.seconds_left));
+        parts << Words::tr("%1 left").arg(format_clock(*progress.seconds_left));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -171,7 +172,7 @@ void leave_work_dir(const QString& work_dir, const Report& report)
     if (QDir(work_dir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         QDir().rmdir(work_dir);
     else
-        say(report, Level::Warning, QStringLiteral("What was downloaded so far stays in '%1'.").arg(work_dir));
+        say(report, Level::Warning, Words::tr("What was downloaded so far stays in '%1'.").arg(work_dir));
 }
 
 // Said after a failed download's cause when yt-dlp could not make sense of the site (the
@@ -188,7 +189,7 @@ QString too_old_note(const QStringList& lines)
     const auto released = ytdlp_release_date(version);
     if (!released || released->daysTo(QDate::currentDate()) <= 365)
         return QString();
-    return QStringLiteral(" yt-dlp %1 may be too old for this site; see the README on updating it.").arg(version);
+    return Words::tr(" yt-dlp %1 may be too old for this site; see the README on updating it.").arg(version);
 }
 
 // The room a download needs while it runs, and the disk it writes to: watched as an encode's.
@@ -339,12 +340,12 @@ DownloadResult download_not_finished(const DownloadRequest& request, const QStri
     switch (outcome.status) {
     case ToolStatus::NotFound:
         folder.remove();
-        return failure(QStringLiteral("yt-dlp not found. Please ensure yt-dlp is installed and in your PATH."));
+        return failure(Words::tr("yt-dlp not found. Please ensure yt-dlp is installed and in your PATH."));
     case ToolStatus::Stopped: {
         folder.forget_notes();
-        say(request.report, Level::Warning, QStringLiteral("Download stopped."));
+        say(request.report, Level::Warning, Words::tr("Download stopped."));
         folder.leave(request.report);
-        DownloadResult stopped = failure(QStringLiteral("Stopped."));
+        DownloadResult stopped = failure(Words::tr("Stopped."));
         stopped.status = ToolStatus::Stopped;
         return stopped;
     }
@@ -352,16 +353,16 @@ DownloadResult download_not_finished(const DownloadRequest& request, const QStri
         break;
     }
     const QStringList lines = without_final_line_break(outcome.stderr_text).split(QLatin1Char('\n'));
-    say(request.report, Level::Detail, QStringLiteral("Error running yt-dlp: ") + outcome.description);
-    say_lines(request.report, QStringLiteral("yt-dlp Stderr: "), lines);
+    say(request.report, Level::Detail, Words::tr("Error running yt-dlp: ") + outcome.description);
+    say_lines(request.report, Words::tr("yt-dlp Stderr: "), lines);
     if (outcome.stderr_text.contains(QLatin1String("No space left on device"))) {
         folder.remove();
-        return failure(QStringLiteral("No space left on device in '%1'. The partial download was removed.").arg(output_dir), lines);
+        return failure(Words::tr("No space left on device in '%1'. The partial download was removed.").arg(output_dir), lines);
     }
     folder.forget_notes();
     folder.leave(request.report);
     const QString said = complaint(lines);
-    return failure((said.isEmpty() ? QStringLiteral("Download failed.") : QStringLiteral("Download failed: %1").arg(said))
+    return failure((said.isEmpty() ? Words::tr("Download failed.") : Words::tr("Download failed: %1").arg(said))
                        + too_old_note(lines),
                    lines);
 }
@@ -412,7 +413,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
 {
     DownloadFolder folder(output_dir);
     if (!folder.work.isValid())
-        return failure(QStringLiteral("Could not create a download directory in '%1': %2.")
+        return failure(Words::tr("Could not create a download directory in '%1': %2.")
                            .arg(output_dir, folder.work.errorString()));
 
     DownloadWatch watch(output_dir);
@@ -435,9 +436,9 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     const ToolOutcome outcome = run_tool(ytdlp_arguments(request, folder), options);
     if (watch.no_room || watch.disk_full) {
         folder.remove();
-        return failure(watch.no_room ? QStringLiteral("Not enough space in '%1' for the download: about %2 needed, %3 free.")
+        return failure(watch.no_room ? Words::tr("Not enough space in '%1' for the download: about %2 needed, %3 free.")
                                            .arg(output_dir, format_bytes(watch.needed), format_bytes(watch.disk.free()))
-                                     : QStringLiteral("Stopped: the disk '%1' is nearly full. The partial download was removed.")
+                                     : Words::tr("Stopped: the disk '%1' is nearly full. The partial download was removed.")
                                            .arg(output_dir));
     }
     // A site whose formats yt-dlp cannot fetch in part: the whole video, the cut made from it.
@@ -459,19 +460,19 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     const auto fetched = fetched_file(request, folder, &title, &playlist);
     if (!fetched) {
         if (!playlist)
-            say(request.report, Level::Error, QStringLiteral("yt-dlp ended without naming a file it wrote in '%1'.").arg(folder.path));
+            say(request.report, Level::Error, Words::tr("yt-dlp ended without naming a file it wrote in '%1'.").arg(folder.path));
         folder.leave(request.report);
-        return failure(playlist ? QStringLiteral("'%1' is a playlist; add the addresses of its videos.").arg(request.url)
-                                : QStringLiteral("yt-dlp ended without writing a video file."));
+        return failure(playlist ? Words::tr("'%1' is a playlist; add the addresses of its videos.").arg(request.url)
+                                : Words::tr("yt-dlp ended without writing a video file."));
     }
     QString base;
     QString move_error;
     const auto target = move_to_title(*fetched, title, output_dir, &base, &move_error);
     folder.leave(request.report);
     if (!target)
-        return failure(QStringLiteral("Could not move the download to '%1': %2.").arg(output_dir, move_error));
+        return failure(Words::tr("Could not move the download to '%1': %2.").arg(output_dir, move_error));
     if (*target != base)
-        say(request.report, Level::Warning, QStringLiteral("'%1' already exists. Downloaded to '%2'.").arg(base, *target));
+        say(request.report, Level::Warning, Words::tr("'%1' already exists. Downloaded to '%2'.").arg(base, *target));
 
     DownloadResult result;
     result.status = ToolStatus::Completed;
@@ -487,21 +488,21 @@ DownloadResult download_media(const DownloadRequest& request)
     const QString output_dir = request.output_dir.isEmpty() ? QDir::currentPath() : request.output_dir;
     if (!QFileInfo(output_dir).isDir())
         return failure(
-            QStringLiteral("Output directory '%1' for download does not exist or is not a directory.").arg(output_dir));
+            Words::tr("Output directory '%1' for download does not exist or is not a directory.").arg(output_dir));
     const QString& cookies = request.cookies_from_browser;
     if (!cookies.isEmpty() && cookies != QLatin1String("none") && !config::COOKIE_BROWSERS.contains(cookies))
-        return failure(QStringLiteral("Unknown browser '%1' for cookies. Choose one of: none, %2.")
+        return failure(Words::tr("Unknown browser '%1' for cookies. Choose one of: none, %2.")
                            .arg(cookies, config::COOKIE_BROWSERS.join(QLatin1String(", "))));
     // A browser this yt-dlp does not know is said before anything is fetched.
     if (!cookies.isEmpty() && cookies != QLatin1String("none") && !ytdlp_cookie_browsers().contains(cookies))
-        return failure(QStringLiteral("yt-dlp %1 cannot take cookies from '%2'; it takes them from: %3.")
+        return failure(Words::tr("yt-dlp %1 cannot take cookies from '%2'; it takes them from: %3.")
                            .arg(ytdlp_version(), cookies, ytdlp_cookie_browsers().join(QLatin1String(", "))));
     try {
         return run_download(request, output_dir);
     } catch (const std::exception& error) {
         say(request.report, Level::Detail,
-            QStringLiteral("An unexpected error occurred during download: ") + QString::fromLocal8Bit(error.what()));
-        return failure(QStringLiteral("Download failed: %1.").arg(QString::fromLocal8Bit(error.what())));
+            Words::tr("An unexpected error occurred during download: ") + QString::fromLocal8Bit(error.what()));
+        return failure(Words::tr("Download failed: %1.").arg(QString::fromLocal8Bit(error.what())));
     }
 }
 

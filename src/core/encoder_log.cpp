@@ -3,6 +3,7 @@
 #include "config.h"
 #include "naming.h"
 #include "utils.h"
+#include "translations.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,17 +14,17 @@ namespace mezzanine {
 // The encoder log's last ten lines, stripped, as the failure's details; said too.
 QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log_path, const Report& report)
 {
-    say(report, Level::Detail, QStringLiteral("Error during FFmpeg conversion: ") + outcome.description);
+    say(report, Level::Detail, Words::tr("Error during FFmpeg conversion: ") + outcome.description);
     QString error;
     const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path, &error);
     if (!log) {
         if (!log_path.isEmpty())
-            say(report, Level::Detail, QStringLiteral("Could not read FFmpeg log file: ") + error);
+            say(report, Level::Detail, Words::tr("Could not read FFmpeg log file: ") + error);
         return {};
     }
     if (log->trimmed().isEmpty())
         return {};
-    say(report, Level::Detail, QStringLiteral("Check %1 for details.").arg(log_path));
+    say(report, Level::Detail, Words::tr("Check %1 for details.").arg(log_path));
     QStringList tail;
     const QStringList lines = last_lines(*log, 10).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -32,7 +33,7 @@ QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log
             break;
         tail << lines[i].trimmed();
     }
-    say(report, Level::Detail, QStringLiteral("Last 10 lines of FFmpeg log:"));
+    say(report, Level::Detail, Words::tr("Last 10 lines of FFmpeg log:"));
     for (const QString& line : tail)
         say(report, Level::Detail, line);
     return tail;
@@ -89,12 +90,12 @@ QString claim_log(const QString& output_path, QString* note)
             continue;
         if (const auto path = claim_new_file(QDir(dir).filePath(stem + QLatin1String(".log")), &error)) {
             if (dir != config::log_directory())
-                *note = QStringLiteral("the log directory '%1' cannot be written; this conversion's log is '%2'")
+                *note = Words::tr("the log directory '%1' cannot be written; this conversion's log is '%2'")
                             .arg(config::log_directory(), *path);
             return *path;
         }
     }
-    *note = QStringLiteral("no log could be written (in '%1' or a temporary place); converting without one")
+    *note = Words::tr("no log could be written (in '%1' or a temporary place); converting without one")
                 .arg(config::log_directory());
     return QString();
 }

@@ -1,6 +1,7 @@
 #include "folder_watch.h"
 
 #include "naming.h"
+#include "translations.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -86,7 +87,7 @@ void FolderWatch::start()
 {
     struct stat root {};
     if (::stat(QFile::encodeName(folder_).constData(), &root) != 0 || !S_ISDIR(root.st_mode)) {
-        lose(QStringLiteral("The folder '%1' does not exist.").arg(folder_));
+        lose(Words::tr("The folder '%1' does not exist.").arg(folder_));
         return;
     }
     device_ = root.st_dev;
@@ -95,11 +96,11 @@ void FolderWatch::start()
     if (options_.scan) {
         start_scanning({});
     } else if (sends_no_notices(type)) {
-        start_scanning(QStringLiteral("'%1' is on a %2 mount, which tells nothing of changes: it is scanned every %3 s.")
+        start_scanning(Words::tr("'%1' is on a %2 mount, which tells nothing of changes: it is scanned every %3 s.")
                            .arg(folder_, type, every));
     } else if ((notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) < 0
                || (root_watch_ = ::inotify_add_watch(notices_, QFile::encodeName(folder_).constData(), WATCHED_EVENTS)) < 0) {
-        start_scanning(QStringLiteral("No change notices for '%1' (%2): it is scanned every %3 s.")
+        start_scanning(Words::tr("No change notices for '%1' (%2): it is scanned every %3 s.")
                            .arg(folder_, QString::fromLatin1(::strerrordesc_np(errno)), every));
     } else {
         {
@@ -178,7 +179,7 @@ void FolderWatch::walk(const QString& dir, bool trust_age)
                     look_at(file, trust_age);
             }
             if (walked.out_of_watches && !scanning_)
-                start_scanning(QStringLiteral("The system allows no more change notices (fs.inotify.max_user_watches): "
+                start_scanning(Words::tr("The system allows no more change notices (fs.inotify.max_user_watches): "
                                               "'%1' is scanned every %2 s.")
                                    .arg(folder_, QString::number(options_.settle.count() / 1000.0)));
         });
@@ -269,9 +270,9 @@ void FolderWatch::read_notices()
                 continue;
             }
             if (event->wd == root_watch_ && (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED))) {
-                lose(event->mask & IN_UNMOUNT ? QStringLiteral("The folder '%1' was unmounted.").arg(folder_)
-                     : event->mask & IN_MOVE_SELF ? QStringLiteral("The folder '%1' was moved away.").arg(folder_)
-                                                  : QStringLiteral("The folder '%1' was removed.").arg(folder_));
+                lose(event->mask & IN_UNMOUNT ? Words::tr("The folder '%1' was unmounted.").arg(folder_)
+                     : event->mask & IN_MOVE_SELF ? Words::tr("The folder '%1' was moved away.").arg(folder_)
+                                                  : Words::tr("The folder '%1' was removed.").arg(folder_));
                 return;
             }
             QString dir;
@@ -321,11 +322,11 @@ void FolderWatch::scan()
     // A mount that went away leaves its empty mount point, on another device.
     struct stat root {};
     if (::stat(QFile::encodeName(folder_).constData(), &root) != 0 || !S_ISDIR(root.st_mode)) {
-        lose(QStringLiteral("The folder '%1' was removed.").arg(folder_));
+        lose(Words::tr("The folder '%1' was removed.").arg(folder_));
         return;
     }
     if (root.st_dev != device_) {
-        lose(QStringLiteral("The folder '%1' was unmounted.").arg(folder_));
+        lose(Words::tr("The folder '%1' was unmounted.").arg(folder_));
         return;
     }
     scan_running_ = true;

@@ -9,6 +9,7 @@
 #include "tools.h"
 #include "utils.h"
 #include "worker_pool.h"
+#include "translations.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,23 +28,23 @@ std::optional<QString> source_problem(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("Source '%1' does not exist.").arg(path);
+        return Words::tr("Source '%1' does not exist.").arg(path);
     if (info.isDir())
-        return QStringLiteral("Source '%1' is a directory, not a video file.").arg(path);
+        return Words::tr("Source '%1' is a directory, not a video file.").arg(path);
     // A pipe or a device would keep ffprobe waiting for data that may never come.
     if (!info.isFile())
-        return QStringLiteral("Source '%1' is not a regular file.").arg(path);
+        return Words::tr("Source '%1' is not a regular file.").arg(path);
     // No tool need look at a file with nothing in it.
     if (info.size() == 0)
-        return QStringLiteral("'%1' is empty.").arg(path);
+        return Words::tr("'%1' is empty.").arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Source '%1' cannot be read.").arg(path);
+        return Words::tr("Source '%1' cannot be read.").arg(path);
     // A concat list or an HLS or DASH playlist makes ffmpeg open the files it names, a pipe
     // or a device among them, and wait on it for ever: such a file is refused before any
     // tool reads it.
     if (is_list_of_files(file.read(4096)))
-        return QStringLiteral("Source '%1' is a list of other files, not a video.").arg(path);
+        return Words::tr("Source '%1' is a list of other files, not a video.").arg(path);
     return std::nullopt;
 }
 

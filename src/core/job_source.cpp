@@ -5,6 +5,7 @@
 #include "proxy.h"
 #include "room.h"
 #include "utils.h"
+#include "translations.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,7 +100,7 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
 DownloadResult Job::download(int index, const QString& output_dir, const Report& report)
 {
     emit stage_changed(index, Stage::Downloading);
-    say(report, Level::Note, QStringLiteral("Downloading video: ") + source_at(index));
+    say(report, Level::Note, Words::tr("Downloading video: ") + source_at(index));
     DownloadRequest request;
     request.url = source_at(index);
     request.output_dir = output_dir;
@@ -127,7 +128,7 @@ DownloadResult Job::download(int index, const QString& output_dir, const Report&
 ProbeResult Job::probe_for_conversion(int index, const QString& input_path, const Report& report)
 {
     emit stage_changed(index, Stage::Probing);
-    say(report, Level::Note, QStringLiteral("Analyzing input file: ") + input_path);
+    say(report, Level::Note, Words::tr("Analyzing input file: ") + input_path);
     StopToken* const stop = stop_of(index);
     // A local source may have been probed ahead, while the one before it converted.
     if (input_path == source_at(index)) {
@@ -293,7 +294,7 @@ Outcome Job::run_item(int index)
     const QString output_dir = output_dir_of(index);
     if (!subdir_at(index).isEmpty() && !QDir().mkpath(output_dir)) {
         outcome.output_trouble = true;
-        return failed(std::move(outcome), QStringLiteral("Could not create the folder '%1'.").arg(output_dir));
+        return failed(std::move(outcome), Words::tr("Could not create the folder '%1'.").arg(output_dir));
     }
     sweep_once(index, output_dir);
 
@@ -332,7 +333,7 @@ Outcome Job::run_item(int index)
         return failed(std::move(outcome), planned.cause);
     ConversionPlan plan = *planned.plan;
     if (whole_video)
-        plan.warnings << QStringLiteral("The site gives no part of this video alone: all of it was fetched, and the range cut from it.");
+        plan.warnings << Words::tr("The site gives no part of this video alone: all of it was fetched, and the range cut from it.");
     emit this->planned(index, plan);
     for (const QString& said : plan.warnings)
         emit warning(index, said);

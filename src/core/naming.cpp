@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "utils.h"
+#include "translations.h"
 
 #include <algorithm>
 
@@ -130,7 +131,7 @@ bool move_without_replacing(const QString& from, const QString& to, QString* err
         failure = errno;
     }
     if (error)
-        *error = failure == EEXIST ? QStringLiteral("the name is taken") : QString::fromLocal8Bit(std::strerror(failure));
+        *error = failure == EEXIST ? Words::tr("the name is taken") : QString::fromLocal8Bit(std::strerror(failure));
     return false;
 }
 
@@ -150,7 +151,7 @@ std::optional<QString> move_to_first_free(const QString& from, const QString& ba
         candidate = stem + QLatin1Char('_') + QString::number(counter) + extension;
     }
     if (error)
-        *error = QStringLiteral("every name is taken");
+        *error = Words::tr("every name is taken");
     return std::nullopt;
 }
 
@@ -235,7 +236,7 @@ void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringLis
     DIR* listing = ::opendir(dir.constData());
     if (!listing) {
         // The system's own words for the cause, in English whatever the locale.
-        found.problems << QStringLiteral("The folder '%1' cannot be read (%2); its files are left out.")
+        found.problems << Words::tr("The folder '%1' cannot be read (%2); its files are left out.")
                               .arg(escaped_bytes(dir), QString::fromLatin1(::strerrordesc_np(errno)));
         return;
     }
@@ -263,7 +264,7 @@ void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringLis
         if (!patterns.contains(QFileInfo(text).suffix().toLower()) || is_own_output_name(text))
             continue;
         if (!is_utf8(name)) {
-            found.problems << QStringLiteral("'%1' has a name that is not UTF-8; rename it to convert it.").arg(escaped_bytes(path));
+            found.problems << Words::tr("'%1' has a name that is not UTF-8; rename it to convert it.").arg(escaped_bytes(path));
             continue;
         }
         found.files << QFile::decodeName(path);

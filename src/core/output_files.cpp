@@ -3,6 +3,7 @@
 #include "config.h"
 #include "naming.h"
 #include "utils.h"
+#include "translations.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -57,14 +58,14 @@ QStringList recover_stale_work_files(const QString& dir)
         const bool media = extension == QLatin1String(".mov") || extension == QLatin1String(".mp4");
         if (media && holds_a_stream(part.filePath())) {
             if (const auto kept = move_to_first_free(part.filePath(), stem + QLatin1String(".incomplete") + extension)) {
-                said << QStringLiteral("an earlier run ended before '%1' was finished; what it wrote is kept as '%2'")
+                said << Words::tr("an earlier run ended before '%1' was finished; what it wrote is kept as '%2'")
                             .arg(escape_control_characters(QFileInfo(finished).fileName()),
                                  escape_control_characters(QFileInfo(*kept).fileName()));
                 continue;
             }
         }
         QFile::remove(part.filePath());
-        said << QStringLiteral("an earlier run ended before '%1' was finished; its unplayable work file was removed")
+        said << Words::tr("an earlier run ended before '%1' was finished; its unplayable work file was removed")
                     .arg(escape_control_characters(QFileInfo(finished).fileName()));
     }
     // Downloads that an ended run left: yt-dlp's partial files, of no use to anyone.
@@ -75,7 +76,7 @@ QStringList recover_stale_work_files(const QString& dir)
         if (!lock.open(QIODevice::ReadOnly) || ::flock(lock.handle(), LOCK_EX | LOCK_NB) != 0)
             continue;
         if (QDir(download.filePath()).removeRecursively())
-            said << QStringLiteral("an earlier run ended during a download; its partial files in '%1' were removed")
+            said << Words::tr("an earlier run ended during a download; its partial files in '%1' were removed")
                         .arg(escape_control_characters(download.fileName()));
     }
     return said;
@@ -107,9 +108,9 @@ std::optional<QString> output_dir_problem(const QString& output_dir)
 {
     const QFileInfo dir_info(output_dir.isEmpty() ? QStringLiteral(".") : output_dir);
     if (!dir_info.isDir())
-        return QStringLiteral("Output directory '%1' does not exist or is not a directory.").arg(output_dir);
+        return Words::tr("Output directory '%1' does not exist or is not a directory.").arg(output_dir);
     if (!dir_info.isWritable() || !dir_info.isExecutable())
-        return QStringLiteral("Output directory '%1' is not writable.").arg(output_dir);
+        return Words::tr("Output directory '%1' is not writable.").arg(output_dir);
     return std::nullopt;
 }
 
@@ -149,33 +150,33 @@ std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedO
     const auto video = chosen_video_stream(output);
     if (!video || video->value(QLatin1String("codec_name")).toString() != expected.video_codec)
         return expected.video_codec == QLatin1String("dnxhd")
-                   ? QStringLiteral("Output holds no DNxHR video stream.")
-                   : QStringLiteral("Output holds no %1 video stream.").arg(expected.video_codec);
+                   ? Words::tr("Output holds no DNxHR video stream.")
+                   : Words::tr("Output holds no %1 video stream.").arg(expected.video_codec);
     const QString got_profile = video->value(QLatin1String("profile")).toString();
     if (!expected.profile.isEmpty() && got_profile != expected.profile)
-        return QStringLiteral("Output has the profile %1; %2 was chosen.").arg(got_profile, expected.profile);
+        return Words::tr("Output has the profile %1; %2 was chosen.").arg(got_profile, expected.profile);
     const QString pix_fmt = video->value(QLatin1String("pix_fmt")).toString();
     if (pix_fmt != expected.pix_fmt)
-        return QStringLiteral("Output has the pixel format %1; %2 was chosen.").arg(pix_fmt, expected.pix_fmt);
+        return Words::tr("Output has the pixel format %1; %2 was chosen.").arg(pix_fmt, expected.pix_fmt);
     const int width = video->value(QLatin1String("width")).toInt();
     const int height = video->value(QLatin1String("height")).toInt();
     if (width != expected.width || height != expected.height)
-        return QStringLiteral("Output is %1×%2; %3×%4 was expected.").arg(width).arg(height).arg(expected.width).arg(expected.height);
+        return Words::tr("Output is %1×%2; %3×%4 was expected.").arg(width).arg(height).arg(expected.width).arg(expected.height);
     const QList<QJsonObject> tracks = audio_streams(output);
     if (tracks.size() != expected.audio_tracks())
-        return QStringLiteral("Output has %1 audio track%2; the source has %3.")
-            .arg(tracks.size())
-            .arg(tracks.size() == 1 ? QString() : QStringLiteral("s"))
-            .arg(expected.audio_tracks());
+        return (tracks.size() == 1 ? Words::tr("Output has 1 audio track; the source has %1.").arg(expected.audio_tracks())
+                                   : Words::tr("Output has %1 audio tracks; the source has %2.")
+                                         .arg(tracks.size())
+                                         .arg(expected.audio_tracks()));
     for (qsizetype i = 0; i < tracks.size(); ++i) {
         const QString codec = tracks[i].value(QLatin1String("codec_name")).toString();
         if (codec != expected.audio_codecs[i])
-            return QStringLiteral("Output's audio track %1 is %2; %3 was chosen.").arg(i + 1).arg(codec, expected.audio_codecs[i]);
+            return Words::tr("Output's audio track %1 is %2; %3 was chosen.").arg(i + 1).arg(codec, expected.audio_codecs[i]);
     }
     if (expected.frame_rate) {
         const double rate = frame_rate_of(video->value(QLatin1String("avg_frame_rate")).toString()).value_or(0.0);
         if (std::abs(rate - *expected.frame_rate) > 0.01 * *expected.frame_rate)
-            return QStringLiteral("Output runs at %1 fps; %2 fps was chosen.")
+            return Words::tr("Output runs at %1 fps; %2 fps was chosen.")
                 .arg(rate_name(rate), rate_name(*expected.frame_rate));
     }
     // Each stream against its own length in the source, then the whole.
@@ -191,12 +192,12 @@ std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedO
         return std::nullopt;
     };
     if (const auto length = too_far(*video, expected.video_duration))
-        return QStringLiteral("Output's video is %1 s long; the source's is %2 s.")
+        return Words::tr("Output's video is %1 s long; the source's is %2 s.")
             .arg(*length, 0, 'f', 1)
             .arg(*expected.video_duration, 0, 'f', 1);
     for (qsizetype i = 0; i < tracks.size() && i < expected.audio_durations.size(); ++i) {
         if (const auto length = too_far(tracks[i], expected.audio_durations[i]))
-            return QStringLiteral("Output's audio track %1 is %2 s long; the source's is %3 s.")
+            return Words::tr("Output's audio track %1 is %2 s long; the source's is %3 s.")
                 .arg(i + 1)
                 .arg(*length, 0, 'f', 1)
                 .arg(*expected.audio_durations[i], 0, 'f', 1);
@@ -206,7 +207,7 @@ std::optional<QString> output_mismatch(const MediaProbe& output, const ExpectedO
                                   .value(QLatin1String("duration")).toString().toDouble();
         if (std::abs(length - *expected.duration) > duration_tolerance(*expected.duration)
             && !(expected.longer_allowed && length > *expected.duration))
-            return QStringLiteral("Output is %1 s long; the source is %2 s.")
+            return Words::tr("Output is %1 s long; the source is %2 s.")
                 .arg(length, 0, 'f', 1)
                 .arg(*expected.duration, 0, 'f', 1);
     }

@@ -5,6 +5,7 @@
 
 #include "config.h"
 #include "estimate.h"
+#include "translations.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -92,7 +93,7 @@ void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         } else if (type == QLatin1String("subtitle")) {
             ++subtitle_number;
             if (!text_subtitle(codec)) {
-                plan.warnings << QStringLiteral("subtitle track %1 (%2) is a picture format and is not carried")
+                plan.warnings << Words::tr("subtitle track %1 (%2) is a picture format and is not carried")
                                      .arg(subtitle_number)
                                      .arg(codec.isEmpty() ? QStringLiteral("unknown") : codec);
                 continue;
@@ -160,7 +161,7 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
                            && (brand == QLatin1String("qt") || source.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive));
     plan.ready_already = sound_ready && quicktime && !options.always_convert;
     if (!plan.ready_already)
-        plan.notes << QStringLiteral("video copied");
+        plan.notes << Words::tr("video copied");
     ExpectedOutput& expected = plan.expected;
     expected.video_codec = plan.source_codec;
     expected.profile.clear();
@@ -239,12 +240,12 @@ void plan_upload(ConversionPlan& plan, const PlanOptions& options)
         plan.filters << TONE_MAP;
         plan.tone_mapped = true;
         plan.color_primaries = plan.color_trc = plan.colorspace = QStringLiteral("bt709");
-        plan.warnings << QStringLiteral("HDR source: tone-mapped to SDR (BT.709) for upload");
+        plan.warnings << Words::tr("HDR source: tone-mapped to SDR (BT.709) for upload");
     }
     if (!plan.audio.isEmpty()) {
         AudioPlan track = plan.audio.first();
         if (plan.audio.size() > 1)
-            plan.warnings << QStringLiteral("only the first of %1 audio tracks is carried").arg(plan.audio.size());
+            plan.warnings << Words::tr("only the first of %1 audio tracks is carried").arg(plan.audio.size());
         track.codec = QStringLiteral("aac");
         track.channels = track.channels >= 6 ? 6 : 2;
         track.sample_rate = 48000;
@@ -398,13 +399,13 @@ void plan_profile(const QJsonObject& video, const QString& quality_level, bool u
     plan.hdr = transfer == QLatin1String("smpte2084") || transfer == QLatin1String("arib-std-b67");
     const bool eight_bit_profile = config::pix_fmt_for_profile(plan.profile) == config::DEFAULT_VIDEO_PIX_FMT;
     if (!upload && (plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
-        const QString what = plan.bit_depth > 8 ? QStringLiteral("%1-bit source").arg(plan.bit_depth)
-                                                : QStringLiteral("HDR source");
+        const QString what = plan.bit_depth > 8 ? Words::tr("%1-bit source").arg(plan.bit_depth)
+                                                : Words::tr("HDR source");
         if (quality_named(quality_level) == Quality::Low) {
-            plan.warnings << QStringLiteral("%1 written 8-bit at low; medium or above keeps its depth").arg(what);
+            plan.warnings << Words::tr("%1 written 8-bit at low; medium or above keeps its depth").arg(what);
         } else {
             plan.profile = Profile::DnxhrHqx;
-            plan.warnings << QStringLiteral("%1: written as DNxHR HQX to keep its depth").arg(what);
+            plan.warnings << Words::tr("%1: written as DNxHR HQX to keep its depth").arg(what);
         }
     }
     plan.pix_fmt = config::pix_fmt_for_profile(plan.profile);
@@ -440,13 +441,13 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     };
     const QString format = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("format_name")).toString();
     if (format == QLatin1String("concat") || format.contains(QLatin1String("hls")) || format == QLatin1String("dash"))
-        return fail(QStringLiteral("Source '%1' is a list of other files, not a video.").arg(source));
+        return fail(Words::tr("Source '%1' is a list of other files, not a video.").arg(source));
     const auto video = chosen_video_stream(probe);
     if (!video)
-        return fail(QStringLiteral("Source '%1' has no video stream.").arg(source));
+        return fail(Words::tr("Source '%1' has no video stream.").arg(source));
     for (const char* member : {"width", "height"}) {
         if (!video->value(QLatin1String(member)).isDouble())
-            return fail(QStringLiteral("Could not parse the video stream info: '%1' is missing.").arg(QLatin1String(member)));
+            return fail(Words::tr("Could not parse the video stream info: '%1' is missing.").arg(QLatin1String(member)));
     }
     ConversionPlan plan;
     plan.video_index = video->value(QLatin1String("index")).toInt();
@@ -455,7 +456,7 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     plan.source_codec = video->value(QLatin1String("codec_name")).toString();
     plan.source_profile = video->value(QLatin1String("profile")).toString();
     if (!config::quality_levels().contains(quality_level))
-        return fail(QStringLiteral("Unknown quality level '%1'. Choose one of: %2.")
+        return fail(Words::tr("Unknown quality level '%1'. Choose one of: %2.")
                         .arg(quality_level, config::quality_levels().join(QLatin1String(", "))));
     // What Resolve decodes as it is is copied, not encoded again: the edit codecs, and with
     // Studio, 8-bit 4:2:0 and 4:2:2 H.264 and H.265 (but for a range: a long-GOP stream is
@@ -480,12 +481,12 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     plan.width = upright_width & ~1;
     plan.height = upright_height & ~1;
     if (upload && (plan.width < 16 || plan.height < 16))
-        return fail(QStringLiteral("'%1' is %2×%3, too small to convert.").arg(source).arg(upright_width).arg(upright_height));
+        return fail(Words::tr("'%1' is %2×%3, too small to convert.").arg(source).arg(upright_width).arg(upright_height));
     if (!upload && (plan.width < DNXHR_MIN_WIDTH || plan.height < DNXHR_MIN_HEIGHT))
-        return fail(QStringLiteral("'%1' is %2×%3; DNxHR needs a frame of at least %4×%5.")
+        return fail(Words::tr("'%1' is %2×%3; DNxHR needs a frame of at least %4×%5.")
                         .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MIN_WIDTH).arg(DNXHR_MIN_HEIGHT));
     if (!upload && (plan.width > DNXHR_MAX_SIDE || plan.height > DNXHR_MAX_SIDE))
-        return fail(QStringLiteral("'%1' is %2×%3; DNxHR takes frames of at most %4×%4.")
+        return fail(Words::tr("'%1' is %2×%3; DNxHR takes frames of at most %4×%4.")
                         .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MAX_SIDE));
 
     plan_profile(*video, quality_level, upload, plan);
@@ -495,7 +496,7 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     // 4:2:2 needs an even frame size: an odd one loses its last column or row.
     if (plan.width != upright_width || plan.height != upright_height) {
         plan.filters << QStringLiteral("crop=%1:%2:0:0").arg(plan.width).arg(plan.height);
-        plan.warnings << QStringLiteral("The video is %1×%2; the output is %3×%4, since 4:2:2 needs an even size.")
+        plan.warnings << Words::tr("The video is %1×%2; the output is %3×%4, since 4:2:2 needs an even size.")
                              .arg(upright_width).arg(upright_height).arg(plan.width).arg(plan.height);
     }
 
@@ -509,7 +510,7 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
         plan.filters << QStringLiteral("scale=%1:%2:force_original_aspect_ratio=decrease").arg(plan.width).arg(plan.height)
                      << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2").arg(plan.width).arg(plan.height);
     if (upload && plan.hdr && !options.can_tone_map)
-        return fail(QStringLiteral("'%1' is HDR, and this ffmpeg has no zscale filter (zimg) to tone-map it for upload; "
+        return fail(Words::tr("'%1' is HDR, and this ffmpeg has no zscale filter (zimg) to tone-map it for upload; "
                                    "convert it for Resolve instead.").arg(source));
 
     // Size: DNxHR spends a fixed number of bytes on every frame, PCM on every second.

@@ -3,6 +3,7 @@
 #include "plan.h"
 
 #include "estimate.h"
+#include "translations.h"
 
 #include <algorithm>
 
@@ -49,23 +50,23 @@ QString ConversionPlan::profile_name() const
 QString ConversionPlan::summary() const
 {
     if (proxy)
-        return QStringLiteral("%1 · proxy %2×%3").arg(clip_summary()).arg(proxy->width).arg(proxy->height);
+        return Words::tr("%1 · proxy %2×%3").arg(clip_summary()).arg(proxy->width).arg(proxy->height);
     return clip_summary();
 }
 
 QString ConversionPlan::clip_summary() const
 {
     if (ready_already)
-        return QStringLiteral("already compatible with DaVinci Resolve");
+        return Words::tr("already compatible with DaVinci Resolve");
     if (!copies_video())
-        return QStringLiteral("%1 for %2×%3").arg(profile_name()).arg(width).arg(height);
+        return Words::tr("%1 for %2×%3").arg(profile_name()).arg(width).arg(height);
     const bool sound_converted = std::any_of(audio.cbegin(), audio.cend(), [](const AudioPlan& track) {
         return track.codec != QLatin1String("copy");
     });
     if (audio.isEmpty())
-        return QStringLiteral("%1 kept").arg(profile_name());
-    return QStringLiteral("%1 kept · %2").arg(profile_name(), sound_converted ? QStringLiteral("sound to PCM")
-                                                                                : QStringLiteral("sound kept"));
+        return Words::tr("%1 kept").arg(profile_name());
+    return Words::tr("%1 kept · %2").arg(profile_name(), sound_converted ? Words::tr("sound to PCM")
+                                                                                : Words::tr("sound kept"));
 }
 
 }  // namespace mezzanine

@@ -1,6 +1,7 @@
 #include "plan_timing.h"
 
 #include "time_range.h"
+#include "translations.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -14,8 +15,8 @@ namespace {
 QString field_order_name(const QString& order)
 {
     if (order == QLatin1String("tt") || order == QLatin1String("tb"))
-        return QStringLiteral("top field first");
-    return QStringLiteral("bottom field first");
+        return Words::tr("top field first");
+    return Words::tr("bottom field first");
 }
 
 }  // namespace
@@ -105,15 +106,15 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         plan.frame_rate = plan.constant_rate->value();
         if (plan.duration)
             plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
-        QString warning = QStringLiteral("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
+        QString warning = Words::tr("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
         const std::optional<double> source_frames = frames ? std::optional<double>(double(*frames))
                                                    : length ? std::optional<double>(*length * *average) : std::nullopt;
         if (plan.frames && source_frames) {
             const qint64 change = *plan.frames - qint64(std::llround(*source_frames));
             if (change > 0)
-                warning += QStringLiteral(", about %1 of %2 frames repeated").arg(change).arg(*plan.frames);
+                warning += Words::tr(", about %1 of %2 frames repeated").arg(change).arg(*plan.frames);
             else if (change < 0)
-                warning += QStringLiteral(", about %1 of %2 frames dropped").arg(-change).arg(qint64(std::llround(*source_frames)));
+                warning += Words::tr(", about %1 of %2 frames dropped").arg(-change).arg(qint64(std::llround(*source_frames)));
         }
         plan.warnings << warning;
     } else if (!plan.field_order.isEmpty()) {
@@ -121,10 +122,10 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
         if (source_rate) {
             plan.frame_rate = 2 * *source_rate;
-            plan.warnings << QStringLiteral("interlaced source (%1): deinterlaced to %2 fps, one frame per field")
+            plan.warnings << Words::tr("interlaced source (%1): deinterlaced to %2 fps, one frame per field")
                                  .arg(field_order_name(plan.field_order), rate_name(*plan.frame_rate));
         } else {
-            plan.warnings << QStringLiteral("interlaced source (%1): deinterlaced, one frame per field")
+            plan.warnings << Words::tr("interlaced source (%1): deinterlaced, one frame per field")
                                  .arg(field_order_name(plan.field_order));
         }
         if (frames)
@@ -219,8 +220,8 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
     if (!lies_inside(in, out, whole, rate)) {
         const QString asked = range_text(range, std::nullopt, rate);
         if (!whole)
-            return QStringLiteral("The range %1 is not inside '%2'.").arg(asked, source);
-        return QStringLiteral("The range %1 is not inside '%2', which is %3 long.").arg(asked, source, clock_text(*whole));
+            return Words::tr("The range %1 is not inside '%2'.").arg(asked, source);
+        return Words::tr("The range %1 is not inside '%2', which is %3 long.").arg(asked, source, clock_text(*whole));
     }
     if (in > 0)
         plan.cut_from = in;
@@ -232,8 +233,8 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
         if (track.codec == QLatin1String("copy") && track.source_codec.startsWith(QLatin1String("pcm_")))
             track.codec = track.source_codec;
     }
-    if (plan.copies_video() && !plan.notes.contains(QStringLiteral("video copied")))
-        plan.notes << QStringLiteral("video copied");
+    if (plan.copies_video() && !plan.notes.contains(Words::tr("video copied")))
+        plan.notes << Words::tr("video copied");
     if (!plan.for_upload())
         plan.timecode = timecode_after(source_timecode(probe, video), in + origin, rate).value_or(QString());
     if (!plan.cut_length)

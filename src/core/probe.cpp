@@ -2,6 +2,7 @@
 #include "utils.h"
 
 #include "naming.h"
+#include "translations.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -31,7 +32,7 @@ namespace {
 
 void say_probe_stderr(const Report& report, const QStringList& lines)
 {
-    say_lines(report, QStringLiteral("ffprobe Stderr: "), lines);
+    say_lines(report, Words::tr("ffprobe Stderr: "), lines);
 }
 
 QJsonObject first_stream_of(const MediaProbe& probe, const QString& codec_type)
@@ -159,35 +160,35 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
         const QJsonDocument document = QJsonDocument::fromJson(outcome.stdout_text.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
             result.status = ToolStatus::Failed;
-            result.cause = QStringLiteral("ffprobe gave an answer on '%1' that could not be read: %2.")
+            result.cause = Words::tr("ffprobe gave an answer on '%1' that could not be read: %2.")
                                .arg(file_path, error.error != QJsonParseError::NoError ? error.errorString()
-                                                                                        : QStringLiteral("not an object"));
+                                                                                        : Words::tr("not an object"));
             return result;
         }
         result.probe = MediaProbe{document.object()};
         return result;
     }
     case ToolStatus::NotFound:
-        result.cause = QStringLiteral("ffprobe not found. Please ensure FFmpeg is installed and in your PATH.");
+        result.cause = Words::tr("ffprobe not found. Please ensure FFmpeg is installed and in your PATH.");
         return result;
     case ToolStatus::Stopped:
-        result.cause = QStringLiteral("Stopped.");
+        result.cause = Words::tr("Stopped.");
         return result;
     case ToolStatus::TimedOut:
-        result.cause = outcome.abandoned ? QStringLiteral("'%1' stopped answering (a stalled disk or network mount?).")
+        result.cause = outcome.abandoned ? Words::tr("'%1' stopped answering (a stalled disk or network mount?).")
                                                .arg(escape_control_characters(file_path))
-                                         : QStringLiteral("ffprobe did not answer on '%1' within %2 s.")
+                                         : Words::tr("ffprobe did not answer on '%1' within %2 s.")
                                                .arg(file_path)
                                                .arg(time_limit.count() / 1000.0);
         return result;
     case ToolStatus::Failed:
         break;
     }
-    say(report, Level::Detail, QStringLiteral("Error running ffprobe: ") + outcome.description);
+    say(report, Level::Detail, Words::tr("Error running ffprobe: ") + outcome.description);
     say_probe_stderr(report, result.details);
     const QString said = complaint(result.details, media_path);
-    result.cause = said.isEmpty() ? QStringLiteral("ffprobe could not read '%1'.").arg(file_path)
-                                  : QStringLiteral("ffprobe could not read '%1': %2.").arg(file_path, said);
+    result.cause = said.isEmpty() ? Words::tr("ffprobe could not read '%1'.").arg(file_path)
+                                  : Words::tr("ffprobe could not read '%1': %2.").arg(file_path, said);
     return result;
 }
 
@@ -301,7 +302,7 @@ std::optional<double> get_video_duration(const MediaProbe& probe, const Report& 
     const double seconds = text.toDouble(&ok);
     if (ok && std::isfinite(seconds))
         return seconds;
-    say(report, Level::Detail, QStringLiteral("Error getting video duration: could not read '%1' as a number of seconds").arg(text));
+    say(report, Level::Detail, Words::tr("Error getting video duration: could not read '%1' as a number of seconds").arg(text));
     return std::nullopt;
 }
 

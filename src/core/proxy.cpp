@@ -3,6 +3,7 @@
 #include "estimate.h"
 #include "naming.h"
 #include "plan_timing.h"
+#include "translations.h"
 
 #include <QFileInfo>
 
@@ -48,13 +49,13 @@ void plan_proxy(const MediaProbe& probe, const QJsonObject& video, ProxySize siz
     const auto frame = proxy_frame(plan.width, plan.height, size);
     if (!frame) {
         if (size != ProxySize::None)
-            plan.warnings << QStringLiteral("The clip is %1×%2, smaller than the %3×%4 a DNxHR proxy needs: no proxy is made.")
+            plan.warnings << Words::tr("The clip is %1×%2, smaller than the %3×%4 a DNxHR proxy needs: no proxy is made.")
                                  .arg(plan.width).arg(plan.height).arg(DNXHR_MIN_WIDTH).arg(DNXHR_MIN_HEIGHT);
         return;
     }
     if (frame->enlarged)
-        plan.warnings << QStringLiteral("%1 of %2×%3 is smaller than DNxHR writes; the proxy is %4×%5.")
-                             .arg(size == ProxySize::Half ? QStringLiteral("Half") : QStringLiteral("A quarter"))
+        plan.warnings << Words::tr("%1 of %2×%3 is smaller than DNxHR writes; the proxy is %4×%5.")
+                             .arg(size == ProxySize::Half ? Words::tr("Half") : Words::tr("A quarter"))
                              .arg(plan.width).arg(plan.height).arg(frame->width).arg(frame->height);
     ProxyPlan proxy;
     proxy.width = frame->width;

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "naming.h"
 #include "output_files.h"
+#include "translations.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -27,7 +28,7 @@ std::vector<Sidecar> write_sidecars(const ConversionRequest& request, const Conv
         auto file = std::make_unique<QFile>();
         QString error;
         if (!open_new_file(*file, work_name_of(OutputNames::sidecar(output_base, track.label)), {}, &error)) {
-            warnings << QStringLiteral("subtitle track '%1' could not be written: %2").arg(track.label, error);
+            warnings << Words::tr("subtitle track '%1' could not be written: %2").arg(track.label, error);
             continue;
         }
         lock_work_file(*file);
@@ -58,7 +59,7 @@ std::vector<Sidecar> write_sidecars(const ConversionRequest& request, const Conv
     }
     *status = stalled ? ToolStatus::Failed : outcome.status;
     if (stalled)
-        warnings << QStringLiteral("the subtitles made no progress for %1 s").arg(request.progress_time_limit.count() / 1000);
+        warnings << Words::tr("the subtitles made no progress for %1 s").arg(request.progress_time_limit.count() / 1000);
     for (auto it = sidecars.begin(); it != sidecars.end();) {
         const bool written = outcome.status == ToolStatus::Completed && !stalled && it->file->size() > 0;
         if (written) {
@@ -68,7 +69,7 @@ std::vector<Sidecar> write_sidecars(const ConversionRequest& request, const Conv
         it->file->close();
         QFile::remove(it->file->fileName());
         if (outcome.status != ToolStatus::Stopped)
-            warnings << QStringLiteral("subtitle track '%1' could not be written").arg(it->label);
+            warnings << Words::tr("subtitle track '%1' could not be written").arg(it->label);
         it = sidecars.erase(it);
     }
     return sidecars;
@@ -89,7 +90,7 @@ QStringList finish_sidecars(std::vector<Sidecar>& sidecars, const QString& outpu
             finished << *named;
         } else {
             QFile::remove(work);
-            warnings << QStringLiteral("subtitles '%1' could not be named: %2").arg(sidecar.label, error);
+            warnings << Words::tr("subtitles '%1' could not be named: %2").arg(sidecar.label, error);
         }
     }
     return finished;

@@ -2,6 +2,7 @@
 
 #include "background.h"
 #include "job.h"
+#include "translations.h"
 
 #include <chrono>
 #include <optional>
@@ -96,7 +97,7 @@ void ProbeQueue::start_next()
                 if (!result.probe)
                     found.cause = one_line(result.cause);
                 else if (!chosen_video_stream(*result.probe))
-                    found.cause = QStringLiteral("Source '%1' has no video stream.").arg(path);
+                    found.cause = Words::tr("Source '%1' has no video stream.").arg(path);
                 else
                     found.earlier.probe = *result.probe;
                 return found;

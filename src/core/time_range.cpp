@@ -1,4 +1,5 @@
 #include "time_range.h"
+#include "translations.h"
 
 #include <QRegularExpression>
 
@@ -40,7 +41,7 @@ std::optional<QString> range_problem(const QString& from, const QString& to, Sou
             return std::nullopt;
         *point = time_point_named(text);
         if (!*point)
-            return QStringLiteral("%1 takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not '%2'.").arg(option, text);
+            return Words::tr("%1 takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not '%2'.").arg(option, text);
         return std::nullopt;
     };
     SourceRange read_range;
@@ -52,7 +53,7 @@ std::optional<QString> range_problem(const QString& from, const QString& to, Sou
     const TimePoint* in = read_range.from ? &*read_range.from : nullptr;
     const TimePoint* out = read_range.to ? &*read_range.to : nullptr;
     if (in && out && !in->frames && !out->frames && out->seconds <= in->seconds)
-        return QStringLiteral("%1 %2 is not after %3 %4.").arg(to_name, out->text, from_name, in->text);
+        return Words::tr("%1 %2 is not after %3 %4.").arg(to_name, out->text, from_name, in->text);
     *range = read_range;
     return std::nullopt;
 }
@@ -89,8 +90,8 @@ QString range_text(const SourceRange& range, std::optional<double> length, doubl
     const QString in = clock_text(range.from ? range.from->at(rate) : 0.0);
     const QString out = range.to ? clock_text(range.to->at(rate)) : length ? clock_text(*length) : QStringLiteral("end");
     if (!length)
-        return QStringLiteral("%1–%2").arg(in, out);
-    return QStringLiteral("%1–%2 of %3").arg(in, out, clock_text(*length));
+        return Words::tr("%1–%2").arg(in, out);
+    return Words::tr("%1–%2 of %3").arg(in, out, clock_text(*length));
 }
 
 std::optional<QString> timecode_after(const QString& timecode, double seconds, double rate)

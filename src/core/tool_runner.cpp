@@ -1,4 +1,5 @@
 #include "tool_runner.h"
+#include "translations.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ ToolOutcome not_found(const QString& program)
     ToolOutcome outcome;
     outcome.status = ToolStatus::NotFound;
     // A fixed text rather than the system's, which follows the locale.
-    outcome.description = QStringLiteral("No such file or directory: '%1'").arg(program);
+    outcome.description = Words::tr("No such file or directory: '%1'").arg(program);
     return outcome;
 }
 
@@ -319,7 +320,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         // It may have gone between the check and the start.
         if (!program_exists(program))
             return not_found(program);
-        throw ToolError(QStringLiteral("Could not start '%1': %2").arg(program, process.errorString()).toStdString());
+        throw ToolError(Words::tr("Could not start '%1': %2").arg(program, process.errorString()).toStdString());
     }
 
     const pid_t group = static_cast<pid_t>(process.processId());
@@ -344,7 +345,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         (void)owned.release();
         outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
         outcome.exit_code = -1;
-        outcome.description = QStringLiteral("Command '%1' did not end when it was killed.").arg(describe_command(command));
+        outcome.description = Words::tr("Command '%1' did not end when it was killed.").arg(describe_command(command));
         return outcome;
     }
     outcome.exit_code = process.exitCode();
@@ -352,13 +353,13 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
 
     if (flooded) {
         outcome.status = ToolStatus::Failed;
-        outcome.description = QStringLiteral("Command '%1' wrote more than %2 MB of output and was stopped.")
+        outcome.description = Words::tr("Command '%1' wrote more than %2 MB of output and was stopped.")
                                   .arg(describe_command(command))
                                   .arg(options.max_output_bytes / 1'000'000);
     } else if (stop_sent) {
         outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
         if (timed_out)
-            outcome.description = QStringLiteral("Command '%1' did not finish within %2 s and was stopped.")
+            outcome.description = Words::tr("Command '%1' did not finish within %2 s and was stopped.")
                                       .arg(describe_command(command))
                                       .arg(options.time_limit->count() / 1000.0);
     } else if (!crashed && outcome.exit_code == 0) {
@@ -366,10 +367,10 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
     } else {
         outcome.status = ToolStatus::Failed;
         if (crashed) {
-            outcome.description = QStringLiteral("Command '%1' died with %2.")
+            outcome.description = Words::tr("Command '%1' died with %2.")
                                       .arg(describe_command(command), signal_name(outcome.exit_code));
         } else {
-            outcome.description = QStringLiteral("Command '%1' returned non-zero exit status %2.")
+            outcome.description = Words::tr("Command '%1' returned non-zero exit status %2.")
                                       .arg(describe_command(command))
                                       .arg(outcome.exit_code);
         }

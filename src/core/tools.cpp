@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "tool_runner.h"
+#include "translations.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -44,7 +45,7 @@ QStringList tool_version_lines()
                                         std::pair{QStringLiteral("yt-dlp"), config::YTDLP_PATH}}) {
         const QString path = resolved_program(program);
         if (path.isEmpty()) {
-            lines << QStringLiteral("%1: not found (%2)").arg(name, program);
+            lines << Words::tr("%1: not found (%2)").arg(name, program);
             continue;
         }
         QString version;
@@ -56,7 +57,7 @@ QStringList tool_version_lines()
                                           .split(QLatin1Char(' '), Qt::SkipEmptyParts);
             version = words.size() > 2 ? words[2] : QString();
         }
-        lines << QStringLiteral("%1 %2 (%3)").arg(name, version.isEmpty() ? QStringLiteral("(version unknown)") : version, path);
+        lines << QStringLiteral("%1 %2 (%3)").arg(name, version.isEmpty() ? Words::tr("(version unknown)") : version, path);
     }
     return lines;
 }

@@ -5,6 +5,7 @@
 #include "naming.h"
 #include "output_files.h"
 #include "utils.h"
+#include "translations.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -54,7 +55,7 @@ void Watch::start()
     if (const auto damaged = state_.load())
         emit said({Level::Warning, *damaged});
     job_->start();
-    emit said({Level::Note, QStringLiteral("Watching '%1'; converted files go to '%2'.").arg(folder_, job_options_.output_dir)});
+    emit said({Level::Note, Words::tr("Watching '%1'; converted files go to '%2'.").arg(folder_, job_options_.output_dir)});
     watch_->start();
 }
 
@@ -67,7 +68,7 @@ void Watch::stop()
 void Watch::arrived(const QString& path)
 {
     if (const auto cause = state_.failed_before(path)) {
-        emit said({Level::Note, QStringLiteral("Not tried again: '%1' failed before (%2); it is tried again once it changes.")
+        emit said({Level::Note, Words::tr("Not tried again: '%1' failed before (%2); it is tried again once it changes.")
                                     .arg(path, *cause)});
         return;
     }
@@ -119,7 +120,7 @@ void Watch::pause(const QString& why)
     // A folder missing or closed goes on as soon as it is mended; a full disk once it has
     // more room than now.
     free_when_paused_ = output_dir_problem(job_options_.output_dir) ? -1 : free_space_in(job_options_.output_dir);
-    emit said({Level::Warning, QStringLiteral("The watch is paused: %1 It goes on by itself once the output folder is there "
+    emit said({Level::Warning, Words::tr("The watch is paused: %1 It goes on by itself once the output folder is there "
                                               "and has room.")
                                    .arg(why)});
     recheck_timer_->start(int(options_.recheck.count()));
@@ -134,7 +135,7 @@ void Watch::look_again()
         return;
     recheck_timer_->stop();
     paused_ = false;
-    emit said({Level::Note, QStringLiteral("The watch goes on: '%1' is there and has %2 free.")
+    emit said({Level::Note, Words::tr("The watch goes on: '%1' is there and has %2 free.")
                                 .arg(job_options_.output_dir, format_bytes(free))});
     const QStringList waiting = std::exchange(held_, {});
     for (const QString& path : waiting) {
@@ -149,7 +150,7 @@ void Watch::lose(const QString& cause)
 {
     lost_ = true;
     recheck_timer_->stop();
-    emit said({Level::Error, cause + QStringLiteral(" The watch ends.")});
+    emit said({Level::Error, cause + Words::tr(" The watch ends.")});
     job_->stop();
 }
 

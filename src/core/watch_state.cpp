@@ -1,4 +1,5 @@
 #include "watch_state.h"
+#include "translations.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -43,7 +44,7 @@ std::optional<QString> WatchState::load()
         const QString aside = file_ + QStringLiteral(".damaged");
         QFile::remove(aside);
         QFile::rename(file_, aside);
-        return QStringLiteral("The watch's memory '%1' was damaged; it is set aside as '%2', and failed sources will be "
+        return Words::tr("The watch's memory '%1' was damaged; it is set aside as '%2', and failed sources will be "
                               "tried again.")
             .arg(file_, aside);
     }
@@ -102,7 +103,7 @@ std::optional<QString> WatchState::save() const
     // Written beside and renamed over: a crash leaves the old file or the new one.
     QSaveFile out(file_);
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit())
-        return QStringLiteral("Could not write the watch's memory '%1': %2.").arg(file_, out.errorString());
+        return Words::tr("Could not write the watch's memory '%1': %2.").arg(file_, out.errorString());
     return std::nullopt;
 }
 

@@ -2,11 +2,21 @@
 
 #include "utils.h"
 
+#include <QCoreApplication>
 #include <QtMath>
 
 #include <algorithm>
 
 namespace mezzanine {
+
+namespace {
+
+// This file's words, in the user's language where a translation is installed.
+struct BatchWords {
+    Q_DECLARE_TR_FUNCTIONS(Batch)
+};
+
+}  // namespace
 
 void Batch::begin(const QList<int>& ids)
 {
@@ -86,10 +96,10 @@ double Batch::fraction() const
 QString Batch::bar_text() const
 {
     const double whole = fraction();
-    QString text = QStringLiteral("%1%  ·  %2 of %3 done").arg(qFloor(whole * 100)).arg(outcomes_.size()).arg(size());
+    QString text = BatchWords::tr("%1%  ·  %2 of %3 done").arg(qFloor(whole * 100)).arg(outcomes_.size()).arg(size());
     const double elapsed = clock_.elapsed() / 1000.0;
     if (whole >= 0.01 && elapsed >= 2 && whole < 1)
-        text += QStringLiteral("  ·  %1 left").arg(format_clock(elapsed * (1 - whole) / whole));
+        text += BatchWords::tr("  ·  %1 left").arg(format_clock(elapsed * (1 - whole) / whole));
     return text;
 }
 

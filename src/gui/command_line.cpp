@@ -13,6 +13,16 @@
 #include <optional>
 
 namespace mezzanine {
+
+namespace {
+
+// This file's words, in the user's language where a translation is installed.
+struct WindowHelpWords {
+    Q_DECLARE_TR_FUNCTIONS(WindowHelp)
+};
+
+}  // namespace
+
 namespace {
 
 // Before the application object exists the parser knows no program name; it is ours.
@@ -33,13 +43,13 @@ void write(std::FILE* stream, const QString& text)
 std::optional<int> parse_window_arguments(const QStringList& arguments, WindowArguments* parsed)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Opens the Video Converter window with the sources listed."));
+    parser.setApplicationDescription(WindowHelpWords::tr("Opens the Video Converter window with the sources listed."));
     const QCommandLineOption help_option = parser.addHelpOption();
     const QCommandLineOption version_option = parser.addVersionOption();
     const SharedOptions shared = add_shared_options(parser);
     parser.addPositionalArgument(QStringLiteral("source"),
-                                 QStringLiteral("Video files, folders of them, or http:// and https:// addresses."),
-                                 QStringLiteral("[SOURCE...]"));
+                                 WindowHelpWords::tr("Video files, folders of them, or http:// and https:// addresses."),
+                                 WindowHelpWords::tr("[SOURCE...]"));
     const auto usage_error = [&parser](const QString& message) {
         print_error(message);
         write(stderr, help_of(parser));

@@ -2,6 +2,7 @@
 
 #include "naming.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -18,12 +19,21 @@
 
 namespace mezzanine {
 
+namespace {
+
+// This file's words, in the user's language where a translation is installed.
+struct DesktopWords {
+    Q_DECLARE_TR_FUNCTIONS(Desktop)
+};
+
+}  // namespace
+
 QString video_filter()
 {
     QStringList patterns;
     for (const QString& extension : VIDEO_EXTENSIONS)
         patterns << QStringLiteral("*.") + extension;
-    return QStringLiteral("Video files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+    return DesktopWords::tr("Video files (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
 }
 
 namespace {
@@ -57,9 +67,9 @@ public:
         if (qstrcmp(context, "QMessageBox") != 0)
             return {};
         if (qstrcmp(source, "Show Details...") == 0)
-            return QStringLiteral("Show &Details...");
+            return DesktopWords::tr("Show &Details...");
         if (qstrcmp(source, "Hide Details...") == 0)
-            return QStringLiteral("Hide &Details...");
+            return DesktopWords::tr("Hide &Details...");
         return {};
     }
 };
@@ -79,7 +89,7 @@ int show_message_box(QWidget* parent, const MessageBox& message)
     // A long name wraps within the window rather than widening the box past it: the box
     // wraps its text at about 500 pixels once every long run can break (see breakable).
     box.setTextFormat(Qt::PlainText);
-    const QStringList labels = message.buttons.isEmpty() ? QStringList{QStringLiteral("&OK")} : message.buttons;
+    const QStringList labels = message.buttons.isEmpty() ? QStringList{DesktopWords::tr("&OK")} : message.buttons;
     const int escape = std::clamp(message.escape_button, 0, int(labels.size()) - 1);
     QList<QAbstractButton*> buttons;
     for (qsizetype i = 0; i < labels.size(); ++i)

@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "signal_watcher.h"
+#include "translations.h"
 #include "window.h"
 
 #include <QApplication>
@@ -24,11 +25,18 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);
     WindowArguments arguments;
-    if (const auto status = parse_window_arguments(given, &arguments))
-        return *status;
+    {
+        // An application object without a window system, for the help in the user's language.
+        QCoreApplication parsing(argc, argv);
+        install_translations(QStringLiteral("mezzanine"), true);
+        if (const auto status = parse_window_arguments(given, &arguments))
+            return *status;
+    }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Video Converter"));
+    // The window's words, and Qt's own for its standard dialogs, in the user's language.
+    install_translations(QStringLiteral("mezzanine"), true);
+    QApplication::setApplicationDisplayName(VideoConverterGUI::tr("Video Converter"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     // So that window managers match the window with its desktop entry.
     QGuiApplication::setDesktopFileName(APPLICATION_ID);

@@ -10,6 +10,7 @@
 #include "utils.h"
 #include "window.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +27,15 @@ namespace mezzanine {
 
 namespace {
 
+// This file's words, in the user's language where a translation is installed.
+struct PresentationWords {
+    Q_DECLARE_TR_FUNCTIONS(Presentation)
+};
+
+}  // namespace
+
+namespace {
+
 // How many written files the Success dialog names before "and N more".
 constexpr int files_named = 5;
 
@@ -37,7 +47,7 @@ QString notes_of(const QList<Outcome>& outcomes, bool named)
         for (const QString& warning : outcome.notes + outcome.warnings)
             lines << (named ? QStringLiteral("%1: %2").arg(shown_name(outcome.source), warning) : warning);
     }
-    return lines.isEmpty() ? QString() : QStringLiteral("\n\nNotes:\n") + lines.join(QLatin1Char('\n'));
+    return lines.isEmpty() ? QString() : PresentationWords::tr("\n\nNotes:\n") + lines.join(QLatin1Char('\n'));
 }
 
 // A file this job wrote (not a source that was ready already, nor one from an earlier run).
@@ -54,7 +64,7 @@ QString written_name(const Outcome& outcome)
     if (outcome.already_compatible && !outcome.proxy_path.isEmpty())
         return QFileInfo(outcome.proxy_path).dir().dirName() + QLatin1Char('/') + QFileInfo(outcome.proxy_path).fileName();
     return QFileInfo(outcome.output_path).fileName()
-           + (outcome.proxy_path.isEmpty() ? QString() : QStringLiteral(" and its proxy"));
+           + (outcome.proxy_path.isEmpty() ? QString() : PresentationWords::tr(" and its proxy"));
 }
 
 // The folder a written name is in: a proxy alone is in "Proxy/" inside it.
@@ -70,11 +80,11 @@ QString left_out(const QStringList& passed_over, int cancelled)
 {
     QString text;
     if (!passed_over.isEmpty())
-        text += QStringLiteral("\n\nPassed over, as they can't be read:\n") + passed_over.join(QLatin1Char('\n'));
+        text += PresentationWords::tr("\n\nPassed over, as they can't be read:\n") + passed_over.join(QLatin1Char('\n'));
     if (cancelled == 1)
-        text += QStringLiteral("\n\n1 source was cancelled.");
+        text += PresentationWords::tr("\n\n1 source was cancelled.");
     else if (cancelled > 1)
-        text += QStringLiteral("\n\n%1 sources were cancelled.").arg(cancelled);
+        text += PresentationWords::tr("\n\n%1 sources were cancelled.").arg(cancelled);
     return text;
 }
 
@@ -93,27 +103,27 @@ QString row_facts(const ConversionPlan& plan)
     if (plan.width > 0 && plan.height > 0)
         parts << QStringLiteral("%1×%2").arg(plan.width).arg(plan.height);
     if (plan.ready_already && plan.proxy)
-        parts << QStringLiteral("only its proxy")
-                     + (plan.proxy->projected_bytes ? QStringLiteral(" · about ") + format_bytes(*plan.proxy->projected_bytes) : QString());
+        parts << PresentationWords::tr("only its proxy")
+                     + (plan.proxy->projected_bytes ? PresentationWords::tr(" · about ") + format_bytes(*plan.proxy->projected_bytes) : QString());
     else if (plan.ready_already)
-        parts << QStringLiteral("nothing to write");
+        parts << PresentationWords::tr("nothing to write");
     else if (plan.projected_bytes)
-        parts << QStringLiteral("about ") + format_bytes(*plan.projected_bytes);
+        parts << PresentationWords::tr("about ") + format_bytes(*plan.projected_bytes);
     return parts.join(QStringLiteral(" · "));
 }
 
 QString batch_status(const BatchCounts& counts)
 {
     if (counts.checking_done >= 0)
-        return QStringLiteral("Checking %1 of %2…").arg(counts.checking_done).arg(counts.checking_total);
+        return PresentationWords::tr("Checking %1 of %2…").arg(counts.checking_done).arg(counts.checking_total);
     // How many run now, then how far the batch is: "2 converting · 8 of 17 done" (a count
     // first, so that it is not read as the place of one item in the list).
     QStringList parts;
     if (counts.converting > 0)
-        parts << QStringLiteral("%1 converting").arg(counts.converting);
+        parts << PresentationWords::tr("%1 converting").arg(counts.converting);
     if (counts.downloading > 0)
-        parts << QStringLiteral("%1 downloading").arg(counts.downloading);
-    parts << QStringLiteral("%1 of %2 done").arg(counts.done).arg(counts.total);
+        parts << PresentationWords::tr("%1 downloading").arg(counts.downloading);
+    parts << PresentationWords::tr("%1 of %2 done").arg(counts.done).arg(counts.total);
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -141,21 +151,21 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
                 // The log of this very conversion, never one of an earlier run.
                 QString read_error;
                 const auto log = read_log(outcome.log_path, &read_error);
-                lines = QStringList{QStringLiteral("Log: ") + outcome.log_path, QString(),
-                                    QStringLiteral("Last 10 lines of log:")};
+                lines = QStringList{PresentationWords::tr("Log: ") + outcome.log_path, QString(),
+                                    PresentationWords::tr("Last 10 lines of log:")};
                 lines << (log ? without_final_line_break(last_lines(*log, 10))
-                              : QStringLiteral("Could not read log file: ") + read_error);
+                              : PresentationWords::tr("Could not read log file: ") + read_error);
             }
             return lines.join(QLatin1Char('\n'));
         };
         message.kind = MessageBox::Kind::Error;
-        message.title = QStringLiteral("Error");
+        message.title = PresentationWords::tr("Error");
         if (outcomes.size() == 1) {
-            message.text = QStringLiteral("An error occurred: ") + failed.first().cause;
+            message.text = PresentationWords::tr("An error occurred: ") + failed.first().cause;
             message.details = details_of(failed.first());
         } else {
-            QStringList text{QStringLiteral("Converted %1 of %2 sources.").arg(converted.size()).arg(outcomes.size()),
-                             QString(), QStringLiteral("Failed:")};
+            QStringList text{PresentationWords::tr("Converted %1 of %2 sources.").arg(converted.size()).arg(outcomes.size()),
+                             QString(), PresentationWords::tr("Failed:")};
             QStringList details;
             for (const Outcome& outcome : failed) {
                 text << QStringLiteral("%1: %2").arg(shown_name(outcome.source), outcome.cause);
@@ -165,12 +175,12 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
             message.details = without_final_line_break(details.join(QLatin1Char('\n')));
         }
         message.text += notes_of(outcomes, named) + left_out(passed_over, cancelled);
-        message.buttons = QStringList{QStringLiteral("&OK")};
+        message.buttons = QStringList{PresentationWords::tr("&OK")};
         // What was written is a click away, failures or not.
         if (written != outcomes.cend()) {
             result.folder = QFileInfo(written->output_path).absolutePath();
             result.open_folder_button = 1;
-            message.buttons << QStringLiteral("Open &Folder");
+            message.buttons << PresentationWords::tr("Open &Folder");
         }
         return result;
     }
@@ -188,29 +198,29 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
             now << outcome;
     }
     const QString earlier = before == 0 ? QString()
-                            : before == 1 ? QStringLiteral("\n\n1 source was converted already; it was passed over.")
-                                          : QStringLiteral("\n\n%1 sources were converted already; they were passed over.").arg(before);
+                            : before == 1 ? PresentationWords::tr("\n\n1 source was converted already; it was passed over.")
+                                          : PresentationWords::tr("\n\n%1 sources were converted already; they were passed over.").arg(before);
     const QString folder = written_folder((now.isEmpty() ? converted : now).first());
-    message.title = QStringLiteral("Success");
+    message.title = PresentationWords::tr("Success");
     if (now.isEmpty()) {
-        message.text = (before == 1 ? QStringLiteral("The source was converted already, in %1; nothing new was written.")
-                                    : QStringLiteral("All %1 sources were converted already, in %2; nothing new was written.").arg(before))
+        message.text = (before == 1 ? PresentationWords::tr("The source was converted already, in %1; nothing new was written.")
+                                    : PresentationWords::tr("All %1 sources were converted already, in %2; nothing new was written.").arg(before))
                            .arg(folder);
     } else {
         QStringList names;
         for (qsizetype i = 0; i < now.size() && i < files_named; ++i)
             names << written_name(now[i]);
         if (now.size() > files_named)
-            names << QStringLiteral("and %1 more").arg(now.size() - files_named);
+            names << PresentationWords::tr("and %1 more").arg(now.size() - files_named);
         message.text = (now.size() == 1
-                            ? QStringLiteral("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
-                            : QStringLiteral("Conversion completed successfully!\n\nWrote %1 files in %2:\n%3")
+                            ? PresentationWords::tr("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
+                            : PresentationWords::tr("Conversion completed successfully!\n\nWrote %1 files in %2:\n%3")
                                   .arg(now.size())
                                   .arg(folder, names.join(QLatin1Char('\n'))))
                        + earlier;
     }
     message.text += notes_of(converted, named) + left_out(passed_over, cancelled);
-    message.buttons = QStringList{QStringLiteral("&OK"), QStringLiteral("Open &Folder")};
+    message.buttons = QStringList{PresentationWords::tr("&OK"), PresentationWords::tr("Open &Folder")};
     result.folder = folder;
     result.open_folder_button = 1;
     return result;
@@ -228,20 +238,20 @@ std::pair<QString, QString> notification_of(const QList<Outcome>& outcomes)
     if (outcomes.size() > 1 && (failed > 0 || cancelled > 0)) {
         QStringList rest;
         if (failed > 0)
-            rest << QStringLiteral("%1 failed").arg(failed);
+            rest << PresentationWords::tr("%1 failed").arg(failed);
         if (cancelled > 0)
-            rest << QStringLiteral("%1 cancelled").arg(cancelled);
-        return {QStringLiteral("%1 of %2 converted").arg(converted).arg(outcomes.size()),
+            rest << PresentationWords::tr("%1 cancelled").arg(cancelled);
+        return {PresentationWords::tr("%1 of %2 converted").arg(converted).arg(outcomes.size()),
                 rest.join(QStringLiteral(", ")) + QLatin1Char('.')};
     }
     if (failed > 0)
-        return {QStringLiteral("Conversion failed"), outcomes.first().cause};
+        return {PresentationWords::tr("Conversion failed"), outcomes.first().cause};
     if (cancelled > 0)
-        return {QStringLiteral("Conversion cancelled"),
-                QStringLiteral("%1 of %2 sources converted.").arg(converted).arg(outcomes.size())};
-    return {QStringLiteral("Conversion successful"),
+        return {PresentationWords::tr("Conversion cancelled"),
+                PresentationWords::tr("%1 of %2 sources converted.").arg(converted).arg(outcomes.size())};
+    return {PresentationWords::tr("Conversion successful"),
             outcomes.size() == 1 ? QFileInfo(outcomes.first().output_path).fileName()
-                                 : QStringLiteral("%1 sources converted.").arg(converted)};
+                                 : PresentationWords::tr("%1 sources converted.").arg(converted)};
 }
 
 }  // namespace mezzanine

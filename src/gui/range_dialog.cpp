@@ -19,10 +19,10 @@ RangeDialog::RangeDialog(const QString& name, const SourceRange& current, std::o
     : QDialog(parent), length_(length), rate_(rate.value_or(25.0)), range_(current)
 {
     setObjectName(QStringLiteral("range_dialog"));
-    setWindowTitle(QStringLiteral("Set Range"));
+    setWindowTitle(tr("Set Range"));
     auto* layout = new QVBoxLayout(this);
-    auto* about = new QLabel(length ? QStringLiteral("%1 is %2 long.").arg(name, clock_text(*length))
-                                    : QStringLiteral("%1: its length is not known yet.").arg(name),
+    auto* about = new QLabel(length ? tr("%1 is %2 long.").arg(name, clock_text(*length))
+                                    : tr("%1: its length is not known yet.").arg(name),
                              this);
     about->setObjectName(QStringLiteral("range_length_label"));
     layout->addWidget(about);
@@ -31,14 +31,14 @@ RangeDialog::RangeDialog(const QString& name, const SourceRange& current, std::o
     out_entry = new QLineEdit(point_text(current.to), this);
     in_entry->setObjectName(QStringLiteral("range_in_entry"));
     out_entry->setObjectName(QStringLiteral("range_out_entry"));
-    in_entry->setPlaceholderText(QStringLiteral("the start"));
-    out_entry->setPlaceholderText(QStringLiteral("the end"));
-    const QString forms = QStringLiteral("Seconds (75.5), MM:SS, HH:MM:SS.mmm, or a timecode HH:MM:SS:FF at the "
+    in_entry->setPlaceholderText(tr("the start"));
+    out_entry->setPlaceholderText(tr("the end"));
+    const QString forms = tr("Seconds (75.5), MM:SS, HH:MM:SS.mmm, or a timecode HH:MM:SS:FF at the "
                                          "source's rate; from the source's start.");
     in_entry->setToolTip(forms);
     out_entry->setToolTip(forms);
-    form->addRow(QStringLiteral("&In:"), in_entry);
-    form->addRow(QStringLiteral("&Out:"), out_entry);
+    form->addRow(tr("&In:"), in_entry);
+    form->addRow(tr("&Out:"), out_entry);
     layout->addLayout(form);
     problem_label = new QLabel(this);
     problem_label->setObjectName(QStringLiteral("range_problem_label"));
@@ -55,12 +55,12 @@ void RangeDialog::accept()
 {
     SourceRange range;
     std::optional<QString> problem =
-        range_problem(in_entry->text().trimmed(), out_entry->text().trimmed(), &range, QStringLiteral("In"), QStringLiteral("Out"));
+        range_problem(in_entry->text().trimmed(), out_entry->text().trimmed(), &range, tr("In"), tr("Out"));
     if (!problem && length_) {
         const double in = range.from ? range.from->at(rate_) : 0.0;
         const std::optional<double> out = range.to ? std::optional<double>(range.to->at(rate_)) : std::nullopt;
         if (!lies_inside(in, out, length_, rate_))
-            problem = QStringLiteral("The range %1 is not inside the source, which is %2 long.")
+            problem = tr("The range %1 is not inside the source, which is %2 long.")
                           .arg(range_text(range, std::nullopt, rate_), clock_text(*length_));
     }
     if (problem) {

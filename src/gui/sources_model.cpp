@@ -22,11 +22,11 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
         return QStringLiteral("%1  —  %2").arg(name, state_text(row));
     }
     case Qt::ToolTipRole: {
-        QString tip = QStringLiteral("Source: ") + row.source;
+        QString tip = tr("Source: ") + row.source;
         if (!row.range_shown.isEmpty())
-            tip += QStringLiteral("\nRange: ") + row.range_shown;
+            tip += tr("\nRange: ") + row.range_shown;
         if (!row.output_path.isEmpty() && row.output_path != row.source)
-            tip += QStringLiteral("\nOutput: ") + row.output_path;
+            tip += tr("\nOutput: ") + row.output_path;
         return tip;
     }
     case Qt::ForegroundRole: {
@@ -220,7 +220,7 @@ QString SourcesModel::state_text(const Row& row)
     };
     const auto listed = [&row](const QString& word) {
         if (!row.unreadable.isEmpty())
-            return QStringLiteral("can't be read: ") + row.unreadable;
+            return tr("can't be read: ") + row.unreadable;
         QString text = row.range_shown.isEmpty() ? word : word + QStringLiteral(" · ") + row.range_shown;
         if (!row.facts.isEmpty())
             text += QStringLiteral(" · ") + row.facts;
@@ -230,19 +230,19 @@ QString SourcesModel::state_text(const Row& row)
     };
     switch (row.state) {
     case State::Ready:
-        return listed(QStringLiteral("ready"));
+        return listed(tr("ready"));
     case State::Waiting:
-        return listed(QStringLiteral("waiting"));
+        return listed(tr("waiting"));
     case State::Downloading:
-        return with(QStringLiteral("downloading"), QStringLiteral(" "));
+        return with(tr("downloading"), QStringLiteral(" "));
     case State::Converting:
-        return with(QStringLiteral("converting"), QStringLiteral(" "));
+        return with(tr("converting"), QStringLiteral(" "));
     case State::Done:
-        return with(QStringLiteral("done"), QStringLiteral(" → "));
+        return with(tr("done"), QStringLiteral(" → "));
     case State::Failed:
-        return with(QStringLiteral("failed"), QStringLiteral(" → "));
+        return with(tr("failed"), QStringLiteral(" → "));
     case State::Cancelled:
-        return with(QStringLiteral("cancelled"), QStringLiteral(" → "));
+        return with(tr("cancelled"), QStringLiteral(" → "));
     }
     return {};
 }

@@ -41,8 +41,8 @@ QCheckBox { spacing: 6px; padding: 2px; border: 2px solid transparent; border-ra
 QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %10; border-radius: 3px; background-color: %9; }
 QCheckBox::indicator:checked { background-color: %4; border-color: %4; image: url(:/mezzanine/check.svg); }
 QPushButton:focus { border: 2px solid %16; padding: 4px 16px; }
-QPushButton[row_of_four="true"] { min-width: 0px; padding: 6px 8px; }
-QPushButton[row_of_four="true"]:focus { padding: 4px 6px; }
+QPushButton[row_of_four="true"] { min-width: 0px; padding: 6px 4px; }
+QPushButton[row_of_four="true"]:focus { padding: 4px 2px; }
 QComboBox:focus { border: 2px solid %16; padding: 2px 8px; }
 QLineEdit:focus, QListView#sources:focus, QCheckBox:focus { border-color: %16; }
 QLabel#quality_info { color: %8; font-size: 12px; }

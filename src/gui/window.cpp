@@ -125,7 +125,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     init_gui_resources();
     master->setObjectName(QStringLiteral("mezzanine_root"));
     master->setAttribute(Qt::WA_StyledBackground);
-    master->setWindowTitle(QStringLiteral("Video Converter"));
+    master->setWindowTitle(tr("Video Converter"));
     master->setWindowIcon(QIcon(QStringLiteral(":/mezzanine/icon.svg")));
     master->setAcceptDrops(true);
     master->installEventFilter(this);
@@ -169,16 +169,16 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
 
 void VideoConverterGUI::build_list(FormBuilder& form)
 {
-    mode_switch = new ToggleSwitch(QStringLiteral("Dark &Mode"), form.content);
+    mode_switch = new ToggleSwitch(tr("Dark &Mode"), form.content);
     mode_switch->setChecked(true);
     set_appearance(true);
     connect(mode_switch, &ToggleSwitch::toggled, this, [this] { toggle_mode(); });
     form.add(mode_switch, 0, Qt::AlignLeft);
 
-    label = new QLabel(QStringLiteral("&Select video file or enter URL:"), form.content);
+    label = new QLabel(tr("&Select video file or enter URL:"), form.content);
     form.add(label, 20);
     sources = new SourcesModel(this);
-    auto* list = new SourceList(QStringLiteral("No file selected"), form.content);
+    auto* list = new SourceList(tr("No file selected"), form.content);
     list->setObjectName(QStringLiteral("sources"));
     list->setModel(sources);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -219,19 +219,19 @@ void VideoConverterGUI::build_list(FormBuilder& form)
         connect(made, &QAction::triggered, this, slot);
         return made;
     };
-    open_action = action(QStringLiteral("&Open"), &VideoConverterGUI::open_selected);
-    show_in_folder_action = action(QStringLiteral("Show in &Folder"), &VideoConverterGUI::show_selected_in_folder);
-    details_action = action(QStringLiteral("Show &Log/Details"), &VideoConverterGUI::show_selected_details);
-    set_range_action = action(QStringLiteral("Set Ran&ge…"), &VideoConverterGUI::set_selected_range);
-    set_range_action->setToolTip(QStringLiteral("Converts only part of this source: from an in point to an out point."));
-    convert_again_action = action(QStringLiteral("Convert &Again"), &VideoConverterGUI::convert_selected_again);
-    remove_action = action(QStringLiteral("&Remove"), &VideoConverterGUI::remove_selected_sources);
-    cancel_row_action = action(QStringLiteral("&Cancel"), &VideoConverterGUI::cancel_selected);
-    cancel_row_action->setToolTip(QStringLiteral("Stops this source; the rest of the batch goes on."));
+    open_action = action(tr("&Open"), &VideoConverterGUI::open_selected);
+    show_in_folder_action = action(tr("Show in &Folder"), &VideoConverterGUI::show_selected_in_folder);
+    details_action = action(tr("Show &Log/Details"), &VideoConverterGUI::show_selected_details);
+    set_range_action = action(tr("Set Ran&ge…"), &VideoConverterGUI::set_selected_range);
+    set_range_action->setToolTip(tr("Converts only part of this source: from an in point to an out point."));
+    convert_again_action = action(tr("Convert &Again"), &VideoConverterGUI::convert_selected_again);
+    remove_action = action(tr("&Remove"), &VideoConverterGUI::remove_selected_sources);
+    cancel_row_action = action(tr("&Cancel"), &VideoConverterGUI::cancel_selected);
+    cancel_row_action->setToolTip(tr("Stops this source; the rest of the batch goes on."));
     remove_action->setShortcut(QKeySequence::Delete);
     remove_action->setShortcutContext(Qt::WidgetShortcut);
     sources_view->addAction(remove_action);
-    clear_finished_action = action(QStringLiteral("Clear Fi&nished"), &VideoConverterGUI::clear_finished);
+    clear_finished_action = action(tr("Clear Fi&nished"), &VideoConverterGUI::clear_finished);
     connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) { show_row_menu(pos); });
     const auto menu_from_keyboard = [this] {
         const QModelIndex current = sources_view->currentIndex();
@@ -260,21 +260,24 @@ void VideoConverterGUI::build_list_buttons(FormBuilder& form)
 {
     auto* list_buttons = new QHBoxLayout;
     list_buttons->setSpacing(10);
-    browse_button = new QPushButton(QStringLiteral("&Browse"), form.content);
+    browse_button = new QPushButton(tr("&Browse"), form.content);
     connect(browse_button, &QPushButton::clicked, this, [this] { browse_file(); });
-    add_folder_button = new QPushButton(QStringLiteral("Add &Folder…"), form.content);
-    add_folder_button->setToolTip(QStringLiteral("Adds the videos in a folder and below it; the tree is kept below the "
+    add_folder_button = new QPushButton(tr("Add &Folder…"), form.content);
+    add_folder_button->setToolTip(tr("Adds the videos in a folder and below it; the tree is kept below the "
                                                  "output directory."));
     connect(add_folder_button, &QPushButton::clicked, this, [this] { browse_folder(); });
-    watch_button = new QPushButton(QStringLiteral("&Watch a Folder…"), form.content);
-    watch_tip_ = QStringLiteral("Adds the videos in a folder, and each one that arrives there complete, and converts them; "
+    watch_button = new QPushButton(tr("&Watch a Folder…"), form.content);
+    watch_tip_ = tr("Adds the videos in a folder, and each one that arrives there complete, and converts them; "
                                 "files converted before are passed over.");
     watch_button->setToolTip(watch_tip_);
     connect(watch_button, &QPushButton::clicked, this, [this] { toggle_watch(); });
-    clear_finished_button = new QPushButton(QStringLiteral("C&lear Finished"), form.content);
-    clear_finished_button->setToolTip(QStringLiteral("Removes the rows that are done from the list."));
+    clear_finished_button = new QPushButton(tr("C&lear Finished"), form.content);
+    clear_finished_button->setToolTip(tr("Removes the rows that are done from the list."));
     connect(clear_finished_button, &QPushButton::clicked, this, [this] { clear_finished(); });
-    // Four buttons share the row evenly: at the buttons' usual width they would not fit.
+    // Four buttons share the row: at the buttons' usual width they would not fit, so each is
+    // as wide as its label needs (in any language; see fit_list_buttons), and what is left is
+    // shared evenly.
+    list_buttons->setSpacing(6);
     for (QPushButton* button : {browse_button, add_folder_button, watch_button, clear_finished_button}) {
         button->setProperty("row_of_four", true);
         list_buttons->addWidget(button, 1);
@@ -285,7 +288,7 @@ void VideoConverterGUI::build_list_buttons(FormBuilder& form)
 
 void VideoConverterGUI::build_address(FormBuilder& form)
 {
-    url_label = new QLabel(QStringLiteral("&URL:"), form.content);
+    url_label = new QLabel(tr("&URL:"), form.content);
     form.add(url_label, 20);
     url_entry = new QLineEdit(form.content);
     url_entry->setPlaceholderText(QStringLiteral("https://..."));
@@ -310,7 +313,7 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
     choices->setContentsMargins(0, 0, 0, 0);
     choices->setHorizontalSpacing(20);
     choices->setVerticalSpacing(10);
-    quality_label = new QLabel(QStringLiteral("&Quality:"), form.content);
+    quality_label = new QLabel(tr("&Quality:"), form.content);
     choices->addWidget(quality_label, 0, 0, Qt::AlignHCenter);
     quality_menu = new QComboBox(form.content);
     quality_menu->addItems(config::quality_levels());
@@ -321,7 +324,7 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
         refresh_facts();
     });
     choices->addWidget(quality_menu, 1, 0, Qt::AlignHCenter);
-    cookies_label = new QLabel(QStringLiteral("Coo&kies from Browser:"), form.content);
+    cookies_label = new QLabel(tr("Coo&kies from Browser:"), form.content);
     choices->addWidget(cookies_label, 0, 1, Qt::AlignHCenter);
     cookies_menu = new QComboBox(form.content);
     cookies_menu->addItems(QStringList{QStringLiteral("none")} + config::COOKIE_BROWSERS);
@@ -335,11 +338,11 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
                 cookies_menu->removeItem(i);
         }
     });
-    edition_label = new QLabel(QStringLiteral("&Edition:"), form.content);
+    edition_label = new QLabel(tr("&Edition:"), form.content);
     choices->addWidget(edition_label, 0, 2, Qt::AlignHCenter);
     edition_menu = new QComboBox(form.content);
     edition_menu->addItems({QStringLiteral("free"), QStringLiteral("studio")});
-    edition_menu->setToolTip(QStringLiteral("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
+    edition_menu->setToolTip(tr("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
                                             "the sound is converted."));
     edition_label->setBuddy(edition_menu);
     connect(edition_menu, &QComboBox::currentTextChanged, this, [this] {
@@ -356,17 +359,17 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
     quality_info_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     form.add(quality_info_label, 6, {});
 
-    output_dir_label = new QLabel(QStringLiteral("&Output Directory:"), form.content);
+    output_dir_label = new QLabel(tr("&Output Directory:"), form.content);
     form.add(output_dir_label, 20);
-    output_dir_button = new QPushButton(QStringLiteral("Select &Directory"), form.content);
+    output_dir_button = new QPushButton(tr("Select &Directory"), form.content);
     connect(output_dir_button, &QPushButton::clicked, this, [this] { select_output_dir(); });
     output_dir_label->setBuddy(output_dir_button);
     form.add(output_dir_button, 10);
-    output_dir_path_label = new QLabel(QStringLiteral("No directory selected"), form.content);
+    output_dir_path_label = new QLabel(tr("No directory selected"), form.content);
     two_tone(output_dir_path_label);
     form.add(output_dir_path_label, 10, {});
     // Remembered: a batch that was stopped is resumed by converting the same list again.
-    skip_existing_check = new QCheckBox(QStringLiteral("Skip files conver&ted before"), form.content);
+    skip_existing_check = new QCheckBox(tr("Skip files conver&ted before"), form.content);
     target_row->addStretch(1);
     form.space(10);
     form.layout->addLayout(target_row);
@@ -379,9 +382,9 @@ void VideoConverterGUI::build_bottom(QVBoxLayout* column)
 {
     // Convert and Cancel sit below the form, out of the scroll area: on the smallest screen
     // they stay in view, and the form above them scrolls.
-    convert_button = new QPushButton(QStringLiteral("&Convert"), master);
+    convert_button = new QPushButton(tr("&Convert"), master);
     connect(convert_button, &QPushButton::clicked, this, [this] { convert(); });
-    cancel_button = new QPushButton(QStringLiteral("Ca&ncel"), master);
+    cancel_button = new QPushButton(tr("Ca&ncel"), master);
     cancel_button->setEnabled(false);
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_conversion(); });
     auto* actions = new QHBoxLayout;
@@ -397,7 +400,7 @@ void VideoConverterGUI::build_bottom(QVBoxLayout* column)
     progress->setValue(0);
     progress->setTextVisible(false);
 
-    status_label = new QLabel(QStringLiteral("Ready"), master);
+    status_label = new QLabel(tr("Ready"), master);
     status_label->setAlignment(Qt::AlignCenter);
     // A long error message wraps instead of widening the window.
     status_label->setWordWrap(true);
@@ -406,7 +409,7 @@ void VideoConverterGUI::build_bottom(QVBoxLayout* column)
     footer_frame->setStyleSheet(QStringLiteral("QFrame { background: transparent; }"));
     auto* footer = new QHBoxLayout(footer_frame);
     footer->setContentsMargins(10, 0, 10, 0);
-    nickname_label = new QLabel(QStringLiteral("by quillbeck"), footer_frame);
+    nickname_label = new QLabel(tr("by quillbeck"), footer_frame);
     gitea_link = new LinkLabel(HOME_PAGE_URL, footer_frame);
     QFont link_font(QStringLiteral("sans-serif"), 12);
     link_font.setUnderline(true);
@@ -493,10 +496,10 @@ bool VideoConverterGUI::may_close()
         return false;
     MessageBox question;
     question.kind = MessageBox::Kind::Question;
-    question.title = QStringLiteral("Quit");
-    question.text = QStringLiteral("A conversion is running. Stop it and quit?\n\n"
+    question.title = tr("Quit");
+    question.text = tr("A conversion is running. Stop it and quit?\n\n"
                                    "What was converted so far stays in a valid file.");
-    question.buttons = QStringList{QStringLiteral("&Stop and Quit"), QStringLiteral("&Keep Converting")};
+    question.buttons = QStringList{tr("&Stop and Quit"), tr("&Keep Converting")};
     question.escape_button = 1;
     // The job may end while the question is open; what it says waits for the answer.
     asking_to_close_ = true;
@@ -509,7 +512,7 @@ bool VideoConverterGUI::may_close()
         // The window goes at once; the program ends when the job has stopped its tools,
         // which the UI thread does not wait for.
         close_when_stopped_ = true;
-        set_status(QStringLiteral("Stopping..."));
+        set_status(tr("Stopping..."));
         save_geometry();
         master->hide();
         conversion_thread->stop();

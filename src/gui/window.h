@@ -319,8 +319,12 @@ private:
     std::unique_ptr<FolderWatch> watch_;
     QPushButton* watch_button = nullptr;
     QString watch_tip_;
+    // What the status line said as the job started ("Starting...", "Checking 2 of 5…"): when
+    // nothing else was said by its end, the end says "Ready".
+    QString opening_status_;
     std::chrono::milliseconds watch_settle_{5000};
     void add_watched_file(const QString& path);
+    void fit_list_buttons();
     QString watching_status() const;
     // The running job's finished() has been handled (or there is none).
     bool job_ending_handled_ = true;

@@ -46,7 +46,7 @@ void VideoConverterGUI::show_progress_text(double fraction, std::optional<double
 {
     QString text = QStringLiteral("%1%").arg(qFloor(fraction * 100));
     if (seconds_left)
-        text += QStringLiteral("  ·  %1 left").arg(format_clock(*seconds_left));
+        text += tr("  ·  %1 left").arg(format_clock(*seconds_left));
     progress->setFormat(text);
     progress->setTextVisible(true);
 }
@@ -69,13 +69,13 @@ void VideoConverterGUI::convert()
     if (!add_url_from_entry())
         return;
     if (sources->size() == 0) {
-        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"),
-                                     QStringLiteral("Please select a file or enter a URL."), {}, {}});
+        hooks_.show_message(master, {MessageBox::Kind::Error, tr("Error"),
+                                     tr("Please select a file or enter a URL."), {}, {}});
         return;
     }
     if (output_dir_.isEmpty()) {
-        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"),
-                                     QStringLiteral("Please select an output directory."), {}, {}});
+        hooks_.show_message(master, {MessageBox::Kind::Error, tr("Error"),
+                                     tr("Please select an output directory."), {}, {}});
         return;
     }
     const QList<int> rows = sources->rows_to_convert();
@@ -84,9 +84,9 @@ void VideoConverterGUI::convert()
     for (int row : sources->unreadable_rows())
         unreadable << QStringLiteral("%1: %2").arg(shown_name(sources->row(row).source), sources->row(row).unreadable);
     if (rows.isEmpty()) {
-        hooks_.show_message(master, {MessageBox::Kind::Information, QStringLiteral("Nothing to convert"),
-                                     unreadable.isEmpty() ? QStringLiteral("Every source in the list is converted already.")
-                                                          : QStringLiteral("No source in the list is left to convert; these "
+        hooks_.show_message(master, {MessageBox::Kind::Information, tr("Nothing to convert"),
+                                     unreadable.isEmpty() ? tr("Every source in the list is converted already.")
+                                                          : tr("No source in the list is left to convert; these "
                                                                            "can't be read:\n")
                                                                 + unreadable.join(QLatin1Char('\n')),
                                      {}, {}});
@@ -95,7 +95,8 @@ void VideoConverterGUI::convert()
     if (!make_output_dir_if_asked(output_dir_))
         return;
     set_form_locked(true);
-    set_status(QStringLiteral("Starting..."));
+    set_status(tr("Starting..."));
+    opening_status_ = status();
     _run_conversion(rows);
     // After the start, which forgets the last job's: this job's final message tells them.
     passed_over_ = unreadable;
@@ -151,8 +152,10 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     });
     connect(job, &Job::checking, this, [this](int done, int total) {
         batch_.checking(done, total);
-        if (job_size() > 1)
+        if (job_size() > 1) {
             show_batch_status();
+            opening_status_ = status();
+        }
     });
     job_ending_handled_ = false;
     connect(job, &Job::finished, this, [this] {
@@ -162,11 +165,11 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     connect(job, &Job::room_short, this, [this, job](qint64 needed, qint64 free) {
         MessageBox question;
         question.kind = MessageBox::Kind::Question;
-        question.title = QStringLiteral("Not enough space");
-        question.text = QStringLiteral("The listed sources need about %1 in '%2', and %3 is free.\n\n"
+        question.title = tr("Not enough space");
+        question.text = tr("The listed sources need about %1 in '%2', and %3 is free.\n\n"
                                        "Convert anyway? Each source that no longer fits then fails before it starts.")
                             .arg(format_bytes(needed), output_dir_, format_bytes(free));
-        question.buttons = QStringList{QStringLiteral("&Don't Convert"), QStringLiteral("Convert &Anyway")};
+        question.buttons = QStringList{tr("&Don't Convert"), tr("Convert &Anyway")};
         question.escape_button = 0;
         const bool anyway = hooks_.show_message(master, question) == 1;
         // Nothing was started: the rows go back to what they were.
@@ -230,7 +233,7 @@ void VideoConverterGUI::on_stage(int index, Stage stage)
         show_batch_fraction();
         return;
     }
-    set_status(downloading ? QStringLiteral("Downloading video...") : QStringLiteral("Converting video..."));
+    set_status(downloading ? tr("Downloading video...") : tr("Converting video..."));
     set_bar_moving(downloading);
     if (!downloading)
         set_bar_fraction(0);
@@ -270,7 +273,7 @@ void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
     }
     QString detail = QStringLiteral("%1%").arg(qFloor(*reported.fraction * 100));
     if (reported.seconds_left)
-        detail += QStringLiteral(" · %1 left").arg(format_clock(*reported.seconds_left));
+        detail += tr(" · %1 left").arg(format_clock(*reported.seconds_left));
     sources->set_state(row, SourcesModel::State::Converting, detail);
     if (batch) {
         show_batch_fraction();
@@ -295,10 +298,10 @@ void VideoConverterGUI::on_item_finished(int index, const Outcome& outcome)
     switch (outcome.kind) {
     case Outcome::Kind::Converted:
         sources->set_state(row, SourcesModel::State::Done,
-                           (outcome.already_compatible  ? QStringLiteral("already compatible with DaVinci Resolve")
-                            : outcome.already_converted ? QStringLiteral("converted before: ") + QFileInfo(outcome.output_path).fileName()
+                           (outcome.already_compatible  ? tr("already compatible with DaVinci Resolve")
+                            : outcome.already_converted ? tr("converted before: ") + QFileInfo(outcome.output_path).fileName()
                                                         : QFileInfo(outcome.output_path).fileName())
-                               + (outcome.proxy_path.isEmpty() ? QString() : QStringLiteral(" and its proxy")));
+                               + (outcome.proxy_path.isEmpty() ? QString() : tr(" and its proxy")));
         for (const QString& note : outcome.notes)
             sources->add_warning(row, note);
         break;
@@ -336,7 +339,7 @@ void VideoConverterGUI::finish_job()
         batch_.forget_outcomes();
         late_ids_.clear();
         set_bar_fraction(0);
-        set_status(QStringLiteral("Ready"));
+        set_status(tr("Ready"));
         return;
     }
     const QList<Outcome> outcomes = batch_.told_outcomes();
@@ -349,14 +352,14 @@ void VideoConverterGUI::finish_job()
     if (failed > 0) {
         const auto first_failure = std::find_if(outcomes.cbegin(), outcomes.cend(),
                                                 [](const Outcome& o) { return o.kind == Outcome::Kind::Failed; });
-        set_status(outcomes.size() == 1 ? QStringLiteral("Error: ") + first_failure->cause
-                                        : QStringLiteral("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes.size()));
+        set_status(outcomes.size() == 1 ? tr("Error: ") + first_failure->cause
+                                        : tr("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes.size()));
     } else if (count(Outcome::Kind::Cancelled) > 0 || (converted == 0 && batch_.any_cancelled_alone())) {
-        set_status(QStringLiteral("Conversion cancelled."));
+        set_status(tr("Conversion cancelled."));
     } else if (converted > 0) {
-        set_status(QStringLiteral("Conversion successful!"));
-    } else if (status() == QLatin1String("Starting...") || status().startsWith(QLatin1String("Checking"))) {
-        set_status(QStringLiteral("Ready"));
+        set_status(tr("Conversion successful!"));
+    } else if (status() == opening_status_) {
+        set_status(tr("Ready"));
     }
     // Rows listed as the job took its last source start the next job, unless it was stopped.
     QList<int> late;
@@ -400,13 +403,13 @@ void VideoConverterGUI::report_outcomes()
     if (!final)
         return;
     if (hooks_.show_message(master, final->message) == final->open_folder_button && final->open_folder_button >= 0)
-        open_or_say(QUrl::fromLocalFile(final->folder), QStringLiteral("folder"));
+        open_or_say(QUrl::fromLocalFile(final->folder), tr("the folder"));
 }
 
 void VideoConverterGUI::cancel_conversion()
 {
     // The running tool is asked to stop at once; the status and the rows tell the rest.
-    set_status(QStringLiteral("Cancellation requested..."));
+    set_status(tr("Cancellation requested..."));
     if (conversion_thread)
         conversion_thread->stop();
     // Convert comes back when the job has ended, so that two jobs never overlap.

@@ -80,7 +80,7 @@ void VideoConverterGUI::fit_spacing()
         scroll_area->widget()->layout()->invalidate();
 }
 
-void VideoConverterGUI::open_link(const QUrl& url) { open_or_say(url, QStringLiteral("address")); }
+void VideoConverterGUI::open_link(const QUrl& url) { open_or_say(url, tr("the address")); }
 
 void VideoConverterGUI::open_or_say(const QUrl& url, const QString& what)
 {
@@ -92,11 +92,11 @@ void VideoConverterGUI::say_not_opened(const QString& path, const QString& what)
 {
     MessageBox message;
     message.kind = MessageBox::Kind::Information;
-    message.title = QStringLiteral("Could not open");
-    message.text = QStringLiteral("No program on this desktop opened the %1:\n\n%2\n\n"
+    message.title = tr("Could not open");
+    message.text = tr("No program on this desktop opened %1:\n\n%2\n\n"
                                   "Copy the path to open it in a program of your choice.")
                        .arg(what, path);
-    message.buttons = QStringList{QStringLiteral("Copy &Path"), QStringLiteral("&Close")};
+    message.buttons = QStringList{tr("Copy &Path"), tr("&Close")};
     message.escape_button = 1;
     if (hooks_.show_message(master, message) == 0)
         QGuiApplication::clipboard()->setText(path);
@@ -117,7 +117,7 @@ void VideoConverterGUI::set_appearance(bool dark)
     if (auto theme = load_theme(theme_file_, &error)) {
         *theme_ = std::move(*theme);
     } else {
-        print_warning(QStringLiteral("Could not load colour theme '%1': %2. Using built-in colours.").arg(theme_file_, error));
+        print_warning(tr("Could not load colour theme '%1': %2. Using built-in colours.").arg(theme_file_, error));
         *theme_ = builtin_theme();
     }
     apply_theme();
@@ -131,6 +131,7 @@ void VideoConverterGUI::apply_theme()
     if (sources)
         sources->set_problem_colour(theme_->colour(QStringLiteral("problem"), dark));
     master->setStyleSheet(theme_stylesheet(*theme_, dark));
+    fit_list_buttons();
     if (mode_switch) {
         mode_switch->set_colours(theme_->colour(QStringLiteral("switch_on"), dark),
                                  theme_->colour(QStringLiteral("switch_off"), dark),
@@ -175,5 +176,18 @@ void VideoConverterGUI::restore_settings()
 }
 
 void VideoConverterGUI::save_geometry() { QSettings().setValue(QStringLiteral("geometry"), master->saveGeometry()); }
+
+void VideoConverterGUI::fit_list_buttons()
+{
+    // Each of the list's buttons is at least as wide as its label in the theme's font, with
+    // the theme's padding (4 px a side) and focus frame (2 px a side).
+    for (QPushButton* button : {browse_button, add_folder_button, watch_button, clear_finished_button}) {
+        if (!button)
+            return;  // an appearance set before the form is built
+        button->ensurePolished();
+        const QString label = QString(button->text()).remove(QLatin1Char('&'));
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(label) + 14);
+    }
+}
 
 }  // namespace mezzanine

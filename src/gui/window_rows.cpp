@@ -127,7 +127,7 @@ void VideoConverterGUI::open_selected()
     for (int row : selected_rows()) {
         const SourcesModel::Row& r = sources->row(row);
         if (r.state == SourcesModel::State::Done && !r.output_path.isEmpty())
-            open_or_say(QUrl::fromLocalFile(r.output_path), QStringLiteral("file"));
+            open_or_say(QUrl::fromLocalFile(r.output_path), tr("the file"));
     }
 }
 
@@ -140,7 +140,7 @@ void VideoConverterGUI::show_selected_in_folder()
             continue;
         shown << QFileInfo(path).absolutePath();
         if (!hooks_.show_in_folder(path))
-            say_not_opened(QFileInfo(path).absolutePath(), QStringLiteral("folder"));
+            say_not_opened(QFileInfo(path).absolutePath(), tr("the folder"));
     }
 }
 
@@ -151,33 +151,33 @@ void VideoConverterGUI::show_selected_details()
         return;
     const SourcesModel::Row& row = sources->row(rows.first());
     MessageBox message;
-    message.title = QStringLiteral("Details");
-    QStringList lines{QStringLiteral("Source: ") + row.source, QStringLiteral("State: ") + SourcesModel::state_text(row)};
+    message.title = tr("Details");
+    QStringList lines{tr("Source: ") + row.source, tr("State: ") + SourcesModel::state_text(row)};
     if (!row.facts.isEmpty())
-        lines << QStringLiteral("Facts: ") + row.facts;
+        lines << tr("Facts: ") + row.facts;
     if (!row.output_path.isEmpty())
-        lines << QStringLiteral("Output: ") + row.output_path;
+        lines << tr("Output: ") + row.output_path;
     if (!row.cause.isEmpty())
-        lines << QStringLiteral("Cause: ") + row.cause;
+        lines << tr("Cause: ") + row.cause;
     else if (!row.unreadable.isEmpty())
-        lines << QStringLiteral("Cause: ") + row.unreadable;
+        lines << tr("Cause: ") + row.unreadable;
     if (!row.log_path.isEmpty())
-        lines << QStringLiteral("Log: ") + row.log_path;
+        lines << tr("Log: ") + row.log_path;
     message.text = lines.join(QLatin1Char('\n'));
     QStringList details = row.details;
     if (!row.log_path.isEmpty()) {
         QString read_error;
         const auto log = read_text_file(row.log_path, &read_error);
-        details = QStringList{QStringLiteral("Last 20 lines of log:"),
+        details = QStringList{tr("Last 20 lines of log:"),
                               log ? without_final_line_break(last_lines(*log, 20))
-                                  : QStringLiteral("Could not read log file: ") + read_error};
+                                  : tr("Could not read log file: ") + read_error};
     }
     message.details = details.join(QLatin1Char('\n'));
-    message.buttons = QStringList{QStringLiteral("&OK")};
+    message.buttons = QStringList{tr("&OK")};
     if (!row.log_path.isEmpty())
-        message.buttons << QStringLiteral("Open &Log");
+        message.buttons << tr("Open &Log");
     if (hooks_.show_message(master, message) == 1)
-        open_or_say(QUrl::fromLocalFile(row.log_path), QStringLiteral("log"));
+        open_or_say(QUrl::fromLocalFile(row.log_path), tr("the log"));
 }
 
 void VideoConverterGUI::convert_selected_again()
@@ -200,7 +200,8 @@ void VideoConverterGUI::convert_selected_again()
     if (output_dir_.isEmpty() || !make_output_dir_if_asked(output_dir_))
         return;
     set_form_locked(true);
-    set_status(QStringLiteral("Starting..."));
+    set_status(tr("Starting..."));
+    opening_status_ = status();
     _run_conversion(rows);
 }
 
@@ -385,8 +386,8 @@ void VideoConverterGUI::update_quality_info()
     if (planned.plan) {
         // What the plan of the first source says, and what a minute of it takes.
         const ConversionPlan& plan = *planned.plan;
-        QString text = plan.ready_already && !plan.proxy ? plan.summary() + QStringLiteral(" · nothing to write")
-                                          : QStringLiteral("%1 · about %2 per minute")
+        QString text = plan.ready_already && !plan.proxy ? plan.summary() + tr(" · nothing to write")
+                                          : tr("%1 · about %2 per minute")
                                                 .arg(plan.summary(), format_bytes(qint64(plan.bytes_per_second() * 60)));
         for (const QString& warning : plan.warnings)
             text += QLatin1Char('\n') + warning;
@@ -394,9 +395,9 @@ void VideoConverterGUI::update_quality_info()
     } else if (probe) {
         quality_info_label->setText(planned.cause);
     } else if (options.target == Target::Upload) {
-        quality_info_label->setText(QStringLiteral("H.264 at rate factor %1, AAC sound").arg(upload_crf(quality_named(quality).value_or(Quality::Medium))));
+        quality_info_label->setText(tr("H.264 at rate factor %1, AAC sound").arg(upload_crf(quality_named(quality).value_or(Quality::Medium))));
     } else {
-        quality_info_label->setText(QStringLiteral("%1 up to 1080 lines, %2 above")
+        quality_info_label->setText(tr("%1 up to 1080 lines, %2 above")
                                         .arg(name(*config::dnxhd_profile(quality, QStringLiteral("1080p"))),
                                              name(*config::dnxhd_profile(quality, QStringLiteral("1440p")))));
     }

@@ -197,15 +197,15 @@ bool VideoConverterGUI::make_output_dir_if_asked(const QString& dir)
         return true;
     MessageBox question;
     question.kind = MessageBox::Kind::Question;
-    question.title = QStringLiteral("Make the folder?");
-    question.text = QStringLiteral("The output directory '%1' does not exist. Make it?").arg(dir);
-    question.buttons = QStringList{QStringLiteral("&Make Folder"), QStringLiteral("&Don't Make")};
+    question.title = tr("Make the folder?");
+    question.text = tr("The output directory '%1' does not exist. Make it?").arg(dir);
+    question.buttons = QStringList{tr("&Make Folder"), tr("&Don't Make")};
     question.escape_button = 1;
     if (hooks_.show_message(master, question) != 0)
         return false;
     if (!QDir().mkpath(dir)) {
-        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"),
-                                     QStringLiteral("Could not create the folder '%1'.").arg(dir), {}, {}});
+        hooks_.show_message(master, {MessageBox::Kind::Error, tr("Error"),
+                                     tr("Could not create the folder '%1'.").arg(dir), {}, {}});
         return false;
     }
     return true;
@@ -234,10 +234,10 @@ QHBoxLayout* VideoConverterGUI::build_target_row(QWidget* content)
     // on one line, so that the list keeps its room.
     auto* target_row = new QHBoxLayout;
     target_row->setSpacing(8);
-    make_label = new QLabel(QStringLiteral("M&ake:"), content);
+    make_label = new QLabel(tr("M&ake:"), content);
     make_menu = new QComboBox(content);
-    make_menu->addItem(QStringLiteral("DaVinci Resolve file (.mov)"), QStringLiteral("resolve"));
-    make_menu->addItem(QStringLiteral("Upload file (.mp4)"), QStringLiteral("upload"));
+    make_menu->addItem(tr("DaVinci Resolve file (.mov)"), QStringLiteral("resolve"));
+    make_menu->addItem(tr("Upload file (.mp4)"), QStringLiteral("upload"));
     make_label->setBuddy(make_menu);
     connect(make_menu, &QComboBox::currentIndexChanged, this, [this] {
         update_edition_choice();
@@ -245,12 +245,12 @@ QHBoxLayout* VideoConverterGUI::build_target_row(QWidget* content)
         refresh_facts();
     });
     // Proxies for Resolve to play instead of the clips, written in the same run.
-    proxy_label = new QLabel(QStringLiteral("Pro&xies:"), content);
+    proxy_label = new QLabel(tr("Pro&xies:"), content);
     proxy_menu = new QComboBox(content);
     proxy_menu->setObjectName(QStringLiteral("proxy_menu"));
-    proxy_menu->addItem(QStringLiteral("None"), QStringLiteral("none"));
-    proxy_menu->addItem(QStringLiteral("Half size"), QStringLiteral("half"));
-    proxy_menu->addItem(QStringLiteral("Quarter size"), QStringLiteral("quarter"));
+    proxy_menu->addItem(tr("None"), QStringLiteral("none"));
+    proxy_menu->addItem(tr("Half size"), QStringLiteral("half"));
+    proxy_menu->addItem(tr("Quarter size"), QStringLiteral("quarter"));
     proxy_label->setBuddy(proxy_menu);
     connect(proxy_menu, &QComboBox::currentIndexChanged, this, [this] {
         update_quality_info();
@@ -273,12 +273,12 @@ void VideoConverterGUI::update_edition_choice()
     edition_menu->setEnabled(!upload && make_menu->isEnabled());
     // Proxies are for Resolve too.
     proxy_menu->setEnabled(!upload && make_menu->isEnabled());
-    proxy_menu->setToolTip(upload ? QStringLiteral("Proxies are made for DaVinci Resolve, not for upload files.")
-                                  : QStringLiteral("A small DNxHR LB copy of each clip in a Proxy folder beside it, "
+    proxy_menu->setToolTip(upload ? tr("Proxies are made for DaVinci Resolve, not for upload files.")
+                                  : tr("A small DNxHR LB copy of each clip in a Proxy folder beside it, "
                                                    "which DaVinci Resolve plays instead and links by name."));
-    edition_menu->setToolTip(upload ? QStringLiteral("The edition tells which DaVinci Resolve reads the .mov; an upload file "
+    edition_menu->setToolTip(upload ? tr("The edition tells which DaVinci Resolve reads the .mov; an upload file "
                                                      "is made the same for every edition.")
-                                    : QStringLiteral("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
+                                    : tr("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
                                                      "the sound is converted."));
 }
 
@@ -334,7 +334,7 @@ bool VideoConverterGUI::add_url_from_entry()
     } else if (QFileInfo(text).isDir()) {
         add_sources({QFileInfo(text).absoluteFilePath()});
     } else {
-        url_problem_label->setText(QStringLiteral("'%1' is neither a web address nor a file or folder").arg(text));
+        url_problem_label->setText(tr("'%1' is neither a web address nor a file or folder").arg(text));
         url_problem_label->show();
         return false;
     }

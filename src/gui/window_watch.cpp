@@ -26,14 +26,14 @@ void VideoConverterGUI::toggle_watch()
 bool VideoConverterGUI::watch_folder(const QString& folder)
 {
     const auto refuse = [this](const QString& text) {
-        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Error"), text, {}, {}});
+        hooks_.show_message(master, {MessageBox::Kind::Error, tr("Error"), text, {}, {}});
         return false;
     };
     if (output_dir_.isEmpty())
-        return refuse(QStringLiteral("Please select an output directory first: what arrives in the watched folder is "
+        return refuse(tr("Please select an output directory first: what arrives in the watched folder is "
                                      "converted into it."));
     if (QFileInfo(folder).canonicalFilePath() == QFileInfo(output_dir_).canonicalFilePath())
-        return refuse(QStringLiteral("The output directory cannot be the watched folder itself; choose one beside it or "
+        return refuse(tr("The output directory cannot be the watched folder itself; choose one beside it or "
                                      "inside it."));
     stop_watching();
     FolderWatchOptions options;
@@ -48,11 +48,12 @@ bool VideoConverterGUI::watch_folder(const QString& folder)
     });
     connect(watch_.get(), &FolderWatch::folder_lost, this, [this](const QString& cause) {
         stop_watching();
-        hooks_.show_message(master, {MessageBox::Kind::Error, QStringLiteral("Watch ended"), cause, {}, {}});
+        hooks_.show_message(master, {MessageBox::Kind::Error, tr("Watch ended"), cause, {}, {}});
     });
     QSettings().setValue(QStringLiteral("watch_folder"), watch_->folder());
-    watch_button->setText(QStringLiteral("Stop &Watching"));
-    watch_button->setToolTip(QStringLiteral("Watching '%1'; click to stop.").arg(watch_->folder()));
+    watch_button->setText(tr("Stop &Watching"));
+    fit_list_buttons();
+    watch_button->setToolTip(tr("Watching '%1'; click to stop.").arg(watch_->folder()));
     watch_->start();
     if (!job_running())
         set_status(watching_status());
@@ -64,17 +65,18 @@ void VideoConverterGUI::stop_watching()
     if (!watch_)
         return;
     watch_.reset();
-    watch_button->setText(QStringLiteral("&Watch a Folder…"));
+    watch_button->setText(tr("&Watch a Folder…"));
+    fit_list_buttons();
     watch_button->setToolTip(watch_tip_);
     if (!job_running())
-        set_status(QStringLiteral("Ready"));
+        set_status(tr("Ready"));
 }
 
 QString VideoConverterGUI::watching_folder() const { return watch_ ? watch_->folder() : QString(); }
 
 QString VideoConverterGUI::watching_status() const
 {
-    return QStringLiteral("Watching '%1'").arg(shown_name(watch_->folder()));
+    return tr("Watching '%1'").arg(shown_name(watch_->folder()));
 }
 
 void VideoConverterGUI::add_watched_file(const QString& path)

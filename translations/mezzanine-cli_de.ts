@@ -1,0 +1,118 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Converts videos, local files or web addresses, into DNxHR .mov files with PCM audio.</source>
+        <translation>Konvertiert Videos, lokale Dateien oder Webadressen, in DNxHR-.mov-Dateien mit PCM-Ton.</translation>
+    </message>
+    <message>
+        <source>How many sources to convert at once (default: %1, from the cores).</source>
+        <translation>Wie viele Quellen gleichzeitig konvertiert werden (Vorgabe: %1, nach den Kernen).</translation>
+    </message>
+    <message>
+        <source>n</source>
+        <translation>n</translation>
+    </message>
+    <message>
+        <source>Converts the videos in a folder and below it, then keeps running and converts each one that arrives, once it is complete. The tree is kept below the output directory.</source>
+        <translation>Konvertiert die Videos in einem Ordner und darunter, läuft dann weiter und konvertiert jedes, das ankommt, sobald es vollständig ist. Die Ordnerstruktur bleibt unter dem Zielordner erhalten.</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>With --watch: how long a new file must stay unchanged before it counts as complete (default: 5).</source>
+        <translation>Mit --watch: wie lange eine neue Datei unverändert bleiben muss, bevor sie als vollständig gilt (Vorgabe: 5).</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>With --watch: looks through the folder every settle time instead of waiting for change notices (chosen by itself on network mounts, which send none).</source>
+        <translation>Mit --watch: durchsucht den Ordner nach jeder Wartezeit, statt auf Änderungsmeldungen zu warten (von selbst gewählt auf Netzwerk-Mounts, die keine senden).</translation>
+    </message>
+    <message>
+        <source>Local video files, folders of them, or http:// and https:// addresses.</source>
+        <translation>Lokale Videodateien, Ordner davon oder Adressen mit http:// und https://.</translation>
+    </message>
+    <message>
+        <source>SOURCE...</source>
+        <translation>QUELLE…</translation>
+    </message>
+</context>
+<context>
+    <name>Options</name>
+    <message>
+        <source>Quality level: low, medium, high or archive.</source>
+        <translation>Qualitätsstufe: low, medium, high oder archive.</translation>
+    </message>
+    <message>
+        <source>level</source>
+        <translation>Stufe</translation>
+    </message>
+    <message>
+        <source>Browser whose cookies yt-dlp uses: none, %1.</source>
+        <translation>Browser, dessen Cookies yt-dlp verwendet: none, %1.</translation>
+    </message>
+    <message>
+        <source>browser</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>Directory for converted (and downloaded) files.</source>
+        <translation>Ordner für konvertierte (und heruntergeladene) Dateien.</translation>
+    </message>
+    <message>
+        <source>dir</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>DaVinci Resolve edition the files are for: free or studio (Studio decodes H.264 and H.265, which are then kept).</source>
+        <translation>Die Ausgabe von DaVinci Resolve, für die die Dateien sind: free oder studio (Studio dekodiert H.264 und H.265, die dann erhalten bleiben).</translation>
+    </message>
+    <message>
+        <source>edition</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Write a file even for a source that Resolve reads as it is.</source>
+        <translation>Auch für eine Quelle, die Resolve so liest, wie sie ist, eine Datei schreiben.</translation>
+    </message>
+    <message>
+        <source>Pass over sources converted before (their output name exists).</source>
+        <translation>Früher konvertierte Quellen überspringen (ihr Ausgabename existiert).</translation>
+    </message>
+    <message>
+        <source>What to make: resolve (a DNxHR .mov for DaVinci Resolve) or upload (an H.264 .mp4 for video sites).</source>
+        <translation>Was entstehen soll: resolve (ein DNxHR-.mov für DaVinci Resolve) oder upload (ein H.264-.mp4 für Videoseiten).</translation>
+    </message>
+    <message>
+        <source>target</source>
+        <translation>Ziel</translation>
+    </message>
+    <message>
+        <source>Convert from this point of each source on: seconds (75.5), MM:SS, HH:MM:SS[.mmm] or a timecode HH:MM:SS:FF at the source&apos;s rate.</source>
+        <translation>Jede Quelle ab dieser Stelle konvertieren: Sekunden (75.5), MM:SS, HH:MM:SS[.mmm] oder ein Timecode HH:MM:SS:FF in der Bildrate der Quelle.</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Convert up to this point of each source, in the same forms as --from.</source>
+        <translation>Jede Quelle bis zu dieser Stelle konvertieren, in denselben Formen wie bei --from.</translation>
+    </message>
+    <message>
+        <source>Also write a proxy of each clip for DaVinci Resolve into a Proxy folder beside it: half or quarter (of the width and height), or none.</source>
+        <translation>Zu jedem Clip auch einen Proxy für DaVinci Resolve in einen Ordner Proxy daneben schreiben: half oder quarter (der Breite und Höhe) oder none.</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>Größe</translation>
+    </message>
+</context>
+</TS>

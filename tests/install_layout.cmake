@@ -19,7 +19,8 @@ set(expected bin/mezzanine bin/mezzanine-cli
              share/metainfo/${id}.metainfo.xml
              share/man/man1/mezzanine.1 share/man/man1/mezzanine-cli.1
              share/bash-completion/completions/mezzanine share/bash-completion/completions/mezzanine-cli
-             lib/systemd/user/mezzanine-watch@.service)
+             lib/systemd/user/mezzanine-watch@.service
+             share/mezzanine/translations/mezzanine_de.qm share/mezzanine/translations/mezzanine-cli_de.qm)
 file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
 file(GLOB_RECURSE installed RELATIVE "${prefix}" LIST_DIRECTORIES false "${prefix}/*")
 list(SORT installed)

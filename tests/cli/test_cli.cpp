@@ -83,6 +83,31 @@ private slots:
         QVERIFY(version.out.startsWith("mezzanine-cli "));
     }
 
+    // Under a German locale the help is German; what a run prints stays English, for the
+    // scripts that read it (its notes, warnings, errors and the summary).
+    void a_german_help_and_english_lines()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.5", "-c:v", "libx264", "-pix_fmt",
+                    "yuv420p10le", work.file("deep.mp4")});
+        QProcessEnvironment german = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES"})
+            german.insert(QString::fromLatin1(name), QStringLiteral("de_DE.UTF-8"));
+        german.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de"));
+        const Run help = run_cli({"--help"}, german);
+        QCOMPARE(help.status, 0);
+        QVERIFY2(help.out.contains("Aufruf:") && help.out.contains("Ordner für konvertierte (und"), qPrintable(help.out));
+        const Run run = run_cli({"--output-dir", work.path(), work.file("deep.mp4"), work.file("missing.mp4")}, german);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.out.contains("Converted '" + work.file("deep.mp4") + "' to '"), qPrintable(run.out));
+        QVERIFY2(run.out.contains("Done: 1 converted, 1 failed, 0 cancelled."), qPrintable(run.out));
+        QVERIFY2(run.err.contains("Error: Source '" + work.file("missing.mp4") + "' does not exist."), qPrintable(run.err));
+        QVERIFY2(run.err.contains("Warning: '" + work.file("deep.mp4") + "': 10-bit source: written as DNxHR HQX to keep its depth"),
+                 qPrintable(run.err));
+        const Run bad = run_cli({"--speed"}, german);
+        QVERIFY2(bad.err.startsWith("Error: Unknown option 'speed'."), qPrintable(bad.err));
+    }
+
     // The plan's warnings are printed once each, on standard error.
     void warnings_printed()
     {

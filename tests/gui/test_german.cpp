@@ -1,0 +1,94 @@
+// The window under a German locale (the test runs with LANG, LC_ALL and LANGUAGE set to
+// German): its own words, the core's messages and Qt's are German, every key is still
+// reachable, and the form still fits a small screen.
+#include "translations.h"
+#include "widgets.h"
+#include "window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+
+using namespace mezzanine;
+
+class TestGerman : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QSettings().clear();
+        QVERIFY(install_translations(QStringLiteral("mezzanine"), true));
+    }
+
+    void the_window_speaks_german()
+    {
+        QWidget root;
+        QList<MessageBox> messages;
+        DesktopHooks hooks;
+        hooks.show_message = [&messages](QWidget*, const MessageBox& message) {
+            messages << message;
+            return 0;
+        };
+        VideoConverterGUI gui(&root, hooks);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        const auto parts = gui.parts();
+        QCOMPARE(root.windowTitle(), QStringLiteral("Videokonverter"));
+        QCOMPARE(parts.convert_button->text(), QStringLiteral("&Konvertieren"));
+        QCOMPARE(parts.browse_button->text(), QStringLiteral("&Durchsuchen"));
+        QCOMPARE(parts.watch_button->text(), QStringLiteral("Ordner &beobachten…"));
+        QCOMPARE(parts.quality_label->text(), QStringLiteral("&Qualität:"));
+        QCOMPARE(parts.proxy_menu->itemText(1), QStringLiteral("Halbe Größe"));
+        QCOMPARE(parts.status_label->text(), QStringLiteral("Bereit"));
+
+        // The core's words too: a source that is not there, and the window's own question.
+        gui.add_sources({QStringLiteral("/nowhere/clip.mp4")});
+        QTRY_COMPARE_WITH_TIMEOUT(parts.sources->index(0).data(SourcesModel::StateTextRole).toString(),
+                                  QStringLiteral("nicht lesbar: Die Quelle „/nowhere/clip.mp4“ gibt es nicht."), 10'000);
+        gui.convert();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].title, QStringLiteral("Nichts zu konvertieren"));
+        QVERIFY2(messages[0].text.startsWith(QStringLiteral("In der Liste ist keine Quelle mehr zu konvertieren; diese sind "
+                                                            "nicht lesbar:\nclip.mp4: Die Quelle „/nowhere/clip.mp4“")),
+                 qPrintable(messages[0].text));
+
+        // Every key of the form is still its own.
+        QMap<QChar, QString> keys;
+        for (QWidget* widget : root.findChildren<QWidget*>()) {
+            QString text;
+            if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                text = button->text();
+            else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+                text = label->text();
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            if (at < 0 || at + 1 >= text.size())
+                continue;
+            const QChar key = text.at(at + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("Alt+%1: %2 and %3").arg(key, keys.value(key), text)));
+            keys.insert(key, text);
+        }
+        QVERIFY(keys.size() >= 15);
+
+        // The longer words still fit a 1024×600 screen, in both directions.
+        gui.place_on(QRect(0, 0, 1024, 600));
+        QCoreApplication::processEvents();
+        QCOMPARE(parts.scroll_area->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(parts.scroll_area->horizontalScrollBar()->maximum(), 0);
+        for (QPushButton* button : {parts.browse_button, parts.add_folder_button, parts.watch_button, parts.clear_finished_button}) {
+            const QString label = QString(button->text()).remove(QLatin1Char('&'));
+            QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(label), qPrintable(label));
+        }
+    }
+
+    void cleanupTestCase() { QSettings().clear(); }
+};
+
+QTEST_MAIN(TestGerman)
+#include "test_german.moc"

@@ -33,7 +33,7 @@
     </message>
     <message>
         <source>With --watch: looks through the folder every settle time instead of waiting for change notices (chosen by itself on network mounts, which send none).</source>
-        <translation>Mit --watch: durchsucht den Ordner nach jeder Wartezeit, statt auf Änderungsmeldungen zu warten (von selbst gewählt auf Netzwerk-Mounts, die keine senden).</translation>
+        <translation>Mit --watch: durchsucht den Ordner jeweils nach der Wartezeit, statt auf Änderungsmeldungen zu warten (von selbst gewählt auf Netzwerk-Mounts, die keine senden).</translation>
     </message>
     <message>
         <source>Local video files, folders of them, or http:// and https:// addresses.</source>
@@ -72,11 +72,11 @@
     </message>
     <message>
         <source>DaVinci Resolve edition the files are for: free or studio (Studio decodes H.264 and H.265, which are then kept).</source>
-        <translation>Die Ausgabe von DaVinci Resolve, für die die Dateien sind: free oder studio (Studio dekodiert H.264 und H.265, die dann erhalten bleiben).</translation>
+        <translation>Die Edition von DaVinci Resolve, für die die Dateien sind: free oder studio (Studio dekodiert H.264 und H.265, die dann erhalten bleiben).</translation>
     </message>
     <message>
         <source>edition</source>
-        <translation>Ausgabe</translation>
+        <translation>Edition</translation>
     </message>
     <message>
         <source>Write a file even for a source that Resolve reads as it is.</source>

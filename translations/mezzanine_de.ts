@@ -439,7 +439,7 @@
     </message>
     <message>
         <source>HDR source: tone-mapped to SDR (BT.709) for upload</source>
-        <translation>HDR-Quelle: für den Upload auf SDR (BT.709) tonemapped</translation>
+        <translation>HDR-Quelle: für den Upload per Tone-Mapping auf SDR (BT.709) gebracht</translation>
     </message>
     <message>
         <source>only the first of %1 audio tracks is carried</source>
@@ -491,7 +491,7 @@
     </message>
     <message>
         <source>&apos;%1&apos; is HDR, and this ffmpeg has no zscale filter (zimg) to tone-map it for upload; convert it for Resolve instead.</source>
-        <translation>„%1“ ist HDR, und diesem ffmpeg fehlt der zscale-Filter (zimg), um es für den Upload zu tonemappen; bitte stattdessen für Resolve konvertieren.</translation>
+        <translation>„%1“ ist HDR, und diesem ffmpeg fehlt der zscale-Filter (zimg), um es für den Upload per Tone-Mapping umzusetzen; bitte stattdessen für Resolve konvertieren.</translation>
     </message>
     <message>
         <source>%1 · proxy %2×%3</source>
@@ -543,11 +543,11 @@
     </message>
     <message>
         <source>interlaced source (%1): deinterlaced to %2 fps, one frame per field</source>
-        <translation>Quelle im Zeilensprungverfahren (%1): auf %2 fps deinterlaced, ein Bild je Halbbild</translation>
+        <translation>Interlaced-Quelle (%1): per Deinterlacing zu %2 fps, ein Bild je Halbbild</translation>
     </message>
     <message>
         <source>interlaced source (%1): deinterlaced, one frame per field</source>
-        <translation>Quelle im Zeilensprungverfahren (%1): deinterlaced, ein Bild je Halbbild</translation>
+        <translation>Interlaced-Quelle (%1): per Deinterlacing, ein Bild je Halbbild</translation>
     </message>
     <message>
         <source>The range %1 is not inside &apos;%2&apos;.</source>
@@ -667,7 +667,7 @@
     </message>
     <message>
         <source>Command &apos;%1&apos; died with %2.</source>
-        <translation>Der Befehl „%1“ endete durch %2.</translation>
+        <translation>Der Befehl „%1“ wurde durch %2 beendet.</translation>
     </message>
     <message>
         <source>Command &apos;%1&apos; returned non-zero exit status %2.</source>
@@ -691,23 +691,23 @@
     </message>
     <message>
         <source>The watch is paused: %1 It goes on by itself once the output folder is there and has room.</source>
-        <translation>Das Beobachten pausiert: %1 Es geht von selbst weiter, sobald der Zielordner da ist und Platz hat.</translation>
+        <translation>Die Beobachtung pausiert: %1 Sie geht von selbst weiter, sobald der Zielordner da ist und Platz hat.</translation>
     </message>
     <message>
         <source>The watch goes on: &apos;%1&apos; is there and has %2 free.</source>
-        <translation>Das Beobachten geht weiter: „%1“ ist da und hat %2 frei.</translation>
+        <translation>Die Beobachtung geht weiter: „%1“ ist da und hat %2 frei.</translation>
     </message>
     <message>
         <source> The watch ends.</source>
-        <translation> Das Beobachten endet.</translation>
+        <translation> Die Beobachtung endet.</translation>
     </message>
     <message>
         <source>The watch&apos;s memory &apos;%1&apos; was damaged; it is set aside as &apos;%2&apos;, and failed sources will be tried again.</source>
-        <translation>Das Gedächtnis des Beobachtens „%1“ war beschädigt; es wurde als „%2“ beiseitegelegt, und fehlgeschlagene Quellen werden erneut versucht.</translation>
+        <translation>Der gespeicherte Stand der Beobachtung „%1“ war beschädigt; er wurde als „%2“ beiseitegelegt, und fehlgeschlagene Quellen werden erneut versucht.</translation>
     </message>
     <message>
         <source>Could not write the watch&apos;s memory &apos;%1&apos;: %2.</source>
-        <translation>Das Gedächtnis des Beobachtens „%1“ konnte nicht geschrieben werden: %2.</translation>
+        <translation>Der gespeicherte Stand der Beobachtung „%1“ konnte nicht geschrieben werden: %2.</translation>
     </message>
     <message>
         <source>Output has 1 audio track; the source has %1.</source>
@@ -746,11 +746,11 @@
     </message>
     <message>
         <source>DaVinci Resolve edition the files are for: free or studio (Studio decodes H.264 and H.265, which are then kept).</source>
-        <translation>Die Ausgabe von DaVinci Resolve, für die die Dateien sind: free oder studio (Studio dekodiert H.264 und H.265, die dann erhalten bleiben).</translation>
+        <translation>Die Edition von DaVinci Resolve, für die die Dateien sind: free oder studio (Studio dekodiert H.264 und H.265, die dann erhalten bleiben).</translation>
     </message>
     <message>
         <source>edition</source>
-        <translation>Ausgabe</translation>
+        <translation>Edition</translation>
     </message>
     <message>
         <source>Write a file even for a source that Resolve reads as it is.</source>
@@ -1076,11 +1076,11 @@ Ausgabe: </translation>
     </message>
     <message>
         <source>downloading</source>
-        <translation>lädt herunter</translation>
+        <translation>wird geladen</translation>
     </message>
     <message>
         <source>converting</source>
-        <translation>konvertiert</translation>
+        <translation>wird konvertiert</translation>
     </message>
     <message>
         <source>done</source>
@@ -1517,7 +1517,7 @@ Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
     </message>
     <message>
         <source>The edition tells which DaVinci Resolve reads the .mov; an upload file is made the same for every edition.</source>
-        <translation>Die Ausgabe sagt, welches DaVinci Resolve das .mov liest; eine Datei zum Hochladen entsteht für jede Ausgabe gleich.</translation>
+        <translation>Die Edition sagt, welches DaVinci Resolve das .mov liest; eine Datei zum Hochladen entsteht für jede Edition gleich.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is neither a web address nor a file or folder</source>
@@ -1533,7 +1533,7 @@ Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
     </message>
     <message>
         <source>Watch ended</source>
-        <translation>Beobachten beendet</translation>
+        <translation>Beobachtung beendet</translation>
     </message>
     <message>
         <source>Stop &amp;Watching</source>

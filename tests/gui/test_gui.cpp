@@ -1068,7 +1068,8 @@ private slots:
         program.start(QStringLiteral(MEZZANINE_WINDOW_PATH), {"--help"});
         QVERIFY(program.waitForFinished(10'000));
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY(program.readAllStandardOutput().startsWith("Usage: mezzanine [options] [SOURCE...]"));
+        const QString help = QString::fromUtf8(program.readAllStandardOutput());
+        QVERIFY2(help.startsWith("Usage: ") && help.contains("mezzanine [options] [SOURCE...]\n"), qPrintable(help));
         program.start(QStringLiteral(MEZZANINE_WINDOW_PATH), {"--version"});
         QVERIFY(program.waitForFinished(10'000));
         // The program's version, then the tools it runs, with their paths.

@@ -631,11 +631,11 @@
     </message>
     <message>
         <source>%1 takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not &apos;%2&apos;.</source>
-        <translation>%1 nimmt Sekunden, MM:SS, HH:MM:SS[.mmm] oder HH:MM:SS:FF, nicht „%2“.</translation>
+        <translation>„%1“ nimmt Sekunden, MM:SS, HH:MM:SS[.mmm] oder HH:MM:SS:FF, nicht „%2“.</translation>
     </message>
     <message>
         <source>%1 %2 is not after %3 %4.</source>
-        <translation>%1 %2 liegt nicht nach %3 %4.</translation>
+        <translation>„%1“ %2 liegt nicht nach „%3“ %4.</translation>
     </message>
     <message>
         <source>%1–%2</source>

@@ -324,6 +324,8 @@ private:
     QString opening_status_;
     std::chrono::milliseconds watch_settle_{5000};
     void add_watched_file(const QString& path);
+    // While a folder is watched and nothing runs: the rows not run yet are converted.
+    void convert_waiting_rows();
     void fit_list_buttons();
     QString watching_status() const;
     // The running job's finished() has been handled (or there is none).

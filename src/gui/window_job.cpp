@@ -379,6 +379,8 @@ void VideoConverterGUI::finish_job()
     // While a folder is watched the rows tell how each went, and the watch goes on.
     if (watch_) {
         set_status(watching_status());
+        // What arrived while a question held the form is converted now.
+        convert_waiting_rows();
         return;
     }
     if (asking_to_close_)

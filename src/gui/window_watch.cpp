@@ -84,7 +84,12 @@ void VideoConverterGUI::add_watched_file(const QString& path)
     if (!watch_)
         return;
     add_one_source(path, tree_below(watch_->folder(), path));
-    if (job_running() || form_locked_)
+    convert_waiting_rows();
+}
+
+void VideoConverterGUI::convert_waiting_rows()
+{
+    if (!watch_ || job_running() || form_locked_)
         return;
     // Nothing runs: the rows that have not run yet start a job of their own.
     QList<int> rows;

@@ -1547,5 +1547,9 @@ Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
         <source>Watching &apos;%1&apos;</source>
         <translation>Beobachte „%1“</translation>
     </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1 %</translation>
+    </message>
 </context>
 </TS>

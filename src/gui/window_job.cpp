@@ -44,7 +44,7 @@ void VideoConverterGUI::set_bar_fraction(double fraction)
 
 void VideoConverterGUI::show_progress_text(double fraction, std::optional<double> seconds_left)
 {
-    QString text = QStringLiteral("%1%").arg(qFloor(fraction * 100));
+    QString text = tr("%1%").arg(qFloor(fraction * 100));
     if (seconds_left)
         text += tr("  ·  %1 left").arg(format_clock(*seconds_left));
     progress->setFormat(text);
@@ -271,7 +271,7 @@ void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
             set_bar_moving(true);
         return;
     }
-    QString detail = QStringLiteral("%1%").arg(qFloor(*reported.fraction * 100));
+    QString detail = tr("%1%").arg(qFloor(*reported.fraction * 100));
     if (reported.seconds_left)
         detail += tr(" · %1 left").arg(format_clock(*reported.seconds_left));
     sources->set_state(row, SourcesModel::State::Converting, detail);

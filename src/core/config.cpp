@@ -1,6 +1,8 @@
 #include "config.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStandardPaths>
 #include <QtGlobal>
@@ -120,6 +122,21 @@ QString state_directory()
 {
     const QString state_home = xdg_home("XDG_STATE_HOME", QStringLiteral(".local/state"));
     return state_home.isEmpty() ? QString() : QDir(state_home).filePath(QStringLiteral("mezzanine"));
+}
+
+QString program_data_dir(const QString& entry)
+{
+    const QString program_dir = QCoreApplication::applicationDirPath();
+    for (const QString& dir : {program_dir, QDir(program_dir).filePath(QStringLiteral("../share/mezzanine"))}) {
+        if (QFileInfo::exists(QDir(dir).filePath(entry)))
+            return QDir::cleanPath(dir);
+    }
+    for (const auto kind : {QStandardPaths::LocateFile, QStandardPaths::LocateDirectory}) {
+        const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mezzanine/") + entry, kind);
+        if (!found.isEmpty())
+            return QFileInfo(found).path();
+    }
+    return QString();
 }
 
 QString fallback_log_directory()

@@ -74,6 +74,10 @@ QString log_directory();
 // What this program keeps between runs (a watch's failures): "mezzanine" in XDG_STATE_HOME,
 // else in ~/.local/state.
 QString state_directory();
+// The folder of the program's own data that holds `entry` (a theme file, the translations
+// folder): beside the program in the build tree, share/mezzanine next to its bin when
+// installed, or "mezzanine" in a data directory of the system; empty when none holds it.
+QString program_data_dir(const QString& entry);
 // Where a log goes when that directory cannot be written: a per-user temporary place.
 QString fallback_log_directory();
 

@@ -98,18 +98,24 @@ void FolderWatch::start()
     } else if (sends_no_notices(type)) {
         start_scanning(Words::tr("'%1' is on a %2 mount, which tells nothing of changes: it is scanned every %3 s.")
                            .arg(folder_, type, every));
-    } else if ((notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) < 0
-               || (root_watch_ = ::inotify_add_watch(notices_, QFile::encodeName(folder_).constData(), WATCHED_EVENTS)) < 0) {
-        start_scanning(Words::tr("No change notices for '%1' (%2): it is scanned every %3 s.")
-                           .arg(folder_, QString::fromLatin1(::strerrordesc_np(errno)), every));
     } else {
+        // The descriptor is the watched folders' from the start: they close it.
+        const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        root_watch_ = descriptor < 0 ? -1 : ::inotify_add_watch(descriptor, QFile::encodeName(folder_).constData(), WATCHED_EVENTS);
+        const int error = errno;
         {
             std::lock_guard lock(watched_->mutex);
-            watched_->descriptor = notices_;
-            watched_->folders.insert(root_watch_, folder_);
+            watched_->descriptor = descriptor;
+            if (root_watch_ >= 0)
+                watched_->folders.insert(root_watch_, folder_);
         }
-        notifier_ = new QSocketNotifier(notices_, QSocketNotifier::Read);
-        connect(notifier_, &QSocketNotifier::activated, this, &FolderWatch::read_notices);
+        if (root_watch_ < 0) {
+            start_scanning(Words::tr("No change notices for '%1' (%2): it is scanned every %3 s.")
+                               .arg(folder_, QString::fromLatin1(::strerrordesc_np(error)), every));
+        } else {
+            notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+            connect(notifier_, &QSocketNotifier::activated, this, &FolderWatch::read_notices);
+        }
     }
     walk(folder_, !scanning_);
 }
@@ -125,10 +131,7 @@ void FolderWatch::start_scanning(const QString& why)
         watched_->folders.clear();
         if (watched_->descriptor >= 0)
             ::close(std::exchange(watched_->descriptor, -1));
-        else if (notices_ >= 0)
-            ::close(notices_);
     }
-    notices_ = -1;
     if (!scan_timer_) {
         scan_timer_ = new QTimer(this);
         connect(scan_timer_, &QTimer::timeout, this, &FolderWatch::scan);
@@ -258,7 +261,8 @@ void FolderWatch::read_notices()
 {
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
-        const ssize_t length = ::read(notices_, buffer, sizeof buffer);
+        // Only this thread changes the descriptor.
+        const ssize_t length = ::read(watched_->descriptor, buffer, sizeof buffer);
         if (length <= 0)
             return;
         for (ssize_t at = 0; at < length;) {

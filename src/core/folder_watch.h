@@ -99,7 +99,6 @@ private:
     bool lost_ = false;
     bool scan_running_ = false;
     dev_t device_ = 0;
-    int notices_ = -1;  // the descriptor, while notices are read
     int root_watch_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QTimer* pending_timer_ = nullptr;

@@ -1,24 +1,18 @@
 #include "translations.h"
 
+#include "config.h"
+
 #include <QDir>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTranslator>
 
 namespace mezzanine {
 
 QString translations_dir()
 {
-    const QString program_dir = QCoreApplication::applicationDirPath();
-    for (const QString& dir : {QDir(program_dir).filePath(QStringLiteral("translations")),
-                               QDir(program_dir).filePath(QStringLiteral("../share/mezzanine/translations"))}) {
-        if (QFileInfo(dir).isDir())
-            return QDir::cleanPath(dir);
-    }
-    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mezzanine/translations"),
-                                  QStandardPaths::LocateDirectory);
+    const QString dir = config::program_data_dir(QStringLiteral("translations"));
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("translations"));
 }
 
 void install_qt_translation()

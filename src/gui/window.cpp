@@ -58,18 +58,12 @@ const QString APPLICATION_ID = QStringLiteral("dev.quillbeck.Mezzanine");
 
 namespace {
 
-// The directory of the two theme files: beside the program in the build tree, in
-// share/mezzanine next to its bin when installed, or in a data directory of the system.
+// The directory of the two theme files (see program_data_dir); beside the program when
+// they are nowhere.
 QString find_theme_dir()
 {
-    const QString program_dir = QCoreApplication::applicationDirPath();
-    const QString name = QStringLiteral("custom_theme_dark.json");
-    for (const QString& dir : {program_dir, QDir(program_dir).filePath(QStringLiteral("../share/mezzanine"))}) {
-        if (QFileInfo::exists(QDir(dir).filePath(name)))
-            return QDir::cleanPath(dir);
-    }
-    const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mezzanine/") + name);
-    return found.isEmpty() ? program_dir : QFileInfo(found).path();
+    const QString found = config::program_data_dir(QStringLiteral("custom_theme_dark.json"));
+    return found.isEmpty() ? QCoreApplication::applicationDirPath() : found;
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ bool convert_saying(const Said& said, const QString& input, const QString& outpu
 
 mezzanine::ProbeResult probe_saying(const Said& said, const QString& path)
 {
-    return mezzanine::probe_media(path, nullptr, std::chrono::milliseconds(mezzanine::config::PROBE_TIME_LIMIT_MS), said.report());
+    return mezzanine::probe_media(path, nullptr, std::chrono::milliseconds(mezzanine::config::IDLE_LIMIT_MS), said.report());
 }
 
 mezzanine::Report Said::report() const

@@ -116,11 +116,20 @@ void Tally::count(const Outcome& outcome)
         break;
     case Outcome::Kind::Failed:
         ++failed;
+        if (outcome.temporary())
+            ++failed_for_now;
         break;
     case Outcome::Kind::Cancelled:
         ++cancelled;
         break;
     }
+}
+
+int Tally::status() const
+{
+    if (failed == 0 && cancelled == 0)
+        return 0;
+    return cancelled == 0 && failed_for_now == failed ? EXIT_TEMPORARY_FAILURE : 1;
 }
 
 int end_of_run(const Tally& tally, int signal_received, bool output_gone, int status)

@@ -43,8 +43,17 @@ struct Tally {
     int converted = 0;
     int failed = 0;
     int cancelled = 0;
+    // Of the failed: those that may well convert when tried again later (no room, the output
+    // folder missing, the source being converted on another host).
+    int failed_for_now = 0;
     void count(const Outcome& outcome);
+    // The exit status a scheduler can act on: 0 all converted (or passed over), 75
+    // (EX_TEMPFAIL) when every failure is one for now, 1 for any other.
+    int status() const;
 };
+
+// Exit statuses besides 0, 1 and 2 (a usage error) and 128 + a signal.
+inline constexpr int EXIT_TEMPORARY_FAILURE = 75;
 
 // The run's last lines ("Terminated.", "Done: …") and its exit status: 128 + the signal after
 // one (a closed standard output counts as a hangup), else `status`.

@@ -2,6 +2,7 @@
 #include "command_options.h"
 #include "config.h"
 #include "console.h"
+#include "cores.h"
 #include "job_lines.h"
 #include "watch_run.h"
 #include "downloader.h"
@@ -135,8 +136,7 @@ int run_job(QCoreApplication& app, const Sources& found, const JobOptions& optio
         tally.count(outcome);
     });
     QObject::connect(&job, &Job::finished, &app, [&] {
-        const bool all_converted = tally.failed == 0 && tally.cancelled == 0;
-        app.exit(end_of_run(tally, watcher.first_received(), output_gone, all_converted ? 0 : 1));
+        app.exit(end_of_run(tally, watcher.first_received(), output_gone, tally.status()));
     });
     job.start();
     return app.exec();
@@ -194,9 +194,11 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     const SharedOptions shared = add_shared_options(parser);
     const QCommandLineOption jobs_option(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
-                                         HelpWords::tr("How many sources to convert at once (default: %1, from the cores).")
-                                             .arg(default_parallel()),
-                                         HelpWords::tr("n"), QString::number(default_parallel()));
+                                         HelpWords::tr("How many sources to convert at once (default: one for each "
+                                                       "core this program may use, here %1, and no more than there are "
+                                                       "sources); each gets its share of the cores.")
+                                             .arg(usable_cores()),
+                                         HelpWords::tr("n"));
     parser.addOption(jobs_option);
     const QCommandLineOption watch_option(
         QStringLiteral("watch"),
@@ -241,10 +243,14 @@ int main(int argc, char* argv[])
     options.target = target_named(parser.value(shared.target)).value_or(Target::Resolve);
     options.proxy = proxy_of(parser, shared);
     const QStringList sources = parser.positionalArguments();
-    bool jobs_ok = false;
-    options.parallel = parser.value(jobs_option).toInt(&jobs_ok);
-    if (!jobs_ok || options.parallel < 1)
-        return usage_error(parser, QStringLiteral("--jobs takes a whole number from 1 up, not '%1'.").arg(parser.value(jobs_option)));
+    if (parser.isSet(jobs_option)) {
+        bool jobs_ok = false;
+        options.parallel = parser.value(jobs_option).toInt(&jobs_ok);
+        if (!jobs_ok || options.parallel < 1 || options.parallel > MOST_PARALLEL)
+            return usage_error(parser, QStringLiteral("--jobs takes a whole number from 1 to %1, not '%2'.")
+                                           .arg(MOST_PARALLEL)
+                                           .arg(parser.value(jobs_option)));
+    }
     if (const auto problem = shared_options_problem(parser, shared))
         return usage_error(parser, *problem);
     if (options.output_dir.isEmpty())

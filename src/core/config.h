@@ -89,10 +89,10 @@ inline constexpr qint64 DISK_RESERVE_BYTES = 16'000'000;
 inline constexpr int LOG_MAX_AGE_DAYS = 30;
 inline constexpr int LOG_MAX_COUNT = 500;
 
-// How long one ffprobe run may take before it is stopped. A regular file answers in well
-// under a second; only a file that never delivers data (a pipe, a stalled network mount)
-// comes near it.
-inline constexpr int PROBE_TIME_LIMIT_MS = 30'000;
+// How long a tool (ffprobe, ffmpeg) may do no work at all, neither use CPU time nor write a
+// byte, before it is stopped as stalled: only a tool that waits on a disk or a network
+// mount that stopped answering comes near it. A slow tool on a busy machine works on.
+inline constexpr int IDLE_LIMIT_MS = 60'000;
 
 // A variable present in the environment replaces the default, even when it is empty.
 QString tool_path_from_environment(const char* variable, const QString& fallback);

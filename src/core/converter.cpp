@@ -61,6 +61,25 @@ bool keep_incomplete(const OutputNames& names, ConversionResult& result)
     return kept.has_value();
 }
 
+// Once a file has its wanted name, what earlier runs of the same output left stopped half-way
+// ("{name}.incomplete.mov", "{name}.incomplete_1.mov", …) is of no more use: it goes, and
+// that is said.
+void remove_leftovers(const OutputNames& names, const QString& finished, const Report& report)
+{
+    if (finished != names.wanted)
+        return;
+    const auto [stem, extension] = split_extension(QFileInfo(names.incomplete).fileName());
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(stem) + QStringLiteral("(_[0-9]+)?")
+                                      + QRegularExpression::escape(extension) + QLatin1Char('$'));
+    const QDir dir = QFileInfo(names.incomplete).dir();
+    // Matched by the expression alone: a name may hold what a wildcard would take as its own.
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.filePath(name);
+        if (leftover.match(name).hasMatch() && !QFileInfo(path).isSymLink() && QFile::remove(path))
+            say(report, Level::Note, Words::tr("Removed '%1', which an earlier run stopped half-way.").arg(path));
+    }
+}
+
 }  // namespace
 
 ConversionResult convert_media(const ConversionRequest& request, const MediaProbe& probe)
@@ -112,9 +131,7 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
 {
     Encoding encoding;
     ProgressParser parser;
-    QElapsedTimer since_progress;
-    since_progress.start();
-    DiskWatch disk(request.output_dir.isEmpty() ? QStringLiteral(".") : request.output_dir);
+    DiskWatch disk(request.output_dir.isEmpty() ? QStringLiteral(".") : request.output_dir, plan.projected_bytes);
     ToolOptions options;
     if (!log_path.isEmpty())
         options.stderr_file = log_path;
@@ -122,8 +139,8 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
     options.inherit_fds = {output.handle()};
     if (proxy)
         options.inherit_fds.push_back(proxy->handle());
+    options.idle_limit = request.idle_limit;
     options.on_stdout_line = [&](const QByteArray& line) {
-        since_progress.restart();
         if (parser.take_line(line) && parser.out_time_seconds()) {
             encoding.position = *parser.out_time_seconds();
             if (request.on_progress)
@@ -131,15 +148,16 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
         }
     };
     options.should_stop = [&] {
-        encoding.stalled = since_progress.elapsed() >= request.progress_time_limit.count();
-        encoding.disk_full = !encoding.stalled && request.watch_disk && disk.nearly_full();
-        return encoding.stalled || encoding.disk_full;
+        encoding.disk_full = request.watch_disk && disk.time_to_look()
+                             && disk.nearly_full(output.size() + (proxy ? proxy->size() : 0));
+        return encoding.disk_full;
     };
     const auto descriptor = [](const QFile& file) { return QStringLiteral("file:/dev/fd/%1").arg(file.handle()); };
     const QStringList command = ffmpeg_arguments(plan, request.input_file_path, descriptor(output),
                                                  proxy ? descriptor(*proxy) : QString());
     try {
         encoding.outcome = run_tool(command, options);
+        encoding.stalled = encoding.outcome.idle;
     } catch (const std::exception& error) {
         say(request.report, Level::Detail, Words::tr("An unexpected error occurred: ") + QString::fromLocal8Bit(error.what()));
         encoding.outcome.status = ToolStatus::Failed;
@@ -227,6 +245,7 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     if (*finished != names.finished)
         say(request.report, Level::Warning, Words::tr("Output file '%1' was taken meanwhile. Wrote '%2'.").arg(names.finished, *finished));
     rename_log(result.log_path, names.finished, *finished);
+    remove_leftovers(names, *finished, request.report);
     result.subtitle_paths = finish_sidecars(sidecars, *finished, source_time, result.warnings);
     warn_from_log(plan, result);
     return result;
@@ -263,6 +282,7 @@ ConversionResult finish_proxy(const ConversionRequest& request, const Conversion
         return result;
     }
     result.proxy_path = *finished;
+    remove_leftovers(names, *finished, request.report);
     if (*finished != names.finished)
         say(request.report, Level::Warning, Words::tr("Output file '%1' was taken meanwhile. Wrote '%2'.").arg(names.finished, *finished));
     return result;
@@ -309,7 +329,9 @@ ConversionResult end_unfinished(const ConversionRequest& request, const Conversi
         else if (encoding.disk_full)
             result.cause = Words::tr("Stopped: the disk '%1' is nearly full.%2").arg(request.output_dir, kept);
         else
-            result.cause = Words::tr("ffmpeg made no progress for %1 s.%2").arg(request.progress_time_limit.count() / 1000).arg(kept);
+            result.cause = Words::tr("ffmpeg did no work for %1 s: a stalled disk or network mount?%2")
+                               .arg(request.idle_limit.count() / 1000)
+                               .arg(kept);
         return result;
     }
     switch (encoding.outcome.status) {
@@ -487,7 +509,7 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
 {
     prune_logs();
     say(report, Level::Note, Words::tr("Analyzing input file: ") + input_file_path);
-    const ProbeResult probed = probe_media(input_file_path, stop, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS), report);
+    const ProbeResult probed = probe_media(input_file_path, stop, std::chrono::milliseconds(config::IDLE_LIMIT_MS), report);
     if (!probed.probe) {
         if (probed.status != ToolStatus::Stopped)
             say(report, Level::Error, probed.cause);

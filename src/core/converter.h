@@ -39,8 +39,9 @@ struct ConversionRequest {
     std::function<void(const ConversionProgress&)> on_progress;
     // The bytes free in a directory; QStorageInfo's figure when not set.
     std::function<qint64(const QString& dir)> free_space;
-    // ffmpeg is stopped, and the source fails, when it reports no progress for this long.
-    std::chrono::milliseconds progress_time_limit{60'000};
+    // ffmpeg is stopped, and the source fails, when it does no work for this long: no CPU
+    // time and no byte written (a slow encode on a busy machine still works).
+    std::chrono::milliseconds idle_limit{config::IDLE_LIMIT_MS};
     // The free space is watched while ffmpeg writes (off only to measure what it costs).
     bool watch_disk = true;
     // What happens on the way: the output's name, a tool's failure in its own words.

@@ -115,6 +115,8 @@ QStringList proxy_output(const ConversionPlan& plan, const QString& output)
     arguments << QStringLiteral("-c:v") << QStringLiteral("dnxhd") << QStringLiteral("-profile:v") << names_of(profile).encoder
               << QStringLiteral("-pix_fmt") << names_of(profile).pix_fmt << rate_and_colour(plan);
     arguments << audio(plan, true) << tags_and_length(plan, plan.proxy->timecode);
+    if (plan.threads > 0)
+        arguments << QStringLiteral("-threads") << QString::number(plan.threads);
     return arguments << QStringLiteral("-f") << QStringLiteral("mov") << output;
 }
 
@@ -134,6 +136,13 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     if (plan.expected.longer_allowed && !plan.copies_video())
         command << QStringLiteral("-loglevel") << QStringLiteral("verbose");
     command << QStringLiteral("-nostdin") << QStringLiteral("-y") << QStringLiteral("-progress") << QStringLiteral("pipe:1");
+    // The threads of a share of the cores: for the filters here, for the decoder before
+    // the input, and for each encoder before its output.
+    const QStringList threads = plan.threads > 0 ? QStringList{QStringLiteral("-threads"), QString::number(plan.threads)}
+                                                 : QStringList();
+    if (plan.threads > 0)
+        command << QStringLiteral("-filter_threads") << QString::number(plan.threads)
+                << QStringLiteral("-filter_complex_threads") << QString::number(plan.threads);
     // A range: the seek before the input is exact (frames before the in point are decoded
     // and dropped; a copied edit codec has a key frame on every frame), and the sound is cut
     // at the same instants.
@@ -142,7 +151,7 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     // A copied clip keeps its display matrix: its proxy is left the way the clip is stored.
     if (proxy && plan.copies_video())
         command << QStringLiteral("-noautorotate");
-    command << QStringLiteral("-i") << media_path_argument(input_path);
+    command << threads << QStringLiteral("-i") << media_path_argument(input_path);
     if (proxy)
         command << QStringLiteral("-filter_complex") << proxy_graph(plan);
     if (plan.proxy_only)
@@ -164,6 +173,7 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     // told, as the proxy's is.
     command << tags_and_length(plan, split && plan.timecode.isEmpty() ? plan.proxy->timecode : plan.timecode);
     // An upload file has its index first, so that it plays while it downloads.
+    command << threads;
     if (plan.for_upload())
         command << QStringLiteral("-movflags") << QStringLiteral("+faststart") << QStringLiteral("-f") << QStringLiteral("mp4");
     else

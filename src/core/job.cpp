@@ -1,6 +1,8 @@
 #include "job.h"
 
+#include "claim.h"
 #include "converter.h"
+#include "cores.h"
 #include "estimate.h"
 #include "naming.h"
 #include "plan.h"
@@ -53,8 +55,6 @@ bool is_list_of_files(const QByteArray& head)
     const QByteArray start = head.trimmed();
     return start.startsWith("ffconcat") || start.startsWith("#EXTM3U") || head.contains("<MPD");
 }
-
-int default_parallel() { return std::clamp(QThread::idealThreadCount(), 1, 4); }
 
 Job::Job(QStringList sources, JobOptions options, QObject* parent)
     : QObject(parent), sources_(std::move(sources)), options_(std::move(options))
@@ -203,13 +203,17 @@ void Job::start()
     if (pool_)
         return;
     running_ = true;
-    const int wanted = options_.parallel > 0 ? options_.parallel : default_parallel();
     {
         std::lock_guard lock(sources_mutex_);
-        workers_ = std::max(1, wanted);
+        // A batch of a known size is shared out among its sources; a watch's is not known.
+        const CoreSplit split = split_cores(options_.cores > 0 ? options_.cores : usable_cores(),
+                                            keep_open_ ? 0 : int(sources_.size()), std::min(options_.parallel, MOST_PARALLEL));
+        workers_ = std::max(1, split.parallel);
+        threads_ = split.threads;
     }
-    // A thread for each source converted at once, and one for the probes ahead of them.
-    pool_ = std::make_unique<WorkerPool>(QStringLiteral("job"), workers_ + 1);
+    // A thread for each source converted at once, one for the probes ahead of them and one
+    // that keeps the job's claims and room alive.
+    pool_ = std::make_unique<WorkerPool>(QStringLiteral("job"), workers_ + 2);
     pool_->post([this] {
         run();
         running_ = false;
@@ -236,6 +240,8 @@ void Job::wake_waiters()
     room_changed_.notify_all();
     { std::lock_guard lock(sources_mutex_); }
     sources_added_.notify_all();
+    { std::lock_guard lock(claims_mutex_); }
+    claims_changed_.notify_all();
 }
 
 PlanOptions Job::plan_options(int index, bool section) const
@@ -248,6 +254,7 @@ PlanOptions Job::plan_options(int index, bool section) const
     plan.always_convert = options_.always_convert;
     plan.target = options_.target;
     plan.proxy = options_.proxy;
+    plan.threads = threads_;
     // Asked only where it matters: HDR made into an upload file.
     plan.can_tone_map = options_.target != Target::Upload || ffmpeg_has_filter(QStringLiteral("zscale"));
     return plan;
@@ -287,7 +294,7 @@ ProbeResult Job::probe_source(const QString& source)
         if (auto probe = still_valid(*earlier, source))
             return ProbeResult{ToolStatus::Completed, std::move(probe), {}, {}};
     }
-    return probe_media(source, &stop_, options_.probe_time_limit);
+    return probe_media(source, &stop_, options_.idle_limit);
 }
 
 bool Job::enough_room_or_go_on()
@@ -349,6 +356,19 @@ bool Job::enough_room_or_go_on()
     return room_answer_.value_or(false);
 }
 
+void Job::keep_alive()
+{
+    std::unique_lock lock(claims_mutex_);
+    while (working_ > 0) {
+        claims_changed_.wait_for(lock, HEARTBEAT_EVERY);
+        for (OutputClaim* claim : claims_)
+            claim->renew();
+        std::lock_guard room(room_mutex_);
+        if (!reservations_.isEmpty())
+            publish_room();
+    }
+}
+
 bool Job::wait(int msecs)
 {
     if (!pool_)
@@ -382,6 +402,12 @@ void Job::run()
                 std::lock_guard lock(probes_mutex_);
                 wanted = wanted && !probes_.contains(index);
             }
+            {
+                std::lock_guard lock(probes_mutex_);
+                wanted = wanted && !probed_by_worker_.contains(index);
+                if (wanted)
+                    probing_ahead_ = index;
+            }
             std::optional<ProbeResult> probed;
             if (wanted)
                 probed = probe_source(source);
@@ -392,6 +418,7 @@ void Job::run()
                 if (probed && (probed->probe || probed->status == ToolStatus::TimedOut))
                     probes_.insert(index, std::move(*probed));
                 probed_up_to_ = index + 1;
+                probing_ahead_ = -1;
             }
             probes_ready_.notify_all();
         }
@@ -401,7 +428,22 @@ void Job::run()
     };
     // The sources are taken in order; with more than one at once, each worker takes the
     // next one not yet started.
+    {
+        std::lock_guard lock(claims_mutex_);
+        working_ = workers_;
+    }
     const auto work = [this] {
+        struct Ended {
+            Job* job;
+            ~Ended()
+            {
+                {
+                    std::lock_guard lock(job->claims_mutex_);
+                    --job->working_;
+                }
+                job->claims_changed_.notify_all();
+            }
+        } ended{this};
         for (int index; (index = take_next_source()) >= 0;) {
             Outcome outcome;
             outcome.source = source_at(index);
@@ -421,6 +463,7 @@ void Job::run()
     // worker and one for the probes.
     std::vector<std::function<void()>> tasks(std::size_t(workers_), work);
     tasks.push_back(probe_ahead);
+    tasks.push_back([this] { keep_alive(); });
     pool_->run_together(std::move(tasks));
     ledger_.reset();
 }

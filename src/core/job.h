@@ -28,34 +28,38 @@
 #include <memory>
 #include <map>
 #include <optional>
+#include <set>
+#include <variant>
 
 
 namespace mezzanine {
 
+class OutputClaim;
 class RoomLedger;
 class WorkerPool;
 
-// How many sources a batch runs at once by default: one per core, at most four (each
-// encode has threads of its own; more than that only shares the same cores).
-int default_parallel();
+// The most sources a batch may run at once.
+inline constexpr int MOST_PARALLEL = 64;
 
 struct JobOptions {
     QString output_dir;
     QString quality_level = config::DEFAULT_QUALITY_LEVEL;
     QString cookies_from_browser = QStringLiteral("none");
-    std::chrono::milliseconds probe_time_limit{config::PROBE_TIME_LIMIT_MS};
+    // A tool (ffprobe, ffmpeg) that does no work for this long is stopped, and its source
+    // fails: see ToolOptions::idle_limit.
+    std::chrono::milliseconds idle_limit{config::IDLE_LIMIT_MS};
     std::chrono::milliseconds download_retry_delay = retry_delay;
-    // How many sources run at once (0: default_parallel()); each keeps its own tools,
-    // progress, log and outcome.
+    // How many sources run at once (0: chosen from the cores and the batch's size); each
+    // keeps its own tools, progress, log and outcome, and gets its share of the cores.
     int parallel = 0;
+    // The cores shared out (0: usable_cores()).
+    int cores = 0;
     // Before the first source, the room all local sources need together is compared with
     // what the output directory has; when it is short the job asks (room_short) and waits
     // for answer_room. Each source is checked again before it is converted, either way.
     bool confirm_total_room = false;
     // The bytes free in a directory; QStorageInfo's figure when not set.
     std::function<qint64(const QString& dir)> free_space;
-    // ffmpeg is stopped, and its source fails, after this long without progress.
-    std::chrono::milliseconds progress_time_limit{60'000};
     bool watch_disk = true;  // see ConversionRequest
     Edition edition = Edition::Free;
     Target target = Target::Resolve;
@@ -110,6 +114,11 @@ struct Outcome {
     // Failed for the output folder, not for the source: it is missing or cannot be written,
     // or the disk is full. The same source may well convert once that is mended.
     bool output_trouble = false;
+    // Failed because another run (on this host or another) is converting the same source
+    // into the same folder.
+    bool held_elsewhere = false;
+    // A failure that may well go away when the source is tried again later.
+    bool temporary() const { return output_trouble || held_elsewhere; }
 };
 
 // "Error: Source 'x' does not exist." and the like, for a local source that no tool
@@ -179,6 +188,25 @@ private:
     Outcome run_item(int index);
     QString output_dir_of(int index) const;
     void sweep_once(int index, const QString& output_dir);
+    // The claim on a local source's output, so that a run elsewhere (another host on the
+    // same folder) does not convert it too: held until the source's way ends. A claim held
+    // elsewhere on the same source is waited for with skip_existing, else it fails the
+    // source (held_elsewhere); the outcome then.
+    struct HeldClaim {
+        Job* job = nullptr;
+        std::unique_ptr<OutputClaim> claim;
+        HeldClaim() = default;
+        HeldClaim(HeldClaim&&) noexcept;
+        ~HeldClaim();
+    };
+    std::variant<HeldClaim, Outcome> claim_output(int index, const QString& output_dir, const Report& report);
+    // Renews the claims held and this job's line in the room ledger, until every worker
+    // has ended.
+    void keep_alive();
+    std::mutex claims_mutex_;
+    std::condition_variable claims_changed_;
+    std::set<OutputClaim*> claims_;
+    int working_ = 0;  // workers not ended yet; with claims_mutex_ held
     // With skip_existing: the outcome of a source whose conversion is there already.
     std::optional<Outcome> resumed(int index, const QString& output_dir, const Report& report);
     DownloadResult download(int index, const QString& output_dir, const Report& report);
@@ -221,6 +249,7 @@ private:
     int next_source_ = 0;
     int idle_workers_ = 0;
     int workers_ = 1;
+    int threads_ = 0;  // each ffmpeg's, from the job's share of the cores
     bool taking_sources_ = true;
     bool keep_open_ = false;
     std::condition_variable sources_added_;
@@ -235,6 +264,10 @@ private:
     std::mutex probes_mutex_;
     std::condition_variable probes_ready_;
     int probed_up_to_ = 0;  // the sources before this one are probed (or passed over)
+    // A worker whose source the probes ahead have not reached probes it itself; the probes
+    // ahead pass over it. The one they are on is waited for. With probes_mutex_ held.
+    QSet<int> probed_by_worker_;
+    int probing_ahead_ = -1;
     std::mutex answer_mutex_;
     std::condition_variable answered_;
     std::optional<bool> room_answer_;

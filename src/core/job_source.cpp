@@ -1,5 +1,6 @@
 #include "job.h"
 
+#include "claim.h"
 #include "converter.h"
 #include "naming.h"
 #include "proxy.h"
@@ -61,6 +62,57 @@ void Job::sweep_once(int index, const QString& output_dir)
     }
 }
 
+Job::HeldClaim::HeldClaim(HeldClaim&& other) noexcept : job(other.job), claim(std::move(other.claim)) {}
+
+Job::HeldClaim::~HeldClaim()
+{
+    if (!claim)
+        return;
+    std::lock_guard lock(job->claims_mutex_);
+    job->claims_.erase(claim.get());
+    claim.reset();
+}
+
+std::variant<Job::HeldClaim, Outcome> Job::claim_output(int index, const QString& output_dir, const Report& report)
+{
+    const QString source = source_at(index);
+    StopToken* const stop = stop_of(index);
+    const OutputForm form = output_form(options_.target);
+    const QString wanted = generate_output_path(source, output_dir, form.suffix, config::OUTPUT_PREFIX, form.ext);
+    for (bool said = false;; said = true) {
+        auto taken = OutputClaim::take(wanted, source);
+        if (auto* claim = std::get_if<std::unique_ptr<OutputClaim>>(&taken)) {
+            HeldClaim held;
+            held.job = this;
+            held.claim = std::move(*claim);
+            if (held.claim) {
+                std::lock_guard lock(claims_mutex_);
+                claims_.insert(held.claim.get());
+            }
+            return held;
+        }
+        const OutputClaim::Holder holder = std::get<OutputClaim::Holder>(taken);
+        Outcome outcome;
+        outcome.source = source;
+        if (!options_.skip_existing) {
+            outcome.kind = Outcome::Kind::Failed;
+            outcome.held_elsewhere = true;
+            outcome.cause = Words::tr("'%1' is being converted on host %2.").arg(source, holder.run.host);
+            return outcome;
+        }
+        // Passed over as converted once the other run finishes; converted here if it ends
+        // without a finished file.
+        if (!said)
+            say(report, Level::Note, Words::tr("'%1' is being converted on host %2; waiting for it.").arg(source, holder.run.host));
+        std::unique_lock lock(claims_mutex_);
+        claims_changed_.wait_for(lock, std::chrono::seconds(2), [stop] { return stop->stop_requested(); });
+        if (stop->stop_requested()) {
+            outcome.kind = Outcome::Kind::Cancelled;
+            return outcome;
+        }
+    }
+}
+
 std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const Report& report)
 {
     const QString source = source_at(index);
@@ -70,7 +122,7 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
     const QString done = generate_output_path(source, output_dir, form.suffix, config::OUTPUT_PREFIX, form.ext);
     if (!QFileInfo(done).isFile())
         return std::nullopt;
-    const ProbeResult earlier = probe_media(done, stop, options_.probe_time_limit);
+    const ProbeResult earlier = probe_media(done, stop, options_.idle_limit);
     if (!earlier.probe || !chosen_video_stream(*earlier.probe))
         return std::nullopt;
     Outcome outcome;
@@ -89,7 +141,7 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
         request.input_file_path = source;
         request.stop = stop;
         request.report = report;
-        request.progress_time_limit = options_.progress_time_limit;
+        request.idle_limit = options_.idle_limit;
         outcome.subtitle_paths = write_missing_sidecars(request, *planned.plan, done, outcome.warnings);
         for (const QString& said : outcome.warnings)
             emit warning(index, said);
@@ -130,14 +182,17 @@ ProbeResult Job::probe_for_conversion(int index, const QString& input_path, cons
     emit stage_changed(index, Stage::Probing);
     say(report, Level::Note, Words::tr("Analyzing input file: ") + input_path);
     StopToken* const stop = stop_of(index);
-    // A local source may have been probed ahead, while the one before it converted.
+    // A local source may have been probed ahead, while the one before it converted; one the
+    // probes ahead have not reached yet is probed here, beside them.
     if (input_path == source_at(index)) {
         std::unique_lock lock(probes_mutex_);
-        probes_ready_.wait(lock, [&] { return probed_up_to_ > index || stop->stop_requested(); });
-        if (probes_.contains(index))
+        probes_ready_.wait(lock, [&] { return probing_ahead_ != index || stop->stop_requested(); });
+        if (probed_up_to_ <= index && probing_ahead_ != index)
+            probed_by_worker_.insert(index);
+        else if (probes_.contains(index))
             return probes_.value(index);
     }
-    return probe_media(input_path, stop, options_.probe_time_limit, report);
+    return probe_media(input_path, stop, options_.idle_limit, report);
 }
 
 bool Job::reserve_room(int index, const ConversionPlan& plan, const QString& output_dir)
@@ -195,7 +250,7 @@ ConversionRequest Job::conversion_request(int index, const QString& input_path, 
     request.quality_level = options_.quality_level;
     request.stop = stop_of(index);
     request.report = report;
-    request.progress_time_limit = options_.progress_time_limit;
+    request.idle_limit = options_.idle_limit;
     request.watch_disk = options_.watch_disk;
     request.free_space = [this, index](const QString& where) {
         const qint64 free = free_in(where);
@@ -299,6 +354,13 @@ Outcome Job::run_item(int index)
     sweep_once(index, output_dir);
 
     const bool web = is_web_address(outcome.source);
+    // Held until this source's way ends.
+    std::optional<std::variant<HeldClaim, Outcome>> claimed;
+    if (!web && !source_problem(outcome.source)) {
+        claimed.emplace(claim_output(index, output_dir, report));
+        if (const Outcome* ended = std::get_if<Outcome>(&*claimed))
+            return *ended;
+    }
     std::optional<Outcome> earlier;
     if (!web && options_.skip_existing && !source_problem(outcome.source)) {
         earlier = resumed(index, output_dir, report);

@@ -23,7 +23,7 @@ bool holds_a_stream(const QString& path)
 {
     if (QFileInfo(path).size() == 0)
         return false;
-    const ProbeResult probed = probe_media(path, nullptr, std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS));
+    const ProbeResult probed = probe_media(path, nullptr, std::chrono::milliseconds(config::IDLE_LIMIT_MS));
     return probed.probe && chosen_video_stream(*probed.probe).has_value();
 }
 
@@ -121,7 +121,7 @@ bool DiskWatch::time_to_look()
     return true;
 }
 
-bool DiskWatch::nearly_full()
+bool DiskWatch::nearly_full(qint64 written)
 {
     if (!time_to_look())
         return false;
@@ -134,6 +134,9 @@ bool DiskWatch::nearly_full()
     if (last_free_ >= 0 && free < last_free_)
         write_rate_ = std::max(write_rate_ * 0.5, double(last_free_ - free) / seconds);
     last_free_ = free;
+    const qint64 still_to_write = projected_ ? *projected_ - written : 0;
+    if (still_to_write > 0)
+        return free < config::DISK_RESERVE_BYTES + still_to_write;
     return double(free) < double(config::DISK_RESERVE_BYTES) + write_rate_ * 0.5;
 }
 

@@ -22,12 +22,18 @@ qint64 room_needed(qint64 projected_bytes);
 
 // The free space of a folder that a tool writes into, looked at no more than ten times a
 // second (one statfs each, which keeps up with a tool that writes a hundred megabytes a
-// second). The disk counts as nearly full when it has less than the reserve plus what the
-// tool writes in half a second left: room for the tool to finish its file when stopped.
+// second). With a projection, the disk counts as nearly full only once what the tool still
+// has to write (the projection less what it wrote) and the reserve no longer fit: a fast
+// writer is not stopped for its speed. Without one, or past it, when less than the reserve
+// plus what the tool writes in half a second is left: room to finish its file when stopped.
 class DiskWatch {
 public:
-    explicit DiskWatch(QString dir) : dir_(std::move(dir)) {}
-    bool nearly_full();
+    explicit DiskWatch(QString dir, std::optional<qint64> projected_bytes = std::nullopt)
+        : dir_(std::move(dir)), projected_(projected_bytes)
+    {
+    }
+    // `written`: the bytes the tool has written so far.
+    bool nearly_full(qint64 written = 0);
     // The free space at the last look; -1 before it, or where it cannot be told.
     qint64 free() const { return last_free_; }
     // Whether this call is one that looks (the first, then each tenth of a second).
@@ -35,6 +41,7 @@ public:
 
 private:
     QString dir_;
+    std::optional<qint64> projected_;
     QElapsedTimer since_look_;
     qint64 last_free_ = -1;
     double write_rate_ = 0;  // bytes a second, as the free space fell

@@ -470,6 +470,7 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
                               && picture_bit_depth(*video) == 8 && options.range.is_whole();
     const bool upload = options.target == Target::Upload;
     plan.target = options.target;
+    plan.threads = options.threads;
     if (!upload && (edit_codecs.contains(plan.source_codec) || studio_reads))
         return plan_copy(probe, *video, std::move(plan), options, source);
     plan.rotation = display_rotation(*video);

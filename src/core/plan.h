@@ -72,6 +72,9 @@ struct PlanOptions {
     bool range_in_file_time = false;
     // Resolve only: a proxy is written beside each clip, in the same run.
     ProxySize proxy = ProxySize::None;
+    // ffmpeg's threads for decoding, filtering and each encoder (0: its own choice, a
+    // thread per core, which a batch of encodes side by side only fights over).
+    int threads = 0;
 };
 
 // The rates a high-speed variable-rate source is written at: the one nearest its nominal
@@ -177,6 +180,7 @@ struct ConversionPlan {
     bool proxy_only = false;
 
     Target target = Target::Resolve;
+    int threads = 0;              // see PlanOptions
     int crf = 0;                  // upload: x264's rate factor
     qint64 max_bitrate = 0;       // upload: -maxrate, bits a second (-bufsize twice that)
     bool copies_video() const { return video_codec == QLatin1String("copy"); }

@@ -122,23 +122,49 @@ QStringList without_platform_notices(const QString& stderr_text)
     return kept;
 }
 
-ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds time_limit,
+namespace {
+
+// Whether the streams leave a question that only decoded frames answer: a video stream that
+// does not say its field order, or one whose frame count and length disagree (cut by an
+// edit list, or of a variable rate), whose frames' true durations tell which.
+bool frames_needed(const QJsonObject& document)
+{
+    for (const QJsonValue& value : document.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        if (stream.value(QLatin1String("codec_type")).toString() != QLatin1String("video") || is_still_picture(stream))
+            continue;
+        const QString order = stream.value(QLatin1String("field_order")).toString();
+        if (order.isEmpty() || order == QLatin1String("unknown"))
+            return true;
+        const qint64 frames = stream.value(QLatin1String("nb_frames")).toString().toLongLong();
+        const auto length = stream_length(stream);
+        const auto rate = frame_rate_of(stream.value(QLatin1String("avg_frame_rate")).toString());
+        if (frames > 0 && length && rate && std::abs(double(frames) - *length * *rate) > std::max(2.0, 0.01 * double(frames)))
+            return true;
+        if (stream.value(QLatin1String("r_frame_rate")).toString() != stream.value(QLatin1String("avg_frame_rate")).toString())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds idle_limit,
                         const Report& report)
 {
     const QString media_path = media_path_argument(file_path);
     const QStringList command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
                                 + QStringList{QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-                                              // The first decoded frames, in the same run: a
-                                              // stream that does not say its field order
-                                              // shows it there, and a cut one its frames'
-                                              // true durations.
-                                              QStringLiteral("-show_frames"), QStringLiteral("-read_intervals"),
-                                              QStringLiteral("%+#12"), QStringLiteral("-show_entries"),
-                                              QStringLiteral("frame=stream_index,interlaced_frame,top_field_first,width,height,pkt_duration_time"),
                                               QStringLiteral("-of"), QStringLiteral("json"), media_path};
+    // The first decoded frames, asked for only where the streams leave a question.
+    const QStringList frames_command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
+                                       + QStringList{QStringLiteral("-show_frames"), QStringLiteral("-read_intervals"),
+                                                     QStringLiteral("%+#12"), QStringLiteral("-show_entries"),
+                                                     QStringLiteral("frame=stream_index,interlaced_frame,top_field_first,width,height,pkt_duration_time"),
+                                                     QStringLiteral("-of"), QStringLiteral("json"), media_path};
     ToolOptions options;
     options.stop = stop;
-    options.time_limit = time_limit;
+    options.idle_limit = idle_limit;
     ToolOutcome outcome;
     try {
         outcome = run_tool(command, options);
@@ -165,7 +191,23 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
                                                                                         : Words::tr("not an object"));
             return result;
         }
-        result.probe = MediaProbe{document.object()};
+        QJsonObject answer = document.object();
+        if (frames_needed(answer)) {
+            try {
+                const ToolOutcome frames = run_tool(frames_command, options);
+                if (frames.status == ToolStatus::Stopped) {
+                    result.status = ToolStatus::Stopped;
+                    result.cause = Words::tr("Stopped.");
+                    return result;
+                }
+                // Frames that cannot be read leave the questions to the streams' own words.
+                if (frames.status == ToolStatus::Completed)
+                    answer.insert(QStringLiteral("frames"),
+                                  QJsonDocument::fromJson(frames.stdout_text.toUtf8()).object().value(QLatin1String("frames")));
+            } catch (const ToolError&) {
+            }
+        }
+        result.probe = MediaProbe{answer};
         return result;
     }
     case ToolStatus::NotFound:
@@ -177,9 +219,9 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     case ToolStatus::TimedOut:
         result.cause = outcome.abandoned ? Words::tr("'%1' stopped answering (a stalled disk or network mount?).")
                                                .arg(escape_control_characters(file_path))
-                                         : Words::tr("ffprobe did not answer on '%1' within %2 s.")
-                                               .arg(file_path)
-                                               .arg(time_limit.count() / 1000.0);
+                                         : Words::tr("ffprobe did no work on '%1' for %2 s: a stalled disk or network mount?")
+                                               .arg(escape_control_characters(file_path))
+                                               .arg(idle_limit.count() / 1000.0);
         return result;
     case ToolStatus::Failed:
         break;

@@ -44,10 +44,10 @@ struct ProbeResult {
 };
 
 // Runs ffprobe once on `file_path`. It can be stopped like any tool, and it is stopped
-// when it runs past `time_limit` (a pipe that never delivers data, for one). ffprobe's own
+// when it does no work for `idle_limit` (a mount that stopped answering, for one). ffprobe's own
 // complaints go to `report`; the cause is the caller's to tell.
 ProbeResult probe_media(const QString& file_path, const StopToken* stop = nullptr,
-                        std::chrono::milliseconds time_limit = std::chrono::milliseconds(config::PROBE_TIME_LIMIT_MS),
+                        std::chrono::milliseconds idle_limit = std::chrono::milliseconds(config::IDLE_LIMIT_MS),
                         const Report& report = {});
 
 // PNG, Motion JPEG, BMP, GIF, WebP, TIFF: codecs of pictures, which may be a still or video.

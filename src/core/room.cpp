@@ -1,7 +1,9 @@
 #include "room.h"
 
+#include "claim.h"
 #include "naming.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -18,31 +20,12 @@
 namespace mezzanine {
 namespace {
 
-// The start time of a process in clock ticks since boot (field 22 of /proc/PID/stat), so
-// that a line of a dead process whose number was given again is known for what it is.
-QString start_time_of(qint64 pid)
+// A line: "host boot pid start run bytes renewed" (seconds since the epoch). A run on this
+// host is asked directly; one on another counts while it renewed its line lately.
+bool line_lives(const QStringList& fields)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray text = stat.readAll();
-    // The command name, in parentheses, may hold spaces: count from its end.
-    const qsizetype end = text.lastIndexOf(')');
-    if (end < 0)
-        return QString();
-    const QList<QByteArray> fields = text.mid(end + 2).split(' ');
-    return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
-}
-
-bool run_lives(const QStringList& fields)
-{
-    bool ok = false;
-    const qint64 pid = fields.value(0).toLongLong(&ok);
-    if (!ok || pid <= 0)
-        return false;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
-        return false;
-    return start_time_of(pid) == fields.value(1);
+    const auto run = RunIdentity::from_text(fields.mid(0, 4).join(QLatin1Char(' ')));
+    return run && run_lives(*run, QDateTime::fromSecsSinceEpoch(fields.value(6).toLongLong()));
 }
 
 std::atomic<int> runs{0};
@@ -51,7 +34,7 @@ std::atomic<int> runs{0};
 
 RoomLedger::RoomLedger(const QString& dir)
     : path_(join_path(dir.isEmpty() ? QStringLiteral(".") : dir, QStringLiteral(".mezzanine-room"))),
-      self_(QStringLiteral("%1 %2 %3").arg(::getpid()).arg(start_time_of(::getpid())).arg(++runs))
+      self_(QStringLiteral("%1 %2").arg(this_run().text()).arg(++runs))
 {
 }
 
@@ -70,7 +53,7 @@ qint64 RoomLedger::update(std::optional<qint64> mine)
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
         if ((!mine || *mine == 0) && !QFileInfo::exists(path_))
             return 0;
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             return 0;
         while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
@@ -92,21 +75,21 @@ qint64 RoomLedger::update(std::optional<qint64> mine)
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString& line : lines) {
             const QStringList fields = line.split(QLatin1Char(' '));
-            if (fields.size() != 4 || !run_lives(fields)) {
+            if (fields.size() != 7 || !line_lives(fields)) {
                 changed = true;
                 continue;
             }
-            if (fields.mid(0, 3).join(QLatin1Char(' ')) == self_) {
+            if (fields.mid(0, 5).join(QLatin1Char(' ')) == self_) {
                 if (!mine)
                     kept << line;
                 changed = changed || mine.has_value();
                 continue;
             }
-            others += fields[3].toLongLong();
+            others += fields[5].toLongLong();
             kept << line;
         }
         if (mine && *mine > 0) {
-            kept << QStringLiteral("%1 %2").arg(self_).arg(*mine);
+            kept << QStringLiteral("%1 %2 %3").arg(self_).arg(*mine).arg(QDateTime::currentSecsSinceEpoch());
             changed = true;
         }
         if (kept.isEmpty()) {

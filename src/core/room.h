@@ -10,9 +10,10 @@
 namespace mezzanine {
 
 // A small file in the output folder, ".mezzanine-room", lists what each live run there
-// will still write: one line "pid start-time run bytes". It is read and rewritten under an
-// advisory lock; lines of processes that are gone are dropped as they are read. On a
-// network share the lock and the process check hold only among runs on one host.
+// will still write: one line "host boot pid start-time run bytes renewed". It is read and
+// rewritten under an advisory lock (which NFS passes to its server); lines of runs that are
+// gone are dropped as they are read: on this host a process that ended, on another a line
+// not renewed for HEARTBEAT_STALE. A run renews its line at least every HEARTBEAT_EVERY.
 class RoomLedger {
 public:
     explicit RoomLedger(const QString& dir);
@@ -31,7 +32,7 @@ private:
     qint64 update(std::optional<qint64> mine);
 
     QString path_;
-    QString self_;  // "pid start-time run"
+    QString self_;  // "host boot pid start-time run"
 };
 
 }  // namespace mezzanine

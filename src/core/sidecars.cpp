@@ -42,14 +42,8 @@ std::vector<Sidecar> write_sidecars(const ConversionRequest& request, const Conv
         return sidecars;
     if (!log_path.isEmpty())
         options.stderr_file = log_path;
-    bool stalled = false;
-    QElapsedTimer since_progress;
-    since_progress.start();
-    options.on_stdout_line = [&](const QByteArray&) { since_progress.restart(); };
-    options.should_stop = [&] {
-        stalled = since_progress.elapsed() >= request.progress_time_limit.count();
-        return stalled;
-    };
+    options.idle_limit = request.idle_limit;
+    options.on_stdout_line = [](const QByteArray&) {};
     ToolOutcome outcome;
     try {
         outcome = run_tool(command, options);
@@ -57,9 +51,10 @@ std::vector<Sidecar> write_sidecars(const ConversionRequest& request, const Conv
         outcome.status = ToolStatus::Failed;
         outcome.description = QString::fromLocal8Bit(error.what());
     }
+    const bool stalled = outcome.idle;
     *status = stalled ? ToolStatus::Failed : outcome.status;
     if (stalled)
-        warnings << Words::tr("the subtitles made no progress for %1 s").arg(request.progress_time_limit.count() / 1000);
+        warnings << Words::tr("the subtitles' ffmpeg did no work for %1 s").arg(request.idle_limit.count() / 1000);
     for (auto it = sidecars.begin(); it != sidecars.end();) {
         const bool written = outcome.status == ToolStatus::Completed && !stalled && it->file->size() > 0;
         if (written) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -226,7 +227,36 @@ struct OutputTaker {
 struct Ending {
     bool stop_sent = false;
     bool timed_out = false;
+    bool idle = false;
     bool abandoned = false;
+};
+
+// Tells a program that works, however slowly, from one that does nothing: looked at once a
+// second, it counts the time since the program's tree last used CPU or wrote a byte, and
+// not the time while it was paused.
+class IdleWatch {
+public:
+    IdleWatch(pid_t pid, std::chrono::milliseconds limit) : pid_(pid), limit_(limit) { since_work_.start(); }
+    bool exceeded()
+    {
+        if (since_look_.isValid() && since_look_.elapsed() < 1000)
+            return false;
+        since_look_.start();
+        const auto work = process_tree_work(pid_);
+        if (!work)
+            return false;  // gone: its end is on the way
+        if (work->stopped || !last_ || work->cpu_ticks != last_->cpu_ticks || work->bytes_written != last_->bytes_written)
+            since_work_.restart();
+        last_ = work;
+        return since_work_.elapsed() >= limit_.count();
+    }
+
+private:
+    const pid_t pid_;
+    const std::chrono::milliseconds limit_;
+    QElapsedTimer since_look_;
+    QElapsedTimer since_work_;
+    std::optional<ProcessWork> last_;
 };
 
 // Waits for the program on this thread's event loop: its output and its end come as the
@@ -247,8 +277,13 @@ Ending wait_for_end(QEventLoop& loop, QProcess& process, pid_t group, const Tool
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&output] { output.take(); });
     QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&output] { output.take(); });
     QObject::connect(&process, &QProcess::finished, &loop, [&loop] { loop.quit(); });
+    std::optional<IdleWatch> idle;
+    if (options.idle_limit)
+        idle.emplace(group, *options.idle_limit);
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
         ending.timed_out = options.time_limit && running.elapsed() >= options.time_limit->count();
+        ending.idle = !ending.timed_out && idle && idle->exceeded();
+        ending.timed_out = ending.timed_out || ending.idle;
         if (!ending.timed_out && !output.flooded && !(options.stop && options.stop->stop_requested())
             && !(options.should_stop && options.should_stop()))
             return;
@@ -273,7 +308,75 @@ Ending wait_for_end(QEventLoop& loop, QProcess& process, pid_t group, const Tool
     return ending;
 }
 
+// One process's line in /proc/PID/stat, from its state on: the command name before it, in
+// parentheses, may hold spaces.
+QList<QByteArray> stat_fields(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end < 0 ? QList<QByteArray>() : text.mid(end + 2).split(' ');
+}
+
+qint64 bytes_written_by(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+QList<qint64> children_of(qint64 pid)
+{
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task) + QStringLiteral("/children"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : file.readAll().split(' ')) {
+            bool ok = false;
+            const qint64 number = child.trimmed().toLongLong(&ok);
+            if (ok && number > 0)
+                children << number;
+        }
+    }
+    return children;
+}
+
 }  // namespace
+
+std::optional<ProcessWork> process_tree_work(qint64 pid)
+{
+    ProcessWork work;
+    bool any = false;
+    QList<qint64> pending{pid};
+    // A tree is small; the bound only keeps a loop of pids given again from running on.
+    for (int seen = 0; !pending.isEmpty() && seen < 4096; ++seen) {
+        const qint64 each = pending.takeFirst();
+        const QList<QByteArray> fields = stat_fields(each);
+        // state, then (from field 14 of the whole line) utime, stime, cutime, cstime.
+        if (fields.size() < 15)
+            continue;
+        const char state = fields[0].isEmpty() ? '?' : fields[0][0];
+        if (!any)
+            work.stopped = state == 'T' || state == 't';
+        any = true;
+        for (int i = 11; i <= 14; ++i)
+            work.cpu_ticks += fields[i].toLongLong();
+        work.bytes_written += bytes_written_by(each);
+        pending += children_of(each);
+    }
+    if (!any)
+        return std::nullopt;
+    return work;
+}
 
 QString describe_command(const QStringList& command)
 {
@@ -344,6 +447,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
     if (outcome.abandoned) {
         (void)owned.release();
         outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
+        outcome.idle = ending.idle;
         outcome.exit_code = -1;
         outcome.description = Words::tr("Command '%1' did not end when it was killed.").arg(describe_command(command));
         return outcome;
@@ -358,7 +462,12 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
                                   .arg(options.max_output_bytes / 1'000'000);
     } else if (stop_sent) {
         outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
-        if (timed_out)
+        outcome.idle = ending.idle;
+        if (ending.idle)
+            outcome.description = Words::tr("Command '%1' did no work for %2 s and was stopped.")
+                                      .arg(describe_command(command))
+                                      .arg(options.idle_limit->count() / 1000.0);
+        else if (timed_out)
             outcome.description = Words::tr("Command '%1' did not finish within %2 s and was stopped.")
                                       .arg(describe_command(command))
                                       .arg(options.time_limit->count() / 1000.0);

@@ -44,6 +44,8 @@ struct ToolOutcome {
     // Failed and timed out: names the command and its exit status, signal or limit.
     // Not found: names the missing program.
     QString description;
+    // Stopped by idle_limit: it did no work (no CPU time, no byte written) for that long.
+    bool idle = false;
     // Killed, and still not ended after kill_wait: the program waits in the kernel (a disk
     // or a network mount that stopped answering). It was left to the kernel; the status
     // says why it was stopped (Stopped or TimedOut).
@@ -67,6 +69,12 @@ struct ToolOptions {
     const StopToken* stop = nullptr;
     // Past this the program is stopped as if asked to, and the outcome is TimedOut.
     std::optional<std::chrono::milliseconds> time_limit;
+    // Past this without work, the program is stopped as stalled and the outcome is
+    // TimedOut with `idle` set. Work is CPU time used by the program and the processes it
+    // started, or bytes they wrote (a progress line counts): a program starved of CPU on a
+    // busy machine still works, one waiting on a mount that stopped answering does not.
+    // While the program is stopped (SIGSTOP: a pause), the time does not count.
+    std::optional<std::chrono::milliseconds> idle_limit;
     // Asked about every 50 ms while the program runs; true stops it as a stop request
     // would (the outcome is Stopped, and the caller knows why).
     std::function<bool()> should_stop;
@@ -95,6 +103,17 @@ public:
 // group when this process's lifeline closes. When the program has ended, whatever is left
 // of its group is killed. Throws ToolError when the program exists but cannot be started.
 ToolOutcome run_tool(const QStringList& command, const ToolOptions& options = {});
+
+// What a process and the processes below it have done so far: CPU time in clock ticks
+// (its children that ended included) and bytes written, read from /proc. Nothing when the
+// process is gone.
+struct ProcessWork {
+    qint64 cpu_ticks = 0;
+    qint64 bytes_written = 0;
+    // The process itself is stopped (SIGSTOP to its group: paused, not stalled).
+    bool stopped = false;
+};
+std::optional<ProcessWork> process_tree_work(qint64 pid);
 
 // The command as one line for messages, with arguments quoted where needed.
 QString describe_command(const QStringList& command);

@@ -18,7 +18,8 @@ namespace {
 std::optional<QString> ask(const QString& program, const QString& option)
 {
     ToolOptions options;
-    options.time_limit = std::chrono::seconds(20);
+    // A question answered in a moment; only a tool that hangs does no work this long.
+    options.idle_limit = std::chrono::seconds(20);
     try {
         const ToolOutcome outcome = run_tool({program, option}, options);
         if (outcome.status == ToolStatus::Completed)

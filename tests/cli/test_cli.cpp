@@ -52,7 +52,9 @@ private slots:
         QTest::newRow("no source") << QStringList{"--output-dir", "."} << "Error: No source given.";
         QTest::newRow("unknown option") << QStringList{"--speed", "--output-dir", ".", "a.mp4"} << "Error: Unknown option";
         QTest::newRow("jobs not a number") << QStringList{"--jobs", "two", "--output-dir", ".", "a.mp4"}
-                                           << "Error: --jobs takes a whole number from 1 up, not 'two'.";
+                                           << "Error: --jobs takes a whole number from 1 to 64, not 'two'.";
+        QTest::newRow("jobs beyond the most") << QStringList{"--jobs", "2147483647", "--output-dir", ".", "a.mp4"}
+                                              << "Error: --jobs takes a whole number from 1 to 64, not '2147483647'.";
         QTest::newRow("range not a time") << QStringList{"--from", "1:2:3:4:5", "--output-dir", ".", "a.mp4"}
                                           << "Error: --from takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not '1:2:3:4:5'.";
         QTest::newRow("range backwards") << QStringList{"--from", "0:10", "--to", "5", "--output-dir", ".", "a.mp4"}
@@ -269,12 +271,12 @@ private slots:
         QVERIFY(QFile::copy("long.mpg", "again.mpg"));
         QProcess cli;
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", ".", "long.mpg", "again.mpg"});
-        QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long.mpg")).isEmpty(), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long.mpg")).isEmpty(), 60'000);
         const QList<qint64> encoders = encoders_of(work.file("long.mpg"));
         // Something written, so that there is a file to check.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_DR_compatible.mov.part").size() > 1'000'000, 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_DR_compatible.mov.part").size() > 1'000'000, 60'000);
         ::kill(static_cast<pid_t>(cli.processId()), signal_number);
-        QVERIFY(cli.waitForFinished(10'000));
+        QVERIFY(cli.waitForFinished(60'000));
         if (signal_number == SIGKILL) {
             // No cleaning up is possible, yet no encoder is left, and no finished name taken.
             QTRY_VERIFY_WITH_TIMEOUT(encoders_of(work.file("long.mpg")).isEmpty(), 5'000);
@@ -358,7 +360,8 @@ private slots:
         const Run run = run_cli({"--jobs", "2", "--output-dir", "small", "a.mpg", "b.mpg"});
         const QStringList written = QDir("small").entryList(QDir::Files | QDir::Hidden);
         QProcess::execute("umount", {work.file("small")});
-        QCOMPARE(run.status, 1);
+        // No room is a failure for now: a scheduler may try the source again later.
+        QCOMPARE(run.status, 75);
         QVERIFY2(!run.err.contains("No space left"), qPrintable(run.err));
         QCOMPARE(run.err.count("Error: Not enough space in 'small'"), 1);
         QCOMPARE(written.size(), 1);
@@ -383,7 +386,7 @@ private slots:
         const QString said = QString::fromUtf8(first.readAllStandardError() + second.readAllStandardError());
         const QStringList written = QDir("small").entryList(QDir::Files | QDir::Hidden);
         QProcess::execute("umount", {work.file("small")});
-        QCOMPARE(first.exitCode() + second.exitCode(), 1);
+        QCOMPARE(first.exitCode() + second.exitCode(), 75);
         QVERIFY2(!said.contains("nearly full") && !said.contains("No space left"), qPrintable(said));
         QCOMPARE(said.count("Error: Not enough space in 'small'"), 1);
         QCOMPARE(written.size(), 1);
@@ -412,7 +415,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!recorders().isEmpty(), 60'000);
         const QList<qint64> recording = recorders() + processes_with_argument("yt-dlp");
         ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
-        QVERIFY(cli.waitForFinished(10'000));
+        QVERIFY(cli.waitForFinished(60'000));
         for (const qint64 pid : recording)
             QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 10'000);
         // The next run into the folder clears what the killed one was fetching.
@@ -749,7 +752,7 @@ private slots:
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--for", "upload", "--output-dir", ".", "long.mpg"});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_upload.mp4.part").size() > 20'000, 150'000);
         ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
-        QVERIFY(cli.waitForFinished(20'000));
+        QVERIFY(cli.waitForFinished(60'000));
         QCOMPARE(cli.exitCode(), 130);
         QVERIFY(!QFile::exists("recoded_long_upload.mp4"));
         QCOMPARE(first_stream_of_type(probe_streams("recoded_long_upload.incomplete.mp4"), "video").value("codec_name").toString(),

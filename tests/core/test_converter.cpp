@@ -533,8 +533,43 @@ private slots:
         QVERIFY(QFile::exists("recoded_long_DR_compatible.mov"));
     }
 
+    // A stall is no work, not no words: an encoder that works silently past the limit (as a
+    // starved one on a busy machine does) converts; one that does nothing is stopped.
+    void only_an_encoder_that_does_nothing_is_stalled_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<bool>("converts");
+        QTest::newRow("works silently, then writes") << R"(timeout 4 sh -c 'while :; do :; done'; exec ffmpeg "$@")" << true;
+        QTest::newRow("does nothing") << "exec sleep 300" << false;
+    }
+    void only_an_encoder_that_does_nothing_is_stalled()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(bool, converts);
+        WorkingDirectory work;
+        make_clip(work.file("clip.mp4"));
+        ConversionRequest request;
+        request.input_file_path = "clip.mp4";
+        request.output_dir = work.path();
+        request.idle_limit = std::chrono::seconds(2);
+        const MediaProbe probe = *probe_media("clip.mp4").probe;
+        qputenv("MEZZANINE_FAKE_SCRIPT", encoder.toUtf8());
+        const ConversionResult result = convert_media(request, probe);
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
+        if (converts) {
+            QCOMPARE(result.status, ToolStatus::Completed);
+            QCOMPARE(result.output_path, work.file("recoded_clip_DR_compatible.mov"));
+        } else {
+            QCOMPARE(result.status, ToolStatus::Failed);
+            QCOMPARE(result.cause, QStringLiteral("ffmpeg did no work for 2 s: a stalled disk or network mount?"));
+            QVERIFY(processes_with_argument("sleep 300").isEmpty());
+        }
+    }
+
     // The disk is watched while ffmpeg writes: when it nears full (here the projection was
-    // told wrong), ffmpeg is stopped as Cancel would, and the file it wrote plays.
+    // wrong, the file grew past it), ffmpeg is stopped as Cancel would, and the file it wrote
+    // plays. A projection that no longer fits stops it at once (here the room check was told
+    // wrong).
     void watched_disk()
     {
         WorkingDirectory work;
@@ -546,7 +581,10 @@ private slots:
         request.output_dir = "small";
         request.quality_level = "high";
         request.free_space = [](const QString&) { return qint64(100'000'000'000); };
-        const ConversionResult result = convert_media(request, *probe_media("long.mpg").probe);
+        const MediaProbe probe = *probe_media("long.mpg").probe;
+        ConversionPlan told_wrong = *make_plan(probe, "high", "long.mpg").plan;
+        told_wrong.projected_bytes = 10'000'000;
+        const ConversionResult result = convert_planned(request, told_wrong);
         const qint64 left = QStorageInfo(work.file("small")).bytesAvailable();
         const QJsonObject video = first_stream_of_type(probe_streams("small/long_DR_compatible.incomplete.mov"), "video");
         QProcess::execute("umount", {work.file("small")});
@@ -555,6 +593,14 @@ private slots:
                      .match(result.cause).hasMatch(), qPrintable(result.cause));
         QCOMPARE(video.value("codec_name").toString(), QStringLiteral("dnxhd"));
         QVERIFY2(left > 4'000'000, qPrintable(QString::number(left)));  // never filled
+
+        QVERIFY(mount_tmpfs(work.file("small"), 60));
+        const ConversionResult at_once = convert_media(request, probe);
+        const QStringList left_there = QDir("small").entryList(QDir::Files | QDir::Hidden);
+        QProcess::execute("umount", {work.file("small")});
+        QCOMPARE(at_once.status, ToolStatus::Failed);
+        QVERIFY2(at_once.cause.startsWith("Stopped: the disk 'small' is nearly full."), qPrintable(at_once.cause));
+        QCOMPARE(left_there, QStringList());
     }
 
     // Logs keep themselves: old ones go before a run; a log directory that cannot be

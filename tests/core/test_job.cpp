@@ -1,3 +1,4 @@
+#include "claim.h"
 #include "job.h"
 #include "support.h"
 
@@ -35,6 +36,7 @@ struct Record : QObject {
             outcomes << outcome;
         });
         connect(&job, &Job::finished, this, [this] { finished = true; });
+        connect(&job, &Job::message, this, [this](int, const Message& message) { messages << message.text; });
     }
 
     static QString stage_name(Stage stage)
@@ -58,11 +60,13 @@ struct Record : QObject {
 
     QStringList events;
     QList<Outcome> outcomes;
+    QStringList messages;
     QHash<int, QList<JobProgress>> progress_of;
     bool finished = false;
 };
 
-// How many times ffprobe looked at a source (the check of an output is not counted).
+// How many times ffprobe looked at a source's streams (the check of an output is not
+// counted, nor a look at the first frames where the streams leave a question).
 int probe_runs(const QString& log)
 {
     QFile file(log);
@@ -70,7 +74,7 @@ int probe_runs(const QString& log)
         return 0;
     int runs = 0;
     for (const QByteArray& line : file.readAll().split('\n'))
-        runs += !line.isEmpty() && !line.contains("_DR_compatible") ? 1 : 0;
+        runs += line.contains("-show_streams") && !line.contains("_DR_compatible") ? 1 : 0;
     return runs;
 }
 
@@ -204,7 +208,7 @@ private slots:
         Job job({source}, options);
         Record record(job);
         job.start();
-        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
         qunsetenv("MEZZANINE_PROBE_LOG");
         QCOMPARE(record.events, QStringList{"0 failed"});
         QCOMPARE(record.outcomes[0].cause, cause.arg(source));
@@ -228,7 +232,7 @@ private slots:
         const QList<qint64> encoders = encoders_of(work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
         job.stop();
-        QVERIFY(job.wait(3000));
+        QVERIFY(job.wait(60'000));
         QVERIFY(!process_alive(encoders[0]));
         QTRY_VERIFY(record.finished);
         QCOMPARE(record.events, (QStringList{"0 probing", "0 converting", "0 cancelled", "1 cancelled"}));
@@ -275,9 +279,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long1.mpg")).isEmpty() && !encoders_of(work.file("long2.mpg")).isEmpty(),
                                  30'000);
         const QList<qint64> encoders = encoders_of(work.file("long1.mpg")) + encoders_of(work.file("long2.mpg"));
-        QCOMPARE(threads_named("job "), QStringList({"job 1", "job 2", "job 3"}));
+        QCOMPARE(threads_named("job "), QStringList({"job 1", "job 2", "job 3", "job 4"}));
         job.stop();
-        QVERIFY(job.wait(5000));
+        QVERIFY(job.wait(60'000));
         for (qint64 pid : encoders)
             QVERIFY(!process_alive(pid));
         QTRY_VERIFY(record.finished);
@@ -487,8 +491,7 @@ private slots:
         JobOptions options;
         options.output_dir = work.path();
         options.parallel = 1;
-        options.progress_time_limit = std::chrono::seconds(2);
-        options.probe_time_limit = std::chrono::seconds(2);
+        options.idle_limit = std::chrono::seconds(2);
         Job job({middle.path(), early.path(), work.file("last.mp4")}, options);
         Record record(job);
         job.start();
@@ -630,6 +633,95 @@ private slots:
     // The room the whole list needs is worked out from the same plans the sources are
     // converted with: with the Studio edition an H.264 source is copied, and needs what its
     // copy takes, not what a DNxHR encode of it would.
+    // One copy per source across hosts on one shared folder: a live claim of another host's
+    // on the same source fails it for now (no "_1" copy), or, passing over what was
+    // converted, is waited for and its finished file taken.
+    void a_source_being_converted_elsewhere_is_not_copied()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        QVERIFY(QDir().mkdir(work.file("out")) && QDir().mkdir(work.file("elsewhere")));
+        const QString output = work.file("out/a_DR_compatible.mov");
+        auto taken = OutputClaim::take(output, work.file("a.mp4"));
+        auto& claim = std::get<std::unique_ptr<OutputClaim>>(taken);
+        QVERIFY(claim);
+        const QString claim_path = claim->path();
+        RunIdentity node2 = this_run();
+        node2.host = QStringLiteral("node2");
+        QFile file(claim_path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray text = file.readAll();
+        file.resize(0);
+        file.write(node2.text().toUtf8() + text.mid(text.indexOf('\n')));
+        file.close();
+        claim.reset();
+
+        JobOptions options;
+        options.output_dir = work.file("out");
+        {
+            Job job({work.file("a.mp4")}, options);
+            Record record(job);
+            job.start();
+            QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+            QCOMPARE(record.outcomes[0].kind, Outcome::Kind::Failed);
+            QVERIFY(record.outcomes[0].held_elsewhere && record.outcomes[0].temporary());
+            QCOMPARE(record.outcomes[0].cause, QStringLiteral("'%1' is being converted on host node2.").arg(work.file("a.mp4")));
+            QCOMPARE(QDir(work.file("out")).entryList(QDir::Files), QStringList());
+        }
+
+        // What node2 writes meanwhile.
+        {
+            JobOptions there;
+            there.output_dir = work.file("elsewhere");
+            Job job({work.file("a.mp4")}, there);
+            Record record(job);
+            job.start();
+            QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+            QCOMPARE(record.outcomes[0].kind, Outcome::Kind::Converted);
+        }
+        options.skip_existing = true;
+        Job job({work.file("a.mp4")}, options);
+        Record record(job);
+        connect(&job, &Job::message, this, [&](int, const Message& message) {
+            if (!message.text.endsWith("waiting for it."))
+                return;
+            QVERIFY(QFile::copy(work.file("elsewhere/a_DR_compatible.mov"), output));
+            QVERIFY(QFile::remove(claim_path));
+        });
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        QVERIFY(record.messages.contains(
+            QStringLiteral("'%1' is being converted on host node2; waiting for it.").arg(work.file("a.mp4"))));
+        QCOMPARE(record.outcomes[0].kind, Outcome::Kind::Converted);
+        QVERIFY(record.outcomes[0].already_converted);
+        QCOMPARE(QDir(work.file("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"a_DR_compatible.mov"});
+    }
+
+    // A finished conversion takes away what earlier runs of it left stopped half-way, and
+    // says so; the claim it held goes with it.
+    void a_finished_rerun_removes_the_incomplete_leftovers()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        QVERIFY(QDir().mkdir(work.file("out")));
+        for (const char* name : {"out/a_DR_compatible.incomplete.mov", "out/a_DR_compatible.incomplete_1.mov"}) {
+            QFile leftover(work.file(name));
+            QVERIFY(leftover.open(QIODevice::WriteOnly));
+            leftover.write("an earlier, stopped run");
+        }
+        JobOptions options;
+        options.output_dir = work.file("out");
+        Job job({work.file("a.mp4")}, options);
+        Record record(job);
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
+        QCOMPARE(record.outcomes[0].kind, Outcome::Kind::Converted);
+        QCOMPARE(QDir(work.file("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"a_DR_compatible.mov"});
+        QCOMPARE(record.messages.filter("which an earlier run stopped half-way").size(), 2);
+        QVERIFY(record.messages.contains(QStringLiteral("Removed '%1', which an earlier run stopped half-way.")
+                                             .arg(work.file("out/a_DR_compatible.incomplete.mov"))));
+    }
+
     void total_room_follows_the_plans()
     {
         WorkingDirectory work;

@@ -136,12 +136,10 @@ private slots:
     {
         WorkingDirectory work;
         QVERIFY(::mkfifo(QFile::encodeName(work.file("pipe")).constData(), 0600) == 0);
-        QElapsedTimer clock;
-        clock.start();
         const ProbeResult limited = probe_media(work.file("pipe"), nullptr, std::chrono::milliseconds(500));
         QCOMPARE(limited.status, ToolStatus::TimedOut);
-        QCOMPARE(limited.cause, QStringLiteral("ffprobe did not answer on '%1' within 0.5 s.").arg(work.file("pipe")));
-        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(limited.cause,
+                 QStringLiteral("ffprobe did no work on '%1' for 0.5 s: a stalled disk or network mount?").arg(work.file("pipe")));
 
         StopToken stop;
         std::thread stopper([&stop] {

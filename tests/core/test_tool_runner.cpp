@@ -130,6 +130,39 @@ private slots:
                  qPrintable(outcome.description));
     }
 
+    // Stalled is doing no work, not saying nothing: a tool that sleeps is stopped at the idle
+    // limit; one that works silently (a starved encode, CPU time only), or writes without a
+    // word, or is paused (stopped by a signal) for longer than the limit goes on.
+    void idle_limit_stops_only_a_tool_that_does_nothing_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("sleeps") << "exec sleep 300" << true;
+        QTest::newRow("waits on a child that sleeps") << "sleep 300; echo never" << true;
+        QTest::newRow("works silently") << "timeout 4 sh -c 'while :; do :; done'; echo done" << false;
+        QTest::newRow("a child works silently") << "sh -c 'timeout 4 sh -c \"while :; do :; done\"'; echo done" << false;
+        QTest::newRow("paused past the limit")
+            << "(sleep 4; kill -CONT $$) & kill -STOP $$; wait; echo done" << false;
+    }
+    void idle_limit_stops_only_a_tool_that_does_nothing()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, stopped);
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "tool", script);
+        ToolOptions options;
+        options.idle_limit = std::chrono::seconds(2);
+        const ToolOutcome outcome = run_tool({tool}, options);
+        if (stopped) {
+            QCOMPARE(outcome.status, ToolStatus::TimedOut);
+            QVERIFY(outcome.idle);
+            QVERIFY2(outcome.description.endsWith("did no work for 2 s and was stopped."), qPrintable(outcome.description));
+        } else {
+            QCOMPARE(outcome.status, ToolStatus::Completed);
+            QCOMPARE(outcome.stdout_text, QStringLiteral("done\n"));
+        }
+    }
+
     // A launcher may start us with SIGINT ignored; the tool must not inherit that, or a
     // stop would have to wait for the kill.
     void tools_get_default_signals()

@@ -1,0 +1,204 @@
+#include "claim.h"
+
+#include "naming.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QSysInfo>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mezzanine {
+namespace {
+
+QString read_small(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.read(4096));
+}
+
+// The start time of a process in clock ticks since boot (field 22 of /proc/PID/stat).
+QString start_time_of(qint64 pid)
+{
+    const QString text = read_small(QStringLiteral("/proc/%1/stat").arg(pid));
+    // The command name, in parentheses, may hold spaces: count from its end.
+    const qsizetype end = text.lastIndexOf(QLatin1Char(')'));
+    if (end < 0)
+        return QString();
+    const QStringList fields = text.mid(end + 2).split(QLatin1Char(' '));
+    return fields.size() > 19 ? fields[19] : QString();
+}
+
+// What identifies a source wherever the shared folder is mounted: its name, size and time
+// of change.
+QString source_key(const QString& source)
+{
+    const QFileInfo info(source);
+    return QStringLiteral("%1 %2 %3")
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.fileName());
+}
+
+struct Claimed {
+    std::optional<RunIdentity> run;
+    QString source;
+    QDateTime renewed;
+    struct stat seen {};
+};
+
+std::optional<Claimed> read_claim(const QString& path)
+{
+    Claimed claimed;
+    if (::lstat(QFile::encodeName(path).constData(), &claimed.seen) != 0)
+        return std::nullopt;
+    const QStringList lines = read_small(path).split(QLatin1Char('\n'));
+    claimed.run = RunIdentity::from_text(lines.value(0));
+    claimed.source = lines.value(1);
+    claimed.renewed = QDateTime::fromSecsSinceEpoch(claimed.seen.st_mtim.tv_sec);
+    return claimed;
+}
+
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+           && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Writes `text` under a name of this run's own, then links it to `path`: the claim appears
+// whole or not at all, and never replaces one there (link() refuses, on NFS too).
+enum class Made { Made, Exists, Failed };
+Made make_claim(const QString& path, const QString& text)
+{
+    const QString temporary = path + QStringLiteral(".%1-%2").arg(QSysInfo::machineHostName()).arg(::getpid());
+    const QByteArray name = QFile::encodeName(temporary);
+    ::unlink(name.constData());
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return Made::Failed;
+    const QByteArray bytes = text.toUtf8();
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(fd);
+    Made made = Made::Failed;
+    if (written) {
+        if (::link(name.constData(), QFile::encodeName(path).constData()) == 0)
+            made = Made::Made;
+        else if (errno == EEXIST)
+            made = Made::Exists;
+    }
+    ::unlink(name.constData());
+    return made;
+}
+
+}  // namespace
+
+QString RunIdentity::text() const { return QStringLiteral("%1 %2 %3 %4").arg(host, boot_id).arg(pid).arg(start_time); }
+
+std::optional<RunIdentity> RunIdentity::from_text(const QString& text)
+{
+    const QStringList words = text.trimmed().split(QLatin1Char(' '));
+    if (words.size() != 4)
+        return std::nullopt;
+    RunIdentity run;
+    bool ok = false;
+    run.host = words[0];
+    run.boot_id = words[1];
+    run.pid = words[2].toLongLong(&ok);
+    run.start_time = words[3];
+    if (!ok || run.pid <= 0 || run.host.isEmpty())
+        return std::nullopt;
+    return run;
+}
+
+bool RunIdentity::on_this_host() const
+{
+    const RunIdentity self = this_run();
+    return host == self.host && boot_id == self.boot_id;
+}
+
+RunIdentity this_run()
+{
+    RunIdentity run;
+    run.host = QSysInfo::machineHostName();
+    if (run.host.isEmpty())
+        run.host = QStringLiteral("localhost");
+    run.host.replace(QLatin1Char(' '), QLatin1Char('_'));
+    run.boot_id = read_small(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed();
+    if (run.boot_id.isEmpty())
+        run.boot_id = QStringLiteral("-");
+    run.pid = ::getpid();
+    run.start_time = start_time_of(run.pid);
+    return run;
+}
+
+bool run_lives(const RunIdentity& run, const QDateTime& renewed)
+{
+    if (run.on_this_host()) {
+        if (::kill(static_cast<pid_t>(run.pid), 0) != 0 && errno != EPERM)
+            return false;
+        return start_time_of(run.pid) == run.start_time;
+    }
+    return renewed.isValid() && renewed.secsTo(QDateTime::currentDateTimeUtc()) < HEARTBEAT_STALE.count();
+}
+
+QString claim_path_of(const QString& output)
+{
+    const QFileInfo info(output);
+    return join_path(info.path(), QLatin1Char('.') + info.fileName() + QStringLiteral(".claim"));
+}
+
+std::variant<std::unique_ptr<OutputClaim>, OutputClaim::Holder> OutputClaim::take(const QString& output, const QString& source)
+{
+    const QString path = claim_path_of(output);
+    const QString key = source_key(source);
+    const QString text = this_run().text() + QLatin1Char('\n') + key + QLatin1Char('\n');
+    for (int tries = 0; tries < 5; ++tries) {
+        switch (make_claim(path, text)) {
+        case Made::Made:
+            return std::unique_ptr<OutputClaim>(new OutputClaim(path, text));
+        case Made::Failed:
+            return std::unique_ptr<OutputClaim>();
+        case Made::Exists:
+            break;
+        }
+        const auto claimed = read_claim(path);
+        if (!claimed)
+            continue;  // gone meanwhile
+        if (claimed->run && run_lives(*claimed->run, claimed->renewed)) {
+            if (claimed->source == key)
+                return Holder{*claimed->run, path};
+            return std::unique_ptr<OutputClaim>();  // another source of the same name: it is numbered
+        }
+        // Stale, or a claim being written this very moment (no run in it yet, and young):
+        // only a stale one is taken away, and only while it is still the file that was read.
+        if (!claimed->run && claimed->renewed.secsTo(QDateTime::currentDateTimeUtc()) < HEARTBEAT_STALE.count())
+            return std::unique_ptr<OutputClaim>();
+        struct stat now {};
+        if (::lstat(QFile::encodeName(path).constData(), &now) == 0 && same_file(now, claimed->seen))
+            ::unlink(QFile::encodeName(path).constData());
+    }
+    return std::unique_ptr<OutputClaim>();
+}
+
+OutputClaim::~OutputClaim()
+{
+    if (read_small(path_) == text_)
+        ::unlink(QFile::encodeName(path_).constData());
+}
+
+void OutputClaim::renew()
+{
+    // Only its own claim: one taken over after this run was thought gone is left alone.
+    if (read_small(path_) == text_)
+        ::utimensat(AT_FDCWD, QFile::encodeName(path_).constData(), nullptr, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace mezzanine

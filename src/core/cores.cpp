@@ -1,0 +1,105 @@
+#include "cores.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+#include <sched.h>
+
+namespace mezzanine {
+namespace {
+
+QString read_text(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+int affinity_count()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) != 0)
+        return 0;
+    return CPU_COUNT(&set);
+}
+
+// The tightest cpu.max on the way from this process's control group up to the root (a
+// quota set on a parent holds for its children too), as "quota period"; empty when none is
+// set. A system still on the first version of control groups says its quota in two files.
+QString cgroup_cpu_max()
+{
+    QString path;
+    for (const QString& line : read_text(QStringLiteral("/proc/self/cgroup")).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("0::")))
+            path = line.mid(3);
+    }
+    if (path.isEmpty()) {
+        const QString quota = read_text(QStringLiteral("/sys/fs/cgroup/cpu/cpu.cfs_quota_us"));
+        const QString period = read_text(QStringLiteral("/sys/fs/cgroup/cpu/cpu.cfs_period_us"));
+        return quota.toLongLong() > 0 ? quota + QLatin1Char(' ') + period : QString();
+    }
+    QString tightest;
+    double least = 0;
+    for (;;) {
+        const QString text = read_text(QStringLiteral("/sys/fs/cgroup") + path + QStringLiteral("/cpu.max"));
+        const QStringList parts = text.split(QLatin1Char(' '));
+        if (parts.size() == 2 && parts[0] != QLatin1String("max") && parts[1].toDouble() > 0) {
+            const double cores = parts[0].toDouble() / parts[1].toDouble();
+            if (tightest.isEmpty() || cores < least) {
+                tightest = text;
+                least = cores;
+            }
+        }
+        if (path.isEmpty() || path == QLatin1String("/"))
+            break;
+        path = path.left(std::max<qsizetype>(0, path.lastIndexOf(QLatin1Char('/'))));
+    }
+    return tightest;
+}
+
+}  // namespace
+
+int cores_from(int affinity, const QString& cpu_max, const QString& slurm_cpus_per_task)
+{
+    int cores = affinity > 0 ? affinity : 1;
+    const QStringList quota = cpu_max.simplified().split(QLatin1Char(' '));
+    if (quota.size() == 2 && quota[0] != QLatin1String("max")) {
+        bool quota_ok = false;
+        bool period_ok = false;
+        const double allowed = quota[0].toDouble(&quota_ok);
+        const double period = quota[1].toDouble(&period_ok);
+        if (quota_ok && period_ok && allowed > 0 && period > 0)
+            cores = std::min(cores, std::max(1, int(std::ceil(allowed / period - 1e-9))));
+    }
+    bool slurm_ok = false;
+    const int slurm = slurm_cpus_per_task.trimmed().toInt(&slurm_ok);
+    if (slurm_ok && slurm > 0)
+        cores = std::min(cores, slurm);
+    return std::max(1, cores);
+}
+
+int usable_cores()
+{
+    return cores_from(affinity_count(), cgroup_cpu_max(), qEnvironmentVariable("SLURM_CPUS_PER_TASK"));
+}
+
+CoreSplit split_cores(int cores, int sources, int parallel)
+{
+    cores = std::max(1, cores);
+    CoreSplit split;
+    if (parallel > 0)
+        split.parallel = parallel;
+    else if (sources > 0)
+        split.parallel = std::min(cores, sources);
+    else
+        split.parallel = std::max(1, cores / WATCH_THREADS_PER_SOURCE);
+    split.threads = std::clamp(cores / split.parallel, 1, MOST_THREADS_PER_SOURCE);
+    return split;
+}
+
+}  // namespace mezzanine

@@ -1,0 +1,175 @@
+#include "claim.h"
+#include "room.h"
+#include "support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace mezzanine;
+using namespace testing_support;
+
+namespace {
+
+// Sets a file's time of change `seconds_ago` back: a heartbeat that old.
+void set_age(const QString& path, int seconds_ago)
+{
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time(nullptr) - seconds_ago;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+}
+
+void write_text(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+QByteArray read_all(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A run that is gone: a child that ended, its number not given again yet.
+qint64 ended_pid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+}  // namespace
+
+class TestClaim final : public QObject {
+    Q_OBJECT
+private slots:
+    // A claim left by another run stands in the way while that run lives: on this host its
+    // process is asked, on another its heartbeat must be younger than a minute. A claim on
+    // another source of the same name does not (that source takes a numbered name).
+    void a_claim_holds_while_its_run_lives_data()
+    {
+        QTest::addColumn<QString>("holder");  // "self", "ended", "node2"
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("same_source");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("this host, a live run") << "self" << 0 << true << true;
+        QTest::newRow("this host, a run that ended") << "ended" << 0 << true << false;
+        QTest::newRow("another host, a fresh heartbeat") << "node2" << 5 << true << true;
+        QTest::newRow("another host, a stale heartbeat") << "node2" << 90 << true << false;
+        QTest::newRow("another host, another source") << "node2" << 5 << false << false;
+    }
+    void a_claim_holds_while_its_run_lives()
+    {
+        QFETCH(QString, holder);
+        QFETCH(int, age);
+        QFETCH(bool, same_source);
+        QFETCH(bool, held);
+        WorkingDirectory work;
+        QVERIFY(QDir().mkpath(work.file("out")) && QDir().mkpath(work.file("other")));
+        make_clip(work.file("take.mp4"));
+        make_clip(work.file("other/take.mp4"), Clip{.seconds = 0.4});
+        const QString output = work.file("out/take_DR_compatible.mov");
+
+        // The other run's claim: as this one writes it, then made that run's.
+        auto first = OutputClaim::take(output, work.file("take.mp4"));
+        auto* mine = std::get_if<std::unique_ptr<OutputClaim>>(&first);
+        QVERIFY(mine && *mine);
+        const QString path = (*mine)->path();
+        QCOMPARE(path, work.file("out/.take_DR_compatible.mov.claim"));
+        RunIdentity other = this_run();
+        if (holder != "self") {
+            if (holder == "ended") {
+                other.pid = ended_pid();
+            } else {
+                other.host = QStringLiteral("node2");
+                other.pid = 4242;
+            }
+            const QByteArray text = read_all(path);
+            write_text(path, other.text().toUtf8() + text.mid(text.indexOf('\n')));
+            set_age(path, age);
+            mine->reset();  // not its claim any more: left as it is
+            QVERIFY(QFileInfo::exists(path));
+        }
+
+        auto second = OutputClaim::take(output, same_source ? work.file("take.mp4") : work.file("other/take.mp4"));
+        if (held) {
+            const auto* holding = std::get_if<OutputClaim::Holder>(&second);
+            QVERIFY(holding);
+            QCOMPARE(holding->run.host, other.host);
+            return;
+        }
+        auto* taken = std::get_if<std::unique_ptr<OutputClaim>>(&second);
+        QVERIFY(taken);
+        // A stale claim is taken over; one on another source is left to it.
+        QCOMPARE(bool(*taken), same_source);
+        if (same_source) {
+            QVERIFY(read_all(path).startsWith(this_run().text().toUtf8()));
+            taken->reset();
+            QVERIFY(!QFileInfo::exists(path));
+        }
+    }
+
+    // The heartbeat: renewing a claim moves its time of change on; a claim taken over by
+    // another run meanwhile is neither renewed nor removed by the run that lost it.
+    void a_claim_is_renewed_and_removed_only_by_its_run()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("take.mp4"));
+        auto taken = OutputClaim::take(work.file("take_DR_compatible.mov"), work.file("take.mp4"));
+        std::unique_ptr<OutputClaim> claim = std::move(std::get<std::unique_ptr<OutputClaim>>(taken));
+        QVERIFY(claim);
+        set_age(claim->path(), 50);
+        claim->renew();
+        QVERIFY(QFileInfo(claim->path()).lastModified().secsTo(QDateTime::currentDateTime()) < 50);
+        RunIdentity other = this_run();
+        other.host = QStringLiteral("node3");
+        write_text(claim->path(), other.text().toUtf8() + "\nits own\n");
+        set_age(claim->path(), 50);
+        claim->renew();
+        QVERIFY(QFileInfo(claim->path()).lastModified().secsTo(QDateTime::currentDateTime()) >= 49);
+        const QString path = claim->path();
+        claim.reset();
+        QVERIFY(QFileInfo::exists(path));
+    }
+
+    // Hosts that share a disk share its room: the ledger counts another host's line while it
+    // is renewed, and drops it once it is stale, as it drops this host's ended runs.
+    void the_room_ledger_counts_other_hosts_while_they_live()
+    {
+        WorkingDirectory work;
+        RunIdentity fresh = this_run();
+        fresh.host = QStringLiteral("node2");
+        RunIdentity stale = fresh;
+        stale.host = QStringLiteral("node3");
+        RunIdentity ended = this_run();
+        ended.pid = ended_pid();
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        write_text(work.file(".mezzanine-room"), QStringLiteral("%1 1 1000000 %2\n%3 1 5000000 %4\n%5 1 7000000 %2\n")
+                                                     .arg(fresh.text())
+                                                     .arg(now)
+                                                     .arg(stale.text())
+                                                     .arg(now - 120)
+                                                     .arg(ended.text())
+                                                     .toUtf8());
+        RoomLedger ledger(work.path());
+        QCOMPARE(ledger.others(), qint64(1'000'000));
+        ledger.set_mine(3'000'000);
+        const QByteArray lines = read_all(work.file(".mezzanine-room"));
+        QVERIFY2(lines.contains("node2") && !lines.contains("node3") && lines.contains(" 3000000 "), lines.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClaim)
+#include "test_claim.moc"

@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "claim.h"
 #include "console.h"
 #include "converter.h"
 
@@ -32,6 +33,27 @@ void run_ffmpeg(const QStringList& arguments)
 }  // namespace
 
 void make_media(const QStringList& arguments) { run_ffmpeg(arguments); }
+
+QString claim_as_host(const QString& output, const QString& source, const QString& host)
+{
+    // This run's claim, then made the other host's run's: the source's part stays as written.
+    auto taken = mezzanine::OutputClaim::take(output, source);
+    auto* claim = std::get_if<std::unique_ptr<mezzanine::OutputClaim>>(&taken);
+    if (!claim || !*claim)
+        return QString();
+    const QString path = (*claim)->path();
+    mezzanine::RunIdentity run = mezzanine::this_run();
+    run.host = host;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return QString();
+    const QByteArray text = file.readAll();
+    file.resize(0);
+    file.write(run.text().toUtf8() + text.mid(text.indexOf('\n')));
+    file.close();
+    claim->reset();  // no longer this run's: it stays
+    return path;
+}
 
 void make_clip(const QString& path, const Clip& clip)
 {

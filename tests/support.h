@@ -26,6 +26,10 @@ struct Clip {
     int rate = 25;
 };
 
+// A live claim on `output` for `source`, as a run on `host` (another node on the same shared
+// folder) leaves it; the claim file's path.
+QString claim_as_host(const QString& output, const QString& source, const QString& host);
+
 // Writes a short clip (MPEG-4 video, AAC audio when asked for) and fails the test on error.
 void make_clip(const QString& path, const Clip& clip = {});
 

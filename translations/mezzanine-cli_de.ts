@@ -8,10 +8,6 @@
         <translation>Konvertiert Videos, lokale Dateien oder Webadressen, in DNxHR-.mov-Dateien mit PCM-Ton.</translation>
     </message>
     <message>
-        <source>How many sources to convert at once (default: %1, from the cores).</source>
-        <translation>Wie viele Quellen gleichzeitig konvertiert werden (Vorgabe: %1, nach den Kernen).</translation>
-    </message>
-    <message>
         <source>n</source>
         <translation>n</translation>
     </message>
@@ -42,6 +38,10 @@
     <message>
         <source>SOURCE...</source>
         <translation>QUELLE…</translation>
+    </message>
+    <message>
+        <source>How many sources to convert at once (default: one for each core this program may use, here %1, and no more than there are sources); each gets its share of the cores.</source>
+        <translation>Wie viele Quellen gleichzeitig umgewandelt werden (Vorgabe: eine je Kern, den dieses Programm nutzen darf, hier %1, und nicht mehr, als es Quellen gibt); jede erhält ihren Anteil an den Kernen.</translation>
     </message>
 </context>
 <context>

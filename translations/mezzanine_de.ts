@@ -118,10 +118,6 @@
         <translation>Angehalten: Der Datenträger „%1“ ist fast voll.%2</translation>
     </message>
     <message>
-        <source>ffmpeg made no progress for %1 s.%2</source>
-        <translation>ffmpeg kam %1 s lang nicht voran.%2</translation>
-    </message>
-    <message>
         <source>FFmpeg not found. Please ensure FFmpeg is installed and in your PATH.</source>
         <translation>FFmpeg nicht gefunden. Bitte sicherstellen, dass FFmpeg installiert und im PATH ist.</translation>
     </message>
@@ -578,10 +574,6 @@
         <translation>„%1“ antwortet nicht mehr (ein hängender Datenträger oder Netzwerk-Mount?).</translation>
     </message>
     <message>
-        <source>ffprobe did not answer on &apos;%1&apos; within %2 s.</source>
-        <translation>ffprobe antwortete zu „%1“ nicht binnen %2 s.</translation>
-    </message>
-    <message>
         <source>Error running ffprobe: </source>
         <translation>Fehler beim Ausführen von ffprobe: </translation>
     </message>
@@ -616,10 +608,6 @@
     <message>
         <source>subtitle track &apos;%1&apos; could not be written: %2</source>
         <translation>Untertitelspur „%1“ konnte nicht geschrieben werden: %2</translation>
-    </message>
-    <message>
-        <source>the subtitles made no progress for %1 s</source>
-        <translation>die Untertitel kamen %1 s lang nicht voran</translation>
     </message>
     <message>
         <source>subtitle track &apos;%1&apos; could not be written</source>
@@ -716,6 +704,34 @@
     <message>
         <source>Output has %1 audio tracks; the source has %2.</source>
         <translation>Die Ausgabe hat %1 Tonspuren; die Quelle hat %2.</translation>
+    </message>
+    <message>
+        <source>Removed &apos;%1&apos;, which an earlier run stopped half-way.</source>
+        <translation>&apos;%1&apos; entfernt, das ein früherer Lauf auf halbem Weg abgebrochen hatte.</translation>
+    </message>
+    <message>
+        <source>ffmpeg did no work for %1 s: a stalled disk or network mount?%2</source>
+        <translation>ffmpeg hat %1 s lang nichts getan: ein hängender Datenträger oder Netzwerkspeicher?%2</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is being converted on host %2.</source>
+        <translation>&apos;%1&apos; wird auf dem Rechner %2 umgewandelt.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is being converted on host %2; waiting for it.</source>
+        <translation>&apos;%1&apos; wird auf dem Rechner %2 umgewandelt; es wird darauf gewartet.</translation>
+    </message>
+    <message>
+        <source>ffprobe did no work on &apos;%1&apos; for %2 s: a stalled disk or network mount?</source>
+        <translation>ffprobe hat an &apos;%1&apos; %2 s lang nichts getan: ein hängender Datenträger oder Netzwerkspeicher?</translation>
+    </message>
+    <message>
+        <source>the subtitles&apos; ffmpeg did no work for %1 s</source>
+        <translation>das ffmpeg der Untertitel hat %1 s lang nichts getan</translation>
+    </message>
+    <message>
+        <source>Command &apos;%1&apos; did no work for %2 s and was stopped.</source>
+        <translation>Der Befehl &apos;%1&apos; hat %2 s lang nichts getan und wurde angehalten.</translation>
     </message>
 </context>
 <context>

@@ -207,12 +207,18 @@ bool Job::reserve_room(int index, const ConversionPlan& plan, const QString& out
         if (stop->stop_requested())
             return false;
         if (earlier_past_room(index)) {
-            const qint64 free = free_in(dir);
-            const qint64 elsewhere = ledger_ ? ledger_->others() : 0;
-            const bool others_running = !reservations_.isEmpty() || elsewhere > 0;
-            if (free < 0 || free - still_to_write(index) - elsewhere >= room_needed(*plan.projected_bytes) || !others_running) {
+            // Checked and taken in one step of the ledger's, so that runs on other hosts that
+            // check at the same moment do not both take the same room.
+            const auto fits = [&](qint64 elsewhere) {
+                const qint64 free = free_in(dir);
+                const bool others_running = !reservations_.isEmpty() || elsewhere > 0;
+                return free < 0 || free - still_to_write(index) - elsewhere >= room_needed(*plan.projected_bytes)
+                       || !others_running;
+            };
+            const qint64 mine = still_to_write(-1) + *plan.projected_bytes;
+            if (ledger_ ? ledger_->reserve(mine, fits) : fits(0)) {
                 reservations_.insert(index, Reservation{*plan.projected_bytes, 0.0});
-                publish_room();
+                since_published_.start();
                 return true;
             }
         }

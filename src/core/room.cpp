@@ -44,7 +44,14 @@ qint64 RoomLedger::others() { return update(std::nullopt); }
 
 void RoomLedger::set_mine(qint64 bytes) { update(bytes); }
 
-qint64 RoomLedger::update(std::optional<qint64> mine)
+bool RoomLedger::reserve(qint64 bytes, const std::function<bool(qint64 others)>& fits)
+{
+    bool reserved = false;
+    update(bytes, [&](qint64 others) { return reserved = fits(others); });
+    return reserved;
+}
+
+qint64 RoomLedger::update(std::optional<qint64> mine, const std::function<bool(qint64 others)>& decide)
 {
     const QByteArray path = QFile::encodeName(path_);
     // Opened and locked; a file that was taken out of the folder meanwhile (by the last run
@@ -71,25 +78,29 @@ qint64 RoomLedger::update(std::optional<qint64> mine)
     QFile file;
     if (file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle)) {
         QStringList kept;
+        std::optional<QString> own;
         bool changed = false;
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString& line : lines) {
             const QStringList fields = line.split(QLatin1Char(' '));
             if (fields.size() != 7 || !line_lives(fields)) {
                 changed = true;
-                continue;
+            } else if (fields.mid(0, 5).join(QLatin1Char(' ')) == self_) {
+                own = line;
+            } else {
+                others += fields[5].toLongLong();
+                kept << line;
             }
-            if (fields.mid(0, 5).join(QLatin1Char(' ')) == self_) {
-                if (!mine)
-                    kept << line;
-                changed = changed || mine.has_value();
-                continue;
-            }
-            others += fields[5].toLongLong();
-            kept << line;
         }
-        if (mine && *mine > 0) {
-            kept << QStringLiteral("%1 %2 %3").arg(self_).arg(*mine).arg(QDateTime::currentSecsSinceEpoch());
+        // The others are known now, under the lock: a reservation that fits is written before
+        // any other run can read the ledger.
+        const bool setting = mine.has_value() && (!decide || decide(others));
+        const qint64 bytes = mine.value_or(0);
+        if (own && !setting)
+            kept << *own;
+        changed = changed || setting;
+        if (setting && bytes > 0) {
+            kept << QStringLiteral("%1 %2 %3").arg(self_).arg(bytes).arg(QDateTime::currentSecsSinceEpoch());
             changed = true;
         }
         if (kept.isEmpty()) {

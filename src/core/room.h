@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 namespace mezzanine {
@@ -25,11 +26,15 @@ public:
     qint64 others();
     // What this run will still write; 0 takes its line out.
     void set_mine(qint64 bytes);
+    // In one step under the ledger's lock: asks `fits` with what the others will still write
+    // and, when it says yes, sets this run's line to `bytes`. Two runs that check at once never
+    // both take the same room. Whether it was set.
+    bool reserve(qint64 bytes, const std::function<bool(qint64 others)>& fits);
 
 private:
-    // Reads the lines of live runs, puts this run's in (when `mine` is set), writes them back;
-    // the others' bytes.
-    qint64 update(std::optional<qint64> mine);
+    // Reads the lines of live runs, puts this run's in (when `mine` is set and `decide`, when
+    // given, agrees), writes them back; the others' bytes.
+    qint64 update(std::optional<qint64> mine, const std::function<bool(qint64 others)>& decide = {});
 
     QString path_;
     QString self_;  // "host boot pid start-time run"

@@ -40,6 +40,40 @@ Run run_cli(const QStringList& arguments, const QProcessEnvironment& environment
 class TestCli final : public QObject {
     Q_OBJECT
 private slots:
+    // Exit statuses a scheduler can act on: 0 all converted, 1 a source that will not convert
+    // as it is, 75 only failures for now (here the source is being converted on another host,
+    // and no copy of it is written), 2 a usage error.
+    void exit_statuses_data()
+    {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<int>("status");
+        QTest::newRow("all converted") << QStringList{"a.mp4"} << 0;
+        QTest::newRow("a broken source") << QStringList{"a.mp4", "broken.mp4"} << 1;
+        QTest::newRow("held on another host") << QStringList{"a.mp4", "held.mp4"} << 75;
+        QTest::newRow("held and broken") << QStringList{"held.mp4", "broken.mp4"} << 1;
+        QTest::newRow("a usage error") << QStringList{"--jobs", "0", "a.mp4"} << 2;
+    }
+    void exit_statuses()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(int, status);
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        make_clip(work.file("held.mp4"));
+        QFile broken(work.file("broken.mp4"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a video");
+        broken.close();
+        QVERIFY(QDir().mkdir("out"));
+        QVERIFY(!claim_as_host(work.file("out/held_DR_compatible.mov"), work.file("held.mp4"), "node2").isEmpty());
+        const Run run = run_cli(QStringList{"--output-dir", "out"} + sources);
+        QCOMPARE(run.status, status);
+        if (sources.contains("held.mp4")) {
+            QVERIFY2(run.err.contains("Error: 'held.mp4' is being converted on host node2.\n"), qPrintable(run.err));
+            QVERIFY(!QFileInfo::exists("out/held_DR_compatible_1.mov") && !QFileInfo::exists("out/held_DR_compatible.mov"));
+        }
+    }
+
     void usage_errors_data()
     {
         QTest::addColumn<QStringList>("arguments");

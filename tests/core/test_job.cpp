@@ -1,4 +1,3 @@
-#include "claim.h"
 #include "job.h"
 #include "support.h"
 
@@ -642,19 +641,8 @@ private slots:
         make_clip(work.file("a.mp4"));
         QVERIFY(QDir().mkdir(work.file("out")) && QDir().mkdir(work.file("elsewhere")));
         const QString output = work.file("out/a_DR_compatible.mov");
-        auto taken = OutputClaim::take(output, work.file("a.mp4"));
-        auto& claim = std::get<std::unique_ptr<OutputClaim>>(taken);
-        QVERIFY(claim);
-        const QString claim_path = claim->path();
-        RunIdentity node2 = this_run();
-        node2.host = QStringLiteral("node2");
-        QFile file(claim_path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        const QByteArray text = file.readAll();
-        file.resize(0);
-        file.write(node2.text().toUtf8() + text.mid(text.indexOf('\n')));
-        file.close();
-        claim.reset();
+        const QString claim_path = claim_as_host(output, work.file("a.mp4"), "node2");
+        QVERIFY(QFileInfo::exists(claim_path));
 
         JobOptions options;
         options.output_dir = work.file("out");

@@ -69,7 +69,7 @@ chmod 400 munge/munge.key
 pids+=($!)
 
 # A small disk for the last case, mounted before the nodes start so that they all see it.
-mount -t tmpfs -o size=100m tmpfs "$work/small"
+mount -t tmpfs -o size=75m tmpfs "$work/small"
 
 cat > slurm.conf <<CONF
 ClusterName=mezzanine-test
@@ -200,7 +200,7 @@ done
 kill -9 "$(pgrep -P "${node_pid[$victim]}")"
 wait "${node_pid[$victim]}" 2> /dev/null || true
 echo "Node $victim killed; the controller requeues its task."
-for _ in $(seq 1 120); do [ "$(on_ctl sinfo -h -n "$victim" -o '%T')" = down ] && break; sleep 1; done
+for _ in $(seq 1 120); do [[ $(on_ctl sinfo -h -n "$victim" -o '%T') == down* ]] && break; sleep 1; done
 start_node "$victim"
 wait_for_job "$job"
 one_copy_each long out-killed 3

@@ -14,8 +14,12 @@ setup:
 configure: setup
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMEZZANINE_WERROR=$(WERROR) > /dev/null
 
+# As many compilers as there are cores, and no more than the memory holds at about 400 MB each.
+JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 400000)}' /proc/meminfo); \
+	[ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
+
 build: configure
-	@cmake --build $(BUILD_DIR) --parallel
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 run: build
 	$(BUILD_DIR)/bin/mezzanine

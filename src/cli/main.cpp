@@ -115,7 +115,7 @@ int run_job(QCoreApplication& app, const Sources& found, const JobOptions& optio
     // The tools run in process groups of their own, so a Ctrl-C at the terminal, a kill
     // or a closed terminal reaches only this program; it stops the job as Cancel does.
     SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM});
-    QObject::connect(&watcher, &SignalWatcher::received, &app, [&job] { job.stop(); });
+    QObject::connect(&watcher, &SignalWatcher::received, &app, [&job] { job.stop_after_signal(); });
     std::atomic<bool> output_gone{false};
     set_output_lost_handler([&job, &output_gone] {
         output_gone = true;

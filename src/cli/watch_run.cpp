@@ -20,7 +20,7 @@ int run_watch(QCoreApplication& app, const QString& folder, const JobOptions& op
     // As in a batch: a signal stops the running tool (its file kept as incomplete) and
     // ends the program.
     SignalWatcher stop_signals({SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM});
-    QObject::connect(&stop_signals, &SignalWatcher::received, &app, [&watch] { watch.stop(); });
+    QObject::connect(&stop_signals, &SignalWatcher::received, &app, [&watch] { watch.stop(true); });
     std::atomic<bool> output_gone{false};
     set_output_lost_handler([&watch, &output_gone] {
         output_gone = true;

@@ -228,6 +228,12 @@ void Job::stop()
     wake_waiters();
 }
 
+void Job::stop_after_signal()
+{
+    stop_.request_stop_after_signal();
+    wake_waiters();
+}
+
 void Job::wake_waiters()
 {
     // Each waiter either sees the stop when it checks, or is waiting when it is woken:

@@ -139,6 +139,9 @@ public:
     // From any thread: the running tool is stopped at once (its file stays valid) and the
     // sources not yet run end as cancelled.
     void stop();
+    // The same, for a signal this program received that its tools may have received too
+    // (see StopToken::request_stop_after_signal).
+    void stop_after_signal();
     // Waits for the job's work to end; false when `msecs` passed first (-1: no limit).
     bool wait(int msecs = -1);
     // From any thread: whether to go on after room_short.

@@ -270,8 +270,10 @@ Ending wait_for_end(QEventLoop& loop, QProcess& process, pid_t group, const Tool
     QElapsedTimer running;
     running.start();
     QTimer watch;
+    QTimer settle;
     QTimer grace;
     QTimer kill_wait;
+    settle.setSingleShot(true);
     grace.setSingleShot(true);
     kill_wait.setSingleShot(true);
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&output] { output.take(); });
@@ -288,8 +290,18 @@ Ending wait_for_end(QEventLoop& loop, QProcess& process, pid_t group, const Tool
             && !(options.should_stop && options.should_stop()))
             return;
         watch.stop();
-        ::kill(-group, SIGINT);
         ending.stop_sent = true;
+        // The same signal may be on its way to the program already: a second one would cut
+        // its trailer short.
+        if (!ending.timed_out && !output.flooded && options.stop && options.stop->stopped_after_signal()) {
+            settle.start(options.settle_after_signal);
+            return;
+        }
+        ::kill(-group, SIGINT);
+        grace.start(options.grace);
+    });
+    QObject::connect(&settle, &QTimer::timeout, &loop, [&] {
+        ::kill(-group, SIGINT);
         grace.start(options.grace);
     });
     QObject::connect(&grace, &QTimer::timeout, &loop, [&] {

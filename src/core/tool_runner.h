@@ -21,10 +21,24 @@ class StopToken {
 public:
     explicit StopToken(const StopToken* parent = nullptr) noexcept : parent_(parent) {}
     void request_stop() noexcept { stop_.store(true); }
+    // A stop because this program received a signal that its tools may have received too:
+    // a scheduler (Slurm's scancel or time limit) signals every process of a task. ffmpeg
+    // gives up writing its trailer at a second signal, so a tool is first given a moment to
+    // end by itself before it is signalled.
+    void request_stop_after_signal() noexcept
+    {
+        after_signal_.store(true);
+        stop_.store(true);
+    }
     bool stop_requested() const noexcept { return stop_.load() || (parent_ && parent_->stop_requested()); }
+    bool stopped_after_signal() const noexcept
+    {
+        return after_signal_.load() || (parent_ && parent_->stopped_after_signal());
+    }
 
 private:
     std::atomic<bool> stop_{false};
+    std::atomic<bool> after_signal_{false};
     const StopToken* parent_ = nullptr;
 };
 
@@ -80,6 +94,9 @@ struct ToolOptions {
     std::function<bool()> should_stop;
     // How long a stopped program has to finish after SIGINT before it is killed.
     std::chrono::milliseconds grace{5000};
+    // After a stop that follows a signal (StopToken::request_stop_after_signal): how long the
+    // program may take to end by itself before it gets SIGINT.
+    std::chrono::milliseconds settle_after_signal{3000};
     // How long a killed program may take to go before it is left to the kernel.
     std::chrono::milliseconds kill_wait{3000};
     // Collected or line-wise standard output past this size stops the program (Failed):

@@ -59,10 +59,13 @@ void Watch::start()
     watch_->start();
 }
 
-void Watch::stop()
+void Watch::stop(bool after_signal)
 {
     recheck_timer_->stop();
-    job_->stop();
+    if (after_signal)
+        job_->stop_after_signal();
+    else
+        job_->stop();
 }
 
 void Watch::arrived(const QString& path)

@@ -39,8 +39,9 @@ public:
 
     // Reads the memory, starts the job and the watch. Connect to job() first.
     void start();
-    // Stops the running conversion (its file is kept as incomplete) and ends the watch.
-    void stop();
+    // Stops the running conversion (its file is kept as incomplete) and ends the watch; after
+    // a signal that its tools may have received too, see Job::stop_after_signal.
+    void stop(bool after_signal = false);
     Job* job() const { return job_.get(); }
     const QString& folder() const { return folder_; }
     bool paused() const { return paused_; }

@@ -283,23 +283,27 @@ private slots:
     }
 
     // Ctrl-C at a terminal, a kill, a closed terminal: each reaches only the program, which
-    // stops ffmpeg as Cancel does and says how it ended.
+    // stops ffmpeg as Cancel does and says how it ended. A scheduler's SIGTERM reaches every
+    // process of the task, ffmpeg too: its file is whole all the same.
     void signals_stop_the_encoder_data()
     {
         QTest::addColumn<int>("signal_number");
         QTest::addColumn<int>("status");
-        QTest::newRow("SIGINT") << int(SIGINT) << 130;
-        QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
-        QTest::newRow("SIGHUP") << int(SIGHUP) << 129;
-        QTest::newRow("SIGUSR1") << int(SIGUSR1) << 128 + SIGUSR1;
-        QTest::newRow("SIGALRM") << int(SIGALRM) << 128 + SIGALRM;
-        QTest::newRow("SIGKILL") << int(SIGKILL) << -1;
+        QTest::addColumn<bool>("to_every_process");
+        QTest::newRow("SIGINT") << int(SIGINT) << 130 << false;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 143 << false;
+        QTest::newRow("SIGTERM to every process, as Slurm sends it") << int(SIGTERM) << 143 << true;
+        QTest::newRow("SIGHUP") << int(SIGHUP) << 129 << false;
+        QTest::newRow("SIGUSR1") << int(SIGUSR1) << 128 + SIGUSR1 << false;
+        QTest::newRow("SIGALRM") << int(SIGALRM) << 128 + SIGALRM << false;
+        QTest::newRow("SIGKILL") << int(SIGKILL) << -1 << false;
     }
 
     void signals_stop_the_encoder()
     {
         QFETCH(int, signal_number);
         QFETCH(int, status);
+        QFETCH(bool, to_every_process);
         WorkingDirectory work;
         make_long_clip(work.file("long.mpg"), 60);
         QVERIFY(QFile::copy("long.mpg", "again.mpg"));
@@ -310,6 +314,10 @@ private slots:
         // Something written, so that there is a file to check.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_DR_compatible.mov.part").size() > 1'000'000, 60'000);
         ::kill(static_cast<pid_t>(cli.processId()), signal_number);
+        if (to_every_process) {
+            for (const qint64 pid : encoders)
+                ::kill(static_cast<pid_t>(pid), signal_number);
+        }
         QVERIFY(cli.waitForFinished(60'000));
         if (signal_number == SIGKILL) {
             // No cleaning up is possible, yet no encoder is left, and no finished name taken.

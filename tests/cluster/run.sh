@@ -69,7 +69,7 @@ chmod 400 munge/munge.key
 pids+=($!)
 
 # A small disk for the last case, mounted before the nodes start so that they all see it.
-mount -t tmpfs -o size=75m tmpfs "$work/small"
+mount -t tmpfs -o size=55m tmpfs "$work/small"
 
 cat > slurm.conf <<CONF
 ClusterName=mezzanine-test
@@ -179,89 +179,107 @@ one_copy_each() {
 }
 task_log() { cat "$work/log/$1_$2.txt" 2> /dev/null || true; }
 
-echo "Case: array"
-make_sources take 4 640x360 1
-mkdir out-array
-job=$(submit take.txt "$work/out-array" --array=1-4)
-wait_for_job "$job"
-one_copy_each take out-array 4
+# The cases, in order; CLUSTER_CASES="same_source small_disk" runs only those.
+case_array() {
+    make_sources take 4 640x360 1
+    mkdir out-array
+    job=$(submit take.txt "$work/out-array" --array=1-4)
+    wait_for_job "$job"
+    one_copy_each take out-array 4
+    return 0
+}
 
-echo "Case: node killed"
-make_sources long 3 1280x720 20
-mkdir out-killed
-job=$(submit long.txt "$work/out-killed" --array=1-3)
-for _ in $(seq 1 600); do [ "$(running_tasks "$job")" -eq 3 ] && break; sleep 0.2; done
-victim=$(on_ctl squeue -h -j "${job}_2" -o '%N')
-# Well into its encode: something written.
-for _ in $(seq 1 600); do
-    [ -n "$(find out-killed -name '.long2_DR_compatible.mov.part' -size +1M 2> /dev/null)" ] && break
-    sleep 0.2
+case_node_killed() {
+    make_sources long 3 1280x720 20
+    mkdir out-killed
+    job=$(submit long.txt "$work/out-killed" --array=1-3)
+    for _ in $(seq 1 600); do [ "$(running_tasks "$job")" -eq 3 ] && break; sleep 0.2; done
+    victim=$(on_ctl squeue -h -j "${job}_2" -o '%N')
+    # Well into its encode: something written.
+    for _ in $(seq 1 600); do
+        [ -n "$(find out-killed -name '.long2_DR_compatible.mov.part' -size +1M 2> /dev/null)" ] && break
+        sleep 0.2
+    done
+    kill -9 "$(pgrep -P "${node_pid[$victim]}")"
+    wait "${node_pid[$victim]}" 2> /dev/null || true
+    echo "Node $victim killed; the controller requeues its task."
+    for _ in $(seq 1 120); do [[ $(on_ctl sinfo -h -n "$victim" -o '%T') == down* ]] && break; sleep 1; done
+    start_node "$victim"
+    wait_for_job "$job"
+    one_copy_each long out-killed 3
+    restarts=$(on_ctl scontrol show job "${job}_2" | grep -o 'Restarts=[0-9]*' || true)
+    [ "$restarts" = Restarts=1 ] || fail "node killed: the task ran again not exactly once ($restarts)"
+    [ "$(task_log "$job" 2 | grep -c "^Converted '")" -eq 1 ] || fail "node killed: task 2 did not convert exactly once"
+    return 0
+}
+
+case_resubmitted() {
+    make_sources part 4 640x360 4
+    mkdir out-resubmitted
+    job=$(submit part.txt "$work/out-resubmitted" --array=1-4%1)
+    for _ in $(seq 1 600); do [ "$(ls out-resubmitted/*_DR_compatible.mov 2> /dev/null | wc -l)" -ge 2 ] && break; sleep 0.2; done
+    on_ctl scancel "$job"
+    wait_for_job "$job"
+    done_before=$(ls out-resubmitted/*_DR_compatible.mov | wc -l)
+    again=$(submit part.txt "$work/out-resubmitted" --array=1-4)
+    wait_for_job "$again"
+    one_copy_each part out-resubmitted 4
+    converted_again=$(cat log/"${again}"_*.txt | grep -c "^Converted '" || true)
+    passed_over=$(cat log/"${again}"_*.txt | grep -c "^Already converted: " || true)
+    [ "$converted_again" -eq $((4 - done_before)) ] && [ "$passed_over" -eq "$done_before" ] ||
+        fail "resubmitted: $done_before were done, then $converted_again converted and $passed_over passed over"
+    return 0
+}
+
+case_time_limit() {
+    # Long enough that one CPU cannot write it within Slurm's shortest limit, a minute.
+    ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=72" -c:v mpeg2video -q:v 12 sources/late1.mpg
+    echo "$work/sources/late1.mpg" > late.txt
+    mkdir out-late
+    job=$(submit late.txt "$work/out-late" --array=1 --cpus-per-task=1 --time=1 -- --quality low)
+    wait_for_job "$job"
+    [ "$(ls -A out-late)" = late1_DR_compatible.incomplete.mov ] || fail "time limit: not a clear state: $(ls -A out-late | tr '\n' ' ')"
+    task_log "$job" 1 | grep -q '^Terminated\.$' || fail "time limit: the task did not say it was stopped"
+    again=$(submit late.txt "$work/out-late" --array=1 -- --quality low)
+    wait_for_job "$again"
+    one_copy_each late out-late 1
+    task_log "$again" 1 | grep -q "which an earlier run stopped half-way" || fail "time limit: the rerun left the incomplete file"
+    rm -f sources/late1.mpg out-late/*
+    return 0
+}
+
+case_same_source() {
+    make_sources same 1 1280x720 40
+    mkdir out-same
+    first=$(submit same.txt "$work/out-same" --array=1 --nodelist=node1)
+    second=$(submit same.txt "$work/out-same" --array=1 --nodelist=node2)
+    wait_for_job "$first"
+    wait_for_job "$second"
+    one_copy_each same out-same 1
+    both=$(task_log "$first" 1; task_log "$second" 1)
+    [ "$(echo "$both" | grep -c "^Converted '")" -eq 1 ] && echo "$both" | grep -q "is being converted on host node" ||
+        fail "same source: not converted once and waited for once: $both"
+    return 0
+}
+
+case_small_disk() {
+    make_sources room 3 1920x1080 1
+    job=$(submit room.txt "$work/small" --array=1-3)
+    wait_for_job "$job"
+    logs=$(cat log/"${job}"_*.txt)
+    echo "$logs" | grep -qE 'nearly full|No space left' && fail "small disk: a task was stopped half-way: $logs"
+    [ -z "$(ls -A small | grep -E 'incomplete|\.part$' || true)" ] || fail "small disk: half-done files: $(ls -A small)"
+    [ "$(echo "$logs" | grep -c "^Converted '")" -eq 2 ] || fail "small disk: not two converted: $logs"
+    echo "$logs" | grep -q "Error: Not enough space" || fail "small disk: the third was not refused for room: $logs"
+    exit_codes=$(on_ctl scontrol show job "$job" | grep -o ' ExitCode=[0-9:]*' | sort | uniq -c | tr -s ' ')
+    echo "$exit_codes" | grep -q 'ExitCode=75:0' || fail "small disk: no task ended with 75: $exit_codes"
+    return 0
+}
+
+for name in ${CLUSTER_CASES:-array node_killed resubmitted time_limit same_source small_disk}; do
+    echo "Case: ${name//_/ }"
+    "case_$name"
 done
-kill -9 "$(pgrep -P "${node_pid[$victim]}")"
-wait "${node_pid[$victim]}" 2> /dev/null || true
-echo "Node $victim killed; the controller requeues its task."
-for _ in $(seq 1 120); do [[ $(on_ctl sinfo -h -n "$victim" -o '%T') == down* ]] && break; sleep 1; done
-start_node "$victim"
-wait_for_job "$job"
-one_copy_each long out-killed 3
-restarts=$(on_ctl scontrol show job "${job}_2" | grep -o 'Restarts=[0-9]*' || true)
-[ "$restarts" = Restarts=1 ] || fail "node killed: the task ran again not exactly once ($restarts)"
-[ "$(task_log "$job" 2 | grep -c "^Converted '")" -eq 1 ] || fail "node killed: task 2 did not convert exactly once"
-
-echo "Case: resubmitted"
-make_sources part 4 640x360 4
-mkdir out-resubmitted
-job=$(submit part.txt "$work/out-resubmitted" --array=1-4%1)
-for _ in $(seq 1 600); do [ "$(ls out-resubmitted/*_DR_compatible.mov 2> /dev/null | wc -l)" -ge 2 ] && break; sleep 0.2; done
-on_ctl scancel "$job"
-wait_for_job "$job"
-done_before=$(ls out-resubmitted/*_DR_compatible.mov | wc -l)
-again=$(submit part.txt "$work/out-resubmitted" --array=1-4)
-wait_for_job "$again"
-one_copy_each part out-resubmitted 4
-converted_again=$(cat log/"${again}"_*.txt | grep -c "^Converted '" || true)
-passed_over=$(cat log/"${again}"_*.txt | grep -c "^Already converted: " || true)
-[ "$converted_again" -eq $((4 - done_before)) ] && [ "$passed_over" -eq "$done_before" ] ||
-    fail "resubmitted: $done_before were done, then $converted_again converted and $passed_over passed over"
-
-echo "Case: time limit"
-# Long enough that one CPU cannot write it within Slurm's shortest limit, a minute.
-ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=72" -c:v mpeg2video -q:v 12 sources/late.mpg
-echo "$work/sources/late.mpg" > late.txt
-mkdir out-late
-job=$(submit late.txt "$work/out-late" --array=1 --cpus-per-task=1 --time=1 -- --quality low)
-wait_for_job "$job"
-[ "$(ls -A out-late)" = late_DR_compatible.incomplete.mov ] || fail "time limit: not a clear state: $(ls -A out-late | tr '\n' ' ')"
-task_log "$job" 1 | grep -q '^Terminated\.$' || fail "time limit: the task did not say it was stopped"
-again=$(submit late.txt "$work/out-late" --array=1 -- --quality low)
-wait_for_job "$again"
-one_copy_each late out-late 1
-task_log "$again" 1 | grep -q "which an earlier run stopped half-way" || fail "time limit: the rerun left the incomplete file"
-rm -f sources/late.mpg out-late/*
-
-echo "Case: same source"
-make_sources same 1 1280x720 40
-mkdir out-same
-first=$(submit same.txt "$work/out-same" --array=1 --nodelist=node1)
-second=$(submit same.txt "$work/out-same" --array=1 --nodelist=node2)
-wait_for_job "$first"
-wait_for_job "$second"
-one_copy_each same out-same 1
-both=$(task_log "$first" 1; task_log "$second" 1)
-[ "$(echo "$both" | grep -c "^Converted '")" -eq 1 ] && echo "$both" | grep -q "is being converted on host node" ||
-    fail "same source: not converted once and waited for once: $both"
-
-echo "Case: small disk"
-make_sources room 3 1920x1080 1
-job=$(submit room.txt "$work/small" --array=1-3)
-wait_for_job "$job"
-logs=$(cat log/"${job}"_*.txt)
-echo "$logs" | grep -qE 'nearly full|No space left' && fail "small disk: a task was stopped half-way: $logs"
-[ -z "$(ls -A small | grep -E 'incomplete|\.part$' || true)" ] || fail "small disk: half-done files: $(ls -A small)"
-[ "$(echo "$logs" | grep -c "^Converted '")" -eq 2 ] || fail "small disk: not two converted: $logs"
-echo "$logs" | grep -q "Error: Not enough space" || fail "small disk: the third was not refused for room: $logs"
-exit_codes=$(on_ctl scontrol show job "$job" | grep -o ' ExitCode=[0-9:]*' | sort | uniq -c | tr -s ' ')
-echo "$exit_codes" | grep -q 'ExitCode=75:0' || fail "small disk: no task ended with 75: $exit_codes"
 
 if [ "$failed" -ne 0 ]; then
     tail -n 30 log/*.out log/*.log 2> /dev/null || true

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace testing_support {
 
 namespace {
@@ -33,6 +36,11 @@ void run_ffmpeg(const QStringList& arguments)
 }  // namespace
 
 void make_media(const QStringList& arguments) { run_ffmpeg(arguments); }
+
+void ends_with_the_test(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 QString claim_as_host(const QString& output, const QString& source, const QString& host)
 {
@@ -105,6 +113,7 @@ QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type
 WebServer::WebServer(const QString& directory, Pace pace)
 {
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    ends_with_the_test(process_);
     if (pace == Pace::Fast)
         process_.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
                                                    QStringLiteral("0"), QStringLiteral("--bind"),
@@ -289,6 +298,7 @@ StallingMount::StallingMount(const QString& mountpoint, const QString& file, qin
 {
     QDir().mkpath(mountpoint);
     server_.setProcessChannelMode(QProcess::MergedChannels);
+    ends_with_the_test(server_);
     server_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/stall_fs.py"), mountpoint,
                                               QFileInfo(file).absoluteFilePath(), QString::number(from), QString::number(to)});
     QByteArray said;

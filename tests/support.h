@@ -26,6 +26,10 @@ struct Clip {
     int rate = 25;
 };
 
+// A helper the test starts (a server, a watcher, a daemon) ends with the test, however the
+// test ends: the kernel kills it when the test's process dies. Call before start().
+void ends_with_the_test(QProcess& process);
+
 // A live claim on `output` for `source`, as a run on `host` (another node on the same shared
 // folder) leaves it; the claim file's path.
 QString claim_as_host(const QString& output, const QString& source, const QString& host);

@@ -29,6 +29,7 @@ Run run_cli(const QStringList& arguments, const QProcessEnvironment& environment
 {
     QProcess cli;
     cli.setProcessEnvironment(environment);
+    ends_with_the_test(cli);
     cli.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments);
     cli.waitForFinished(300'000);
     return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,

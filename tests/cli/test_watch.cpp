@@ -24,6 +24,7 @@ public:
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process_, &QProcess::readyRead, [this] { said_ += QString::fromUtf8(process_.readAll()); });
+        ends_with_the_test(process_);
         process_.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments);
     }
     ~Watching()
@@ -228,6 +229,7 @@ void TestWatch::usage_errors()
     QVERIFY(QDir().mkpath(work.file(QStringLiteral("in"))) && QDir().mkpath(work.file(QStringLiteral("out"))));
     QProcess cli;
     cli.setWorkingDirectory(work.path());
+    ends_with_the_test(cli);
     cli.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments + QStringList{QStringLiteral("--output-dir"), QStringLiteral("out")});
     QVERIFY(cli.waitForFinished(30'000));
     QCOMPARE(cli.exitCode(), 2);

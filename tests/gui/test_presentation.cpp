@@ -325,6 +325,7 @@ private slots:
                          .toUtf8());
         config.close();
         QProcess daemon;
+        testing_support::ends_with_the_test(daemon);
         daemon.start(QStringLiteral("dbus-daemon"), {"--config-file=" + config.fileName(), "--nofork", "--print-address"});
         QVERIFY2(daemon.waitForReadyRead(10'000), qPrintable(daemon.errorString()));
         const QString address = QString::fromUtf8(daemon.readLine()).trimmed();

@@ -197,7 +197,7 @@ void warn_from_log(const ConversionPlan& plan, ConversionResult& result)
 ConversionResult finish_written(const ConversionRequest& request, const ConversionPlan& plan, const OutputNames& names,
                                 const QDateTime& source_time, ConversionResult result)
 {
-    const ProbeResult written = probe_media(names.work, request.stop);
+    const ProbeResult written = probe_written(names.work, request.stop);
     if (written.status == ToolStatus::Stopped)
         return stopped_while_finishing(names, std::move(result));  // whole, but unchecked
     const ExpectedOutput& expected = plan.proxy_only ? plan.proxy->expected : plan.expected;
@@ -263,7 +263,7 @@ ConversionResult finish_proxy(const ConversionRequest& request, const Conversion
             result.cause += Words::tr(" Its proxy is kept as '%1'.").arg(result.proxy_path);
         return result;
     }
-    const ProbeResult written = probe_media(names.work, request.stop);
+    const ProbeResult written = probe_written(names.work, request.stop);
     if (written.status == ToolStatus::Stopped) {
         unfinished();
         result.status = ToolStatus::Stopped;

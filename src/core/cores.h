@@ -20,7 +20,7 @@ int cores_from(int affinity, const QString& cpu_max, const QString& slurm_cpus_p
 // The most threads one encode gets, when it runs alone or beside few others: past it a DNxHR
 // encode gains nothing (bench/run cores, bench/RESULTS.md). A watch, whose batch size is
 // not known, gives each encode this many and runs the cores' worth.
-inline constexpr int MOST_THREADS_PER_SOURCE = 4;
+inline constexpr int MOST_THREADS_PER_SOURCE = 3;
 inline constexpr int WATCH_THREADS_PER_SOURCE = 2;
 
 // A batch's share of the cores.

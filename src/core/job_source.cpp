@@ -122,7 +122,7 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
     const QString done = generate_output_path(source, output_dir, form.suffix, config::OUTPUT_PREFIX, form.ext);
     if (!QFileInfo(done).isFile())
         return std::nullopt;
-    const ProbeResult earlier = probe_media(done, stop, options_.idle_limit);
+    const ProbeResult earlier = probe_written(done, stop, options_.idle_limit);
     if (!earlier.probe || !chosen_video_stream(*earlier.probe))
         return std::nullopt;
     Outcome outcome;

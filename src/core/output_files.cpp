@@ -23,7 +23,7 @@ bool holds_a_stream(const QString& path)
 {
     if (QFileInfo(path).size() == 0)
         return false;
-    const ProbeResult probed = probe_media(path, nullptr, std::chrono::milliseconds(config::IDLE_LIMIT_MS));
+    const ProbeResult probed = probe_written(path);
     return probed.probe && chosen_video_stream(*probed.probe).has_value();
 }
 

@@ -150,7 +150,7 @@ bool frames_needed(const QJsonObject& document)
 }  // namespace
 
 ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds idle_limit,
-                        const Report& report)
+                        const Report& report, ProbeFrames frames_wanted)
 {
     const QString media_path = media_path_argument(file_path);
     const QStringList command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
@@ -192,7 +192,7 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
             return result;
         }
         QJsonObject answer = document.object();
-        if (frames_needed(answer)) {
+        if (frames_wanted == ProbeFrames::WhereNeeded && frames_needed(answer)) {
             try {
                 const ToolOutcome frames = run_tool(frames_command, options);
                 if (frames.status == ToolStatus::Stopped) {

@@ -43,12 +43,22 @@ struct ProbeResult {
     QStringList details;  // ffprobe's own error lines
 };
 
+// Whether a probe may look at the first decoded frames (a second ffprobe run) where the
+// streams leave a question: a source's plan needs them; a check of a written file does not.
+enum class ProbeFrames { WhereNeeded, Never };
+
 // Runs ffprobe once on `file_path`. It can be stopped like any tool, and it is stopped
 // when it does no work for `idle_limit` (a mount that stopped answering, for one). ffprobe's own
 // complaints go to `report`; the cause is the caller's to tell.
 ProbeResult probe_media(const QString& file_path, const StopToken* stop = nullptr,
                         std::chrono::milliseconds idle_limit = std::chrono::milliseconds(config::IDLE_LIMIT_MS),
-                        const Report& report = {});
+                        const Report& report = {}, ProbeFrames frames = ProbeFrames::WhereNeeded);
+// A written file read back for its check: its streams and container only.
+inline ProbeResult probe_written(const QString& file_path, const StopToken* stop = nullptr,
+                                 std::chrono::milliseconds idle_limit = std::chrono::milliseconds(config::IDLE_LIMIT_MS))
+{
+    return probe_media(file_path, stop, idle_limit, {}, ProbeFrames::Never);
+}
 
 // PNG, Motion JPEG, BMP, GIF, WebP, TIFF: codecs of pictures, which may be a still or video.
 bool is_image_codec(const QString& codec);

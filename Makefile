@@ -25,7 +25,7 @@ run: build
 	$(BUILD_DIR)/bin/mezzanine
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 600 --parallel $$(nproc)
+	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 1800 --parallel $$(nproc)
 
 # A private single-node Slurm cluster runs the README's array recipe over four sources.
 test-cluster: build

@@ -81,11 +81,34 @@ class TestWatch : public QObject {
 private slots:
     void converts_what_arrives_and_remembers_what_failed();
     void a_signal_keeps_the_incomplete_file_and_leaves_no_tool();
+    void two_watches_on_one_folder_share_its_arrivals();
     void a_missing_output_folder_pauses_the_watch();
     void a_full_disk_pauses_the_watch_until_there_is_room();
     void usage_errors_data();
     void usage_errors();
 };
+
+// Two watches on one folder and one output folder (two hosts on a share, or two by mistake):
+// each arrival is converted once, never as a numbered second copy; the watch that came second
+// waits for it and passes it over (silently, as a watch passes over what was converted).
+void TestWatch::two_watches_on_one_folder_share_its_arrivals()
+{
+    Folders folders;
+    QTemporaryDir other_state;
+    Watching first(folders.state.path(), folders.arguments());
+    Watching second(other_state.path(), folders.arguments());
+    QTRY_VERIFY_WITH_TIMEOUT(first.said().contains(QLatin1String("Watching '")) && second.said().contains(QLatin1String("Watching '")),
+                             60'000);
+    make_long_clip(folders.work.file(QStringLiteral("take.mpg")), 6);
+    QVERIFY(QFile::rename(folders.work.file(QStringLiteral("take.mpg")), QDir(folders.in).filePath(QStringLiteral("take.mpg"))));
+    const QString claim = QDir(folders.out).filePath(QStringLiteral(".take_DR_compatible.mov.claim"));
+    QTRY_VERIFY_WITH_TIMEOUT((first.said() + second.said()).contains(QLatin1String("; waiting for it.")), 120'000);
+    QTRY_VERIFY_WITH_TIMEOUT((first.said() + second.said()).contains(QLatin1String("Converted '")) && !QFileInfo::exists(claim),
+                             120'000);
+    QCOMPARE(first.stop(SIGTERM) == 143 && second.stop(SIGTERM) == 143, true);
+    QCOMPARE(files_below(folders.out), QStringList{QStringLiteral("take_DR_compatible.mov")});
+    QCOMPARE((first.said() + second.said()).count(QLatin1String("Converted '")), 1);
+}
 
 // What is there, what arrives in a new folder, a broken file reported once; after a restart
 // nothing is converted again and the broken file is not tried again.

@@ -134,7 +134,9 @@ bool DiskWatch::nearly_full(qint64 written)
     if (last_free_ >= 0 && free < last_free_)
         write_rate_ = std::max(write_rate_ * 0.5, double(last_free_ - free) / seconds);
     last_free_ = free;
-    const qint64 still_to_write = projected_ ? *projected_ - written : 0;
+    // The projection with the margin the room check gave it: a file a little longer than
+    // projected (its index, the sound's last block) is still within it.
+    const qint64 still_to_write = projected_ ? room_needed(*projected_) - config::DISK_RESERVE_BYTES - written : 0;
     if (still_to_write > 0)
         return free < config::DISK_RESERVE_BYTES + still_to_write;
     return double(free) < double(config::DISK_RESERVE_BYTES) + write_rate_ * 0.5;

@@ -23,9 +23,10 @@ qint64 room_needed(qint64 projected_bytes);
 // The free space of a folder that a tool writes into, looked at no more than ten times a
 // second (one statfs each, which keeps up with a tool that writes a hundred megabytes a
 // second). With a projection, the disk counts as nearly full only once what the tool still
-// has to write (the projection less what it wrote) and the reserve no longer fit: a fast
-// writer is not stopped for its speed. Without one, or past it, when less than the reserve
-// plus what the tool writes in half a second is left: room to finish its file when stopped.
+// has to write (the projection and its margin, less what it wrote) and the reserve no longer
+// fit: a fast writer is not stopped for its speed. Without one, or past it, when less than the
+// reserve plus what the tool writes in half a second is left: room to finish its file when
+// stopped.
 class DiskWatch {
 public:
     explicit DiskWatch(QString dir, std::optional<qint64> projected_bytes = std::nullopt)

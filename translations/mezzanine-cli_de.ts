@@ -43,6 +43,10 @@
         <source>How many sources to convert at once (default: one for each core this program may use, here %1, and no more than there are sources); each gets its share of the cores.</source>
         <translation>Wie viele Quellen gleichzeitig umgewandelt werden (Vorgabe: eine je Kern, den dieses Programm nutzen darf, hier %1, und nicht mehr, als es Quellen gibt); jede erhält ihren Anteil an den Kernen.</translation>
     </message>
+    <message>
+        <source>Exit status: 0 every source converted (or passed over); 1 a source that will not convert as it is; 2 a usage error; 75 only failures for now (no room, the source being converted elsewhere, the output folder missing), worth trying again later; 128 + n stopped by signal n.</source>
+        <translation>Rückgabewert: 0 jede Quelle umgewandelt (oder übersprungen); 1 eine Quelle, die sich so nicht umwandeln lässt; 2 ein Bedienfehler; 75 nur Fehler für den Moment (kein Platz, die Quelle wird anderswo umgewandelt, der Ausgabeordner fehlt), später erneut zu versuchen; 128 + n durch das Signal n beendet.</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

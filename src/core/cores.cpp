@@ -1,6 +1,7 @@
 #include "cores.h"
 
-#include <QFile>
+#include "utils.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -11,13 +12,7 @@
 namespace mezzanine {
 namespace {
 
-QString read_text(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
+QString read_text(const QString& path) { return read_text_file(path).value_or(QString()).trimmed(); }
 
 int affinity_count()
 {

@@ -23,36 +23,52 @@ int affinity_count()
     return CPU_COUNT(&set);
 }
 
-// The tightest cpu.max on the way from this process's control group up to the root (a
+// The tightest CPU quota on the way from this process's control group up to the root (a
 // quota set on a parent holds for its children too), as "quota period"; empty when none is
-// set. A system still on the first version of control groups says its quota in two files.
+// set. The second version of control groups says it in cpu.max; the first, still mounted
+// beside it on some systems, in two files of its cpu controller.
 QString cgroup_cpu_max()
 {
-    QString path;
+    QString unified;
+    QString controller;
     for (const QString& line : read_text(QStringLiteral("/proc/self/cgroup")).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("0::")))
-            path = line.mid(3);
+        const QStringList fields = line.split(QLatin1Char(':'));
+        if (fields.size() < 3)
+            continue;
+        if (fields[0] == QLatin1String("0") && fields[1].isEmpty())
+            unified = fields.mid(2).join(QLatin1Char(':'));
+        else if (fields[1].split(QLatin1Char(',')).contains(QLatin1String("cpu")))
+            controller = fields.mid(2).join(QLatin1Char(':'));
     }
-    if (path.isEmpty()) {
-        const QString quota = read_text(QStringLiteral("/sys/fs/cgroup/cpu/cpu.cfs_quota_us"));
-        const QString period = read_text(QStringLiteral("/sys/fs/cgroup/cpu/cpu.cfs_period_us"));
-        return quota.toLongLong() > 0 ? quota + QLatin1Char(' ') + period : QString();
-    }
+    const auto quota_at = [](const QString& path) -> QString {
+        const QString v2 = read_text(QStringLiteral("/sys/fs/cgroup") + path + QStringLiteral("/cpu.max"));
+        if (!v2.isEmpty())
+            return v2;
+        for (const QString& mount : {QStringLiteral("/sys/fs/cgroup/cpu"), QStringLiteral("/sys/fs/cgroup/cpu,cpuacct")}) {
+            const QString quota = read_text(mount + path + QStringLiteral("/cpu.cfs_quota_us"));
+            const QString period = read_text(mount + path + QStringLiteral("/cpu.cfs_period_us"));
+            if (!quota.isEmpty())
+                return quota.toLongLong() > 0 ? quota + QLatin1Char(' ') + period : QStringLiteral("max ") + period;
+        }
+        return QString();
+    };
     QString tightest;
     double least = 0;
-    for (;;) {
-        const QString text = read_text(QStringLiteral("/sys/fs/cgroup") + path + QStringLiteral("/cpu.max"));
-        const QStringList parts = text.split(QLatin1Char(' '));
-        if (parts.size() == 2 && parts[0] != QLatin1String("max") && parts[1].toDouble() > 0) {
-            const double cores = parts[0].toDouble() / parts[1].toDouble();
-            if (tightest.isEmpty() || cores < least) {
-                tightest = text;
-                least = cores;
+    for (const QString& start : {unified, controller}) {
+        // From the group up to the root: "/a/b", "/a", "".
+        for (QString path = start == QLatin1String("/") ? QString() : start;; ) {
+            const QStringList parts = quota_at(path).split(QLatin1Char(' '));
+            if (parts.size() == 2 && parts[0] != QLatin1String("max") && parts[1].toDouble() > 0) {
+                const double cores = parts[0].toDouble() / parts[1].toDouble();
+                if (tightest.isEmpty() || cores < least) {
+                    tightest = parts.join(QLatin1Char(' '));
+                    least = cores;
+                }
             }
+            if (path.isEmpty())
+                break;
+            path = path.left(std::max<qsizetype>(0, path.lastIndexOf(QLatin1Char('/'))));
         }
-        if (path.isEmpty() || path == QLatin1String("/"))
-            break;
-        path = path.left(std::max<qsizetype>(0, path.lastIndexOf(QLatin1Char('/'))));
     }
     return tightest;
 }

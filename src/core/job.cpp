@@ -293,14 +293,14 @@ void Job::answer_room(bool convert_anyway)
     answered_.notify_all();
 }
 
-ProbeResult Job::probe_source(const QString& source)
+ProbeResult Job::probe_source(const QString& source, const StopToken* stop, const Report& report)
 {
     const auto earlier = options_.earlier_probes.constFind(source);
     if (earlier != options_.earlier_probes.cend()) {
         if (auto probe = still_valid(*earlier, source))
             return ProbeResult{ToolStatus::Completed, std::move(probe), {}, {}};
     }
-    return probe_media(source, &stop_, options_.idle_limit);
+    return probe_media(source, stop ? stop : &stop_, options_.idle_limit, report);
 }
 
 bool Job::enough_room_or_go_on()

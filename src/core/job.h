@@ -225,7 +225,7 @@ private:
     Outcome convert_item(int index, const ConversionPlan& plan, const QString& input_path, const QString& output_dir,
                          Outcome outcome, const Report& report);
     // An earlier probe of a local source that still holds, or a new one.
-    ProbeResult probe_source(const QString& source);
+    ProbeResult probe_source(const QString& source, const StopToken* stop = nullptr, const Report& report = {});
     // False when the user chose not to convert.
     bool enough_room_or_go_on();
 

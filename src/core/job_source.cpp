@@ -187,10 +187,13 @@ ProbeResult Job::probe_for_conversion(int index, const QString& input_path, cons
     if (input_path == source_at(index)) {
         std::unique_lock lock(probes_mutex_);
         probes_ready_.wait(lock, [&] { return probing_ahead_ != index || stop->stop_requested(); });
-        if (probed_up_to_ <= index && probing_ahead_ != index)
-            probed_by_worker_.insert(index);
-        else if (probes_.contains(index))
+        if (probes_.contains(index))
             return probes_.value(index);
+        if (probed_up_to_ <= index) {
+            probed_by_worker_.insert(index);
+            lock.unlock();
+            return probe_source(input_path, stop, report);
+        }
     }
     return probe_media(input_path, stop, options_.idle_limit, report);
 }

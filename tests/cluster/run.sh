@@ -35,8 +35,15 @@ tag=mz$$
 bridge=$tag-br
 pids=()
 declare -A node_pid
+# A node is its process namespace: its first process (unshare's child) takes the rest with it.
+kill_node() {
+    pkill -9 -P "${node_pid[$1]}" 2> /dev/null || true
+    kill -9 "${node_pid[$1]}" 2> /dev/null || true
+    wait "${node_pid[$1]}" 2> /dev/null || true
+}
 stop_all() {
-    for pid in "${node_pid[@]}" "${pids[@]}"; do kill -9 "$pid" 2> /dev/null || true; done
+    for node in "${!node_pid[@]}"; do kill_node "$node"; done
+    for pid in "${pids[@]}"; do kill -9 "$pid" 2> /dev/null || true; done
     for pid in "${node_pid[@]}" "${pids[@]}"; do wait "$pid" 2> /dev/null || true; done
     umount "$work/small" 2> /dev/null || true
     for ns in $(ip netns list | awk '{print $1}' | grep "^$tag-" || true); do ip netns delete "$ns" || true; done
@@ -65,7 +72,7 @@ dd if=/dev/urandom of=munge/munge.key bs=1024 count=1 status=none
 chmod 400 munge/munge.key
 /usr/sbin/munged --foreground --force --key-file="$work/munge/munge.key" --socket="$work/munge/socket" \
     --pid-file="$work/munge/munged.pid" --log-file="$work/munge/munged.log" --seed-file="$work/munge/seed" \
-    2> "$work/log/munged.out" &
+    > "$work/log/munged.out" 2>&1 &
 pids+=($!)
 
 # A small disk for the last case, mounted before the nodes start so that they all see it.
@@ -108,11 +115,11 @@ export SLURM_CONF="$work/slurm.conf"
 # nsenter keeps the machine's /sys (ip netns exec would remount it, and slurmd wants its
 # cgroup folder there); unshare gives the host its name, and a node its own processes.
 /usr/bin/nsenter --net="/run/netns/$tag-ctl" /usr/bin/unshare --uts \
-    sh -c 'hostname ctl && exec /usr/sbin/slurmctld -D -i' 2> "$work/log/slurmctld.out" &
+    sh -c 'hostname ctl && exec /usr/sbin/slurmctld -D -i' > "$work/log/slurmctld.out" 2>&1 &
 pids+=($!)
 start_node() {
     /usr/bin/nsenter --net="/run/netns/$tag-$1" /usr/bin/unshare --uts --pid --fork --mount-proc \
-        sh -c "hostname $1 && exec /usr/sbin/slurmd -D -N $1" 2>> "$work/log/slurmd-$1.out" &
+        sh -c "hostname $1 && exec /usr/sbin/slurmd -D -N $1" >> "$work/log/slurmd-$1.out" 2>&1 &
     node_pid[$1]=$!
 }
 for node in node1 node2 node3; do start_node "$node"; done
@@ -200,8 +207,7 @@ case_node_killed() {
         [ -n "$(find out-killed -name '.long2_DR_compatible.mov.part' -size +1M 2> /dev/null)" ] && break
         sleep 0.2
     done
-    kill -9 "$(pgrep -P "${node_pid[$victim]}")"
-    wait "${node_pid[$victim]}" 2> /dev/null || true
+    kill_node "$victim"
     echo "Node $victim killed; the controller requeues its task."
     for _ in $(seq 1 120); do [[ $(on_ctl sinfo -h -n "$victim" -o '%T') == down* ]] && break; sleep 1; done
     start_node "$victim"
@@ -214,16 +220,16 @@ case_node_killed() {
 }
 
 case_resubmitted() {
-    make_sources part 4 640x360 4
+    make_sources rest 4 640x360 4
     mkdir out-resubmitted
-    job=$(submit part.txt "$work/out-resubmitted" --array=1-4%1)
+    job=$(submit rest.txt "$work/out-resubmitted" --array=1-4%1)
     for _ in $(seq 1 600); do [ "$(ls out-resubmitted/*_DR_compatible.mov 2> /dev/null | wc -l)" -ge 2 ] && break; sleep 0.2; done
     on_ctl scancel "$job"
     wait_for_job "$job"
     done_before=$(ls out-resubmitted/*_DR_compatible.mov | wc -l)
-    again=$(submit part.txt "$work/out-resubmitted" --array=1-4)
+    again=$(submit rest.txt "$work/out-resubmitted" --array=1-4)
     wait_for_job "$again"
-    one_copy_each part out-resubmitted 4
+    one_copy_each rest out-resubmitted 4
     converted_again=$(cat log/"${again}"_*.txt | grep -c "^Converted '" || true)
     passed_over=$(cat log/"${again}"_*.txt | grep -c "^Already converted: " || true)
     [ "$converted_again" -eq $((4 - done_before)) ] && [ "$passed_over" -eq "$done_before" ] ||
@@ -285,4 +291,4 @@ if [ "$failed" -ne 0 ]; then
     tail -n 30 log/*.out log/*.log 2> /dev/null || true
     exit 1
 fi
-echo "The farm's six cases passed on three nodes over one shared folder."
+echo "The farm's cases passed on three nodes over one shared folder."

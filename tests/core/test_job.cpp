@@ -64,6 +64,22 @@ struct Record : QObject {
     bool finished = false;
 };
 
+// A job of one source, run to its end: its outcome and what it said on the way (no outcome
+// when it did not end).
+struct Ended {
+    std::optional<Outcome> outcome;
+    QStringList messages;
+};
+Ended run_one(const QString& source, const JobOptions& options)
+{
+    Job job({source}, options);
+    Record record(job);
+    job.start();
+    if (!QTest::qWaitFor([&] { return record.finished; }, 60'000) || record.outcomes.isEmpty())
+        return {};
+    return {record.outcomes[0], record.messages};
+}
+
 // How many times ffprobe looked at a source's streams (the check of an output is not
 // counted, nor a look at the first frames where the streams leave a question).
 int probe_runs(const QString& log)
@@ -646,27 +662,19 @@ private slots:
 
         JobOptions options;
         options.output_dir = work.file("out");
-        {
-            Job job({work.file("a.mp4")}, options);
-            Record record(job);
-            job.start();
-            QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
-            QCOMPARE(record.outcomes[0].kind, Outcome::Kind::Failed);
-            QVERIFY(record.outcomes[0].held_elsewhere && record.outcomes[0].temporary());
-            QCOMPARE(record.outcomes[0].cause, QStringLiteral("'%1' is being converted on host node2.").arg(work.file("a.mp4")));
-            QCOMPARE(QDir(work.file("out")).entryList(QDir::Files), QStringList());
-        }
+        const Ended held = run_one(work.file("a.mp4"), options);
+        QVERIFY(held.outcome);
+        QCOMPARE(held.outcome->kind, Outcome::Kind::Failed);
+        QVERIFY(held.outcome->held_elsewhere && held.outcome->temporary());
+        QCOMPARE(held.outcome->cause, QStringLiteral("'%1' is being converted on host node2.").arg(work.file("a.mp4")));
+        QCOMPARE(QDir(work.file("out")).entryList(QDir::Files), QStringList());
 
         // What node2 writes meanwhile.
-        {
-            JobOptions there;
-            there.output_dir = work.file("elsewhere");
-            Job job({work.file("a.mp4")}, there);
-            Record record(job);
-            job.start();
-            QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
-            QCOMPARE(record.outcomes[0].kind, Outcome::Kind::Converted);
-        }
+        JobOptions there;
+        there.output_dir = work.file("elsewhere");
+        const Ended elsewhere = run_one(work.file("a.mp4"), there);
+        QVERIFY(elsewhere.outcome);
+        QCOMPARE(elsewhere.outcome->kind, Outcome::Kind::Converted);
         options.skip_existing = true;
         Job job({work.file("a.mp4")}, options);
         Record record(job);
@@ -699,14 +707,12 @@ private slots:
         }
         JobOptions options;
         options.output_dir = work.file("out");
-        Job job({work.file("a.mp4")}, options);
-        Record record(job);
-        job.start();
-        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
-        QCOMPARE(record.outcomes[0].kind, Outcome::Kind::Converted);
+        const Ended ended = run_one(work.file("a.mp4"), options);
+        QVERIFY(ended.outcome);
+        QCOMPARE(ended.outcome->kind, Outcome::Kind::Converted);
         QCOMPARE(QDir(work.file("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"a_DR_compatible.mov"});
-        QCOMPARE(record.messages.filter("which an earlier run stopped half-way").size(), 2);
-        QVERIFY(record.messages.contains(QStringLiteral("Removed '%1', which an earlier run stopped half-way.")
+        QCOMPARE(ended.messages.filter("which an earlier run stopped half-way").size(), 2);
+        QVERIFY(ended.messages.contains(QStringLiteral("Removed '%1', which an earlier run stopped half-way.")
                                              .arg(work.file("out/a_DR_compatible.incomplete.mov"))));
     }
 

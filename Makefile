@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 # CI builds with warnings as errors.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all setup configure build run test test-cluster bench deb clean
+.PHONY: all setup configure build run test test-fresh test-cluster bench deb clean
 
 all: build
 
@@ -27,7 +27,12 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 1800 --parallel $$(nproc)
 
-# A private single-node Slurm cluster runs the README's array recipe over four sources.
+# The README's commands on a machine that has nothing yet: `make test` and `make deb` in a fresh
+# Debian 12 root made with debootstrap, then the package installed and tried in a second one.
+test-fresh:
+	@scripts/test-fresh
+
+# A private Slurm farm of three nodes runs the README's array recipe through its cases.
 test-cluster: build
 	@scripts/bootstrap cluster
 	@tests/cluster/run.sh $(BUILD_DIR)/bin

@@ -733,6 +733,38 @@
         <source>Command &apos;%1&apos; did no work for %2 s and was stopped.</source>
         <translation>Der Befehl &apos;%1&apos; hat %2 s lang nichts getan und wurde angehalten.</translation>
     </message>
+    <message>
+        <source>ffmpeg cannot decode the sound (%1) of &apos;%2&apos;.</source>
+        <translation>ffmpeg kann den Ton (%1) von &apos;%2&apos; nicht decodieren.</translation>
+    </message>
+    <message>
+        <source>ffmpeg met errors decoding the sound (%1); listen to it, the log &apos;%2&apos; has the details</source>
+        <translation>ffmpeg stieß beim Decodieren des Tons (%1) auf Fehler; bitte anhören, das Protokoll &apos;%2&apos; enthält die Einzelheiten</translation>
+    </message>
+    <message>
+        <source>Conversion failed: %1. Check %2 for details.%3</source>
+        <translation>Konvertierung fehlgeschlagen: %1. Einzelheiten in %2.%3</translation>
+    </message>
+    <message>
+        <source>Proxy file &apos;%1&apos; already exists. Trying &apos;%2&apos; for the clip and &apos;%3&apos; for its proxy.</source>
+        <translation>Proxy-Datei &apos;%1&apos; existiert bereits. Versuche &apos;%2&apos; für den Clip und &apos;%3&apos; für seinen Proxy.</translation>
+    </message>
+    <message>
+        <source>The timecode %1 counts %2 frames, but &apos;%3&apos; has %4 a second.</source>
+        <translation>Der Timecode %1 zählt %2 Bilder, aber &apos;%3&apos; hat %4 pro Sekunde.</translation>
+    </message>
+    <message>
+        <source>The out point %1 is not after the in point %2 at the %3 frames a second of &apos;%4&apos;.</source>
+        <translation>Der Endpunkt %1 liegt bei den %3 Bildern pro Sekunde von &apos;%4&apos; nicht nach dem Startpunkt %2.</translation>
+    </message>
+    <message>
+        <source>%1 %2 lies more than a day into the source.</source>
+        <translation>%1 %2 liegt mehr als einen Tag nach dem Anfang der Quelle.</translation>
+    </message>
+    <message>
+        <source>%1 %2 counts %3 frames; no video has that many a second.</source>
+        <translation>%1 %2 zählt %3 Bilder; so viele pro Sekunde hat kein Video.</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

@@ -35,8 +35,37 @@ ConversionResult failure(QString cause, bool output_trouble = false)
     return result;
 }
 
-QString cannot_decode(const QString& source, const ConversionPlan& plan)
+// Which of the source's streams a decoder's errors came from, as they name it ("[ac3 @ 0x…]",
+// "Error while decoding stream #0:1"): a sound track's codec when all of them are the sound's,
+// else nothing (the picture).
+std::optional<QString> troubled_sound(const ConversionPlan& plan, const QStringList& errors)
 {
+    static const QRegularExpression decoder(QStringLiteral(R"(^\[(\w+) @ 0x[0-9a-f]+\])"));
+    static const QRegularExpression stream(QStringLiteral(R"(stream #0:(\d+))"));
+    std::optional<QString> sound;
+    for (const QString& line : errors) {
+        const AudioPlan* track = nullptr;
+        if (const auto named = decoder.match(line); named.hasMatch() && named.captured(1) != plan.source_codec) {
+            const auto found = std::find_if(plan.audio.cbegin(), plan.audio.cend(),
+                                            [&](const AudioPlan& each) { return each.source_codec == named.captured(1); });
+            track = found == plan.audio.cend() ? nullptr : &*found;
+        } else if (const auto numbered = stream.match(line); numbered.hasMatch()) {
+            const int index = numbered.captured(1).toInt();
+            const auto found = std::find_if(plan.audio.cbegin(), plan.audio.cend(),
+                                            [&](const AudioPlan& each) { return each.index == index; });
+            track = found == plan.audio.cend() ? nullptr : &*found;
+        }
+        if (!track)
+            return std::nullopt;
+        sound = track->source_codec;
+    }
+    return sound;
+}
+
+QString cannot_decode(const QString& source, const ConversionPlan& plan, const QStringList& errors)
+{
+    if (const auto sound = troubled_sound(plan, errors))
+        return Words::tr("ffmpeg cannot decode the sound (%1) of '%2'.").arg(*sound, escape_control_characters(source));
     const QString what = plan.source_profile.isEmpty() ? plan.source_codec
                                                       : QStringLiteral("%1, %2").arg(plan.source_codec, plan.source_profile);
     return Words::tr("ffmpeg cannot decode the video of '%1' (%2).").arg(escape_control_characters(source), what);
@@ -59,6 +88,15 @@ bool keep_incomplete(const OutputNames& names, ConversionResult& result)
     const auto kept = keep_unfinished(names);
     result.output_path = kept.value_or(QString());
     return kept.has_value();
+}
+
+// A checked file takes the name chosen for it before ffmpeg started (one number for a clip
+// and its proxy), or the first free one when that was taken meanwhile; never replacing.
+std::optional<QString> name_finished(const OutputNames& names, QString* error)
+{
+    if (path_taken(names.finished) || !move_without_replacing(names.work, names.finished, error))
+        return move_to_first_free(names.work, names.wanted, error);
+    return names.finished;
 }
 
 // Once a file has its wanted name, what earlier runs of the same output left stopped half-way
@@ -184,7 +222,11 @@ void warn_from_log(const ConversionPlan& plan, ConversionResult& result)
                                .arg(sizes.join(QLatin1String(", ")))
                                .arg(plan.width)
                                .arg(plan.height);
-    if (!plan.copies_video() && !decoder_errors(result.log_path).isEmpty())
+    const QStringList errors = decoder_errors(result.log_path);
+    if (const auto sound = troubled_sound(plan, errors))
+        result.warnings << Words::tr("ffmpeg met errors decoding the sound (%1); listen to it, the log '%2' has the details")
+                               .arg(*sound, result.log_path);
+    else if (!plan.copies_video() && !errors.isEmpty())
         result.warnings << Words::tr("ffmpeg met errors decoding the video (%1); check the picture, the log '%2' "
                                           "has the details")
                                .arg(plan.source_profile.isEmpty() ? plan.source_codec
@@ -210,7 +252,7 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
         // No picture came out of a picture that ffmpeg could not read: said as such.
         const QStringList trouble = result.output_kept ? QStringList() : decoder_errors(result.log_path);
         if (!trouble.isEmpty()) {
-            result.cause = cannot_decode(request.input_file_path, plan);
+            result.cause = cannot_decode(request.input_file_path, plan, trouble);
             result.details = trouble;
         }
         return result;
@@ -230,7 +272,7 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     }
     // In one step that never replaces anything.
     QString move_error;
-    const auto finished = move_to_first_free(names.work, names.wanted, &move_error);
+    const auto finished = name_finished(names, &move_error);
     if (!finished) {
         drop_sidecars();
         result.status = ToolStatus::Failed;
@@ -273,7 +315,7 @@ ConversionResult finish_proxy(const ConversionRequest& request, const Conversion
     const auto mismatch = written.probe ? output_mismatch(*written.probe, plan.proxy->expected)
                                         : std::optional<QString>(Words::tr("Output cannot be read back: ") + written.cause);
     QString move_error;
-    const auto finished = mismatch ? std::nullopt : move_to_first_free(names.work, names.wanted, &move_error);
+    const auto finished = mismatch ? std::nullopt : name_finished(names, &move_error);
     if (!finished) {
         unfinished();
         result.status = ToolStatus::Failed;
@@ -297,12 +339,15 @@ QString failed_cause(const ConversionRequest& request, const ConversionPlan& pla
     const QStringList trouble = result.output_kept ? QStringList() : decoder_errors(result.log_path);
     if (!trouble.isEmpty()) {
         result.details = trouble;
-        return cannot_decode(request.input_file_path, plan) + kept;
+        return cannot_decode(request.input_file_path, plan, trouble) + kept;
     }
     if (log && log->contains(QLatin1String("No space left on device")))
         return Words::tr("No space left on device in '%1'.%2").arg(request.output_dir, kept);
     if (result.log_path.isEmpty() || result.details.isEmpty())
         return Words::tr("Conversion failed.%1").arg(kept);
+    if (const QString said = ffmpeg_error_line(result.log_path); !said.isEmpty())
+        return Words::tr("Conversion failed: %1. Check %2 for details.%3")
+            .arg(escape_control_characters(said), result.log_path, kept);
     return Words::tr("Conversion failed. Check %1 for details.%2").arg(result.log_path, kept);
 }
 
@@ -370,24 +415,29 @@ OutputForm output_form(Target target)
     return {config::OUTPUT_SUFFIX, config::DEFAULT_CONTAINER};
 }
 
-OutputNames output_names(const ConversionRequest& request)
+QString wanted_output_path(const QString& source, const QString& output_dir, const OutputForm& form, const QString& prefix)
 {
-    const QString dir = request.output_dir.isEmpty() ? QStringLiteral(".") : request.output_dir;
-    const QString tail = request.output_suffix + request.output_ext;
+    const QString dir = output_dir.isEmpty() ? QStringLiteral(".") : output_dir;
     const long name_max = ::pathconf(QFile::encodeName(dir).constData(), _PC_NAME_MAX);
     // Room for the work file's leading dot and ".part", and for the ".incomplete" a stopped
     // one gets.
     const int name_room = (name_max > 0 ? int(name_max) : 255) - 12;
-    return output_names_for(fit_name_length(generate_output_path(request.input_file_path, request.output_dir, request.output_suffix,
-                                                                 request.output_prefix, request.output_ext),
-                                            tail, name_room));
+    return fit_name_length(generate_output_path(source, output_dir, form.suffix, prefix, form.ext), form.suffix + form.ext,
+                           name_room);
 }
 
-OutputNames output_names_for(const QString& wanted)
+OutputNames output_names(const ConversionRequest& request, const std::function<bool(const QString&)>& taken)
+{
+    return output_names_for(wanted_output_path(request.input_file_path, request.output_dir,
+                                               {request.output_suffix, request.output_ext}, request.output_prefix),
+                            taken);
+}
+
+OutputNames output_names_for(const QString& wanted, const std::function<bool(const QString&)>& taken)
 {
     OutputNames names;
     names.wanted = wanted;
-    names.finished = first_free_path(names.wanted);
+    names.finished = first_free_path(names.wanted, {}, taken);
     names.work = work_name_of(names.finished);
     const auto [stem, extension] = split_extension(names.wanted);
     names.incomplete = stem + QLatin1String(".incomplete") + extension;
@@ -411,17 +461,29 @@ struct RunNames {
 std::variant<RunNames, QString> run_names(const ConversionRequest& request, const ConversionPlan& plan)
 {
     RunNames names;
-    names.output = plan.proxy_only ? output_names_for(proxy_path(request.output_dir, request.proxy_named_after))
-                                   : output_names(request);
-    if (plan.proxy && !plan.proxy_only)
+    if (plan.proxy_only) {
+        names.output = output_names_for(proxy_path(request.output_dir, request.proxy_named_after));
+    } else if (plan.proxy) {
+        // A clip and its proxy take one number, the first free for both: Resolve relinks a
+        // proxy by its clip's name.
+        names.output = output_names(request, [&request](const QString& clip) {
+            return path_taken(clip) || path_taken(proxy_path(request.output_dir, clip));
+        });
         names.proxy = output_names_for(proxy_path(request.output_dir, names.output.finished));
+    } else {
+        names.output = output_names(request);
+    }
     const OutputNames& proxy = names.proxy ? *names.proxy : names.output;
     if (plan.proxy && !QDir().mkpath(QFileInfo(proxy.wanted).path()))
         return Words::tr("Could not create the folder '%1'.").arg(QFileInfo(proxy.wanted).path());
-    for (const OutputNames* each : {&names.output, names.proxy ? &*names.proxy : nullptr}) {
-        if (each && each->finished != each->wanted)
+    if (names.output.finished != names.output.wanted) {
+        if (path_taken(names.output.wanted) || !names.proxy)
             say(request.report, Level::Warning,
-                Words::tr("Output file '%1' already exists. Trying '%2'.").arg(each->wanted, each->finished));
+                Words::tr("Output file '%1' already exists. Trying '%2'.").arg(names.output.wanted, names.output.finished));
+        else
+            say(request.report, Level::Warning,
+                Words::tr("Proxy file '%1' already exists. Trying '%2' for the clip and '%3' for its proxy.")
+                    .arg(proxy_path(request.output_dir, names.output.wanted), names.output.finished, names.proxy->finished));
     }
     return names;
 }

@@ -3,6 +3,7 @@
 
 #include "config.h"
 #include "plan.h"
+#include "naming.h"
 #include "output_files.h"
 #include "probe.h"
 #include "report.h"
@@ -68,9 +69,15 @@ struct OutputNames {
     // A subtitle track's file beside a finished output: "{output stem}.{label}.srt".
     static QString sidecar(const QString& finished_path, const QString& label);
 };
-OutputNames output_names(const ConversionRequest& request);
-// The same names for an output that is to be called `wanted` (a proxy).
-OutputNames output_names_for(const QString& wanted);
+OutputNames output_names(const ConversionRequest& request, const std::function<bool(const QString&)>& taken = path_taken);
+// The one name a source's output is given in `output_dir` before any counter: its stem
+// shortened to fit the file system. What a conversion writes and what a rerun or a claim looks
+// for, alike.
+QString wanted_output_path(const QString& source, const QString& output_dir, const OutputForm& form,
+                           const QString& prefix = config::OUTPUT_PREFIX);
+// The same names for an output that is to be called `wanted` (a proxy); `taken` tells which
+// names are not free.
+OutputNames output_names_for(const QString& wanted, const std::function<bool(const QString&)>& taken = path_taken);
 
 struct ConversionResult {
     ToolStatus status = ToolStatus::Failed;  // Completed when the file was written

@@ -57,6 +57,32 @@ QStringList decoder_errors(const QString& log_path)
     return lines.mid(0, 10);
 }
 
+QString ffmpeg_error_line(const QString& log_path)
+{
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
+    if (!log)
+        return {};
+    static const QRegularExpression error(
+        QStringLiteral("No such file or directory|Permission denied|Input/output error|Invalid argument|"
+                       "Operation not permitted|Is a directory|Read-only file system|Too many open files|"
+                       "[Ee]rror|Invalid data|[Ff]ailed|not found|[Uu]nable to|[Cc]annot|[Cc]ould not"));
+    static const QRegularExpression context(QStringLiteral(R"(^\[[^\]]* @ 0x[0-9a-f]+\]\s*)"));
+    const QStringList lines = log->split(QLatin1Char('\n'));
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        // Its own last words say only that it failed.
+        if (line.isEmpty() || line == QLatin1String("Conversion failed!") || line.startsWith(QLatin1String("frame=")))
+            continue;
+        if (error.match(line).hasMatch()) {
+            QString said = QString(line).remove(context);
+            while (said.endsWith(QLatin1Char('.')))
+                said.chop(1);
+            return said;
+        }
+    }
+    return {};
+}
+
 // The picture sizes, in order, that ffmpeg's filters were set up for ("1280×720"): more than
 // one when the stream changes size on the way. Only a verbose log tells them.
 QStringList picture_sizes_in_log(const QString& log_path, int video_index)

@@ -12,8 +12,11 @@ namespace mezzanine {
 
 // The log's last ten lines, stripped, as a failure's details; said too.
 QStringList report_ffmpeg_failure(const ToolOutcome& outcome, const QString& log_path, const Report& report);
-// The lines in which the decoder says it could not read the picture.
+// The lines in which a decoder says it could not read what it was given.
 QStringList decoder_errors(const QString& log_path);
+// ffmpeg's own words for why it stopped: the last line of its log that tells an error
+// ("file:/clips/a.mp4: No such file or directory"), without the "[… @ 0x…]" before it.
+QString ffmpeg_error_line(const QString& log_path);
 // The picture sizes, in order, the filters were set up for ("1280×720"); a verbose log only.
 QStringList picture_sizes_in_log(const QString& log_path, int video_index);
 // A log of the conversion's own, named after its output; empty when none can be written

@@ -53,12 +53,26 @@ void Job::sweep_once(int index, const QString& output_dir)
             return;
         swept_dirs_.insert(output_dir);
     }
-    for (const QString& said : recover_stale_work_files(output_dir))
-        emit warning(index, said);
     const QString proxies = join_path(output_dir.isEmpty() ? QStringLiteral(".") : output_dir, PROXY_FOLDER);
-    if (options_.proxy != ProxySize::None && QFileInfo(proxies).isDir()) {
-        for (const QString& said : recover_stale_work_files(proxies))
-            emit warning(index, said);
+    QList<StaleWork> stale = recover_stale_work_files(output_dir);
+    if (options_.proxy != ProxySize::None && QFileInfo(proxies).isDir())
+        stale += recover_stale_work_files(proxies);
+    // Each said on the source whose output it was ("clip_DR_compatible.mov", numbered or
+    // not, or its proxy), when that source is in this job; else on the one that found it.
+    const OutputForm form = output_form(options_.target);
+    for (const StaleWork& work : stale) {
+        int owner = index;
+        const auto [stem, extension] = split_extension(QFileInfo(work.output).fileName());
+        for (int other = 0; !work.output.isEmpty() && other < source_count(); ++other) {
+            if (output_dir_of(other) != output_dir)
+                continue;
+            const QString wanted = split_extension(QFileInfo(wanted_output_path(source_at(other), output_dir, form)).fileName()).first;
+            if (stem == wanted || (stem.startsWith(wanted + QLatin1Char('_')) && stem.mid(wanted.size() + 1).toUInt() > 0)) {
+                owner = other;
+                break;
+            }
+        }
+        emit warning(owner, work.said);
     }
 }
 
@@ -78,7 +92,7 @@ std::variant<Job::HeldClaim, Outcome> Job::claim_output(int index, const QString
     const QString source = source_at(index);
     StopToken* const stop = stop_of(index);
     const OutputForm form = output_form(options_.target);
-    const QString wanted = generate_output_path(source, output_dir, form.suffix, config::OUTPUT_PREFIX, form.ext);
+    const QString wanted = wanted_output_path(source, output_dir, form);
     for (bool said = false;; said = true) {
         auto taken = OutputClaim::take(wanted, source);
         if (auto* claim = std::get_if<std::unique_ptr<OutputClaim>>(&taken)) {
@@ -119,7 +133,7 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
     StopToken* const stop = stop_of(index);
     // Only a finished, checked conversion ever has this name.
     const OutputForm form = output_form(options_.target);
-    const QString done = generate_output_path(source, output_dir, form.suffix, config::OUTPUT_PREFIX, form.ext);
+    const QString done = wanted_output_path(source, output_dir, form);
     if (!QFileInfo(done).isFile())
         return std::nullopt;
     const ProbeResult earlier = probe_written(done, stop, options_.idle_limit);

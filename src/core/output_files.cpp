@@ -41,9 +41,9 @@ bool is_conversion_log_name(const QString& name)
     return ours.match(name).hasMatch();
 }
 
-QStringList recover_stale_work_files(const QString& dir)
+QList<StaleWork> recover_stale_work_files(const QString& dir)
 {
-    QStringList said;
+    QList<StaleWork> said;
     const QDir folder(dir.isEmpty() ? QStringLiteral(".") : dir);
     const QFileInfoList parts = folder.entryInfoList({QStringLiteral(".*.part")},
                                                      QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
@@ -58,15 +58,15 @@ QStringList recover_stale_work_files(const QString& dir)
         const bool media = extension == QLatin1String(".mov") || extension == QLatin1String(".mp4");
         if (media && holds_a_stream(part.filePath())) {
             if (const auto kept = move_to_first_free(part.filePath(), stem + QLatin1String(".incomplete") + extension)) {
-                said << Words::tr("an earlier run ended before '%1' was finished; what it wrote is kept as '%2'")
-                            .arg(escape_control_characters(QFileInfo(finished).fileName()),
-                                 escape_control_characters(QFileInfo(*kept).fileName()));
+                said << StaleWork{finished, Words::tr("an earlier run ended before '%1' was finished; what it wrote is kept as '%2'")
+                                                .arg(escape_control_characters(QFileInfo(finished).fileName()),
+                                                     escape_control_characters(QFileInfo(*kept).fileName()))};
                 continue;
             }
         }
         QFile::remove(part.filePath());
-        said << Words::tr("an earlier run ended before '%1' was finished; its unplayable work file was removed")
-                    .arg(escape_control_characters(QFileInfo(finished).fileName()));
+        said << StaleWork{finished, Words::tr("an earlier run ended before '%1' was finished; its unplayable work file was removed")
+                                        .arg(escape_control_characters(QFileInfo(finished).fileName()))};
     }
     // Downloads that an ended run left: yt-dlp's partial files, of no use to anyone.
     const QFileInfoList downloads = folder.entryInfoList({QStringLiteral(".mezzanine-download-*")},
@@ -76,8 +76,8 @@ QStringList recover_stale_work_files(const QString& dir)
         if (!lock.open(QIODevice::ReadOnly) || ::flock(lock.handle(), LOCK_EX | LOCK_NB) != 0)
             continue;
         if (QDir(download.filePath()).removeRecursively())
-            said << Words::tr("an earlier run ended during a download; its partial files in '%1' were removed")
-                        .arg(escape_control_characters(download.fileName()));
+            said << StaleWork{QString(), Words::tr("an earlier run ended during a download; its partial files in '%1' were removed")
+                                             .arg(escape_control_characters(download.fileName()))};
     }
     return said;
 }

@@ -60,8 +60,13 @@ bool is_conversion_log_name(const QString& name);
 
 // Work files in `dir` whose writer is gone (a run that was killed): a hidden ".part" that
 // plays is renamed to its ".incomplete" name, one that does not is removed, and so are the
-// partial files of a download. What was done, in sentences for the user.
-QStringList recover_stale_work_files(const QString& dir);
+// partial files of a download. What was done, in sentences for the user, each with the
+// output it concerns (its finished name; empty for a download's files).
+struct StaleWork {
+    QString output;
+    QString said;
+};
+QList<StaleWork> recover_stale_work_files(const QString& dir);
 
 // A download's work folder holds this file, locked while its run lives.
 inline constexpr const char* DOWNLOAD_LOCK_NAME = ".lock";

@@ -207,6 +207,21 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
                             .value_or(plan.frame_rate.value_or(25.0));
     // A section of a video: ffmpeg's seek counts from the file's first timestamp, which is
     // where in the video the section really starts, and it lasts until its last one.
+    // A timecode's frames run from 0 to one less than the rate (29 at 29.97).
+    const int frames_a_second = int(std::ceil(rate - 0.01));
+    for (const auto& point : {range.from, range.to}) {
+        if (point && point->frames && *point->frames >= frames_a_second)
+            return Words::tr("The timecode %1 counts %2 frames, but '%3' has %4 a second.")
+                .arg(point->text)
+                .arg(*point->frames)
+                .arg(source)
+                .arg(frames_a_second);
+    }
+    if (range.from && range.to && range.to->at(rate) <= range.from->at(rate))
+        return Words::tr("The out point %1 is not after the in point %2 at the %3 frames a second of '%4'.")
+            .arg(range.to->text, range.from->text)
+            .arg(frames_a_second)
+            .arg(source);
     double origin = 0;
     std::optional<double> whole = plan.duration;
     if (options.range_in_file_time) {

@@ -7,6 +7,10 @@
 
 namespace mezzanine {
 
+namespace {
+constexpr double SECONDS_A_DAY = 24 * 3600;
+}  // namespace
+
 std::optional<TimePoint> time_point_named(const QString& given)
 {
     const QString text = given.trimmed();
@@ -49,11 +53,27 @@ std::optional<QString> range_problem(const QString& from, const QString& to, Sou
         return problem;
     if (auto problem = read(to_name, to, &read_range.to))
         return problem;
-    // Points with frames are compared once the source's rate is known.
+    for (const auto& [name, point] : {std::pair{from_name, read_range.from}, std::pair{to_name, read_range.to}}) {
+        if (point && point->at(MOST_FRAMES_A_SECOND) > SECONDS_A_DAY)
+            return Words::tr("%1 %2 lies more than a day into the source.").arg(name, point->text);
+        if (point && point->frames && *point->frames >= MOST_FRAMES_A_SECOND)
+            return Words::tr("%1 %2 counts %3 frames; no video has that many a second.").arg(name, point->text).arg(*point->frames);
+    }
+    // A point with frames lies within the second it names (its frames below the rate), so
+    // most pairs compare before the source's rate is known; the rest once it is.
     const TimePoint* in = read_range.from ? &*read_range.from : nullptr;
     const TimePoint* out = read_range.to ? &*read_range.to : nullptr;
-    if (in && out && !in->frames && !out->frames && out->seconds <= in->seconds)
-        return Words::tr("%1 %2 is not after %3 %4.").arg(to_name, out->text, from_name, in->text);
+    if (in && out) {
+        bool not_after = false;
+        if (in->frames && out->frames)
+            not_after = std::pair(out->seconds, *out->frames) <= std::pair(in->seconds, *in->frames);
+        else if (out->frames)
+            not_after = out->seconds + 1 <= in->seconds || (out->seconds == in->seconds && *out->frames == 0);
+        else
+            not_after = out->seconds <= in->seconds;
+        if (not_after)
+            return Words::tr("%1 %2 is not after %3 %4.").arg(to_name, out->text, from_name, in->text);
+    }
     *range = read_range;
     return std::nullopt;
 }

@@ -10,6 +10,9 @@
 
 namespace mezzanine {
 
+// No video has more frames a second than this: a timecode's frames field counts fewer.
+inline constexpr int MOST_FRAMES_A_SECOND = 240;
+
 struct TimePoint {
     double seconds = 0;          // the whole point, or the part before the frames
     std::optional<int> frames;   // the timecode form's last field
@@ -29,7 +32,8 @@ struct SourceRange {
 
 // A range of --from and --to (either may be empty), or a usage error in one line:
 // "--from takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not 'x'."; "--to 0:05 is
-// not after --from 0:10." (when neither point needs a rate to compare).
+// not after --from 0:10." (for any rate the source may have); a point beyond a day; frames
+// that no rate has.
 // The window names the fields "In" and "Out" instead.
 std::optional<QString> range_problem(const QString& from, const QString& to, SourceRange* range,
                                      const QString& from_name = QStringLiteral("--from"),

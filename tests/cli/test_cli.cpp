@@ -94,6 +94,14 @@ private slots:
                                           << "Error: --from takes seconds, MM:SS, HH:MM:SS[.mmm] or HH:MM:SS:FF, not '1:2:3:4:5'.";
         QTest::newRow("range backwards") << QStringList{"--from", "0:10", "--to", "5", "--output-dir", ".", "a.mp4"}
                                          << "Error: --to 5 is not after --from 0:10.";
+        QTest::newRow("range empty, timecodes") << QStringList{"--from", "00:00:02:10", "--to", "00:00:02:10", "--output-dir", ".", "a.mp4"}
+                                                << "Error: --to 00:00:02:10 is not after --from 00:00:02:10.";
+        QTest::newRow("range backwards, mixed") << QStringList{"--from", "3", "--to", "00:00:01:24", "--output-dir", ".", "a.mp4"}
+                                                << "Error: --to 00:00:01:24 is not after --from 3.";
+        QTest::newRow("range beyond a day") << QStringList{"--to", "99999999999999999999", "--output-dir", ".", "a.mp4"}
+                                            << "Error: --to 99999999999999999999 lies more than a day into the source.";
+        QTest::newRow("frames no rate has") << QStringList{"--from", "00:00:01:250", "--output-dir", ".", "a.mp4"}
+                                            << "Error: --from 00:00:01:250 counts 250 frames; no video has that many a second.";
         QTest::newRow("unknown proxy size") << QStringList{"--proxy", "tiny", "--output-dir", ".", "a.mp4"}
                                             << "Error: Unknown proxy size 'tiny'; choose half, quarter or none.";
         QTest::newRow("proxies for upload") << QStringList{"--proxy", "half", "--for", "upload", "--output-dir", ".", "a.mp4"}

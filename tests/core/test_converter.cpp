@@ -259,6 +259,9 @@ private slots:
         QTest::newRow("below the encoder's minimum") << "tiny" << "source.mp4' is 128×64; DNxHR needs a frame of at least 256×120.";
         QTest::newRow("above the encoder's maximum") << "huge" << "source.mkv' is 8200×240; DNxHR takes frames of at most 8192×8192.";
         QTest::newRow("encoder fails") << "encoder fails" << "Last 10 lines of FFmpeg log:";
+        QTest::newRow("source gone before ffmpeg opened it")
+            << "gone" << "Error: Conversion failed: file:/nonexistent/source.mp4: No such file or directory. Check ";
+        QTest::newRow("sound that cannot be decoded") << "sound" << "Error: ffmpeg cannot decode the sound (ac3) of '";
         QTest::newRow("output directory missing") << "no-output-dir" << "Error: Output directory 'nowhere' does not exist or is not a directory.";
     }
 
@@ -288,10 +291,29 @@ private slots:
         } else if (kind == "no-output-dir") {
             make_clip(source);
             output_dir = "nowhere";
+        } else if (kind == "gone") {
+            // What ffmpeg says of a source deleted after the probe.
+            make_clip(source);
+            qputenv("MEZZANINE_FAKE_SCRIPT", "ffmpeg -hide_banner -nostdin -i file:/nonexistent/source.mp4 -f null -; exit 1");
+        } else if (kind == "sound") {
+            make_media({"-f", "lavfi", "-i", "testsrc2=d=1", "-f", "lavfi", "-i", "sine=d=1", "-c:v", "libx264", "-c:a", "ac3", source});
+            qputenv("MEZZANINE_FAKE_SCRIPT", "echo '[ac3 @ 0x55d0c0ffee00] frame sync error' >&2; "
+                                             "echo 'Error while decoding stream #0:1: Invalid data found when processing input' >&2; exit 1");
         }
         const QStringList before = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         Said said;
         QVERIFY(!convert_saying(said, source, output_dir));
+        if (kind == "sound") {
+            // Errors in the sound of a file that was written are a warning of its own.
+            qputenv("MEZZANINE_FAKE_SCRIPT", "ffmpeg \"$@\"; status=$?; "
+                                             "echo 'Error while decoding stream #0:1: Invalid data found when processing input' >&2; "
+                                             "exit $status");
+            Said written;
+            QVERIFY(convert_saying(written, source, output_dir));
+            QVERIFY2(written.count_errors_containing("Warning: ffmpeg met errors decoding the sound (ac3); listen to it") == 1,
+                     qPrintable(written.all_errors()));
+            QVERIFY(QFile::remove(work.file("recoded_source_DR_compatible.mov")));
+        }
         qunsetenv("MEZZANINE_FAKE_SCRIPT");
         QVERIFY2(said.count_errors_containing(message) > 0, qPrintable(said.all_errors()));
         if (kind == "tiny" || kind == "audio" || kind == "huge")

@@ -611,16 +611,19 @@ private slots:
                     "-c:a", "pcm_s16le", work.file("prores.mov")});
         make_media({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=30000/1001:d=4", "-an", work.file("ntsc.mp4")});
         make_clip(work.file("short.mp4"), {320, 240, 2.0, true});
+        QVERIFY(QFile::copy(work.file("short.mp4"), work.file("pal.mp4")));
         const auto point = [](const char* text) { return time_point_named(QString::fromLatin1(text)); };
         JobOptions options;
         options.output_dir = work.path();
         options.ranges = {{point("1"), point("3")}, {point("1"), point("2.6")},
-                          {point("00:00:01:15"), point("00:00:02:15")}, {point("0:05"), point("0:09")}};
-        Job job({work.file("tc.mov"), work.file("prores.mov"), work.file("ntsc.mp4"), work.file("short.mp4")}, options);
+                          {point("00:00:01:15"), point("00:00:02:15")}, {point("0:05"), point("0:09")},
+                          {point("00:00:00:99"), std::nullopt}};
+        Job job({work.file("tc.mov"), work.file("prores.mov"), work.file("ntsc.mp4"), work.file("short.mp4"), work.file("pal.mp4")},
+                options);
         Record record(job);
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(record.finished, 120'000);
-        QCOMPARE(record.outcomes.size(), 4);
+        QCOMPARE(record.outcomes.size(), 5);
 
         const QJsonObject cut = first_stream_of_type(probe_streams(work.file("recoded_tc_DR_compatible.mov")), "video");
         QCOMPARE(cut.value("nb_frames").toString(), QStringLiteral("50"));
@@ -643,6 +646,10 @@ private slots:
         QCOMPARE(refused->kind, Outcome::Kind::Failed);
         QCOMPARE(refused->cause,
                  QStringLiteral("The range 0:05–0:09 is not inside '%1', which is 0:02 long.").arg(work.file("short.mp4")));
+        const auto too_many = std::find_if(record.outcomes.cbegin(), record.outcomes.cend(),
+                                           [](const Outcome& outcome) { return outcome.source.endsWith("pal.mp4"); });
+        QCOMPARE(too_many->cause,
+                 QStringLiteral("The timecode 00:00:00:99 counts 99 frames, but '%1' has 25 a second.").arg(work.file("pal.mp4")));
     }
 
     // The room the whole list needs is worked out from the same plans the sources are
@@ -714,6 +721,29 @@ private slots:
         QCOMPARE(ended.messages.filter("which an earlier run stopped half-way").size(), 2);
         QVERIFY(ended.messages.contains(QStringLiteral("Removed '%1', which an earlier run stopped half-way.")
                                              .arg(work.file("out/a_DR_compatible.incomplete.mov"))));
+    }
+
+    // A source whose name is too long for its output's suffix gets a shortened output name;
+    // a rerun with --skip-existing finds it by that name and passes over it.
+    void a_long_name_is_found_again()
+    {
+        WorkingDirectory work;
+        const QString name = QString(240, QLatin1Char('n')) + QStringLiteral(".mp4");
+        make_clip(work.file(name));
+        QVERIFY(QDir().mkdir(work.file("out")));
+        JobOptions options;
+        options.output_dir = work.file("out");
+        options.skip_existing = true;
+        const Ended first = run_one(work.file(name), options);
+        QVERIFY(first.outcome);
+        QCOMPARE(first.outcome->kind, Outcome::Kind::Converted);
+        QVERIFY(!first.outcome->already_converted);
+        QVERIFY(QFileInfo(first.outcome->output_path).fileName().size() < name.size());
+        const Ended again = run_one(work.file(name), options);
+        QVERIFY(again.outcome);
+        QVERIFY(again.outcome->already_converted);
+        QCOMPARE(again.outcome->output_path, first.outcome->output_path);
+        QCOMPARE(QDir(work.file("out")).entryList(QDir::Files), QStringList{QFileInfo(first.outcome->output_path).fileName()});
     }
 
     void total_room_follows_the_plans()

@@ -136,6 +136,30 @@ private slots:
         QCOMPARE(work.logs().size(), logs);
     }
 
+    // A clip and its proxy take one number: with only the proxy's name taken (or only the
+    // clip's), both are written as "_1", so that Resolve still relinks them.
+    void a_taken_name_numbers_both_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("the proxy's") << "out/Proxy/clip_DR_compatible.mov";
+        QTest::newRow("the clip's") << "out/clip_DR_compatible.mov";
+    }
+    void a_taken_name_numbers_both()
+    {
+        QFETCH(QString, taken);
+        WorkingDirectory work;
+        make_clip(work.file("clip.mp4"));
+        const JobOptions options = proxies_into(work.file("out"), ProxySize::Quarter);
+        QVERIFY(QDir().mkpath(work.file("out/Proxy")));
+        QFile someone_elses(work.file(taken));
+        QVERIFY(someone_elses.open(QIODevice::WriteOnly));
+        const QList<Outcome> outcomes = run_job({work.file("clip.mp4")}, options);
+        QCOMPARE(outcomes[0].kind, Outcome::Kind::Converted);
+        QCOMPARE(outcomes[0].output_path, work.file("out/clip_DR_compatible_1.mov"));
+        QCOMPARE(outcomes[0].proxy_path, work.file("out/Proxy/clip_DR_compatible_1.mov"));
+        QCOMPARE(QFileInfo(work.file(taken)).size(), 0);
+    }
+
     // A ProRes clip Resolve reads as it is: only its proxy is written, named after it, at a
     // quarter of its size.
     void only_the_proxy_of_a_ready_clip()

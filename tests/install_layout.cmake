@@ -68,6 +68,16 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_RUNTIME_DIR=${unit_dir}/r
 if(NOT status EQUAL 0 OR NOT said STREQUAL "")
     message(FATAL_ERROR "systemd-analyze verify: ${status} ${said}")
 endif()
+# Its sandbox: systemd's own rating of what the service may reach, 5.0 at most ("OK").
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_RUNTIME_DIR=${unit_dir}/runtime"
+                        systemd-analyze security --offline=yes --threshold=50 --user
+                        "${unit_dir}/mezzanine-watch@footage.service"
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+string(REGEX MATCH "Overall exposure level for [^:]*: ([0-9.]+)" rating "${said}")
+if(NOT status EQUAL 0 OR NOT rating)
+    message(FATAL_ERROR "systemd-analyze security rates the watch's unit above 5.0: ${status} ${said}")
+endif()
+message(STATUS "the watch's unit: exposure ${CMAKE_MATCH_1}")
 file(REMOVE_RECURSE "${unit_dir}")
 
 execute_process(COMMAND "${prefix}/bin/mezzanine-cli" --version RESULT_VARIABLE status OUTPUT_VARIABLE said)

@@ -47,6 +47,10 @@
         <source>Exit status: 0 every source converted (or passed over); 1 a source that will not convert as it is; 2 a usage error; 75 only failures for now (no room, the source being converted elsewhere, the output folder missing), worth trying again later; 128 + n stopped by signal n.</source>
         <translation>Rückgabewert: 0 jede Quelle umgewandelt (oder übersprungen); 1 eine Quelle, die sich so nicht umwandeln lässt; 2 ein Bedienfehler; 75 nur Fehler für den Moment (kein Platz, die Quelle wird anderswo umgewandelt, der Ausgabeordner fehlt), später erneut zu versuchen; 128 + n durch das Signal n beendet.</translation>
     </message>
+    <message>
+        <source>With --watch: takes symbolic links to files outside the watched folder too (by default they are passed over, so that whoever may drop files there cannot have other videos copied out).</source>
+        <translation>Mit --watch: nimmt auch symbolische Verknüpfungen auf Dateien außerhalb des beobachteten Ordners (ohne diese Option werden sie übergangen, damit niemand, der Dateien dort ablegen darf, andere Videos herauskopieren lassen kann).</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

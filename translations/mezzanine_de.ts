@@ -765,6 +765,10 @@
         <source>%1 %2 counts %3 frames; no video has that many a second.</source>
         <translation>%1 %2 zählt %3 Bilder; so viele pro Sekunde hat kein Video.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is a link to &apos;%2&apos;, outside the watched folder: passed over (--follow-links takes such links).</source>
+        <translation>&apos;%1&apos; ist eine Verknüpfung auf &apos;%2&apos; außerhalb des beobachteten Ordners: übergangen (--follow-links nimmt solche Verknüpfungen).</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

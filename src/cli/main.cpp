@@ -146,6 +146,7 @@ struct WatchArguments {
     const QCommandLineOption& folder;
     const QCommandLineOption& settle;
     const QCommandLineOption& scan;
+    const QCommandLineOption& follow_links;
 };
 
 // --watch: its own usage errors, then the watch until a signal or the folder's end.
@@ -170,6 +171,7 @@ int watch_folder(QCoreApplication& app, const QCommandLineParser& parser, const 
     watch.range = range_of(parser, shared);
     watch.folder.settle = std::chrono::milliseconds(qRound64(settle * 1000));
     watch.folder.scan = parser.isSet(given.scan);
+    watch.folder.follow_links = parser.isSet(given.follow_links);
     return run_watch(app, folder, options, watch);
 }
 
@@ -217,7 +219,11 @@ int main(int argc, char* argv[])
         QStringLiteral("scan"),
         HelpWords::tr("With --watch: looks through the folder every settle time instead of waiting for change notices "
                        "(chosen by itself on network mounts, which send none)."));
-    parser.addOptions({watch_option, settle_option, scan_option});
+    const QCommandLineOption follow_links_option(
+        QStringLiteral("follow-links"),
+        HelpWords::tr("With --watch: takes symbolic links to files outside the watched folder too (by default they are "
+                       "passed over, so that whoever may drop files there cannot have other videos copied out)."));
+    parser.addOptions({watch_option, settle_option, scan_option, follow_links_option});
     parser.addPositionalArgument(QStringLiteral("source"),
                                  HelpWords::tr("Local video files, folders of them, or http:// and https:// addresses."),
                                  HelpWords::tr("SOURCE..."));
@@ -266,10 +272,10 @@ int main(int argc, char* argv[])
         if (not_utf8.contains(parser.value(watch_option)))
             return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the folder to watch it.")
                                            .arg(parser.value(watch_option)));
-        return watch_folder(app, parser, {watch_option, settle_option, scan_option}, shared, options);
+        return watch_folder(app, parser, {watch_option, settle_option, scan_option, follow_links_option}, shared, options);
     }
-    if (parser.isSet(settle_option) || parser.isSet(scan_option))
-        return usage_error(parser, QStringLiteral("--settle and --scan go with --watch."));
+    if (parser.isSet(settle_option) || parser.isSet(scan_option) || parser.isSet(follow_links_option))
+        return usage_error(parser, QStringLiteral("--settle, --scan and --follow-links go with --watch."));
     if (sources.isEmpty())
         return usage_error(parser, QStringLiteral("No source given."));
     const Sources found = gather_sources(sources, not_utf8, options.output_dir);

@@ -112,9 +112,11 @@ QString claim_log(const QString& output_path, QString* note)
     QString error;
     for (int place = 0; place < 2; ++place) {
         const QString dir = place == 0 ? config::log_directory() : config::fallback_log_directory();
-        if (dir.isEmpty() || !QDir().mkpath(dir))
+        if (dir.isEmpty() || !make_private_dir(dir))
             continue;
         if (const auto path = claim_new_file(QDir(dir).filePath(stem + QLatin1String(".log")), &error)) {
+            // It names the user's files and what is in them: the user's alone.
+            QFile::setPermissions(*path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             if (dir != config::log_directory())
                 *note = Words::tr("the log directory '%1' cannot be written; this conversion's log is '%2'")
                             .arg(config::log_directory(), *path);

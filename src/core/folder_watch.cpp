@@ -1,6 +1,7 @@
 #include "folder_watch.h"
 
 #include "naming.h"
+#include "utils.h"
 #include "translations.h"
 
 #include <QDateTime>
@@ -188,8 +189,42 @@ void FolderWatch::walk(const QString& dir, bool trust_age)
         });
 }
 
+// A name made for a file that is whole already: a hard link (as download and media managers
+// import) or a symbolic one; neither is ever written, so no close after writing comes. A new
+// file being written is told when it is closed.
+static bool made_whole(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1);
+}
+
+bool FolderWatch::leads_outside(const QString& path)
+{
+    struct stat link {};
+    if (options_.follow_links || ::lstat(QFile::encodeName(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return false;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString root = QFileInfo(folder_).canonicalFilePath();
+    if (target.isEmpty() || target.startsWith(root + QLatin1Char('/')))
+        return false;
+    const QString said = Words::tr("'%1' is a link to '%2', outside the watched folder: passed over (--follow-links takes "
+                                   "such links).")
+                             .arg(escape_control_characters(path), escape_control_characters(target));
+    if (!problems_said_.contains(said)) {
+        problems_said_.insert(said);
+        emit this->said({Level::Warning, said});
+    }
+    return true;
+}
+
 void FolderWatch::look_at(const QString& path, bool trust_age)
 {
+    if (leads_outside(path)) {
+        pending_.remove(path);
+        return;
+    }
     const std::optional<Stamp> stamp = stamp_of(path);
     if (!stamp) {
         pending_.remove(path);
@@ -213,6 +248,9 @@ void FolderWatch::look_at(const QString& path, bool trust_age)
 void FolderWatch::take(const QString& path, const Stamp& stamp)
 {
     pending_.remove(path);
+    // The same file under a second name (a link to a file in the tree) is converted once.
+    if (const auto taken = taken_.constFind({stamp.device, stamp.inode}); taken != taken_.cend() && *taken == stamp)
+        return;
     taken_.insert({stamp.device, stamp.inode}, stamp);
     emit file_ready(path);
 }
@@ -300,6 +338,8 @@ void FolderWatch::read_notices()
                 if ((event->mask & (IN_CREATE | IN_MOVED_TO)) && takes_folder(name))
                     walk(path, true);
             } else if ((event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) && takes_name(name)) {
+                look_at(path, false);
+            } else if ((event->mask & IN_CREATE) && takes_name(name) && made_whole(path)) {
                 look_at(path, false);
             }
         }

@@ -36,6 +36,10 @@ struct FolderWatchOptions {
     bool scan = false;
     // Folders never looked into: the output folder, when it lies inside.
     QStringList left_out;
+    // A symbolic link to a file outside the watched tree is taken too. Without it such a link
+    // is passed over: whoever may drop files into the folder would otherwise have any video
+    // this user can read copied into the output folder.
+    bool follow_links = false;
 };
 
 // The file systems that tell nothing of changes made elsewhere (NFS, SMB, FUSE mounts, …).
@@ -84,6 +88,9 @@ private:
     // time by its own time of change is taken at once.
     void walk(const QString& dir, bool trust_age);
     void look_at(const QString& path, bool trust_age);
+    // Where a link at `path` leads when that lies outside the watched tree (and links are
+    // not followed); said once.
+    bool leads_outside(const QString& path);
     void take(const QString& path, const Stamp& stamp);
     void check_pending();
     void schedule_check();

@@ -1,9 +1,14 @@
 #include "utils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace mezzanine {
 
@@ -118,6 +123,23 @@ bool ProgressParser::take_line(const QByteArray& line)
         return true;
     }
     return false;
+}
+
+bool make_private_dir(const QString& dir)
+{
+    const QString path = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    QStringList missing;
+    for (QString at = path; !at.isEmpty() && !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (at == QFileInfo(at).path())
+            break;
+    }
+    for (const QString& each : missing) {
+        if (::mkdir(QFile::encodeName(each).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    // One made by an earlier version, readable by all, becomes private too.
+    return QFileInfo(path).isDir() && ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
 }
 
 }  // namespace mezzanine

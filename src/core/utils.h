@@ -22,6 +22,10 @@ QString last_lines(const QString& text, int count);
 // error text in `error` when it cannot be read.
 std::optional<QString> read_text_file(const QString& path, QString* error = nullptr);
 
+// A folder of this user's alone (0700), made with any missing folders above it (those 0700
+// too): for logs and the watch's memory, which name the user's files.
+bool make_private_dir(const QString& dir);
+
 // The value of an "out_time_ms" line in seconds: the text after the first "=" (up to a
 // second "=") as a decimal integer of microseconds.
 std::optional<double> parse_out_time_ms(const QByteArray& line);

@@ -1,5 +1,6 @@
 #include "watch_state.h"
 #include "translations.h"
+#include "utils.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -99,10 +100,12 @@ std::optional<QString> WatchState::save() const
     }
     const QJsonObject root{{QStringLiteral("folder"), folder_}, {QStringLiteral("output_dir"), output_dir_},
                            {QStringLiteral("failed"), failed}};
-    QDir().mkpath(QFileInfo(file_).absolutePath());
-    // Written beside and renamed over: a crash leaves the old file or the new one.
+    make_private_dir(QFileInfo(file_).absolutePath());
+    // Written beside and renamed over: a crash leaves the old file or the new one. It names
+    // the user's files: the user's alone.
     QSaveFile out(file_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit())
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit())
         return Words::tr("Could not write the watch's memory '%1': %2.").arg(file_, out.errorString());
     return std::nullopt;
 }

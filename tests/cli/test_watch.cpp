@@ -241,7 +241,7 @@ void TestWatch::usage_errors_data()
                                                    QStringLiteral("0")}
                                     << QStringLiteral("--settle takes a number of seconds above 0, not '0'");
     QTest::newRow("settle alone") << QStringList{QStringLiteral("--settle"), QStringLiteral("2"), QStringLiteral("clip.mp4")}
-                                  << QStringLiteral("--settle and --scan go with --watch");
+                                  << QStringLiteral("--settle, --scan and --follow-links go with --watch");
 }
 
 void TestWatch::usage_errors()

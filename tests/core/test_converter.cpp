@@ -355,6 +355,10 @@ private slots:
         QVERIFY(QFileInfo(logs[0]).isSymLink());
         QCOMPARE(QFileInfo(logs[1]).fileName(), QStringLiteral("recoded_good_DR_compatible_1.log"));
         QVERIFY(read_text_file(logs[1])->contains("good.mp4"));
+        // A log names the user's files: theirs alone, in a folder of theirs alone.
+        QCOMPARE(QFileInfo(logs[1]).permissions() & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFileInfo(QFileInfo(logs[1]).path()).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(QFileInfo(logs[2]).fileName(), QStringLiteral("recoded_tiny_DR_compatible.log"));
         QVERIFY(read_text_file(logs[2])->contains("testsrc2"));
         QVERIFY(!read_text_file(logs[2])->contains("good.mp4"));

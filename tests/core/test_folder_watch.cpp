@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace mezzanine;
 
 namespace {
@@ -37,6 +39,8 @@ private slots:
     void a_file_written_in_pieces_is_taken_once_when_complete();
     void the_folder_going_ends_the_watch_data();
     void the_folder_going_ends_the_watch();
+    void links_data();
+    void links();
 };
 
 void TestFolderWatch::arrivals_data()
@@ -148,6 +152,70 @@ void TestFolderWatch::the_folder_going_ends_the_watch()
     QVERIFY(QDir(in).removeRecursively());
     QVERIFY(lost.wait(10'000));
     QVERIFY2(lost.at(0).at(0).toString().contains(QLatin1String("was removed")), qPrintable(lost.at(0).at(0).toString()));
+}
+
+void TestFolderWatch::links_data()
+{
+    QTest::addColumn<bool>("scan");
+    QTest::addColumn<bool>("follow_links");
+    QTest::newRow("change notices") << false << false;
+    QTest::newRow("scanning") << true << false;
+    QTest::newRow("--follow-links") << false << true;
+}
+
+// A hard link made into the folder is taken like a file moved in; a symbolic link only when
+// it leads inside the watched tree (or links are followed), else it is passed over, once, in a
+// line. Made after the start, as an importing program makes them, and there before it. A file
+// under two names is taken once.
+void TestFolderWatch::links()
+{
+    QFETCH(bool, scan);
+    QFETCH(bool, follow_links);
+    QTemporaryDir root;
+    const QString in = root.filePath(QStringLiteral("in"));
+    QVERIFY(QDir().mkpath(QDir(in).filePath(QStringLiteral("library"))));
+    write_file(root.filePath(QStringLiteral("private.mp4")), "someone's own video");
+    write_file(root.filePath(QStringLiteral("private.mov")), "another of them");
+    write_file(root.filePath(QStringLiteral("downloaded.mkv")), "a finished download");
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("private.mov")), QDir(in).filePath(QStringLiteral("before.mp4"))));
+    FolderWatchOptions options;
+    options.settle = std::chrono::milliseconds(300);
+    options.scan = scan;
+    options.follow_links = follow_links;
+    FolderWatch watch(in, options);
+    QSignalSpy ready(&watch, &FolderWatch::file_ready);
+    QStringList said;
+    connect(&watch, &FolderWatch::said, this, [&](const Message& message) { said << message.text; });
+    watch.start();
+
+    QVERIFY(::link(QFile::encodeName(root.filePath(QStringLiteral("downloaded.mkv"))).constData(),
+                   QFile::encodeName(QDir(in).filePath(QStringLiteral("hard.mkv"))).constData()) == 0);
+    write_file(QDir(in).filePath(QStringLiteral("library/inside.mov")), "inside");
+    QVERIFY(QFile::link(QDir(in).filePath(QStringLiteral("library/inside.mov")), QDir(in).filePath(QStringLiteral("to inside.mov"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("private.mp4")), QDir(in).filePath(QStringLiteral("outward.mp4"))));
+    QStringList expected{QDir(in).filePath(QStringLiteral("hard.mkv")), QStringLiteral("inside")};
+    if (follow_links)
+        expected << QDir(in).filePath(QStringLiteral("before.mp4")) << QDir(in).filePath(QStringLiteral("outward.mp4"));
+    expected.sort();
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), expected.size(), 20'000);
+    // A file after them all: once it is taken, nothing more of the others can come.
+    write_file(QDir(in).filePath(QStringLiteral("last.mp4")), "last");
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), expected.size() + 1, 20'000);
+    QStringList taken = paths_of(ready);
+    taken.removeAll(QDir(in).filePath(QStringLiteral("last.mp4")));
+    // The file inside, under either of its names.
+    for (const char* name : {"library/inside.mov", "to inside.mov"})
+        taken.replaceInStrings(QDir(in).filePath(QLatin1String(name)), QStringLiteral("inside"));
+    taken.sort();
+    QCOMPARE(taken, expected);
+    const QStringList passed_over = said.filter(QStringLiteral("outside the watched folder: passed over (--follow-links"));
+    QCOMPARE(passed_over.size(), follow_links ? 0 : 2);
+    if (!follow_links)
+        QVERIFY(passed_over.contains(QStringLiteral("'%1' is a link to '%2', outside the watched folder: passed over "
+                                                    "(--follow-links takes such links).")
+                                         .arg(QDir(in).filePath(QStringLiteral("outward.mp4")),
+                                              QFileInfo(root.filePath(QStringLiteral("private.mp4"))).canonicalFilePath())));
+    QVERIFY(passed_over.filter(QStringLiteral("before.mp4")).size() == (follow_links ? 0 : 1));
 }
 
 QTEST_GUILESS_MAIN(TestFolderWatch)

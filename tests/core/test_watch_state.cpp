@@ -31,6 +31,11 @@ void TestWatchState::a_failure_is_remembered_until_the_source_changes()
         WatchState state(dir.filePath(QStringLiteral("state")), dir.filePath(QStringLiteral("in")), dir.filePath(QStringLiteral("out")));
         QCOMPARE(state.load(), std::nullopt);
         QCOMPARE(state.record_failure(source, QStringLiteral("No video stream.")), std::nullopt);
+        // It names the user's files: theirs alone, in a folder of theirs alone.
+        QCOMPARE(QFileInfo(state.file()).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("state"))).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     WatchState again(dir.filePath(QStringLiteral("state")), dir.filePath(QStringLiteral("in")), dir.filePath(QStringLiteral("out")));
     QCOMPARE(again.load(), std::nullopt);

@@ -41,6 +41,8 @@ Watch::Watch(QString folder, JobOptions job, WatchOptions options, QObject* pare
     connect(watch_, &FolderWatch::folder_lost, this, &Watch::lose);
     recheck_timer_ = new QTimer(this);
     connect(recheck_timer_, &QTimer::timeout, this, &Watch::look_again);
+    room_timer_ = new QTimer(this);
+    connect(room_timer_, &QTimer::timeout, this, &Watch::retry_set_aside);
 }
 
 Watch::~Watch()
@@ -62,6 +64,7 @@ void Watch::start()
 void Watch::stop(bool after_signal)
 {
     recheck_timer_->stop();
+    room_timer_->stop();
     if (after_signal)
         job_->stop_after_signal();
     else
@@ -70,6 +73,8 @@ void Watch::stop(bool after_signal)
 
 void Watch::arrived(const QString& path)
 {
+    // A later arrival is a moment to see whether what was set aside fits now.
+    retry_set_aside();
     if (const auto cause = state_.failed_before(path)) {
         emit said({Level::Note, Words::tr("Not tried again: '%1' failed before (%2); it is tried again once it changes.")
                                     .arg(path, *cause)});
@@ -103,7 +108,15 @@ void Watch::finished_one(int index, const Outcome& outcome)
     if (path.isEmpty() || lost_ || job_->stop_requested())
         return;
     std::optional<QString> problem;
-    if (outcome.kind == Outcome::Kind::Failed && outcome.output_trouble) {
+    if (outcome.kind == Outcome::Kind::Failed && outcome.output_trouble && !full_for_every_arrival()) {
+        // Too big for the room there is: set aside, and the watch goes on with the rest.
+        set_aside_.insert(path, free_space_in(job_options_.output_dir));
+        emit said({Level::Warning, Words::tr("'%1' is set aside: %2 It is tried again once the output folder has more "
+                                             "room; the watch goes on with the rest.")
+                                       .arg(path, outcome.cause)});
+        problem = state_.record_failure(path, outcome.cause, true);
+        room_timer_->start(int(options_.recheck.count()));
+    } else if (outcome.kind == Outcome::Kind::Failed && outcome.output_trouble) {
         held_.prepend(path);
         pause(outcome.cause);
     } else if (outcome.kind == Outcome::Kind::Failed) {
@@ -113,6 +126,37 @@ void Watch::finished_one(int index, const Outcome& outcome)
     }
     if (problem)
         emit said({Level::Warning, *problem});
+}
+
+bool Watch::full_for_every_arrival() const
+{
+    if (output_dir_problem(job_options_.output_dir))
+        return true;
+    const qint64 free = free_space_in(job_options_.output_dir);
+    return free >= 0 && free < room_needed(0);
+}
+
+void Watch::retry_set_aside()
+{
+    if (set_aside_.isEmpty() || paused_ || output_dir_problem(job_options_.output_dir))
+        return;
+    const qint64 free = free_space_in(job_options_.output_dir);
+    QStringList again;
+    for (auto it = set_aside_.begin(); it != set_aside_.end();) {
+        if (free >= 0 && it.value() >= 0 && free >= it.value() + ROOM_WORTH_A_TRY) {
+            again << it.key();
+            it = set_aside_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (set_aside_.isEmpty())
+        room_timer_->stop();
+    again.sort();
+    for (const QString& path : again) {
+        emit said({Level::Note, Words::tr("'%1' is tried again: the output folder has %2 free now.").arg(path, format_bytes(free))});
+        send(path);
+    }
 }
 
 void Watch::pause(const QString& why)

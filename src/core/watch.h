@@ -58,6 +58,13 @@ private:
     void send(const QString& path);
     void finished_one(int index, const Outcome& outcome);
     void pause(const QString& why);
+    // Whether nothing at all can be written there now: the folder missing, or its disk full to
+    // the reserve. Only then does the watch pause; an arrival too big for the room there is
+    // is set aside instead.
+    bool full_for_every_arrival() const;
+    // What was set aside is sent again once the free space grew (a later arrival or the
+    // room timer looks).
+    void retry_set_aside();
     void look_again();
     void lose(const QString& cause);
 
@@ -67,9 +74,11 @@ private:
     std::unique_ptr<Job> job_;
     FolderWatch* watch_ = nullptr;
     QTimer* recheck_timer_ = nullptr;
+    QTimer* room_timer_ = nullptr;
     WatchState state_;
     QHash<int, QString> running_;  // by the job's index
     QStringList held_;             // waiting for the output folder
+    QHash<QString, qint64> set_aside_;  // too big for the room there was: the free space then
     bool paused_ = false;
     bool lost_ = false;
     qint64 free_when_paused_ = 0;

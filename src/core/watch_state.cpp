@@ -28,43 +28,89 @@ std::optional<WatchState::Failure> WatchState::as_it_is(const QString& path)
     const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
-    return Failure{info.size(), info.lastModified().toMSecsSinceEpoch(), QString()};
+    return Failure{info.size(), info.lastModified().toMSecsSinceEpoch(), QString(), false};
 }
+
+namespace {
+
+QJsonObject entry_of(const QString& path, qint64 size, qint64 modified_ms, const QString& cause, bool for_now)
+{
+    QJsonObject entry{{QStringLiteral("path"), path},
+                      {QStringLiteral("size"), double(size)},
+                      {QStringLiteral("modified_ms"), double(modified_ms)},
+                      {QStringLiteral("cause"), cause}};
+    if (for_now)
+        entry.insert(QStringLiteral("for_now"), true);
+    return entry;
+}
+
+QByteArray line_of(const QJsonObject& entry) { return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n'; }
+
+}  // namespace
 
 std::optional<QString> WatchState::load()
 {
     failures_.clear();
+    journal_lines_ = 0;
     QFile in(file_);
     if (!in.exists())
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = in.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(in.readAll(), &error) : QJsonDocument();
-    const QJsonObject root = document.object();
-    if (error.error != QJsonParseError::NoError || !root.value(QLatin1String("failed")).isArray()) {
-        in.close();
+    const QByteArray content = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    in.close();
+    const auto set_aside = [this] {
         const QString aside = file_ + QStringLiteral(".damaged");
         QFile::remove(aside);
         QFile::rename(file_, aside);
         return Words::tr("The watch's memory '%1' was damaged; it is set aside as '%2', and failed sources will be "
-                              "tried again.")
+                         "tried again.")
             .arg(file_, aside);
-    }
-    for (const QJsonValue& entry : root.value(QLatin1String("failed")).toArray()) {
-        const QJsonObject one = entry.toObject();
+    };
+    const auto take = [this](const QJsonObject& one) {
         const QString path = one.value(QLatin1String("path")).toString();
         if (path.isEmpty())
-            continue;
+            return;
+        if (one.value(QLatin1String("forget")).toBool()) {
+            failures_.remove(path);
+            return;
+        }
         failures_.insert(path, Failure{qint64(one.value(QLatin1String("size")).toDouble(-1)),
                                        qint64(one.value(QLatin1String("modified_ms")).toDouble()),
-                                       one.value(QLatin1String("cause")).toString()});
+                                       one.value(QLatin1String("cause")).toString(),
+                                       one.value(QLatin1String("for_now")).toBool()});
+    };
+    // The memory of an earlier version: one object with every failure in it.
+    QJsonParseError error{};
+    const QJsonDocument whole = QJsonDocument::fromJson(content, &error);
+    if (error.error == QJsonParseError::NoError && whole.isObject() && whole.object().value(QLatin1String("failed")).isArray()) {
+        for (const QJsonValue& entry : whole.object().value(QLatin1String("failed")).toArray())
+            take(entry.toObject());
+        return compact();
     }
+    // A journal: a line for each change. A crash may leave its last line cut short, which is
+    // passed over; a bad line before it is damage.
+    const QList<QByteArray> lines = content.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        const QJsonDocument line = QJsonDocument::fromJson(lines[i], &error);
+        if (error.error != QJsonParseError::NoError || !line.isObject()) {
+            if (i == lines.size() - 1 && journal_lines_ > 0)
+                break;
+            failures_.clear();
+            return set_aside();
+        }
+        ++journal_lines_;
+        take(line.object());
+    }
+    if (!content.isEmpty() && !content.endsWith('\n'))
+        return compact();
     return std::nullopt;
 }
 
 std::optional<QString> WatchState::failed_before(const QString& path) const
 {
     const auto failure = failures_.constFind(path);
-    if (failure == failures_.cend())
+    if (failure == failures_.cend() || failure->for_now)
         return std::nullopt;
     const std::optional<Failure> now = as_it_is(path);
     if (!now || now->size != failure->size || now->modified_ms != failure->modified_ms)
@@ -72,41 +118,53 @@ std::optional<QString> WatchState::failed_before(const QString& path) const
     return failure->cause;
 }
 
-std::optional<QString> WatchState::record_failure(const QString& path, const QString& cause)
+std::optional<QString> WatchState::record_failure(const QString& path, const QString& cause, bool for_now)
 {
     std::optional<Failure> now = as_it_is(path);
     if (!now)
         return std::nullopt;
     now->cause = cause;
+    now->for_now = for_now;
     failures_.insert(path, *now);
-    return save();
+    return append(line_of(entry_of(path, now->size, now->modified_ms, cause, for_now)));
 }
 
 std::optional<QString> WatchState::forget(const QString& path)
 {
     if (!failures_.remove(path))
         return std::nullopt;
-    return save();
+    return append(line_of(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("forget"), true}}));
 }
 
-std::optional<QString> WatchState::save() const
+std::optional<QString> WatchState::append(const QByteArray& line)
 {
-    QJsonArray failed;
-    for (auto it = failures_.cbegin(); it != failures_.cend(); ++it) {
-        failed.append(QJsonObject{{QStringLiteral("path"), it.key()},
-                                  {QStringLiteral("size"), double(it->size)},
-                                  {QStringLiteral("modified_ms"), double(it->modified_ms)},
-                                  {QStringLiteral("cause"), it->cause}});
-    }
-    const QJsonObject root{{QStringLiteral("folder"), folder_}, {QStringLiteral("output_dir"), output_dir_},
-                           {QStringLiteral("failed"), failed}};
+    // Written again whole, short, once most of its lines are of the past.
+    if (journal_lines_ >= 2 * failures_.size() + 100)
+        return compact();
+    make_private_dir(QFileInfo(file_).absolutePath());
+    QFile out(file_);
+    const bool fresh = !out.exists();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(line) != line.size() || !out.flush())
+        return Words::tr("Could not write the watch's memory '%1': %2.").arg(file_, out.errorString());
+    if (fresh)
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ++journal_lines_;
+    return std::nullopt;
+}
+
+std::optional<QString> WatchState::compact()
+{
+    QByteArray content;
+    for (auto it = failures_.cbegin(); it != failures_.cend(); ++it)
+        content += line_of(entry_of(it.key(), it->size, it->modified_ms, it->cause, it->for_now));
     make_private_dir(QFileInfo(file_).absolutePath());
     // Written beside and renamed over: a crash leaves the old file or the new one. It names
     // the user's files: the user's alone.
     QSaveFile out(file_);
     if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || out.write(QJsonDocument(root).toJson()) < 0 || !out.commit())
+        || out.write(content) != content.size() || !out.commit())
         return Words::tr("Could not write the watch's memory '%1': %2.").arg(file_, out.errorString());
+    journal_lines_ = failures_.size();
     return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 // What a watch remembers between its runs: the sources that failed, as they were then, and
 // why. What was converted needs no memory of its own: its output says so. A failed source
-// is not tried again until it changes.
+// is not tried again until it changes; one set aside for now (no room for it) is tried again
+// at the next start. The memory is a journal, a line appended for each change and written
+// again short now and then, so that a failure costs the same however many came before.
 #pragma once
 
 #include <QHash>
@@ -22,9 +24,9 @@ public:
     // The cause a source failed with before, while it is the same file (size and time of
     // change as then).
     std::optional<QString> failed_before(const QString& path) const;
-    // Records a failure, or forgets one once the source converted; the file is written
-    // whole or not at all. The problem when it could not be written.
-    std::optional<QString> record_failure(const QString& path, const QString& cause);
+    // Records a failure (`for_now`: a source set aside, to be tried again), or forgets one
+    // once the source converted. The problem when it could not be written.
+    std::optional<QString> record_failure(const QString& path, const QString& cause, bool for_now = false);
     std::optional<QString> forget(const QString& path);
 
     const QString& file() const { return file_; }
@@ -34,14 +36,17 @@ private:
         qint64 size = -1;
         qint64 modified_ms = 0;
         QString cause;
+        bool for_now = false;
     };
     static std::optional<Failure> as_it_is(const QString& path);
-    std::optional<QString> save() const;
+    std::optional<QString> append(const QByteArray& line);
+    std::optional<QString> compact();
 
     QString file_;
     QString folder_;
     QString output_dir_;
     QHash<QString, Failure> failures_;
+    qsizetype journal_lines_ = 0;
 };
 
 }  // namespace mezzanine

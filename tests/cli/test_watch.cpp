@@ -83,7 +83,7 @@ private slots:
     void a_signal_keeps_the_incomplete_file_and_leaves_no_tool();
     void two_watches_on_one_folder_share_its_arrivals();
     void a_missing_output_folder_pauses_the_watch();
-    void a_full_disk_pauses_the_watch_until_there_is_room();
+    void an_arrival_too_big_is_set_aside_and_the_rest_goes_on();
     void usage_errors_data();
     void usage_errors();
 };
@@ -202,9 +202,10 @@ void TestWatch::a_missing_output_folder_pauses_the_watch()
     QVERIFY2(watch.said().contains(QLatin1String("Done: 1 converted, 0 failed, 0 cancelled.")), qPrintable(watch.said()));
 }
 
-// A source that does not fit on the output disk waits, not failed and not remembered as a
-// failure, and is converted once the disk has room.
-void TestWatch::a_full_disk_pauses_the_watch_until_there_is_room()
+// A source that does not fit on the output disk is set aside (not failed, not remembered as a
+// failure) and the watch goes on: a small one after it converts at once; the big one is
+// converted once the disk has room.
+void TestWatch::an_arrival_too_big_is_set_aside_and_the_rest_goes_on()
 {
     Folders folders;
     const QString small = folders.work.file(QStringLiteral("small"));
@@ -218,13 +219,20 @@ void TestWatch::a_full_disk_pauses_the_watch_until_there_is_room()
     QVERIFY(QFile::rename(folders.work.file(QStringLiteral("long.mpg")), QDir(folders.in).filePath(QStringLiteral("long.mpg"))));
     Watching watch(folders.state.path(), {QStringLiteral("--watch"), folders.in, QStringLiteral("--output-dir"), small,
                                           QStringLiteral("--settle"), QStringLiteral("0.5")});
-    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("The watch is paused: Not enough space in '") + small), 60'000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("'%1' is set aside: Not enough space in '%2'")
+                                                       .arg(QDir(folders.in).filePath(QStringLiteral("long.mpg")), small)),
+                             60'000);
+    make_clip(folders.work.file(QStringLiteral("short.mp4")));
+    QVERIFY(QFile::rename(folders.work.file(QStringLiteral("short.mp4")), QDir(folders.in).filePath(QStringLiteral("short.mp4"))));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(small).filePath(QStringLiteral("short_DR_compatible.mov"))), 60'000);
+    QVERIFY(!watch.said().contains(QLatin1String("The watch is paused")));
     QCOMPARE(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,size=400m"), small}), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("The watch goes on: '") + small), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("'%1' is tried again: the output folder has ")
+                                                       .arg(QDir(folders.in).filePath(QStringLiteral("long.mpg")))),
+                             30'000);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(small).filePath(QStringLiteral("long_DR_compatible.mov"))), 120'000);
     QCOMPARE(watch.stop(SIGTERM), 143);
-    QVERIFY2(watch.said().contains(QLatin1String("Done: 1 converted, 0 failed, 0 cancelled.")), qPrintable(watch.said()));
-    QCOMPARE(QDir(folders.state.filePath(QStringLiteral("mezzanine"))).entryList(QDir::Files).size(), 0);
+    QVERIFY2(watch.said().contains(QLatin1String("Done: 2 converted, 0 failed, 0 cancelled.")), qPrintable(watch.said()));
 }
 
 void TestWatch::usage_errors_data()

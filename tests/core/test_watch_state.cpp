@@ -1,9 +1,12 @@
 // What a watch remembers between runs: a failure until its source changes, a damaged memory
 // set aside.
 #include "watch_state.h"
+#include "utils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +19,7 @@ class TestWatchState : public QObject {
 private slots:
     void a_failure_is_remembered_until_the_source_changes();
     void a_damaged_memory_is_set_aside();
+    void a_journal_of_changes();
 };
 
 void TestWatchState::a_failure_is_remembered_until_the_source_changes()
@@ -69,6 +73,59 @@ void TestWatchState::a_damaged_memory_is_set_aside()
     QCOMPARE(state.record_failure(state.file() + QStringLiteral(".damaged"), QStringLiteral("cause")), std::nullopt);
     QCOMPARE(WatchState(dir.filePath(QStringLiteral("state")), dir.filePath(QStringLiteral("in")), dir.filePath(QStringLiteral("out"))).load(),
              std::nullopt);
+}
+
+// The memory is a journal: a line for each change, so that a failure costs the same however
+// many came before; a line cut short by a crash is passed over, and the file is written again
+// short once most of its lines are of the past. One of the earlier form is read and rewritten.
+void TestWatchState::a_journal_of_changes()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in"));
+    QVERIFY(QDir().mkpath(in));
+    QStringList sources;
+    for (int i = 0; i < 300; ++i) {
+        sources << QDir(in).filePath(QStringLiteral("clip%1.mp4").arg(i));
+        QFile file(sources.last());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a video");
+    }
+    const auto state_of = [&] { return WatchState(dir.filePath(QStringLiteral("state")), in, dir.filePath(QStringLiteral("out"))); };
+    WatchState state = state_of();
+    QCOMPARE(state.load(), std::nullopt);
+    for (const QString& source : sources)
+        QCOMPARE(state.record_failure(source, QStringLiteral("No video stream.")), std::nullopt);
+    QCOMPARE(state.record_failure(sources[0], QStringLiteral("No room."), true), std::nullopt);
+    for (int i = 1; i < 250; ++i)
+        QCOMPARE(state.forget(sources[i]), std::nullopt);
+    // A crash in the middle of a line.
+    {
+        QFile torn(state.file());
+        QVERIFY(torn.open(QIODevice::Append));
+        torn.write("{\"path\": \"/in/cut");
+    }
+    WatchState again = state_of();
+    QCOMPARE(again.load(), std::nullopt);
+    QCOMPARE(again.failed_before(sources[0]), std::nullopt);  // set aside for now: tried again
+    QCOMPARE(again.failed_before(sources[1]), std::nullopt);
+    QCOMPARE(again.failed_before(sources[299]), QStringLiteral("No video stream."));
+    // 550 changes, 51 of them still true: far fewer lines than changes.
+    const qsizetype lines = read_text_file(state.file())->count(QLatin1Char('\n'));
+    QVERIFY2(lines >= 51 && lines <= 2 * 51 + 100, qPrintable(QString::number(lines)));
+
+    // The earlier form: one object.
+    QFile earlier(state.file());
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write(QStringLiteral("{\"folder\": \"%1\", \"failed\": [{\"path\": \"%2\", \"size\": 11, \"modified_ms\": %3, "
+                                 "\"cause\": \"Old.\"}]}")
+                      .arg(in, sources[5])
+                      .arg(QFileInfo(sources[5]).lastModified().toMSecsSinceEpoch())
+                      .toUtf8());
+    earlier.close();
+    WatchState migrated = state_of();
+    QCOMPARE(migrated.load(), std::nullopt);
+    QCOMPARE(migrated.failed_before(sources[5]), QStringLiteral("Old."));
+    QVERIFY(!read_text_file(state.file())->contains(QLatin1String("\"failed\"")));
 }
 
 QTEST_GUILESS_MAIN(TestWatchState)

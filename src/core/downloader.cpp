@@ -4,6 +4,7 @@
 #include "converter.h"
 #include "estimate.h"
 #include "naming.h"
+#include "probe.h"
 #include "tools.h"
 #include "utils.h"
 #include "translations.h"
@@ -442,8 +443,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
                                            .arg(output_dir));
     }
     // A site whose formats yt-dlp cannot fetch in part: the whole video, the cut made from it.
-    if (outcome.status == ToolStatus::Failed && request.section()
-        && outcome.stderr_text.contains(QLatin1String("cannot be partially downloaded"))) {
+    const auto fetch_whole = [&] {
         folder.remove();
         DownloadRequest whole = request;
         whole.section_from.reset();
@@ -451,13 +451,29 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
         DownloadResult result = run_download(whole, output_dir);
         result.whole_video = true;
         return result;
-    }
+    };
+    if (outcome.status == ToolStatus::Failed && request.section()
+        && outcome.stderr_text.contains(QLatin1String("cannot be partially downloaded")))
+        return fetch_whole();
     if (outcome.status != ToolStatus::Completed)
         return download_not_finished(request, output_dir, folder, outcome);
 
     QString title;
     bool playlist = false;
     const auto fetched = fetched_file(request, folder, &title, &playlist);
+    // A server that ignores byte ranges gives a section that holds no picture (a few hundred
+    // bytes of the file's start): nothing of it is kept, and the whole video is fetched.
+    if (fetched && request.section()) {
+        const ProbeResult section = probe_written(*fetched, request.stop);
+        if (section.status == ToolStatus::Stopped) {
+            folder.remove();
+            DownloadResult stopped;
+            stopped.status = ToolStatus::Stopped;
+            return stopped;
+        }
+        if (!section.probe || !chosen_video_stream(*section.probe))
+            return fetch_whole();
+    }
     if (!fetched) {
         if (!playlist)
             say(request.report, Level::Error, Words::tr("yt-dlp ended without naming a file it wrote in '%1'.").arg(folder.path));

@@ -363,13 +363,25 @@ private slots:
 
     // A range of a web video: only a section of it is fetched (the kept download), and the
     // cut is made where the section really starts, to the frame.
+    // A web address with a range: only the section is fetched where the server answers byte
+    // ranges; one that ignores them (and a file whose index comes last) gives no section, so
+    // the whole video is fetched, with a warning, and the range cut from it. Either way the
+    // cut starts at the very frame.
+    void web_section_data()
+    {
+        QTest::addColumn<bool>("ranges");
+        QTest::newRow("byte ranges answered") << true;
+        QTest::newRow("byte ranges ignored") << false;
+    }
     void web_section()
     {
+        QFETCH(bool, ranges);
         WorkingDirectory work;
         QTemporaryDir site;
-        make_media({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=20", "-f", "lavfi", "-i", "sine=d=20", "-c:v", "libx264",
-                    "-g", "25", "-c:a", "aac", "-movflags", "+faststart", site.filePath("talk.mp4")});
-        WebServer server(site.path(), WebServer::Pace::Ranges);
+        make_media(QStringList{"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=20", "-f", "lavfi", "-i", "sine=d=20", "-c:v",
+                               "libx264", "-g", "25", "-c:a", "aac"}
+                   + (ranges ? QStringList{"-movflags", "+faststart"} : QStringList()) + QStringList{site.filePath("talk.mp4")});
+        WebServer server(site.path(), ranges ? WebServer::Pace::Ranges : WebServer::Pace::Fast);
         JobOptions options;
         options.output_dir = work.path();
         options.ranges = {{time_point_named("4"), time_point_named("6")}};
@@ -378,8 +390,16 @@ private slots:
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
         QCOMPARE(record.events.last(), QStringLiteral("0 converted"));
-        QVERIFY(record.outcomes[0].warnings.isEmpty());
-        QVERIFY(QFileInfo(record.outcomes[0].downloaded_path).size() < QFileInfo(site.filePath("talk.mp4")).size() / 2);
+        if (ranges) {
+            QVERIFY(record.outcomes[0].warnings.isEmpty());
+            QVERIFY(QFileInfo(record.outcomes[0].downloaded_path).size() < QFileInfo(site.filePath("talk.mp4")).size() / 2);
+        } else {
+            QVERIFY(record.outcomes[0].warnings.contains(
+                QStringLiteral("The site gives no part of this video alone: all of it was fetched, and the range cut from it.")));
+            QCOMPARE(QFileInfo(record.outcomes[0].downloaded_path).size(), QFileInfo(site.filePath("talk.mp4")).size());
+            QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(".mezzanine-download"),
+                     QStringList());
+        }
         const QString cut = work.file("talk_DR_compatible.mov");
         QCOMPARE(first_stream_of_type(probe_streams(cut), "video").value("nb_frames").toString(), QStringLiteral("50"));
         // Its first frame is the video's at 4 s: its picture comes closer to that frame than

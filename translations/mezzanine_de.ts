@@ -769,6 +769,18 @@
         <source>&apos;%1&apos; is a link to &apos;%2&apos;, outside the watched folder: passed over (--follow-links takes such links).</source>
         <translation>&apos;%1&apos; ist eine Verknüpfung auf &apos;%2&apos; außerhalb des beobachteten Ordners: übergangen (--follow-links nimmt solche Verknüpfungen).</translation>
     </message>
+    <message>
+        <source>an earlier run ended during a download; what it fetched plays and is kept as &apos;%1&apos;</source>
+        <translation>ein früherer Lauf endete während eines Downloads; was er geholt hat, lässt sich abspielen und ist als &apos;%1&apos; behalten</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is set aside: %2 It is tried again once the output folder has more room; the watch goes on with the rest.</source>
+        <translation>&apos;%1&apos; ist zurückgestellt: %2 Es wird erneut versucht, sobald der Ausgabeordner mehr Platz hat; die Überwachung macht mit dem Rest weiter.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is tried again: the output folder has %2 free now.</source>
+        <translation>&apos;%1&apos; wird erneut versucht: Der Ausgabeordner hat jetzt %2 frei.</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

@@ -75,6 +75,20 @@ QList<StaleWork> recover_stale_work_files(const QString& dir)
         QFile lock(QDir(download.filePath()).filePath(QLatin1String(DOWNLOAD_LOCK_NAME)));
         if (!lock.open(QIODevice::ReadOnly) || ::flock(lock.handle(), LOCK_EX | LOCK_NB) != 0)
             continue;
+        // What was fetched and plays (a live recording above all, which cannot be fetched
+        // again) is kept beside the outputs, as a stopped encode is: "{title}.incomplete.{ext}".
+        for (const QFileInfo& piece : QDir(download.filePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+            if (piece.fileName() == QLatin1String(DOWNLOAD_LOCK_NAME) || !holds_a_stream(piece.filePath()))
+                continue;
+            static const QRegularExpression partial(QStringLiteral(R"((\.f[0-9A-Za-z_-]+)?(\.[0-9A-Za-z]+)(\.part(-Frag[0-9]+)?)?$)"));
+            const auto match = partial.match(piece.fileName());
+            const QString stem = match.hasMatch() ? piece.fileName().left(match.capturedStart()) : piece.completeBaseName();
+            const QString extension = match.hasMatch() ? match.captured(2) : QStringLiteral(".mp4");
+            if (const auto kept = move_to_first_free(piece.filePath(), folder.filePath(stem + QLatin1String(".incomplete") + extension)))
+                said << StaleWork{QString(), Words::tr("an earlier run ended during a download; what it fetched plays and is kept "
+                                                       "as '%1'")
+                                                 .arg(escape_control_characters(QFileInfo(*kept).fileName()))};
+        }
         if (QDir(download.filePath()).removeRecursively())
             said << StaleWork{QString(), Words::tr("an earlier run ended during a download; its partial files in '%1' were removed")
                                              .arg(escape_control_characters(download.fileName()))};

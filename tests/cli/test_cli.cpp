@@ -445,7 +445,8 @@ private slots:
     }
 
     // A live stream is recorded by an ffmpeg that yt-dlp starts; a SIGKILL of the program (a
-    // crash, the OOM killer) ends that ffmpeg too, not only the program's own children.
+    // crash, the OOM killer) ends that ffmpeg too, not only the program's own children. The next
+    // run into the folder keeps what was recorded, which plays, and removes the rest.
     void a_recorders_own_child_dies_with_the_program()
     {
         WorkingDirectory work;
@@ -464,6 +465,15 @@ private slots:
         QProcess cli;
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", server.url("live.m3u8")});
         QTRY_VERIFY_WITH_TIMEOUT(!recorders().isEmpty(), 60'000);
+        // Some seconds of the stream recorded.
+        const auto recorded = [] {
+            qint64 bytes = 0;
+            for (const QString& dir : QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden))
+                for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden))
+                    bytes += file.fileName() == ".lock" ? 0 : file.size();
+            return bytes;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(recorded() > 200'000, 60'000);
         const QList<qint64> recording = recorders() + processes_with_argument("yt-dlp");
         ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
         QVERIFY(cli.waitForFinished(60'000));
@@ -476,6 +486,11 @@ private slots:
         QCOMPARE(run.status, 0);
         QVERIFY2(run.err.contains("an earlier run ended during a download"), qPrintable(run.err));
         QCOMPARE(QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+        // What was recorded cannot be fetched again: it is kept, and it plays.
+        const QStringList kept = QDir(".").entryList({"*.incomplete.*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(run.err.contains(QStringLiteral("what it fetched plays and is kept as '%1'").arg(kept.first())), qPrintable(run.err));
+        QVERIFY(!first_stream_of_type(probe_streams(work.file(kept.first())), "video").isEmpty());
     }
 
     // A folder's walk accounts for every entry: a name that is not UTF-8 and a folder that

@@ -26,7 +26,7 @@
 
 namespace mezzanine {
 
-std::optional<QString> source_problem(const QString& path)
+std::optional<QString> source_problem(const QString& path, const StopToken* stop, std::chrono::milliseconds idle_limit)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -39,15 +39,46 @@ std::optional<QString> source_problem(const QString& path)
     // No tool need look at a file with nothing in it.
     if (info.size() == 0)
         return Words::tr("'%1' is empty.").arg(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Words::tr("Source '%1' cannot be read.").arg(path);
     // A concat list or an HLS or DASH playlist makes ffmpeg open the files it names, a pipe
     // or a device among them, and wait on it for ever: such a file is refused before any
-    // tool reads it.
-    if (is_list_of_files(file.read(4096)))
+    // tool reads it. Its start is read by a child: on a mount that stopped answering, the
+    // read waits in the kernel, and only a child can be left there.
+    QByteArray head;
+    ToolOptions options;
+    options.stop = stop;
+    options.idle_limit = idle_limit;
+    options.on_stdout_data = [&head](const QByteArray& data) { head += data; };
+    const ToolOutcome read = run_tool({QStringLiteral("head"), QStringLiteral("-c"), QStringLiteral("4096"), QStringLiteral("--"),
+                                       QFileInfo(path).absoluteFilePath()},
+                                      options);
+    if (read.status == ToolStatus::Stopped && !read.idle && !read.abandoned)
+        return std::nullopt;  // the caller sees its stop
+    if (read.idle || read.abandoned)
+        return Words::tr("'%1' stopped answering (a stalled disk or network mount?).").arg(path);
+    if (read.status != ToolStatus::Completed)
+        return Words::tr("Source '%1' cannot be read.").arg(path);
+    if (is_list_of_files(head))
         return Words::tr("Source '%1' is a list of other files, not a video.").arg(path);
     return std::nullopt;
+}
+
+std::optional<QString> Job::problem_of(int index)
+{
+    {
+        std::lock_guard lock(problems_mutex_);
+        if (const auto known = problems_.constFind(index); known != problems_.cend())
+            return *known;
+    }
+    const QString source = source_at(index);
+    if (is_web_address(source))
+        return std::nullopt;
+    StopToken* const stop = stop_of(index);
+    const auto problem = source_problem(source, stop, options_.idle_limit);
+    if (stop->stop_requested())
+        return problem;
+    std::lock_guard lock(problems_mutex_);
+    problems_.insert(index, problem);
+    return problem;
 }
 
 bool is_list_of_files(const QByteArray& head)
@@ -312,7 +343,7 @@ bool Job::enough_room_or_go_on()
     QList<int> local;
     for (int index = 0; index < source_count(); ++index) {
         const QString source = source_at(index);
-        if (!is_web_address(source) && !source_problem(source))
+        if (!is_web_address(source) && !problem_of(index))
             local << index;
     }
     std::mutex checked_mutex;
@@ -403,7 +434,7 @@ void Job::run()
                     break;
             }
             const QString source = source_at(index);
-            bool wanted = !is_web_address(source) && !source_problem(source);
+            bool wanted = !is_web_address(source) && !problem_of(index);
             {
                 std::lock_guard lock(probes_mutex_);
                 wanted = wanted && !probes_.contains(index);

@@ -122,8 +122,12 @@ struct Outcome {
 };
 
 // "Error: Source 'x' does not exist." and the like, for a local source that no tool
-// should be started on; nothing when it is a regular file that can be read.
-std::optional<QString> source_problem(const QString& path);
+// should be started on; nothing when it is a regular file that can be read. Its first bytes
+// are read by a child process under the tools' watchdog (`idle_limit`, `stop`), so that a
+// mount whose reads never answer fails the source ("'x' stopped answering …") instead of
+// holding the caller's thread for ever.
+std::optional<QString> source_problem(const QString& path, const StopToken* stop = nullptr,
+                                      std::chrono::milliseconds idle_limit = std::chrono::milliseconds(config::IDLE_LIMIT_MS));
 // Whether a file that begins with `head` is a list that makes ffmpeg read other files
 // (an ffconcat list, an HLS or a DASH playlist).
 bool is_list_of_files(const QByteArray& head);
@@ -239,6 +243,9 @@ private:
 
     // Each source's own stop, within the job's: made when it is first asked for.
     StopToken* stop_of(int index);
+    // source_problem of a local source, looked at once for the job (its first bytes are read
+    // by a child, which a dead mount holds for the watchdog's time).
+    std::optional<QString> problem_of(int index);
     // Wakes every waiter, so that a stop of the job or of one source is seen at once.
     void wake_waiters();
     std::mutex item_stops_mutex_;
@@ -265,6 +272,8 @@ private:
     // Probes made for the room check, used again for the conversion.
     QMap<int, ProbeResult> probes_;
     std::mutex probes_mutex_;
+    std::mutex problems_mutex_;
+    QHash<int, std::optional<QString>> problems_;
     std::condition_variable probes_ready_;
     int probed_up_to_ = 0;  // the sources before this one are probed (or passed over)
     // A worker whose source the probes ahead have not reached probes it itself; the probes

@@ -377,15 +377,18 @@ Outcome Job::run_item(int index)
     sweep_once(index, output_dir);
 
     const bool web = is_web_address(outcome.source);
+    const std::optional<QString> problem = web ? std::nullopt : problem_of(index);
+    if (stop->stop_requested())
+        return cancelled(std::move(outcome));
     // Held until this source's way ends.
     std::optional<std::variant<HeldClaim, Outcome>> claimed;
-    if (!web && !source_problem(outcome.source)) {
+    if (!web && !problem) {
         claimed.emplace(claim_output(index, output_dir, report));
         if (const Outcome* ended = std::get_if<Outcome>(&*claimed))
             return *ended;
     }
     std::optional<Outcome> earlier;
-    if (!web && options_.skip_existing && !source_problem(outcome.source)) {
+    if (!web && options_.skip_existing && !problem) {
         earlier = resumed(index, output_dir, report);
         if (earlier && (options_.proxy == ProxySize::None || !earlier->proxy_path.isEmpty()))
             return *earlier;
@@ -402,7 +405,7 @@ Outcome Job::run_item(int index)
         input_path = outcome.downloaded_path = downloaded.path;
         whole_video = downloaded.whole_video;
         section = downloaded.section;
-    } else if (const auto problem = source_problem(outcome.source)) {
+    } else if (problem) {
         return failed(std::move(outcome), *problem);
     }
     if (stop->stop_requested())

@@ -508,7 +508,8 @@ private slots:
 
     // A source on a mount that stops answering: the encoder that waits on it, killed, still
     // waits in the kernel; its source fails a moment later, and the batch goes on. A probe
-    // that stalls the same way fails its source too.
+    // that stalls the same way fails its source too, and so does the program's own look at
+    // the file's first bytes.
     void a_stalled_mount_fails_only_its_source()
     {
         WorkingDirectory work;
@@ -521,18 +522,22 @@ private slots:
         StallingMount middle(work.file("middle"), work.file("noisy.mpg"), size / 2, size / 2 + 1'000'000);
         // Past the first 64 kB: ffprobe waits already.
         StallingMount early(work.file("early"), work.file("noisy.mpg"), 64 * 1024, size);
-        if (!middle.ready() || !early.ready())
+        // From the first byte: the program's own look at the file's start waits.
+        StallingMount start(work.file("start"), work.file("noisy.mpg"), 0, size);
+        if (!middle.ready() || !early.ready() || !start.ready())
             QSKIP("FUSE cannot be mounted here");
         JobOptions options;
         options.output_dir = work.path();
         options.parallel = 1;
         options.idle_limit = std::chrono::seconds(2);
-        Job job({middle.path(), early.path(), work.file("last.mp4")}, options);
+        Job job({middle.path(), early.path(), start.path(), work.file("last.mp4")}, options);
         Record record(job);
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(record.finished, 120'000);
         QCOMPARE(record.events.filter(QRegularExpression("converted|failed")),
-                 (QStringList{"0 failed", "1 failed", "2 converted"}));
+                 (QStringList{"0 failed", "1 failed", "2 failed", "3 converted"}));
+        QCOMPARE(record.outcomes[2].cause,
+                 QStringLiteral("'%1' stopped answering (a stalled disk or network mount?).").arg(start.path()));
         QVERIFY2(record.outcomes[0].cause.startsWith(QStringLiteral("'%1' stopped answering (a stalled disk or network mount?).")
                                                          .arg(middle.path())),
                  qPrintable(record.outcomes[0].cause));

@@ -781,6 +781,22 @@
         <source>&apos;%1&apos; is tried again: the output folder has %2 free now.</source>
         <translation>&apos;%1&apos; wird erneut versucht: Der Ausgabeordner hat jetzt %2 frei.</translation>
     </message>
+    <message>
+        <source>could not rename &apos;%1&apos;: %2</source>
+        <translation>&apos;%1&apos; konnte nicht umbenannt werden: %2</translation>
+    </message>
+    <message>
+        <source>could not rename &apos;%1&apos; to &apos;%2&apos;: %3</source>
+        <translation>&apos;%1&apos; konnte nicht in &apos;%2&apos; umbenannt werden: %3</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; changed after it was converted: it was converted again into &apos;%2&apos;, and the earlier output, made from the file as it was then, is kept as &apos;%3&apos;.</source>
+        <translation>&apos;%1&apos; hat sich nach der Konvertierung geändert: Es wurde erneut nach &apos;%2&apos; konvertiert, und die frühere Ausgabe, aus der damaligen Datei erstellt, ist als &apos;%3&apos; behalten.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; was converted again, but %2</source>
+        <translation>&apos;%1&apos; wurde erneut konvertiert, aber %2</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

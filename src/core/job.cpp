@@ -141,6 +141,23 @@ int Job::add_source(const QString& source, const QString& subdir, const SourceRa
     return index;
 }
 
+int Job::add_source_again(const QString& source, const QString& subdir, const SourceRange& range)
+{
+    int index = -1;
+    {
+        std::lock_guard lock(sources_mutex_);
+        if (!taking_sources_ || stop_.stop_requested())
+            return -1;
+        index = int(sources_.size());
+        sources_ << source;
+        subdirs_ << subdir;
+        ranges_ << range;
+        again_.insert(index);
+    }
+    sources_added_.notify_all();
+    return index;
+}
+
 void Job::close_queue()
 {
     {

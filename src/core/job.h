@@ -154,6 +154,10 @@ public:
     // its folder below the output directory. Its index, or -1 when the job has taken its
     // last source already (or is stopping): the caller then starts another job for it.
     int add_source(const QString& source, const QString& subdir = QString(), const SourceRange& range = {});
+    // The same for a source whose earlier output stands for an older state of it (a watched
+    // file that changed after it was converted): converted again, whatever skip_existing
+    // says, into the first free name beside that output.
+    int add_source_again(const QString& source, const QString& subdir = QString(), const SourceRange& range = {});
     // With keep_open: no more sources come; the job ends once those queued have.
     void close_queue();
     // From any thread: a source not started yet leaves the queue; it is never run and
@@ -256,6 +260,7 @@ private:
     QStringList sources_;
     QStringList subdirs_;
     QList<SourceRange> ranges_;
+    QSet<int> again_;  // sources added again: skip_existing does not hold for them
     int next_source_ = 0;
     int idle_workers_ = 0;
     int workers_ = 1;

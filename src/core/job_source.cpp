@@ -377,6 +377,12 @@ Outcome Job::run_item(int index)
     sweep_once(index, output_dir);
 
     const bool web = is_web_address(outcome.source);
+    bool again = false;
+    {
+        std::lock_guard lock(sources_mutex_);
+        again = again_.contains(index);
+    }
+    const bool skip_existing = options_.skip_existing && !again;
     const std::optional<QString> problem = web ? std::nullopt : problem_of(index);
     if (stop->stop_requested())
         return cancelled(std::move(outcome));
@@ -388,7 +394,7 @@ Outcome Job::run_item(int index)
             return *ended;
     }
     std::optional<Outcome> earlier;
-    if (!web && options_.skip_existing && !problem) {
+    if (!web && skip_existing && !problem) {
         earlier = resumed(index, output_dir, report);
         if (earlier && (options_.proxy == ProxySize::None || !earlier->proxy_path.isEmpty()))
             return *earlier;
@@ -439,7 +445,7 @@ Outcome Job::run_item(int index)
     if (!plan.proxy)
         return outcome;
     const QString proxy = proxy_path(output_dir, outcome.output_path);
-    if (options_.skip_existing && QFileInfo(proxy).isFile()) {
+    if (skip_existing && QFileInfo(proxy).isFile()) {
         outcome.proxy_path = proxy;
         return outcome;
     }

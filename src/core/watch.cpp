@@ -4,6 +4,7 @@
 #include "estimate.h"
 #include "naming.h"
 #include "output_files.h"
+#include "proxy.h"
 #include "utils.h"
 #include "translations.h"
 
@@ -97,16 +98,70 @@ void Watch::send(const QString& path)
         pause(*problem);
         return;
     }
-    const int index = job_->add_source(path, tree_below(folder_, path), options_.range);
-    if (index >= 0)
-        running_.insert(index, path);
+    // A source that changed since its output was made is converted again, beside it.
+    const std::optional<WatchState::Stamp> stamp = WatchState::stamp_of(path);
+    const std::optional<WatchState::Converted> earlier = state_.converted(path);
+    const bool again = stamp && earlier && earlier->stamp != *stamp && QFileInfo(earlier->output).isFile();
+    const int index = again ? job_->add_source_again(path, tree_below(folder_, path), options_.range)
+                            : job_->add_source(path, tree_below(folder_, path), options_.range);
+    if (index < 0)
+        return;
+    running_.insert(index, path);
+    if (stamp)
+        sent_.insert(index, Sent{*stamp, again ? earlier->output : QString()});
 }
 
-void Watch::finished_one(int index, const Outcome& outcome)
+std::optional<QString> Watch::replace_earlier(const QString& path, const QString& earlier, Outcome& outcome)
+{
+    // The earlier output, made from the file as it was then, keeps the name a stopped encode
+    // gets; the new one takes the plain name, and its proxy the proxy's.
+    const auto [stem, extension] = split_extension(earlier);
+    QString error;
+    const auto kept = move_to_first_free(earlier, stem + QLatin1String(".incomplete") + extension, &error);
+    if (!kept)
+        return Words::tr("could not rename '%1': %2").arg(earlier, error);
+    if (!move_without_replacing(outcome.output_path, earlier, &error))
+        return Words::tr("could not rename '%1' to '%2': %3").arg(outcome.output_path, earlier, error);
+    const QString dir = QFileInfo(earlier).path();
+    const QString earlier_proxy = proxy_path(dir, earlier);
+    if (!outcome.proxy_path.isEmpty()) {
+        if (QFileInfo(earlier_proxy).isFile()) {
+            const auto [proxy_stem, proxy_extension] = split_extension(earlier_proxy);
+            move_to_first_free(earlier_proxy, proxy_stem + QLatin1String(".incomplete") + proxy_extension);
+        }
+        if (move_without_replacing(outcome.proxy_path, earlier_proxy))
+            outcome.proxy_path = earlier_proxy;
+    }
+    emit said({Level::Warning, Words::tr("'%1' changed after it was converted: it was converted again into '%2', and the "
+                                         "earlier output, made from the file as it was then, is kept as '%3'.")
+                                   .arg(path, earlier, *kept)});
+    outcome.output_path = earlier;
+    return std::nullopt;
+}
+
+void Watch::finished_one(int index, const Outcome& finished)
 {
     const QString path = running_.take(index);
+    const std::optional<Sent> sent = sent_.contains(index) ? std::optional<Sent>(sent_.take(index)) : std::nullopt;
     if (path.isEmpty() || lost_ || job_->stop_requested())
         return;
+    Outcome outcome = finished;
+    if (outcome.kind == Outcome::Kind::Converted && sent) {
+        if (!sent->replacing.isEmpty() && !outcome.already_compatible) {
+            if (const auto problem = replace_earlier(path, sent->replacing, outcome))
+                emit said({Level::Warning, Words::tr("'%1' was converted again, but %2").arg(path, *problem)});
+        }
+        const std::optional<WatchState::Converted> earlier = state_.converted(path);
+        if (outcome.already_converted && earlier && earlier->stamp != sent->stamp) {
+            // It changed while its first conversion ran (it was queued again meanwhile).
+            send(path);
+            return;
+        }
+        if (!outcome.already_compatible && !outcome.output_path.isEmpty()) {
+            if (const auto problem = state_.record_converted(path, sent->stamp, outcome.output_path))
+                emit said({Level::Warning, *problem});
+        }
+    }
     std::optional<QString> problem;
     if (outcome.kind == Outcome::Kind::Failed && outcome.output_trouble && !full_for_every_arrival()) {
         // Too big for the room there is: set aside, and the watch goes on with the rest.

@@ -56,7 +56,10 @@ signals:
 private:
     void arrived(const QString& path);
     void send(const QString& path);
-    void finished_one(int index, const Outcome& outcome);
+    void finished_one(int index, const Outcome& finished);
+    // A source converted again: its earlier output takes its ".incomplete" name and the new
+    // one (written beside it) the earlier one's; said in a line. The problem, if any.
+    std::optional<QString> replace_earlier(const QString& path, const QString& earlier, Outcome& outcome);
     void pause(const QString& why);
     // Whether nothing at all can be written there now: the folder missing, or its disk full to
     // the reserve. Only then does the watch pause; an arrival too big for the room there is
@@ -77,6 +80,12 @@ private:
     QTimer* room_timer_ = nullptr;
     WatchState state_;
     QHash<int, QString> running_;  // by the job's index
+    // What each source sent to the job was then, and the earlier output it replaces.
+    struct Sent {
+        WatchState::Stamp stamp;
+        QString replacing;
+    };
+    QHash<int, Sent> sent_;
     QStringList held_;             // waiting for the output folder
     QHash<QString, qint64> set_aside_;  // too big for the room there was: the free space then
     bool paused_ = false;

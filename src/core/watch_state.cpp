@@ -51,6 +51,7 @@ QByteArray line_of(const QJsonObject& entry) { return QJsonDocument(entry).toJso
 std::optional<QString> WatchState::load()
 {
     failures_.clear();
+    converted_.clear();
     journal_lines_ = 0;
     QFile in(file_);
     if (!in.exists())
@@ -71,6 +72,12 @@ std::optional<QString> WatchState::load()
             return;
         if (one.value(QLatin1String("forget")).toBool()) {
             failures_.remove(path);
+            return;
+        }
+        if (one.contains(QLatin1String("converted"))) {
+            converted_.insert(path, Converted{Stamp{qint64(one.value(QLatin1String("size")).toDouble(-1)),
+                                                    qint64(one.value(QLatin1String("modified_ms")).toDouble())},
+                                              one.value(QLatin1String("converted")).toString()});
             return;
         }
         failures_.insert(path, Failure{qint64(one.value(QLatin1String("size")).toDouble(-1)),
@@ -97,6 +104,7 @@ std::optional<QString> WatchState::load()
             if (i == lines.size() - 1 && journal_lines_ > 0)
                 break;
             failures_.clear();
+            converted_.clear();
             return set_aside();
         }
         ++journal_lines_;
@@ -136,10 +144,37 @@ std::optional<QString> WatchState::forget(const QString& path)
     return append(line_of(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("forget"), true}}));
 }
 
+std::optional<WatchState::Stamp> WatchState::stamp_of(const QString& path)
+{
+    const auto now = as_it_is(path);
+    if (!now)
+        return std::nullopt;
+    return Stamp{now->size, now->modified_ms};
+}
+
+std::optional<WatchState::Converted> WatchState::converted(const QString& path) const
+{
+    const auto found = converted_.constFind(path);
+    if (found == converted_.cend())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> WatchState::record_converted(const QString& path, const Stamp& stamp, const QString& output)
+{
+    if (const auto known = converted_.constFind(path); known != converted_.cend() && known->stamp == stamp && known->output == output)
+        return std::nullopt;
+    converted_.insert(path, Converted{stamp, output});
+    return append(line_of(QJsonObject{{QStringLiteral("path"), path},
+                                      {QStringLiteral("size"), double(stamp.size)},
+                                      {QStringLiteral("modified_ms"), double(stamp.modified_ms)},
+                                      {QStringLiteral("converted"), output}}));
+}
+
 std::optional<QString> WatchState::append(const QByteArray& line)
 {
     // Written again whole, short, once most of its lines are of the past.
-    if (journal_lines_ >= 2 * failures_.size() + 100)
+    if (journal_lines_ >= 2 * (failures_.size() + converted_.size()) + 100)
         return compact();
     make_private_dir(QFileInfo(file_).absolutePath());
     QFile out(file_);
@@ -157,14 +192,18 @@ std::optional<QString> WatchState::compact()
     QByteArray content;
     for (auto it = failures_.cbegin(); it != failures_.cend(); ++it)
         content += line_of(entry_of(it.key(), it->size, it->modified_ms, it->cause, it->for_now));
-    make_private_dir(QFileInfo(file_).absolutePath());
+    for (auto it = converted_.cbegin(); it != converted_.cend(); ++it)
+        content += line_of(QJsonObject{{QStringLiteral("path"), it.key()},
+                                       {QStringLiteral("size"), double(it->stamp.size)},
+                                       {QStringLiteral("modified_ms"), double(it->stamp.modified_ms)},
+                                       {QStringLiteral("converted"), it->output}});    make_private_dir(QFileInfo(file_).absolutePath());
     // Written beside and renamed over: a crash leaves the old file or the new one. It names
     // the user's files: the user's alone.
     QSaveFile out(file_);
     if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || out.write(content) != content.size() || !out.commit())
         return Words::tr("Could not write the watch's memory '%1': %2.").arg(file_, out.errorString());
-    journal_lines_ = failures_.size();
+    journal_lines_ = failures_.size() + converted_.size();
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // What a watch remembers between its runs: the sources that failed, as they were then, and
-// why. What was converted needs no memory of its own: its output says so. A failed source
+// why, and what each converted source was when it was converted (its output alone would not
+// tell that the source changed since). A failed source
 // is not tried again until it changes; one set aside for now (no room for it) is tried again
 // at the next start. The memory is a journal, a line appended for each change and written
 // again short now and then, so that a failure costs the same however many came before.
@@ -29,6 +30,22 @@ public:
     std::optional<QString> record_failure(const QString& path, const QString& cause, bool for_now = false);
     std::optional<QString> forget(const QString& path);
 
+    // A source as it is now: its size and time of change.
+    struct Stamp {
+        qint64 size = -1;
+        qint64 modified_ms = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static std::optional<Stamp> stamp_of(const QString& path);
+    // What a source was when it was converted, and its output; so that a source that changes
+    // after that (a copy that paused, a recorder writing in bursts) is converted again.
+    struct Converted {
+        Stamp stamp;
+        QString output;
+    };
+    std::optional<Converted> converted(const QString& path) const;
+    std::optional<QString> record_converted(const QString& path, const Stamp& stamp, const QString& output);
+
     const QString& file() const { return file_; }
 
 private:
@@ -46,6 +63,7 @@ private:
     QString folder_;
     QString output_dir_;
     QHash<QString, Failure> failures_;
+    QHash<QString, Converted> converted_;
     qsizetype journal_lines_ = 0;
 };
 

@@ -84,6 +84,7 @@ private slots:
     void two_watches_on_one_folder_share_its_arrivals();
     void a_missing_output_folder_pauses_the_watch();
     void an_arrival_too_big_is_set_aside_and_the_rest_goes_on();
+    void a_file_that_grows_after_its_conversion_is_converted_again();
     void usage_errors_data();
     void usage_errors();
 };
@@ -233,6 +234,54 @@ void TestWatch::an_arrival_too_big_is_set_aside_and_the_rest_goes_on()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(small).filePath(QStringLiteral("long_DR_compatible.mov"))), 120'000);
     QCOMPARE(watch.stop(SIGTERM), 143);
     QVERIFY2(watch.said().contains(QLatin1String("Done: 2 converted, 0 failed, 0 cancelled.")), qPrintable(watch.said()));
+}
+
+// A recorder that writes in bursts: its file, converted after the first burst settled, grows
+// again. The watch converts it again; the new output takes the plain name, and the earlier one
+// (from the shorter file) is kept under its incomplete name, said in a line. After a restart
+// nothing is converted a third time.
+void TestWatch::a_file_that_grows_after_its_conversion_is_converted_again()
+{
+    Folders folders;
+    const QString take = QDir(folders.in).filePath(QStringLiteral("take.mp4"));
+    make_clip(folders.work.file(QStringLiteral("first.mp4")), {320, 240, 1.0, true});
+    make_clip(folders.work.file(QStringLiteral("whole.mp4")), {320, 240, 3.0, true});
+    QVERIFY(QFile::copy(folders.work.file(QStringLiteral("first.mp4")), take));
+    const QString output = QDir(folders.out).filePath(QStringLiteral("take_DR_compatible.mov"));
+    const QString earlier = QDir(folders.out).filePath(QStringLiteral("take_DR_compatible.incomplete.mov"));
+    const auto seconds_of = [](const QString& path) {
+        return first_stream_of_type(probe_streams(path), "video").value("nb_frames").toString().toInt() / 25.0;
+    };
+    {
+        Watching watch(folders.state.path(), folders.arguments());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Converted '") + take), 60'000);
+        QCOMPARE(seconds_of(output), 1.0);
+        // The same file, written on: more of the recording.
+        {
+            QFile grown(take);
+            QFile whole(folders.work.file(QStringLiteral("whole.mp4")));
+            QVERIFY(grown.open(QIODevice::WriteOnly) && whole.open(QIODevice::ReadOnly));
+            grown.write(whole.readAll());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("'%1' changed after it was converted: it was converted again "
+                                                                      "into '%2', and the earlier output, made from the file as "
+                                                                      "it was then, is kept as '%3'.")
+                                                           .arg(take, output, earlier)),
+                                 60'000);
+        QCOMPARE(watch.stop(SIGTERM), 143);
+    }
+    QCOMPARE(files_below(folders.out), (QStringList{QStringLiteral("take_DR_compatible.incomplete.mov"),
+                                                    QStringLiteral("take_DR_compatible.mov")}));
+    QCOMPARE(seconds_of(output), 3.0);
+    QCOMPARE(seconds_of(earlier), 1.0);
+    Watching again(folders.state.path(), folders.arguments());
+    QTRY_VERIFY_WITH_TIMEOUT(again.said().contains(QLatin1String("Watching '")), 30'000);
+    make_clip(QDir(folders.in).filePath(QStringLiteral("later.mp4")));
+    QTRY_VERIFY_WITH_TIMEOUT(again.said().contains(QLatin1String("Converted '") + QDir(folders.in).filePath(QStringLiteral("later.mp4"))),
+                             60'000);
+    QCOMPARE(again.stop(SIGTERM), 143);
+    QVERIFY2(!again.said().contains(QLatin1String("Converting '") + take), qPrintable(again.said()));
+    QCOMPARE(files_below(folders.out).size(), 3);
 }
 
 void TestWatch::usage_errors_data()

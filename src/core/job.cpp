@@ -127,21 +127,15 @@ int Job::source_count() const
 
 int Job::add_source(const QString& source, const QString& subdir, const SourceRange& range)
 {
-    int index = -1;
-    {
-        std::lock_guard lock(sources_mutex_);
-        if (!taking_sources_ || stop_.stop_requested())
-            return -1;
-        index = int(sources_.size());
-        sources_ << source;
-        subdirs_ << subdir;
-        ranges_ << range;
-    }
-    sources_added_.notify_all();
-    return index;
+    return enqueue(source, subdir, range, false);
 }
 
 int Job::add_source_again(const QString& source, const QString& subdir, const SourceRange& range)
+{
+    return enqueue(source, subdir, range, true);
+}
+
+int Job::enqueue(const QString& source, const QString& subdir, const SourceRange& range, bool again)
 {
     int index = -1;
     {
@@ -152,7 +146,8 @@ int Job::add_source_again(const QString& source, const QString& subdir, const So
         sources_ << source;
         subdirs_ << subdir;
         ranges_ << range;
-        again_.insert(index);
+        if (again)
+            again_.insert(index);
     }
     sources_added_.notify_all();
     return index;

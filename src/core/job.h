@@ -195,6 +195,7 @@ signals:
 
 private:
     void run();
+    int enqueue(const QString& source, const QString& subdir, const SourceRange& range, bool again);
     // One source's way, in steps (job_source.cpp).
     Outcome run_item(int index);
     QString output_dir_of(int index) const;

@@ -11,14 +11,18 @@
 #   same source   one source on two nodes at once: one copy
 #   small disk    three tasks into a disk with room for two: none is stopped half-way
 # Everything it starts is stopped by its pids, and the namespaces are deleted, however it ends.
-# Needs root (network namespaces) and Debian's slurm-wlm and munge; the daemons are called by
+# Needs root (network namespaces; it asks sudo when run by a user) and Debian's slurm-wlm and munge; the daemons are called by
 # their full paths. Usage: run.sh BIN_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "The cluster test needs root: its nodes are network namespaces, which only root may make." >&2
+    if command -v sudo > /dev/null; then
+        echo "The cluster test needs root (its nodes are network namespaces, which only root may make); asking sudo."
+        exec sudo --preserve-env=CLUSTER_CASES "$0" "$@"
+    fi
+    echo "The cluster test needs root: its nodes are network namespaces, which only root may make; run it as root." >&2
     exit 1
 fi
 for program in /usr/sbin/munged /usr/sbin/slurmctld /usr/sbin/slurmd /usr/bin/sbatch /usr/bin/nsenter /usr/bin/unshare; do

@@ -444,6 +444,29 @@ private slots:
         QVERIFY(written.first().endsWith("_DR_compatible.mov"));
     }
 
+    // A source on a mount whose reads never answer, from its first byte: the program's look at
+    // its start waits in a child, and SIGTERM still ends the run at once (cancelled, not
+    // failed by the watchdog a minute later).
+    void a_stop_ends_a_run_held_by_a_dead_mount()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("clip.mp4"), {320, 240, 1.0, true});
+        make_clip(work.file("next.mp4"));
+        StallingMount dead(work.file("dead"), work.file("clip.mp4"), 0, QFileInfo(work.file("clip.mp4")).size());
+        if (!dead.ready())
+            QSKIP("FUSE cannot be mounted here");
+        QProcess cli;
+        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", ".", dead.path(), "next.mp4"});
+        // The look at the start: a `head` that waits in the kernel.
+        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument(dead.path()).isEmpty(), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(catches_signal(cli.processId(), SIGTERM), 60'000);
+        ::kill(static_cast<pid_t>(cli.processId()), SIGTERM);
+        QVERIFY(cli.waitForFinished(60'000));
+        const QString said = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
+        QCOMPARE(cli.exitCode(), 143);
+        QVERIFY2(said.contains("Done: 0 converted, 0 failed, 2 cancelled."), qPrintable(said));
+    }
+
     // A live stream is recorded by an ffmpeg that yt-dlp starts; a SIGKILL of the program (a
     // crash, the OOM killer) ends that ffmpeg too, not only the program's own children. The next
     // run into the folder keeps what was recorded, which plays, and removes the rest.

@@ -25,7 +25,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "The cluster test needs root: its nodes are network namespaces, which only root may make; run it as root." >&2
     exit 1
 fi
-for program in /usr/sbin/munged /usr/sbin/slurmctld /usr/sbin/slurmd /usr/bin/sbatch /usr/bin/nsenter /usr/bin/unshare; do
+for program in /usr/sbin/munged /usr/sbin/slurmctld /usr/sbin/slurmd /usr/bin/sbatch /usr/bin/nsenter /usr/bin/unshare /usr/bin/ip; do
     [ -x "$program" ] || { echo "The cluster test needs $program (scripts/bootstrap cluster installs it)." >&2; exit 1; }
 done
 if ! ip netns add "mzprobe-$$" 2> /dev/null; then

@@ -1631,5 +1631,21 @@ Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
         <source>%1%</source>
         <translation>%1 %</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop converting?
+
+What was converted so far stays in a valid file.</source>
+        <translation>Konvertierung anhalten?
+
+Was bisher konvertiert wurde, bleibt in einer gültigen Datei.</translation>
+    </message>
+    <message>
+        <source>&amp;Stop Converting</source>
+        <translation>Konvertierung &amp;anhalten</translation>
+    </message>
 </context>
 </TS>

@@ -96,7 +96,7 @@ int show_message_box(QWidget* parent, const MessageBox& message)
         buttons << box.addButton(labels[i], i == escape ? QMessageBox::RejectRole
                                             : i == 0    ? QMessageBox::AcceptRole
                                                         : QMessageBox::ActionRole);
-    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons[std::clamp(message.default_button, 0, int(labels.size()) - 1)]));
     box.setEscapeButton(buttons[escape]);
     if (!message.details.isEmpty())
         box.setDetailedText(message.details);

@@ -20,9 +20,11 @@ struct MessageBox {
     QString title;
     QString text;
     QString details;      // behind "Show Details..."
-    QStringList buttons;  // the first is the default (Return); none: a single "&OK"
+    QStringList buttons;  // none: a single "&OK"
     // The answer of Escape and of the title bar's close: the safe one.
     int escape_button = 0;
+    // The answer of Return; where a question may end work, the safe one too.
+    int default_button = 0;
 };
 
 struct DesktopHooks {

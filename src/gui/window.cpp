@@ -431,11 +431,21 @@ void VideoConverterGUI::build_bottom(QVBoxLayout* column)
 
 void VideoConverterGUI::build_keys()
 {
-    // Keys: Ctrl+O is Browse, Escape is Cancel during a job, Ctrl+Q closes (asking when a
+    // Keys: Ctrl+O is Browse, Escape asks to cancel during a job, Ctrl+Q closes (asking when a
     // job runs); every button and field label has its Alt mnemonic.
     connect(new QShortcut(QKeySequence::Open, master), &QShortcut::activated, this, [this] { browse_file(); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), master), &QShortcut::activated, this, [this] {
-        if (cancel_button->isEnabled())
+        if (!cancel_button->isEnabled())
+            return;
+        // One stray key must not end a batch: Escape asks, and its safe answer goes on.
+        MessageBox question;
+        question.kind = MessageBox::Kind::Question;
+        question.title = tr("Cancel");
+        question.text = tr("Stop converting?\n\nWhat was converted so far stays in a valid file.");
+        question.buttons = QStringList{tr("&Stop Converting"), tr("&Keep Converting")};
+        question.escape_button = 1;
+        question.default_button = 1;
+        if (hooks_.show_message(master, question) == 0 && cancel_button->isEnabled())
             cancel_conversion();
     });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), master), &QShortcut::activated, master,
@@ -494,7 +504,9 @@ bool VideoConverterGUI::may_close()
     question.text = tr("A conversion is running. Stop it and quit?\n\n"
                                    "What was converted so far stays in a valid file.");
     question.buttons = QStringList{tr("&Stop and Quit"), tr("&Keep Converting")};
+    // Return, Escape and the title bar's close all keep the batch going.
     question.escape_button = 1;
+    question.default_button = 1;
     // The job may end while the question is open; what it says waits for the answer.
     asking_to_close_ = true;
     const bool quit = hooks_.show_message(master, question) == 0;

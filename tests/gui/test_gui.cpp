@@ -821,7 +821,17 @@ private slots:
         const QList<qint64> encoders = encoders_of(w.work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
 
-        // No box: the status line and the rows say it.
+        // Escape asks first; its safe answers (Return, Escape) go on.
+        w.desktop.message_answers << 1;
+        QTest::keyClick(&w.root, Qt::Key_Escape);
+        QCOMPARE(w.desktop.messages.size(), 1);
+        QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&Stop Converting", "&Keep Converting"}));
+        QCOMPARE(w.desktop.messages[0].escape_button, 1);
+        QCOMPARE(w.desktop.messages[0].default_button, 1);
+        QVERIFY(w.gui.parts().cancel_button->isEnabled());
+        QVERIFY(process_alive(encoders[0]));
+        // Stop Converting: no box after it, the status line and the rows say it.
+        w.desktop.message_answers << 0;
         QTest::keyClick(&w.root, Qt::Key_Escape);
         QCOMPARE(w.gui.status(), QStringLiteral("Cancellation requested..."));
         QVERIFY(!w.gui.parts().cancel_button->isEnabled());
@@ -831,14 +841,14 @@ private slots:
         QCOMPARE(w.row(1), QStringLiteral("cancelled → recoded_long_DR_compatible.incomplete.mov"));
         QCOMPARE(w.row(2), QStringLiteral("cancelled"));
         QVERIFY(bar_empty(w.gui.parts().progress));
-        QCOMPARE(w.desktop.messages.size(), 0);  // no error message after it
+        QCOMPARE(w.desktop.messages.size(), 2);  // the two questions, no error message after them
         QCOMPARE(first_stream_of_type(probe_streams("recoded_long_DR_compatible.incomplete.mov"), "video").value("codec_name").toString(),
                  QStringLiteral("dnxhd"));
         QVERIFY(!QFile::exists("recoded_short.mp4_DR_compatible.mov"));
     }
 
-    // Closing during a job asks: the default answer stops the encoder and closes, the other
-    // goes back with the job untouched. A window destroyed right after its job was stopped
+    // Closing during a job asks: Stop and Quit stops the encoder and closes, Keep Converting
+    // (also Return's and Escape's answer) goes back with the job untouched. A window destroyed right after its job was stopped
     // goes cleanly.
     void closed_during_a_job()
     {
@@ -856,11 +866,12 @@ private slots:
         QCOMPARE(w.desktop.messages[0].kind, MessageBox::Kind::Question);
         QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&Stop and Quit", "&Keep Converting"}));
         QCOMPARE(w.desktop.messages[0].escape_button, 1);
+        QCOMPARE(w.desktop.messages[0].default_button, 1);  // a reflexive Return goes on
         QVERIFY(w.root.isVisible());
         QVERIFY(process_alive(encoders[0]));
         QVERIFY(w.gui.job_running());
 
-        // The default answer: the window goes at once, the encoder is stopped without the
+        // Stop and Quit: the window goes at once, the encoder is stopped without the
         // UI thread waiting for it, and the window closes when the job has ended, and says
         // that the program may end (a hidden window's close would not end it).
         QSignalSpy quit(&w.gui, &VideoConverterGUI::quit_ready);
@@ -1530,8 +1541,8 @@ private slots:
         QSettings().clear();
     }
 
-    // In the real message boxes, Escape and the title bar's close give the safe answer, and
-    // every button has its mnemonic.
+    // In the real message boxes, Return, Escape and the title bar's close give the safe answer,
+    // and every button has its mnemonic.
     void escape_gives_the_safe_answer_data()
     {
         QTest::addColumn<QStringList>("buttons");
@@ -1539,6 +1550,7 @@ private slots:
         QTest::addColumn<QString>("details");
         QTest::newRow("not enough space") << QStringList{"&Don't Convert", "Convert &Anyway"} << 0 << QString();
         QTest::newRow("quit") << QStringList{"&Stop and Quit", "&Keep Converting"} << 1 << QString();
+        QTest::newRow("cancel the batch") << QStringList{"&Stop Converting", "&Keep Converting"} << 1 << QString();
         QTest::newRow("make the folder") << QStringList{"&Make Folder", "&Don't Make"} << 1 << QString();
         QTest::newRow("failure") << QStringList{"&OK", "Open &Folder"} << 0 << QStringLiteral("the log's last lines");
         QTest::newRow("could not open") << QStringList{"Copy &Path", "&Close"} << 1 << QString();
@@ -1553,7 +1565,13 @@ private slots:
         QWidget root;
         root.show();
         const DesktopHooks hooks = DesktopHooks::system();
-        MessageBox message{MessageBox::Kind::Question, "Question", "A question", details, buttons, safe};
+        MessageBox message{MessageBox::Kind::Question, "Question", "A question", details, buttons, safe, safe};
+        // Return gives the same safe answer.
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        });
+        QCOMPARE(hooks.show_message(&root, message), safe);
         for (const bool by_close : {false, true}) {
             QStringList labels;
             QTimer::singleShot(0, [&] {

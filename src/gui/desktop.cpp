@@ -8,9 +8,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -110,25 +110,51 @@ bool has_service(QDBusConnection& bus, const QString& service)
     return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service);
 }
 
+// The desktop's opener as a process: its status tells whether anything opened the address
+// (QDesktopServices says only that the opener started).
+void open_with_opener(const QUrl& url, const std::function<void()>& failed)
+{
+    auto* opener = new QProcess(QCoreApplication::instance());
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int code, QProcess::ExitStatus status) {
+        if ((status != QProcess::NormalExit || code != 0) && failed)
+            failed();
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (failed)
+            failed();
+        opener->deleteLater();
+    });
+    opener->start();
+}
+
 // org.freedesktop.FileManager1 selects the file in its folder; without it, or when it
-// answers with an error, the folder opens. The answer is not waited for.
-bool show_file_in_folder(const QString& path)
+// answers with an error, the folder opens.
+void show_file_in_folder(const QString& path, const std::function<void()>& failed)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-    if (!has_service(bus, service))
-        return QDesktopServices::openUrl(folder);
+    if (!has_service(bus, service)) {
+        open_with_opener(folder, failed);
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder, failed](QDBusPendingCallWatcher* done) {
         if (done->isError())
-            QDesktopServices::openUrl(folder);
+            open_with_opener(folder, failed);
         done->deleteLater();
     });
-    return true;
 }
 
 }  // namespace
@@ -160,7 +186,7 @@ DesktopHooks DesktopHooks::system()
         return QFileDialog::getExistingDirectory(parent, QString(), start_dir);
     };
     hooks.show_message = show_message_box;
-    hooks.open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    hooks.open_url = open_with_opener;
     hooks.show_in_folder = show_file_in_folder;
     hooks.notify = [](const QString& title, const QString& body) {
         return notify_over(QDBusConnection::sessionBus(), title, body);

@@ -33,10 +33,13 @@ struct DesktopHooks {
     std::function<QString(QWidget* parent, const QString& start_dir)> choose_directory;
     // The index of the button pressed; escape_button when the box was closed.
     std::function<int(QWidget* parent, const MessageBox& message)> show_message;
-    std::function<bool(const QUrl& url)> open_url;
+    // Opens an address, a file or a folder with the desktop's opener (xdg-open), run as a
+    // process whose status is waited for without holding the window: `failed` is called, on
+    // the caller's thread, when it cannot start or ends with an error (no program for it).
+    std::function<void(const QUrl& url, const std::function<void()>& failed)> open_url;
     // Opens the file's folder in the file manager with the file selected where the file
-    // manager can do that.
-    std::function<bool(const QString& path)> show_in_folder;
+    // manager can do that; else the folder, as open_url does.
+    std::function<void(const QString& path, const std::function<void()>& failed)> show_in_folder;
     // A desktop notification; false where no notification service runs.
     std::function<bool(const QString& title, const QString& body)> notify;
 

@@ -15,10 +15,9 @@
 #include "widgets.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -26,23 +25,25 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QScrollBar>
-#include <QTimer>
 #include <QMimeData>
-#include <QSettings>
-#include <QUrl>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QSpacerItem>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,8 +85,11 @@ void VideoConverterGUI::open_link(const QUrl& url) { open_or_say(url, tr("the ad
 
 void VideoConverterGUI::open_or_say(const QUrl& url, const QString& what)
 {
-    if (!hooks_.open_url(url))
-        say_not_opened(url.isLocalFile() ? url.toLocalFile() : url.toString(), what);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    hooks_.open_url(url, [window = QPointer<VideoConverterGUI>(this), path, what] {
+        if (window)
+            window->say_not_opened(path, what);
+    });
 }
 
 void VideoConverterGUI::say_not_opened(const QString& path, const QString& what)

@@ -16,10 +16,9 @@
 #include "widgets.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -27,23 +26,25 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QScrollBar>
-#include <QTimer>
 #include <QMimeData>
-#include <QSettings>
-#include <QUrl>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QSpacerItem>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -139,8 +140,10 @@ void VideoConverterGUI::show_selected_in_folder()
         if (path.isEmpty() || shown.contains(QFileInfo(path).absolutePath()))
             continue;
         shown << QFileInfo(path).absolutePath();
-        if (!hooks_.show_in_folder(path))
-            say_not_opened(QFileInfo(path).absolutePath(), tr("the folder"));
+        hooks_.show_in_folder(path, [window = QPointer<VideoConverterGUI>(this), folder = QFileInfo(path).absolutePath()] {
+            if (window)
+                window->say_not_opened(folder, tr("the folder"));
+        });
     }
 }
 

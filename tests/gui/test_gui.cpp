@@ -4,6 +4,7 @@
 #include "probe.h"
 #include "sources_model.h"
 #include "support.h"
+#include "utils.h"
 #include "widgets.h"
 #include "window.h"
 
@@ -92,13 +93,15 @@ struct FakeDesktop {
                 while_message_shown();
             return message_answers.isEmpty() ? 0 : message_answers.takeFirst();
         };
-        h.open_url = [this](const QUrl& url) {
+        h.open_url = [this](const QUrl& url, const std::function<void()>& failed) {
             opened << url;
-            return opens;
+            if (!opens)
+                failed();
         };
-        h.show_in_folder = [this](const QString& path) {
+        h.show_in_folder = [this](const QString& path, const std::function<void()>& failed) {
             shown_in_folder << path;
-            return opens;
+            if (!opens)
+                failed();
         };
         h.notify = [this](const QString& title, const QString& body) {
             notifications.append({title, body});
@@ -1594,6 +1597,38 @@ private slots:
             }
             QCOMPARE(labels.contains("Show &Details..."), !details.isEmpty());
         }
+    }
+
+    // The desktop's opener is run as a process and its status heard: one that exits 3 (no
+    // program for it, as xdg-open says on a desktop without a file manager) is a failure, for
+    // an address, a file and a folder alike; one that exits 0 is not.
+    void the_opener_tells_whether_it_opened()
+    {
+        WorkingDirectory work;
+        QVERIFY(QDir().mkdir(work.file("bin")));
+        write_script(work.file("bin"), "xdg-open", "echo \"$1\" >> \"$(dirname \"$0\")/asked\"\n"
+                                                   "case \"$1\" in *fine*) exit 0 ;; esac\nexit 3\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", work.file("bin").toLocal8Bit() + ":" + path);
+        QVERIFY(QDir().mkdir(work.file("footage")));
+        const DesktopHooks hooks = DesktopHooks::system();
+        int failures = 0;
+        hooks.open_url(QUrl::fromLocalFile(work.file("footage")), [&] { ++failures; });
+        hooks.open_url(QUrl("https://example.invalid/"), [&] { ++failures; });
+        hooks.show_in_folder(work.file("footage/clip_DR_compatible.mov"), [&] { ++failures; });
+        QTRY_COMPARE_WITH_TIMEOUT(failures, 3, 30'000);
+        // One that opens: asked, and no failure, once a failing one asked after it is heard.
+        QVERIFY(QDir().mkdir(work.file("fine")));
+        bool failed_fine = false;
+        hooks.open_url(QUrl::fromLocalFile(work.file("fine")), [&] { failed_fine = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(read_text_file(work.file("bin/asked")).value_or(QString()).contains(work.file("fine")), 30'000);
+        hooks.open_url(QUrl::fromLocalFile(work.file("footage")), [&] { ++failures; });
+        QTRY_COMPARE_WITH_TIMEOUT(failures, 4, 30'000);
+        qputenv("PATH", path);
+        QVERIFY(!failed_fine);
+        const QStringList asked = read_text_file(work.file("bin/asked"))->split('\n', Qt::SkipEmptyParts);
+        QVERIFY(asked.contains(work.file("footage")));
+        QVERIFY(asked.contains("https://example.invalid/"));
     }
 
     // A batch that ends while the window is not the active one says so on the desktop.

@@ -1061,6 +1061,18 @@ Wrote %1 files in %2:
         <source>%1 sources converted.</source>
         <translation>%1 Quellen konvertiert.</translation>
     </message>
+    <message>
+        <source>Conversion completed successfully!</source>
+        <translation>Die Konvertierung ist gelungen!</translation>
+    </message>
+    <message>
+        <source>%1 converted</source>
+        <translation>%1 konvertiert</translation>
+    </message>
+    <message>
+        <source>%1 could not be read</source>
+        <translation>%1 nicht lesbar</translation>
+    </message>
 </context>
 <context>
     <name>WindowHelp</name>

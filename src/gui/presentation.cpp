@@ -201,7 +201,9 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
                             : before == 1 ? PresentationWords::tr("\n\n1 source was converted already; it was passed over.")
                                           : PresentationWords::tr("\n\n%1 sources were converted already; they were passed over.").arg(before);
     const QString folder = written_folder((now.isEmpty() ? converted : now).first());
-    message.title = PresentationWords::tr("Success");
+    // "Success" only when every source listed converted.
+    const std::optional<QString> short_of = ended_short_of(outcomes, int(passed_over.size()), cancelled);
+    message.title = short_of ? *short_of : PresentationWords::tr("Success");
     if (now.isEmpty()) {
         message.text = (before == 1 ? PresentationWords::tr("The source was converted already, in %1; nothing new was written.")
                                     : PresentationWords::tr("All %1 sources were converted already, in %2; nothing new was written.").arg(before))
@@ -218,6 +220,8 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
                                   .arg(now.size())
                                   .arg(folder, names.join(QLatin1Char('\n'))))
                        + earlier;
+        if (short_of)
+            message.text.replace(PresentationWords::tr("Conversion completed successfully!"), *short_of + QLatin1Char('.'));
     }
     message.text += notes_of(converted, named) + left_out(passed_over, cancelled);
     message.buttons = QStringList{PresentationWords::tr("&OK"), PresentationWords::tr("Open &Folder")};
@@ -226,8 +230,34 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
     return result;
 }
 
-std::pair<QString, QString> notification_of(const QList<Outcome>& outcomes)
+std::optional<QString> ended_short_of(const QList<Outcome>& outcomes, int unreadable, int cancelled)
 {
+    const auto count = [&outcomes](Outcome::Kind kind) {
+        return int(std::count_if(outcomes.cbegin(), outcomes.cend(), [kind](const Outcome& o) { return o.kind == kind; }));
+    };
+    const int failed = count(Outcome::Kind::Failed);
+    cancelled += count(Outcome::Kind::Cancelled);
+    if (failed == 0 && cancelled == 0 && unreadable == 0)
+        return std::nullopt;
+    QStringList parts{PresentationWords::tr("%1 converted").arg(count(Outcome::Kind::Converted))};
+    if (failed > 0)
+        parts << PresentationWords::tr("%1 failed").arg(failed);
+    if (unreadable > 0)
+        parts << PresentationWords::tr("%1 could not be read").arg(unreadable);
+    if (cancelled > 0)
+        parts << PresentationWords::tr("%1 cancelled").arg(cancelled);
+    return parts.join(QStringLiteral(", "));
+}
+
+std::pair<QString, QString> notification_of(const QList<Outcome>& outcomes, int unreadable, int cancelled_alone)
+{
+    if (unreadable > 0 || cancelled_alone > 0) {
+        if (const auto short_of = ended_short_of(outcomes, unreadable, cancelled_alone))
+            return {*short_of, PresentationWords::tr("%1 of %2 sources converted.")
+                                   .arg(std::count_if(outcomes.cbegin(), outcomes.cend(),
+                                                      [](const Outcome& o) { return o.kind == Outcome::Kind::Converted; }))
+                                   .arg(outcomes.size() + unreadable + cancelled_alone)};
+    }
     const auto count = [&outcomes](Outcome::Kind kind) {
         return int(std::count_if(outcomes.cbegin(), outcomes.cend(), [kind](const Outcome& o) { return o.kind == kind; }));
     };

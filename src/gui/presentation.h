@@ -49,7 +49,11 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
                                           const std::function<std::optional<QString>(const QString& path, QString* error)>& read_log,
                                           const QStringList& passed_over = {}, int cancelled = 0);
 
+// How a batch ended in a few words, when not every source converted: "3 converted, 1 could not
+// be read, 1 cancelled"; nothing when every one did. `unreadable`: sources Convert left out.
+std::optional<QString> ended_short_of(const QList<Outcome>& outcomes, int unreadable = 0, int cancelled = 0);
+
 // The title and text of the desktop notification that says how a job ended.
-std::pair<QString, QString> notification_of(const QList<Outcome>& outcomes);
+std::pair<QString, QString> notification_of(const QList<Outcome>& outcomes, int unreadable = 0, int cancelled = 0);
 
 }  // namespace mezzanine

@@ -356,6 +356,10 @@ void VideoConverterGUI::finish_job()
                                         : tr("Error: %1 of %2 sources failed.").arg(failed).arg(outcomes.size()));
     } else if (count(Outcome::Kind::Cancelled) > 0 || (converted == 0 && batch_.any_cancelled_alone())) {
         set_status(tr("Conversion cancelled."));
+    } else if (const auto short_of = ended_short_of(outcomes, int(passed_over_.size()), batch_.cancelled_one_by_one());
+               converted > 0 && short_of) {
+        // Not a success: some listed sources could not be read, or were cancelled one by one.
+        set_status(*short_of + QLatin1Char('.'));
     } else if (converted > 0) {
         set_status(tr("Conversion successful!"));
     } else if (status() == opening_status_) {
@@ -393,7 +397,7 @@ void VideoConverterGUI::notify_if_inactive()
 {
     if (batch_.outcomes().isEmpty() || master->isActiveWindow() || !hooks_.notify)
         return;
-    const auto [title, body] = notification_of(batch_.outcomes().values());
+    const auto [title, body] = notification_of(batch_.outcomes().values(), int(passed_over_.size()), batch_.cancelled_one_by_one());
     hooks_.notify(title, body);
 }
 

@@ -1311,9 +1311,11 @@ private slots:
         QCOMPARE(w.row(0), QStringLiteral("cancelled → recoded_long_DR_compatible.incomplete.mov"));
         QCOMPARE(w.row(1), QStringLiteral("done → recoded_a_DR_compatible.mov"));
         QVERIFY(!QFile::exists(w.work.file("recoded_b_DR_compatible.mov")));
-        QCOMPARE(w.gui.status(), QStringLiteral("Conversion successful!"));
+        // Not "successful": the cancelled row is counted apart.
+        QCOMPARE(w.gui.status(), QStringLiteral("1 converted, 1 cancelled."));
         QCOMPARE(w.desktop.messages.size(), 1);
-        QVERIFY2(w.desktop.messages[0].text.startsWith("Conversion completed successfully!\n\nWrote recoded_a_DR_compatible.mov in ")
+        QCOMPARE(w.desktop.messages[0].title, QStringLiteral("1 converted, 1 cancelled"));
+        QVERIFY2(w.desktop.messages[0].text.startsWith("1 converted, 1 cancelled.\n\nWrote recoded_a_DR_compatible.mov in ")
                      && w.desktop.messages[0].text.endsWith("\n\n1 source was cancelled."),
                  qPrintable(w.desktop.messages[0].text));
     }

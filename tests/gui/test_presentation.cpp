@@ -283,6 +283,34 @@ private slots:
         QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 320×240 · only its proxy · about 2 MB"));
     }
 
+    // "Success" only when every source listed converted: sources left out as unreadable, or
+    // cancelled one by one, are counted in the title, the first line and the notification.
+    void the_final_words_count_what_was_left_out_data()
+    {
+        QTest::addColumn<QStringList>("unreadable");
+        QTest::addColumn<int>("cancelled");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("notified");
+        QTest::newRow("all converted") << QStringList{} << 0 << "Success" << "Conversion successful";
+        QTest::newRow("one could not be read") << QStringList{"b.mp4: Source 'b.mp4' is empty."} << 0
+                                               << "2 converted, 1 could not be read" << "2 converted, 1 could not be read";
+        QTest::newRow("one cancelled alone") << QStringList{} << 1 << "2 converted, 1 cancelled" << "2 converted, 1 cancelled";
+    }
+    void the_final_words_count_what_was_left_out()
+    {
+        QFETCH(QStringList, unreadable);
+        QFETCH(int, cancelled);
+        QFETCH(QString, title);
+        QFETCH(QString, notified);
+        const QList<Outcome> outcomes{converted("/in/a.mp4", "/out/a.mov"), converted("/in/c.mp4", "/out/c.mov")};
+        const auto final = mezzanine::final_message(outcomes, log_text, unreadable, cancelled);
+        QVERIFY(final);
+        QCOMPARE(final->message.title, title);
+        QVERIFY2(final->message.text.startsWith(title == "Success" ? "Conversion completed successfully!" : title + "."),
+                 qPrintable(final->message.text));
+        QCOMPARE(notification_of(outcomes, int(unreadable.size()), cancelled).first, notified);
+    }
+
     void notification()
     {
         QCOMPARE(notification_of({converted("/in/a.mp4", "/out/a.mov")}),

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -456,12 +457,14 @@ private slots:
         if (!dead.ready())
             QSKIP("FUSE cannot be mounted here");
         QProcess cli;
+        QSignalSpy ended(&cli, &QProcess::finished);
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", ".", dead.path(), "next.mp4"});
         // The look at the start: a `head` that waits in the kernel.
         QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument(dead.path()).isEmpty(), 60'000);
         QTRY_VERIFY_WITH_TIMEOUT(catches_signal(cli.processId(), SIGTERM), 60'000);
         ::kill(static_cast<pid_t>(cli.processId()), SIGTERM);
-        QVERIFY(cli.waitForFinished(60'000));
+        // Its end, as an event (the watchdog's own minute would end it as "failed").
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 600'000);
         const QString said = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
         QCOMPARE(cli.exitCode(), 143);
         QVERIFY2(said.contains("Done: 0 converted, 0 failed, 2 cancelled."), qPrintable(said));

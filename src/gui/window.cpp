@@ -68,13 +68,12 @@ QString find_theme_dir()
 
 }  // namespace
 
-// The form's column in the scroll area, 20 px in from the sides. The gaps between its rows
-// close up on a short screen (see fit_spacing).
+// A column of the form, its rows one under the other. The gaps between its rows close up
+// on a short screen (see fit_spacing).
 struct FormBuilder {
-    FormBuilder(QWidget* content, QList<std::pair<QSpacerItem*, int>>& gaps)
-        : content(content), layout(new QVBoxLayout(content)), gaps(gaps)
+    FormBuilder(QWidget* content, QList<std::pair<QSpacerItem*, int>>& gaps, QVBoxLayout* column = nullptr)
+        : content(content), layout(column ? column : new QVBoxLayout(content)), gaps(gaps)
     {
-        layout->setContentsMargins(20, 10, 20, 0);
         layout->setSpacing(0);
     }
     void space(int height)
@@ -143,17 +142,29 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks,
     content->setObjectName(QStringLiteral("mezzanine_content"));
     scroll_area->setWidget(content);
     column->addWidget(scroll_area, 1);
+    // Two panels: the queue (the list and its buttons), which takes the room that is left,
+    // and the choices, beside it on a wide window and under it on a narrow one (see arrange).
+    panels_ = new QBoxLayout(QBoxLayout::TopToBottom, content);
+    panels_->setContentsMargins(0, 0, 0, 0);
+    panels_->setSpacing(0);
+    queue_panel_ = new QWidget(content);
+    choices_panel_ = new QWidget(content);
+    panels_->addWidget(queue_panel_, 1);
+    panels_->addWidget(choices_panel_, 0);
 
-    FormBuilder form(content, gaps_);
+    FormBuilder form(queue_panel_, gaps_);
+    form.layout->setContentsMargins(20, 10, 20, 0);
     build_list(form);
     build_list_buttons(form);
-    build_address(form);
-    build_choices(form);
+    build_address(choices_panel_);
+    build_choices(choices_panel_);
+    arrange(false);
     build_bottom(column);
     build_keys();
 
     apply_theme();
     restore_settings();
+    fit_on(master->screen() ? master->screen()->availableGeometry() : QRect(0, 0, 1920, 1080));
     update_convert_enabled();
     update_quality_info();
     update_row_actions();
@@ -280,36 +291,27 @@ void VideoConverterGUI::build_list_buttons(FormBuilder& form)
     form.layout->addLayout(list_buttons);
 }
 
-void VideoConverterGUI::build_address(FormBuilder& form)
+void VideoConverterGUI::build_address(QWidget* panel)
 {
-    url_label = new QLabel(tr("&URL:"), form.content);
-    form.add(url_label, 20);
-    url_entry = new QLineEdit(form.content);
+    url_label = new QLabel(tr("&URL:"), panel);
+    url_entry = new QLineEdit(panel);
     url_entry->setPlaceholderText(QStringLiteral("https://..."));
     url_label->setBuddy(url_entry);
     connect(url_entry, &QLineEdit::returnPressed, this, [this] { add_url_from_entry(); });
     connect(url_entry, &QLineEdit::textChanged, this, [this] { update_convert_enabled(); });
-    form.add(url_entry, 10, {});
     // Says why the text in the field was not listed; hidden while there is nothing to say.
-    url_problem_label = new QLabel(form.content);
+    url_problem_label = new QLabel(panel);
     url_problem_label->setObjectName(QStringLiteral("url_problem"));
     url_problem_label->setAlignment(Qt::AlignCenter);
     url_problem_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     url_problem_label->hide();
     connect(url_entry, &QLineEdit::textEdited, url_problem_label, &QLabel::hide);
-    form.add(url_problem_label, 4, {});
 }
 
-void VideoConverterGUI::build_choices(FormBuilder& form)
+void VideoConverterGUI::build_choices(QWidget* panel)
 {
-    // The two menus side by side, each under its label, the quality's meaning below them.
-    auto* choices = new QGridLayout;
-    choices->setContentsMargins(0, 0, 0, 0);
-    choices->setHorizontalSpacing(20);
-    choices->setVerticalSpacing(10);
-    quality_label = new QLabel(tr("&Quality:"), form.content);
-    choices->addWidget(quality_label, 0, 0, Qt::AlignHCenter);
-    quality_menu = new QComboBox(form.content);
+    quality_label = new QLabel(tr("&Quality:"), panel);
+    quality_menu = new QComboBox(panel);
     quality_menu->addItems(config::quality_levels());
     quality_menu->setCurrentText(config::DEFAULT_QUALITY_LEVEL);
     quality_label->setBuddy(quality_menu);
@@ -317,13 +319,10 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
         update_quality_info();
         refresh_facts();
     });
-    choices->addWidget(quality_menu, 1, 0, Qt::AlignHCenter);
-    cookies_label = new QLabel(tr("Coo&kies from Browser:"), form.content);
-    choices->addWidget(cookies_label, 0, 1, Qt::AlignHCenter);
-    cookies_menu = new QComboBox(form.content);
+    cookies_label = new QLabel(tr("Coo&kies from Browser:"), panel);
+    cookies_menu = new QComboBox(panel);
     cookies_menu->addItems(QStringList{QStringLiteral("none")} + config::COOKIE_BROWSERS);
     cookies_label->setBuddy(cookies_menu);
-    choices->addWidget(cookies_menu, 1, 1, Qt::AlignHCenter);
     // The menu offers what the yt-dlp in use takes: asked off the UI thread, since yt-dlp
     // takes a moment to start.
     background_.run(this, [] { return ytdlp_cookie_browsers(); }, [this](const QStringList& taken) {
@@ -332,9 +331,8 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
                 cookies_menu->removeItem(i);
         }
     });
-    edition_label = new QLabel(tr("&Edition:"), form.content);
-    choices->addWidget(edition_label, 0, 2, Qt::AlignHCenter);
-    edition_menu = new QComboBox(form.content);
+    edition_label = new QLabel(tr("&Edition:"), panel);
+    edition_menu = new QComboBox(panel);
     edition_menu->addItems({QStringLiteral("free"), QStringLiteral("studio")});
     edition_menu->setToolTip(tr("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
                                             "the sound is converted."));
@@ -343,33 +341,135 @@ void VideoConverterGUI::build_choices(FormBuilder& form)
         update_quality_info();
         refresh_facts();
     });
-    choices->addWidget(edition_menu, 1, 2, Qt::AlignHCenter);
-    QHBoxLayout* target_row = build_target_row(form.content);
-    form.space(20);
-    form.layout->addLayout(choices);
-    quality_info_label = new QLabel(form.content);
+    build_target_row(panel);
+    quality_info_label = new QLabel(panel);
     quality_info_label->setObjectName(QStringLiteral("quality_info"));
     quality_info_label->setAlignment(Qt::AlignCenter);
     quality_info_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    form.add(quality_info_label, 6, {});
 
-    output_dir_label = new QLabel(tr("&Output Directory:"), form.content);
-    form.add(output_dir_label, 20);
-    output_dir_button = new QPushButton(tr("Select &Directory"), form.content);
+    output_dir_label = new QLabel(tr("&Output Directory:"), panel);
+    output_dir_button = new QPushButton(tr("Select &Directory"), panel);
     connect(output_dir_button, &QPushButton::clicked, this, [this] { select_output_dir(); });
     output_dir_label->setBuddy(output_dir_button);
-    form.add(output_dir_button, 10);
-    output_dir_path_label = new QLabel(tr("No directory selected"), form.content);
+    output_dir_path_label = new QLabel(tr("No directory selected"), panel);
     two_tone(output_dir_path_label);
-    form.add(output_dir_path_label, 10, {});
     // Remembered: a batch that was stopped is resumed by converting the same list again.
-    skip_existing_check = new QCheckBox(tr("Skip files conver&ted before"), form.content);
-    target_row->addStretch(1);
-    form.space(10);
-    form.layout->addLayout(target_row);
-    form.add(skip_existing_check, 4);
+    skip_existing_check = new QCheckBox(tr("Skip files conver&ted before"), panel);
+}
 
-    form.space(4);
+bool VideoConverterGUI::wide_enough(QSize size)
+{
+    // Side by side from 1024 wide, and on a short screen as soon as the list and the choices
+    // both have room beside each other: stacked, they would not fit its height.
+    return size.width() >= 1024 || (size.width() >= 760 && size.height() < 720);
+}
+
+void VideoConverterGUI::arrange(bool wide)
+{
+    // The choices' layout is made anew for each arrangement; their widgets stay.
+    wide_ = wide;
+    choice_gaps_.clear();
+    delete choices_panel_->layout();
+    auto* form_column = new QVBoxLayout(choices_panel_);
+    form_column->setSpacing(0);
+    FormBuilder form(choices_panel_, choice_gaps_, form_column);
+    panels_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (wide) {
+        // Beside the list: a label before each field, the notes under them; the panel as wide
+        // as its fields need, the list taking the rest.
+        form_column->setContentsMargins(0, 10, 20, 0);
+        queue_panel_->layout()->setContentsMargins(20, 10, 20, 0);
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(10);
+        grid->setVerticalSpacing(0);
+        int row = 0;
+        const auto pair = [&](QLabel* name, QWidget* field, int space_before) {
+            if (space_before) {
+                auto* gap = new QSpacerItem(0, space_before, QSizePolicy::Minimum, QSizePolicy::Fixed);
+                grid->addItem(gap, row++, 0, 1, 2);
+                choice_gaps_.append({gap, space_before});
+            }
+            grid->addWidget(name, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(field, row++, 1);
+        };
+        const auto whole = [&](QWidget* widget, int space_before) {
+            auto* gap = new QSpacerItem(0, space_before, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            grid->addItem(gap, row++, 0, 1, 2);
+            choice_gaps_.append({gap, space_before});
+            grid->addWidget(widget, row++, 0, 1, 2);
+        };
+        pair(url_label, url_entry, 0);
+        whole(url_problem_label, 4);
+        pair(quality_label, quality_menu, 16);
+        pair(cookies_label, cookies_menu, 10);
+        pair(edition_label, edition_menu, 10);
+        whole(quality_info_label, 6);
+        pair(output_dir_label, output_dir_button, 16);
+        whole(output_dir_path_label, 8);
+        pair(make_label, make_menu, 16);
+        pair(proxy_label, proxy_menu, 10);
+        whole(skip_existing_check, 12);
+        grid->setColumnStretch(1, 1);
+        form.layout->addLayout(grid);
+        form.layout->addStretch(1);
+        choices_panel_->setMinimumWidth(360);
+        panels_->setStretch(0, 1);
+        panels_->setStretch(1, 0);
+    } else {
+        // Under the list, as the form reads from the top, compact: the three menus side by
+        // side, each under its label, the quality's meaning below them.
+        form_column->setContentsMargins(20, 0, 20, 0);
+        queue_panel_->layout()->setContentsMargins(20, 10, 20, 0);
+        choices_panel_->setMinimumWidth(0);
+        // Each label before its field where that saves a line.
+        auto* address_row = new QHBoxLayout;
+        address_row->setSpacing(10);
+        address_row->addWidget(url_label);
+        address_row->addWidget(url_entry, 1);
+        form.space(16);
+        form.layout->addLayout(address_row);
+        form.add(url_problem_label, 4, {});
+        auto* choices = new QGridLayout;
+        choices->setContentsMargins(0, 0, 0, 0);
+        choices->setHorizontalSpacing(20);
+        choices->setVerticalSpacing(10);
+        choices->addWidget(quality_label, 0, 0, Qt::AlignHCenter);
+        choices->addWidget(quality_menu, 1, 0, Qt::AlignHCenter);
+        choices->addWidget(cookies_label, 0, 1, Qt::AlignHCenter);
+        choices->addWidget(cookies_menu, 1, 1, Qt::AlignHCenter);
+        choices->addWidget(edition_label, 0, 2, Qt::AlignHCenter);
+        choices->addWidget(edition_menu, 1, 2, Qt::AlignHCenter);
+        form.space(16);
+        form.layout->addLayout(choices);
+        form.add(quality_info_label, 6, {});
+        auto* output_row = new QHBoxLayout;
+        output_row->setSpacing(10);
+        output_row->addStretch(1);
+        output_row->addWidget(output_dir_label);
+        output_row->addWidget(output_dir_button);
+        output_row->addStretch(1);
+        form.space(16);
+        form.layout->addLayout(output_row);
+        form.add(output_dir_path_label, 8, {});
+        // What is made and its proxies on one line, so that the list keeps its room.
+        auto* target_row = new QHBoxLayout;
+        target_row->setSpacing(8);
+        target_row->addStretch(1);
+        target_row->addWidget(make_label);
+        target_row->addWidget(make_menu);
+        target_row->addSpacing(16);
+        target_row->addWidget(proxy_label);
+        target_row->addWidget(proxy_menu);
+        target_row->addStretch(1);
+        form.space(10);
+        form.layout->addLayout(target_row);
+        form.add(skip_existing_check, 4);
+        form.space(4);
+        panels_->setStretch(0, 1);
+        panels_->setStretch(1, 0);
+    }
+    fit_spacing();
 }
 
 void VideoConverterGUI::build_bottom(QVBoxLayout* column)
@@ -535,7 +635,10 @@ bool VideoConverterGUI::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:
-        fit_spacing();
+        if (wide_enough(master->size()) != wide_)
+            arrange(!wide_);
+        else
+            fit_spacing();
         break;
     case QEvent::Close:
         // A conversion is never left writing with no window to stop it.

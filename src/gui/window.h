@@ -36,6 +36,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSpacerItem;
+class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
@@ -103,6 +104,11 @@ public:
     // Sizes and places the window within `available` (a screen's free area): 600x750 at
     // 100,100 where that fits, smaller and moved where it does not.
     void place_on(const QRect& available);
+    // Makes a remembered size and place fit `available`.
+    void fit_on(const QRect& available);
+    // Whether a window of `size` has the list and the choices side by side.
+    static bool wide_enough(QSize size);
+    bool wide() const { return wide_; }
 
     bool job_running() const;
     // Where Browse and Add Folder open: where the last listed file lies, else the folder the
@@ -240,10 +246,11 @@ private:
     // The window's parts, top to bottom (window.cpp).
     void build_list(FormBuilder& form);
     void build_list_buttons(FormBuilder& form);
-    void build_address(FormBuilder& form);
-    void build_choices(FormBuilder& form);
+    void build_address(QWidget* panel);
+    void build_choices(QWidget* panel);
+    void arrange(bool wide);
     // Make and Proxies, on the line that the resume choice ends.
-    QHBoxLayout* build_target_row(QWidget* content);
+    void build_target_row(QWidget* content);
     void build_bottom(QVBoxLayout* column);
     void build_keys();
 
@@ -331,6 +338,11 @@ private:
     // The running job's finished() has been handled (or there is none).
     bool job_ending_handled_ = true;
     QList<std::pair<QSpacerItem*, int>> gaps_;  // the form's gaps, at their full height
+    QList<std::pair<QSpacerItem*, int>> choice_gaps_;  // those of the choices' arrangement
+    QBoxLayout* panels_ = nullptr;
+    QWidget* queue_panel_ = nullptr;
+    QWidget* choices_panel_ = nullptr;
+    bool wide_ = false;
     // The running (or last) job as the rows, the bar and the messages tell it.
     Batch batch_;
     QList<int> late_ids_;          // rows listed as the job took its last source

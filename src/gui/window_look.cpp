@@ -53,32 +53,66 @@
 
 namespace mezzanine {
 
+namespace {
+
+// The frame the window manager adds: known once the window is shown, else room for a title
+// bar.
+QSize frame_of(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const bool framed = window->isVisible() && frame.height() > window->height();
+    return framed ? QSize(frame.width() - window->width(), frame.height() - window->height()) : QSize(0, 30);
+}
+
+}  // namespace
+
 void VideoConverterGUI::place_on(const QRect& available)
 {
-    // The frame the window manager adds: known once the window is shown, else room for a
-    // title bar.
-    const QRect frame = master->frameGeometry();
-    const bool framed = master->isVisible() && frame.height() > master->height();
-    const int frame_width = framed ? frame.width() - master->width() : 0;
-    const int frame_height = framed ? frame.height() - master->height() : 30;
-    const int width = std::min(600, available.width() - frame_width);
-    const int height = std::min(750, available.height() - frame_height);
-    master->resize(width, height);
+    const QSize frame = frame_of(master);
+    const QSize room = available.size() - frame;
+    QSize size(std::min(600, room.width()), std::min(750, room.height()));
+    // A screen too short for the form in one column gets the window as wide as the list and
+    // the choices side by side need, up to 1024, and the screen's height.
+    if (room.height() < 750 && wide_enough(QSize(std::min(1024, room.width()), room.height())))
+        size = QSize(std::min(1024, room.width()), room.height());
+    master->resize(size);
     const int x = std::clamp(100, available.left(),
-                             std::max(available.left(), available.right() + 1 - width - frame_width));
+                             std::max(available.left(), available.right() + 1 - size.width() - frame.width()));
     const int y = std::clamp(100, available.top(),
-                             std::max(available.top(), available.bottom() + 1 - height - frame_height));
+                             std::max(available.top(), available.bottom() + 1 - size.height() - frame.height()));
     master->move(x, y);
+}
+
+void VideoConverterGUI::fit_on(const QRect& available)
+{
+    // A size and place remembered on another screen, or at another scale, are made to fit
+    // this one: never larger than it, and wholly on it.
+    const QSize frame = frame_of(master);
+    const QSize room = available.size() - frame;
+    const QSize size = master->size().boundedTo(room).expandedTo(QSize(1, 1));
+    if (size != master->size())
+        master->resize(size);
+    const QPoint at = master->pos();
+    const int x = std::clamp(at.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - size.width() - frame.width()));
+    const int y = std::clamp(at.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height() - frame.height()));
+    if (QPoint(x, y) != at)
+        master->move(x, y);
 }
 
 void VideoConverterGUI::fit_spacing()
 {
-    // Below 700 pixels the form's gaps are halved, so that a 1024×600 screen shows it whole.
+    // On a short window the form's gaps are halved, so that a 1024×600 screen shows it whole.
     const bool short_screen = master->height() < 700;
-    for (const auto& [gap, height] : std::as_const(gaps_))
-        gap->changeSize(0, short_screen ? height / 2 : height, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    if (scroll_area && scroll_area->widget() && scroll_area->widget()->layout())
-        scroll_area->widget()->layout()->invalidate();
+    for (const auto* gaps : {&gaps_, &choice_gaps_}) {
+        for (const auto& [gap, height] : *gaps)
+            gap->changeSize(0, short_screen ? height / 2 : height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
+    for (QWidget* panel : {queue_panel_, choices_panel_}) {
+        if (panel && panel->layout())
+            panel->layout()->invalidate();
+    }
 }
 
 void VideoConverterGUI::open_link(const QUrl& url) { open_or_say(url, tr("the address")); }

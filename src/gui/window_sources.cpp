@@ -228,12 +228,9 @@ void VideoConverterGUI::update_convert_enabled()
     convert_button->setEnabled(something && !form_locked_);
 }
 
-QHBoxLayout* VideoConverterGUI::build_target_row(QWidget* content)
+void VideoConverterGUI::build_target_row(QWidget* content)
 {
-    // What is made: the file for Resolve, or the way back, a file for upload; and its proxies,
-    // on one line, so that the list keeps its room.
-    auto* target_row = new QHBoxLayout;
-    target_row->setSpacing(8);
+    // What is made: the file for Resolve, or the way back, a file for upload; and its proxies.
     make_label = new QLabel(tr("M&ake:"), content);
     make_menu = new QComboBox(content);
     make_menu->addItem(tr("DaVinci Resolve file (.mov)"), QStringLiteral("resolve"));
@@ -256,13 +253,6 @@ QHBoxLayout* VideoConverterGUI::build_target_row(QWidget* content)
         update_quality_info();
         refresh_facts();
     });
-    target_row->addStretch(1);
-    target_row->addWidget(make_label);
-    target_row->addWidget(make_menu);
-    target_row->addSpacing(16);
-    target_row->addWidget(proxy_label);
-    target_row->addWidget(proxy_menu);
-    return target_row;
 }
 
 // The edition says which Resolve reads the .mov; an upload file is for no Resolve, so the

@@ -243,13 +243,14 @@ private slots:
         // Top to bottom as the form reads; the bar, status line and footer at the bottom,
         // and the list takes the height that is left.
         const QList<QWidget*> order{g.parts().mode_switch,       g.parts().label,         g.parts().sources_view,  g.parts().browse_button,
-                                    g.parts().url_label,         g.parts().url_entry,     g.parts().quality_menu,  g.parts().quality_info_label,
-                                    g.parts().output_dir_label,  g.parts().output_dir_button, g.parts().output_dir_path_label,
+                                    g.parts().url_entry,         g.parts().quality_menu,  g.parts().quality_info_label,
+                                    g.parts().output_dir_button, g.parts().output_dir_path_label, g.parts().skip_existing_check,
                                     g.parts().convert_button,    g.parts().progress,      g.parts().status_label,
                                     g.parts().footer_frame};
         for (qsizetype i = 1; i < order.size(); ++i)
             QVERIFY2(top_of(order[i - 1]) < top_of(order[i]), qPrintable(QString::number(i)));
         QCOMPARE(top_of(g.parts().quality_menu), top_of(g.parts().cookies_menu));
+        QVERIFY(!g.wide());  // the narrow form: the choices under the list
         QCOMPARE(top_of(g.parts().convert_button), top_of(g.parts().cancel_button));
         // The first field takes the keys at once.
         QCOMPARE(QApplication::focusWidget(), g.parts().url_entry);
@@ -1092,30 +1093,79 @@ private slots:
         QVERIFY(said.contains(QRegularExpression("\nyt-dlp \\d{4}\\.\\d+\\.\\d+.* \\(/")));
     }
 
-    // On a screen smaller than the window the window opens smaller, wholly on it, and the
-    // form scrolls so that every control can be reached.
-    // On a 1024×600 screen the window fits, and Convert and Cancel are in view without
-    // scrolling: the list gives way first, then the form above them scrolls.
+    // On a short screen the window opens as wide as the list and the choices side by side
+    // need: at 1024×600 every control and at least five rows are in view without scrolling,
+    // as at scale 2 on a 1920×1080 screen (960×540). On a tinier one Convert and Cancel stay
+    // in view, and the form above them scrolls.
+    void a_small_screen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << true;
+        QTest::newRow("scale 2 on 1920x1080") << QRect(0, 0, 960, 540) << true;
+        QTest::newRow("1280x720") << QRect(0, 0, 1280, 720) << true;
+        QTest::newRow("1024x480") << QRect(0, 0, 1024, 480) << false;
+        QTest::newRow("640x480") << QRect(0, 0, 640, 480) << false;
+    }
     void a_small_screen()
     {
+        QFETCH(QRect, screen);
+        QFETCH(bool, whole);
         Window w;
-        for (const QRect& screen : {QRect(0, 0, 1024, 600), QRect(0, 0, 1024, 480)}) {
-            w.gui.place_on(screen);
-            QCoreApplication::processEvents();
-            QVERIFY(screen.contains(w.root.frameGeometry()));
-            for (QWidget* button : {w.gui.parts().convert_button, w.gui.parts().cancel_button}) {
-                const QRect place(button->mapTo(&w.root, QPoint(0, 0)), button->size());
-                QVERIFY2(w.root.rect().contains(place) && button->isVisible(), qPrintable(QString::number(screen.height())));
-            }
-            QVERIFY(top_of(w.gui.parts().status_label) + w.gui.parts().status_label->height() <= screen.height());
-            QVERIFY(w.gui.parts().sources_view->height() >= w.gui.parts().sources_view->minimumHeight());
-        }
-        // At 600 the list has shrunk and the form needs no scrolling, either way: every row
-        // of controls fits the window's width.
-        w.gui.place_on(QRect(0, 0, 1024, 600));
+        VideoConverterGUI::Parts p = w.gui.parts();
+        QStringList files;
+        for (int i = 0; i < 8; ++i)
+            files << QStringLiteral("/videos/clip %1.mp4").arg(i);
+        w.gui.add_sources(files);
+        w.gui.place_on(screen);
         QCoreApplication::processEvents();
-        QCOMPARE(w.gui.parts().scroll_area->verticalScrollBar()->maximum(), 0);
-        QCOMPARE(w.gui.parts().scroll_area->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(screen.contains(w.root.frameGeometry()));
+        for (QWidget* button : {p.convert_button, p.cancel_button}) {
+            const QRect place(button->mapTo(&w.root, QPoint(0, 0)), button->size());
+            QVERIFY(w.root.rect().contains(place) && button->isVisible());
+        }
+        QVERIFY(top_of(p.status_label) + p.status_label->height() <= screen.height());
+        QVERIFY(p.sources_view->height() >= p.sources_view->minimumHeight());
+        if (!whole)
+            return;
+        QVERIFY(w.gui.wide());
+        QCOMPARE(p.scroll_area->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(p.scroll_area->horizontalScrollBar()->maximum(), 0);
+        // Every control within the window and clear of the others.
+        const QList<QWidget*> controls{p.mode_switch,   p.sources_view,      p.browse_button,      p.add_folder_button,
+                                       p.watch_button,  p.clear_finished_button, p.url_entry,      p.quality_menu,
+                                       p.cookies_menu,  p.edition_menu,      p.output_dir_button,  p.output_dir_path_label,
+                                       p.make_menu,     p.proxy_menu,        p.skip_existing_check, p.convert_button,
+                                       p.cancel_button, p.progress,          p.status_label};
+        QList<QRect> places;
+        for (QWidget* control : controls) {
+            const QRect place(control->mapTo(&w.root, QPoint(0, 0)), control->size());
+            QVERIFY2(w.root.rect().contains(place) && control->isVisibleTo(&w.root), qPrintable(control->objectName() + control->metaObject()->className()));
+            for (const QRect& other : std::as_const(places))
+                QVERIFY(!other.intersects(place));
+            places << place;
+        }
+        // The list beside the choices, and five rows of it in view.
+        QVERIFY(p.sources_view->mapTo(&w.root, QPoint(0, 0)).x() + p.sources_view->width() <= p.quality_menu->mapTo(&w.root, QPoint(0, 0)).x());
+        const QRect fifth = p.sources_view->visualRect(p.sources->index(4));
+        QVERIFY2(p.sources_view->viewport()->rect().contains(fifth), qPrintable(QString::number(p.sources_view->height())));
+    }
+
+    // A size and place remembered on a larger screen, or at a smaller scale, are made to fit
+    // the screen the window opens on.
+    void a_remembered_size_fits_the_screen()
+    {
+        {
+            Window w;
+            w.root.resize(2048, 1160);
+            w.root.move(300, 200);
+            w.root.close();
+        }
+        Window w(QString(), false);
+        w.gui.fit_on(QRect(0, 0, 960, 540));
+        QVERIFY(QRect(0, 0, 960, 540).contains(w.root.frameGeometry()));
+        QVERIFY(w.root.width() > 900);  // as wide as the screen lets it be
+        QVERIFY(w.gui.wide());
     }
 
     // Keys: Ctrl+O is Browse; every control, the switch included, can take the focus.

@@ -1659,5 +1659,41 @@ Was bisher konvertiert wurde, bleibt in einer gültigen Datei.</translation>
         <source>&amp;Stop Converting</source>
         <translation>Konvertierung &amp;anhalten</translation>
     </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>Holds the running conversion; Resume goes on where it stopped.</source>
+        <translation>Hält die laufende Konvertierung an; Fortsetzen macht dort weiter, wo sie stand.</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation>&amp;Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restore the source of the last session?</source>
+        <translation>Die Quelle der letzten Sitzung wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>Restore the %1 sources of the last session?</source>
+        <translation>Die %1 Quellen der letzten Sitzung wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Start &amp;Empty</source>
+        <translation>&amp;Leer beginnen</translation>
+    </message>
 </context>
 </TS>

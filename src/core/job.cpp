@@ -271,6 +271,10 @@ void Job::stop()
     wake_waiters();
 }
 
+void Job::pause(bool paused) { stop_.set_paused(paused); }
+
+bool Job::paused() const { return stop_.paused(); }
+
 void Job::stop_after_signal()
 {
     stop_.request_stop_after_signal();

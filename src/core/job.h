@@ -143,7 +143,12 @@ public:
     // From any thread: the running tool is stopped at once (its file stays valid) and the
     // sources not yet run end as cancelled.
     void stop();
-    // The same, for a signal this program received that its tools may have received too
+    // From any thread: the running tools are held where they are (SIGSTOP to their process
+    // groups), and those that start are held as they start, until the pause is lifted;
+    // the time held counts as no stall. A stop ends the pause.
+    void pause(bool paused);
+    bool paused() const;
+    // The same as stop, for a signal this program received that its tools may have received too
     // (see StopToken::request_stop_after_signal).
     void stop_after_signal();
     // Waits for the job's work to end; false when `msecs` passed first (-1: no limit).

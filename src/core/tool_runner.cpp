@@ -100,6 +100,8 @@ const Lifeline& lifeline()
     return line;
 }
 
+constexpr char GUARD_NAME[] = "mezzanine-guard";
+
 // Runs as the tool's first child, in the tool's process group: it waits for the lifeline to
 // close and then kills the whole group, the tool's own children (yt-dlp's ffmpeg) among
 // them. It ignores every signal a stop sends, so only SIGKILL ends it; the runner sends
@@ -121,6 +123,9 @@ const Lifeline& lifeline()
         for (int fd = 1; fd < 4096; ++fd)
             ::close(fd);
     }
+    // Named, so that a pause, which holds the whole group, can let the guard go on (see
+    // hold_group).
+    ::prctl(PR_SET_NAME, GUARD_NAME, 0, 0, 0);
     char byte;
     while (::read(STDIN_FILENO, &byte, 1) != 0 && errno == EINTR) {
     }
@@ -224,6 +229,32 @@ struct OutputTaker {
     bool flooded = false;
 };
 
+QList<QByteArray> stat_fields(qint64 pid);
+
+// Holds a tool's group for a pause (SIGSTOP) or lets it go on (SIGCONT). The group's guard
+// is let go on at once: held, it could not end the group were this process to die during
+// the pause.
+void hold_group(pid_t group, bool hold)
+{
+    ::kill(-group, hold ? SIGSTOP : SIGCONT);
+    if (!hold)
+        return;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : pids) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number)
+            continue;
+        const QList<QByteArray> fields = stat_fields(pid);
+        // From the state on: state, parent, group.
+        if (fields.size() > 2 && fields[2].toLongLong() == group) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == GUARD_NAME)
+                ::kill(pid_t(pid), SIGCONT);
+        }
+    }
+}
+
 struct Ending {
     bool stop_sent = false;
     bool timed_out = false;
@@ -282,8 +313,25 @@ Ending wait_for_end(QEventLoop& loop, QProcess& process, pid_t group, const Tool
     std::optional<IdleWatch> idle;
     if (options.idle_limit)
         idle.emplace(group, *options.idle_limit);
+    // The pause: whether the group is held, since when, and for how long it was before.
+    bool held = false;
+    QElapsedTimer held_for;
+    qint64 held_before = 0;
+    const auto hold = [&](bool on) {
+        if (on == held)
+            return;
+        held = on;
+        hold_group(group, on);
+        if (on)
+            held_for.start();
+        else
+            held_before += held_for.elapsed();
+    };
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        ending.timed_out = options.time_limit && running.elapsed() >= options.time_limit->count();
+        const bool stopping = options.stop && options.stop->stop_requested();
+        hold(!stopping && options.stop && options.stop->paused());
+        const qint64 ran = running.elapsed() - held_before - (held ? held_for.elapsed() : 0);
+        ending.timed_out = options.time_limit && ran >= options.time_limit->count();
         ending.idle = !ending.timed_out && idle && idle->exceeded();
         ending.timed_out = ending.timed_out || ending.idle;
         if (!ending.timed_out && !output.flooded && !(options.stop && options.stop->stop_requested())

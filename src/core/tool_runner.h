@@ -35,10 +35,15 @@ public:
     {
         return after_signal_.load() || (parent_ && parent_->stopped_after_signal());
     }
+    // A pause: the running tools are held (SIGSTOP) until it is lifted (SIGCONT); the time
+    // held counts towards neither the time limit nor the idle limit. A stop ends a pause.
+    void set_paused(bool paused) noexcept { paused_.store(paused); }
+    bool paused() const noexcept { return paused_.load() || (parent_ && parent_->paused()); }
 
 private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> after_signal_{false};
+    std::atomic<bool> paused_{false};
     const StopToken* parent_ = nullptr;
 };
 
@@ -80,8 +85,10 @@ struct ToolOptions {
     QList<int> inherit_fds;
     // The program's working directory; this process's own when empty.
     QString working_directory;
+    // Its stop, and its pause (see StopToken::set_paused).
     const StopToken* stop = nullptr;
-    // Past this the program is stopped as if asked to, and the outcome is TimedOut.
+    // Past this the program is stopped as if asked to, and the outcome is TimedOut; the time
+    // it was paused does not count.
     std::optional<std::chrono::milliseconds> time_limit;
     // Past this without work, the program is stopped as stalled and the outcome is
     // TimedOut with `idle` set. Work is CPU time used by the program and the processes it

@@ -4,6 +4,7 @@
 #include "window.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QIcon>
 #include <QWidget>
 
@@ -55,5 +56,8 @@ int main(int argc, char* argv[])
     });
     QObject::connect(&gui, &VideoConverterGUI::quit_ready, &app, &QApplication::quit);
     root.show();
+    // Once the window shows: the list the last window kept is offered back, unless the
+    // command line gave one.
+    QTimer::singleShot(0, &gui, [&gui] { gui.keep_queue(gui.parts().sources->size() == 0); });
     return app.exec();
 }

@@ -478,6 +478,11 @@ void VideoConverterGUI::build_bottom(QVBoxLayout* column)
     // they stay in view, and the form above them scrolls.
     convert_button = new QPushButton(tr("&Convert"), master);
     connect(convert_button, &QPushButton::clicked, this, [this] { convert(); });
+    // Pause holds the running tools where they are, Resume lets them go on.
+    pause_button = new QPushButton(tr("&Pause"), master);
+    pause_button->setEnabled(false);
+    pause_button->setToolTip(tr("Holds the running conversion; Resume goes on where it stopped."));
+    connect(pause_button, &QPushButton::clicked, this, [this] { toggle_pause(); });
     cancel_button = new QPushButton(tr("Ca&ncel"), master);
     cancel_button->setEnabled(false);
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_conversion(); });
@@ -485,6 +490,7 @@ void VideoConverterGUI::build_bottom(QVBoxLayout* column)
     actions->setSpacing(10);
     actions->addStretch(1);
     actions->addWidget(convert_button);
+    actions->addWidget(pause_button);
     actions->addWidget(cancel_button);
     actions->addStretch(1);
 
@@ -556,7 +562,7 @@ void VideoConverterGUI::build_keys()
     for (QWidget* control : std::initializer_list<QWidget*>{
              mode_switch, sources_view, browse_button, add_folder_button, watch_button, clear_finished_button, url_entry,
              quality_menu, cookies_menu, edition_menu, output_dir_button, make_menu, proxy_menu, skip_existing_check,
-             convert_button, cancel_button}) {
+             convert_button, pause_button, cancel_button}) {
         if (previous)
             QWidget::setTabOrder(previous, control);
         previous = control;
@@ -565,7 +571,7 @@ void VideoConverterGUI::build_keys()
 
 VideoConverterGUI::Parts VideoConverterGUI::parts() const
 {
-    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, set_range_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get(), proxy_label, proxy_menu, watch_button};
+    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, set_range_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get(), proxy_label, proxy_menu, watch_button, pause_button};
 }
 
 VideoConverterGUI::~VideoConverterGUI() { conversion_thread.reset(); }
@@ -574,6 +580,11 @@ QString VideoConverterGUI::status() const { return status_label->text(); }
 
 void VideoConverterGUI::set_status(const QString& text)
 {
+    // During a pause the line says so; what the job tells meanwhile shows when it goes on.
+    if (paused_) {
+        held_status_ = text;
+        return;
+    }
     if (status_label->text() == text)
         return;
     status_label->setText(text);
@@ -647,6 +658,7 @@ bool VideoConverterGUI::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         save_geometry();
+        save_queue();
         break;
     case QEvent::DragEnter: {
         auto* drag = static_cast<QDragEnterEvent*>(event);

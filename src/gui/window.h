@@ -37,6 +37,8 @@ class QPushButton;
 class QScrollArea;
 class QSpacerItem;
 class QBoxLayout;
+class QJsonArray;
+class QTimer;
 class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
@@ -83,6 +85,14 @@ public:
     void set_watch_settle(std::chrono::milliseconds settle) { watch_settle_ = settle; }
     void convert();
     void cancel_conversion();
+    // Keeps the list from now on: written to the state directory as it changes. `offer`:
+    // first asks whether to restore the list the last window kept.
+    void keep_queue(bool offer);
+    // Writes the list now, when it is kept.
+    void save_queue();
+    // Holds the running job's tools, or lets them go on.
+    void toggle_pause();
+    bool paused() const { return paused_; }
 
     // The form filled from outside (the window's command line, a drop). While a job runs,
     // the new sources join it. A folder is walked off the UI thread: its files come a
@@ -184,6 +194,7 @@ public:
         QLabel* proxy_label;
         QComboBox* proxy_menu;
         QPushButton* watch_button;
+        QPushButton* pause_button;
     };
     Parts parts() const;
 
@@ -240,6 +251,12 @@ private:
     QLabel* output_dir_path_label = nullptr;
     QPushButton* convert_button = nullptr;
     QPushButton* cancel_button = nullptr;
+    QPushButton* pause_button = nullptr;
+    bool paused_ = false;
+    QTimer* queue_timer_ = nullptr;  // while the list is kept
+    QByteArray saved_queue_;
+    void restore_queue(const QJsonArray& rows);
+    QString held_status_;  // what the status line says once the pause is lifted
     // The latest job; it lives until the next one starts or the window goes.
     std::unique_ptr<Job> conversion_thread;
 

@@ -412,8 +412,27 @@ void VideoConverterGUI::report_outcomes()
         open_or_say(QUrl::fromLocalFile(final->folder), tr("the folder"));
 }
 
+void VideoConverterGUI::toggle_pause()
+{
+    if (!job_running() || !cancel_button->isEnabled())
+        return;
+    if (!paused_) {
+        held_status_ = status();
+        set_status(tr("Paused"));
+        paused_ = true;
+    } else {
+        paused_ = false;
+        set_status(held_status_);
+    }
+    conversion_thread->pause(paused_);
+    pause_button->setText(paused_ ? tr("&Resume") : tr("&Pause"));
+}
+
 void VideoConverterGUI::cancel_conversion()
 {
+    // A stop ends the pause too.
+    if (paused_)
+        toggle_pause();
     // The running tool is asked to stop at once; the status and the rows tell the rest.
     set_status(tr("Cancellation requested..."));
     if (conversion_thread)

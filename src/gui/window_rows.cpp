@@ -261,10 +261,15 @@ void VideoConverterGUI::set_form_locked(bool locked)
     // Keys go where the next thing to do is: Cancel while it runs, Convert after. The focus
     // leaves Cancel before Cancel is disabled, which would hand it on to the next control in
     // the chain (the appearance switch, where Space would flip the theme).
-    if (!locked && (cancel_button->hasFocus() || !master->focusWidget()
+    if (!locked && (cancel_button->hasFocus() || pause_button->hasFocus() || !master->focusWidget()
                     || master->focusWidget() == mode_switch))
         convert_button->setFocus(Qt::OtherFocusReason);
     cancel_button->setEnabled(locked);
+    if (!locked) {
+        paused_ = false;  // the job has ended, and its pause with it
+        pause_button->setText(tr("&Pause"));
+    }
+    pause_button->setEnabled(locked);
     if (locked)
         cancel_button->setFocus(Qt::OtherFocusReason);
     update_row_actions();

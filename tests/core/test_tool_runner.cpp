@@ -1,15 +1,19 @@
 #include "support.h"
 #include "tool_runner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 using namespace mezzanine;
 using namespace testing_support;
@@ -217,6 +221,70 @@ private slots:
         QVERIFY(pid_file.open(QIODevice::ReadOnly));
         const qint64 child = pid_file.readAll().trimmed().toLongLong();
         QTRY_VERIFY_WITH_TIMEOUT(!process_alive(child), 2000);
+    }
+
+    // A pause holds the tool and its helpers, but not the group's guard, and lifting it lets
+    // them go on; a pause longer than the idle and time limits is neither a stall nor a
+    // time out. A stop during a pause ends the tool as it would a running one.
+    void a_pause_holds_the_group()
+    {
+        WorkingDirectory work;
+        const QString tool = write_script(work.path(), "tool", "echo $$ > tool.pid; sleep 300 & echo $! > child.pid; wait");
+        StopToken stop;
+        ToolOptions options;
+        options.stop = &stop;
+        options.working_directory = work.path();
+        options.idle_limit = std::chrono::seconds(1);
+        options.time_limit = std::chrono::seconds(2);
+        const auto pid_in = [&work](const char* name) {
+            QFile file(work.file(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+        };
+        const auto state_of = [](qint64 pid) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return QByteArray();
+            const QByteArray text = stat.readAll();
+            return text.mid(text.lastIndexOf(')') + 2, 1);
+        };
+        const auto guard_of = [](qint64 group) -> qint64 {
+            for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile comm(QStringLiteral("/proc/%1/comm").arg(name));
+                if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "mezzanine-guard"
+                    && ::getpgid(pid_t(name.toLongLong())) == group)
+                    return name.toLongLong();
+            }
+            return 0;
+        };
+        std::atomic<bool> held_whole{false}, went_on{false};
+        std::thread pauser([&] {
+            const auto until = [](const std::function<bool()>& condition) {
+                for (int i = 0; i < 3000 && !condition(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return condition();
+            };
+            until([&] { return pid_in("child.pid") > 0; });
+            stop.set_paused(true);
+            const qint64 tool_pid = pid_in("tool.pid");
+            const qint64 child = pid_in("child.pid");
+            held_whole = until([&] { return state_of(tool_pid) == "T" && state_of(child) == "T"; })
+                         && guard_of(tool_pid) > 0 && state_of(guard_of(tool_pid)) != "T";
+            // Past both limits while held.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            stop.set_paused(false);
+            went_on = until([&] { return state_of(tool_pid) != "T" && state_of(child) != "T"; });
+            stop.set_paused(true);
+            until([&] { return state_of(tool_pid) == "T"; });
+            stop.request_stop();
+        });
+        const ToolOutcome outcome = run_tool({tool}, options);
+        pauser.join();
+        QVERIFY(held_whole);
+        QVERIFY(went_on);
+        QCOMPARE(outcome.status, ToolStatus::Stopped);
+        QVERIFY(!outcome.idle);
+        const qint64 child = pid_in("child.pid");
+        QTRY_VERIFY_WITH_TIMEOUT(!process_alive(child), 5000);
     }
 
     // A tool that floods its output is not held whole: its standard error keeps the last

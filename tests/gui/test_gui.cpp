@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "config.h"
 #include "converter.h"
 #include "plan.h"
 #include "probe.h"
@@ -904,6 +905,99 @@ private slots:
             gui.parts().job->stop();
         }
         QCoreApplication::processEvents();
+    }
+
+    // Pause holds the running encoder and Resume lets it go on; Cancel during a pause stops
+    // it as it would a running one, and the next job starts unpaused.
+    void pause_and_resume()
+    {
+        Window w;
+        VideoConverterGUI::Parts p = w.gui.parts();
+        QVERIFY(!p.pause_button->isEnabled());
+        make_long_clip(w.work.file("long.mpg"), 120);
+        w.choose({w.work.file("long.mpg")}, w.work.path());
+        QTest::mouseClick(p.convert_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(p.progress->value() > 0, 30'000);
+        const QList<qint64> encoders = encoders_of(w.work.file("long.mpg"));
+        QCOMPARE(encoders.size(), 1);
+        const auto held = [](qint64 pid) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray text = stat.readAll();
+            return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
+        };
+        const QString running = w.gui.status();
+        QVERIFY(p.pause_button->isEnabled());
+        QTest::mouseClick(p.pause_button, Qt::LeftButton);
+        QCOMPARE(w.gui.status(), QStringLiteral("Paused"));
+        QCOMPARE(p.pause_button->text(), QStringLiteral("&Resume"));
+        QTRY_VERIFY_WITH_TIMEOUT(held(encoders[0]), 5'000);
+        QTest::mouseClick(p.pause_button, Qt::LeftButton);
+        QCOMPARE(p.pause_button->text(), QStringLiteral("&Pause"));
+        QCOMPARE(w.gui.status(), running);
+        QTRY_VERIFY_WITH_TIMEOUT(!held(encoders[0]), 5'000);
+        const int before = p.progress->value();
+        QTRY_VERIFY_WITH_TIMEOUT(p.progress->value() > before, 30'000);
+
+        QTest::mouseClick(p.pause_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(held(encoders[0]), 5'000);
+        QTest::mouseClick(p.cancel_button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!process_alive(encoders[0]), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running(), 10'000);
+        QCOMPARE(w.gui.status(), QStringLiteral("Conversion cancelled."));
+        QCOMPARE(p.pause_button->text(), QStringLiteral("&Pause"));
+        QVERIFY(!p.pause_button->isEnabled());
+        QVERIFY(!w.gui.paused());
+    }
+
+    // The list is kept as it changes and offered back at the next start: a done row stays
+    // done and Convert passes over it, a range stays; declined, the list starts empty.
+    void the_list_is_kept()
+    {
+        const QString kept = QDir(config::state_directory()).filePath("queue.json");
+        QFile::remove(kept);
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        make_clip(work.file("b.mp4"));
+        {
+            Window w;
+            w.gui.keep_queue(true);
+            QVERIFY(w.desktop.messages.isEmpty());  // nothing kept yet: nothing asked
+            w.choose({work.file("a.mp4")}, work.path());
+            w.convert_and_wait();
+            w.desktop.messages.clear();
+            w.gui.add_sources({work.file("b.mp4")});
+            SourceRange range;
+            range.from = time_point_named("0:01");
+            w.gui.parts().sources->set_range(1, range, "0:01–0:03 of 0:03");
+            w.root.close();
+        }
+        QVERIFY(QFileInfo(kept).isFile());
+        QCOMPARE(QFileInfo(kept).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        {
+            Window w(QString(), false);
+            w.desktop.message_answers << 0;  // Restore
+            w.gui.keep_queue(true);
+            QCOMPARE(w.desktop.messages.size(), 1);
+            QCOMPARE(w.desktop.messages[0].text, QStringLiteral("Restore the 2 sources of the last session?"));
+            QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&Restore", "Start &Empty"}));
+            SourcesModel* rows = w.gui.parts().sources;
+            QCOMPARE(rows->size(), 2);
+            QCOMPARE(rows->row(0).state, SourcesModel::State::Done);
+            QCOMPARE(rows->row(1).state, SourcesModel::State::Ready);
+            QCOMPARE(rows->row(1).range.from->text, QStringLiteral("0:01"));
+            QCOMPARE(rows->row(1).range_shown, QStringLiteral("0:01–0:03 of 0:03"));
+            QCOMPARE(rows->rows_to_convert(), QList<int>{1});
+            w.root.close();
+        }
+        {
+            Window w(QString(), false);
+            w.desktop.message_answers << 1;  // Start Empty
+            w.gui.keep_queue(true);
+            QCOMPARE(w.gui.parts().sources->size(), 0);
+        }
+        QFile::remove(kept);
     }
 
     // A source listed in the instant after the job took its last one and before its end

@@ -1,0 +1,143 @@
+#include "window.h"
+
+#include "config.h"
+#include "sources_model.h"
+#include "utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTimer>
+
+// The kept queue: the list is written to the state directory as it changes, and the next
+// window offers it back, so that a closed window, a crash or a logout loses no list.
+
+namespace mezzanine {
+
+namespace {
+
+QString queue_file()
+{
+    const QString dir = config::state_directory();
+    return dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("queue.json"));
+}
+
+// The list as it is kept: each source with its folder below the output directory, its range
+// as typed, and for a done one the file it made.
+QByteArray queue_text(const SourcesModel& sources)
+{
+    QJsonArray rows;
+    for (int i = 0; i < sources.size(); ++i) {
+        const SourcesModel::Row& row = sources.row(i);
+        if (row.problem)
+            continue;  // a folder's walk told of it; the walk tells again
+        QJsonObject kept{{QStringLiteral("source"), row.source}};
+        if (!row.subdir.isEmpty())
+            kept.insert(QStringLiteral("subdir"), row.subdir);
+        if (row.range.from)
+            kept.insert(QStringLiteral("from"), row.range.from->text);
+        if (row.range.to)
+            kept.insert(QStringLiteral("to"), row.range.to->text);
+        if (!row.range_shown.isEmpty())
+            kept.insert(QStringLiteral("range_shown"), row.range_shown);
+        if (row.state == SourcesModel::State::Done && !row.output_path.isEmpty()) {
+            kept.insert(QStringLiteral("done"), true);
+            kept.insert(QStringLiteral("output"), row.output_path);
+        }
+        rows.append(kept);
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("sources"), rows}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QJsonArray kept_rows()
+{
+    QFile file(queue_file());
+    if (queue_file().isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("sources")).toArray();
+}
+
+}  // namespace
+
+void VideoConverterGUI::keep_queue(bool offer)
+{
+    const QJsonArray rows = offer ? kept_rows() : QJsonArray();
+    if (!rows.isEmpty()) {
+        MessageBox question;
+        question.kind = MessageBox::Kind::Question;
+        question.title = tr("Restore");
+        question.text = rows.size() == 1 ? tr("Restore the source of the last session?")
+                                         : tr("Restore the %1 sources of the last session?").arg(rows.size());
+        question.buttons = QStringList{tr("&Restore"), tr("Start &Empty")};
+        question.escape_button = 1;
+        question.default_button = 0;
+        if (hooks_.show_message(master, question) == 0)
+            restore_queue(rows);
+    }
+    // From now on the list is kept as it changes: at most once a second, and at the close.
+    queue_timer_ = new QTimer(this);
+    queue_timer_->setSingleShot(true);
+    queue_timer_->setInterval(1000);
+    connect(queue_timer_, &QTimer::timeout, this, [this] { save_queue(); });
+    const auto changed = [this] {
+        if (!queue_timer_->isActive())
+            queue_timer_->start();
+    };
+    connect(sources, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(sources, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(sources, &QAbstractItemModel::modelReset, this, changed);
+    // A row's state, range or output: what progress says of a running row changes nothing
+    // that is kept, and is written at most once a second anyway.
+    connect(sources, &QAbstractItemModel::dataChanged, this, changed);
+}
+
+void VideoConverterGUI::save_queue()
+{
+    const QString path = queue_file();
+    if (!queue_timer_ || path.isEmpty())
+        return;
+    queue_timer_->stop();
+    const QByteArray text = queue_text(*sources);
+    if (text == saved_queue_)
+        return;
+    // A private folder and file: the list names the user's files and addresses.
+    if (!make_private_dir(QFileInfo(path).absolutePath()))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(text);
+    if (file.commit())
+        saved_queue_ = text;
+}
+
+void VideoConverterGUI::restore_queue(const QJsonArray& rows)
+{
+    for (const QJsonValue& value : rows) {
+        const QJsonObject kept = value.toObject();
+        const QString source = kept.value(QStringLiteral("source")).toString();
+        if (source.isEmpty() || !sources->add(source, kept.value(QStringLiteral("subdir")).toString()))
+            continue;
+        const int row = sources->size() - 1;
+        SourceRange range;
+        range.from = time_point_named(kept.value(QStringLiteral("from")).toString());
+        range.to = time_point_named(kept.value(QStringLiteral("to")).toString());
+        if (!range.is_whole())
+            sources->set_range(row, range, kept.value(QStringLiteral("range_shown")).toString());
+        // A done one stays done while what it made is there; else it is converted again.
+        const QString output = kept.value(QStringLiteral("output")).toString();
+        if (kept.value(QStringLiteral("done")).toBool() && QFileInfo(output).isFile()) {
+            sources->set_result(row, output, {}, {}, {});
+            sources->set_state(row, SourcesModel::State::Done, QFileInfo(output).fileName());
+        }
+    }
+    update_convert_enabled();
+}
+
+}  // namespace mezzanine

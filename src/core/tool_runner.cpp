@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <cstring>
 #include <mutex>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -100,14 +101,20 @@ const Lifeline& lifeline()
     return line;
 }
 
+// The guard's name, as its first argument: a pause, which holds the whole group, lets the
+// guard go on (see hold_group).
 constexpr char GUARD_NAME[] = "mezzanine-guard";
 
 // Runs as the tool's first child, in the tool's process group: it waits for the lifeline to
 // close and then kills the whole group, the tool's own children (yt-dlp's ffmpeg) among
 // them. It ignores every signal a stop sends, so only SIGKILL ends it; the runner sends
-// that to the group when the tool has ended. Only raw system calls here.
-[[noreturn]] void guard_group(int read_end, int write_end)
+// that to the group when the tool has ended. It is the system's shell with a fixed line of
+// its own: made without copying this process (it shares its memory until the exec), so
+// that starting a tool costs the program's other threads nothing. Only async-signal-safe
+// calls here.
+int guard_group(void* lifeline)
 {
+    const auto& line = *static_cast<const Lifeline*>(lifeline);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -115,22 +122,17 @@ constexpr char GUARD_NAME[] = "mezzanine-guard";
         if (signal_number != SIGKILL && signal_number != SIGSTOP)
             ::sigaction(signal_number, &ignore, nullptr);
     }
-    ::close(write_end);
     // Nothing of the tool's stays open here (its pipes, its output file): the lifeline
-    // alone, as standard input.
-    ::dup2(read_end, STDIN_FILENO);
+    // alone, as standard input, where the shell's read ends when the lifeline closes.
+    ::dup2(line.read_end, STDIN_FILENO);
     if (::syscall(SYS_close_range, 1U, ~0U, 0U) != 0) {
         for (int fd = 1; fd < 4096; ++fd)
             ::close(fd);
     }
-    // Named, so that a pause, which holds the whole group, can let the guard go on (see
-    // hold_group).
-    ::prctl(PR_SET_NAME, GUARD_NAME, 0, 0, 0);
-    char byte;
-    while (::read(STDIN_FILENO, &byte, 1) != 0 && errno == EINTR) {
-    }
-    ::kill(0, SIGKILL);
-    ::_exit(0);
+    const char* const arguments[] = {GUARD_NAME, "-c", "read line; kill -s KILL 0", nullptr};
+    const char* const environment[] = {nullptr};
+    ::execve("/bin/sh", const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
+    ::_exit(127);
 }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
@@ -158,12 +160,11 @@ void prepare_child(const QList<int>& inherit_fds, pid_t parent, Lifeline line)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // The guard of the group; forked without the C library's fork handlers, which are not
-    // for this moment. A guard that cannot be made leaves the parent-death signal alone.
+    // The guard of the group, on a stack of its own until its exec, which this child waits
+    // for. A guard that cannot be made leaves the parent-death signal alone.
     if (line.read_end >= 0) {
-        const long guard = ::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
-        if (guard == 0)
-            guard_group(line.read_end, line.write_end);
+        alignas(16) char stack[32 * 1024];
+        ::clone(guard_group, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &line);
     }
 }
 
@@ -248,8 +249,8 @@ void hold_group(pid_t group, bool hold)
         const QList<QByteArray> fields = stat_fields(pid);
         // From the state on: state, parent, group.
         if (fields.size() > 2 && fields[2].toLongLong() == group) {
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == GUARD_NAME)
+            QFile command_line(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (command_line.open(QIODevice::ReadOnly) && command_line.readAll().startsWith(QByteArray(GUARD_NAME) + '\0'))
                 ::kill(pid_t(pid), SIGCONT);
         }
     }

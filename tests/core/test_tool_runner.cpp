@@ -249,8 +249,8 @@ private slots:
         };
         const auto guard_of = [](qint64 group) -> qint64 {
             for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-                QFile comm(QStringLiteral("/proc/%1/comm").arg(name));
-                if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "mezzanine-guard"
+                QFile command_line(QStringLiteral("/proc/%1/cmdline").arg(name));
+                if (command_line.open(QIODevice::ReadOnly) && command_line.readAll().startsWith(QByteArray("mezzanine-guard\0", 16))
                     && ::getpgid(pid_t(name.toLongLong())) == group)
                     return name.toLongLong();
             }

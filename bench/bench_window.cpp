@@ -75,12 +75,13 @@ public:
         QElapsedTimer took;
         took.start();
         const int type = event->type();
+        // Named before: the event may delete its receiver.
+        const char* const class_name = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
         const bool result = QApplication::notify(receiver, event);
         const double ms = took.nsecsElapsed() / 1e6;
-        if (ms > 10) {
-            std::fprintf(stderr, "event %d to %s (%s): %.1f ms\n", type, receiver->metaObject()->className(),
-                         qPrintable(receiver->objectName()), ms);
-        }
+        if (ms > 10)
+            std::fprintf(stderr, "event %d to %s (%s): %.1f ms\n", type, class_name, qPrintable(name), ms);
         return result;
     }
 

@@ -1186,6 +1186,10 @@ Ausgabe: </translation>
         <source>cancelled</source>
         <translation>abgebrochen</translation>
     </message>
+    <message>
+        <source>arriving — waiting until it is complete</source>
+        <translation>kommt an — wartet, bis sie vollständig ist</translation>
+    </message>
 </context>
 <context>
     <name>mezzanine::VideoConverterGUI</name>

@@ -26,7 +26,7 @@ namespace {
 
 // A folder's notice: a file closed after writing or moved in, a folder made, moved in or
 // moved away, and the folder itself going. An unmount is always told.
-constexpr uint32_t WATCHED_EVENTS = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF
+constexpr uint32_t WATCHED_EVENTS = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF
                                     | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
 // Partial downloads and copies (".part", ".crdownload", ".tmp", ".ytdl", "~") end in no
@@ -222,16 +222,16 @@ bool FolderWatch::leads_outside(const QString& path)
 void FolderWatch::look_at(const QString& path, bool trust_age)
 {
     if (leads_outside(path)) {
-        pending_.remove(path);
+        drop(path);
         return;
     }
     const std::optional<Stamp> stamp = stamp_of(path);
     if (!stamp) {
-        pending_.remove(path);
+        drop(path);
         return;
     }
     if (const auto taken = taken_.constFind({stamp->device, stamp->inode}); taken != taken_.cend() && *taken == *stamp) {
-        pending_.remove(path);
+        drop(path);
         return;
     }
     const qint64 age_ns = QDateTime::currentMSecsSinceEpoch() * 1'000'000 - std::max(stamp->modified_ns, stamp->changed_ns);
@@ -243,16 +243,35 @@ void FolderWatch::look_at(const QString& path, bool trust_age)
         return;
     pending_.insert(path, Pending{*stamp, QDeadlineTimer(options_.settle)});
     schedule_check();
+    tell_arriving(path);
 }
 
 void FolderWatch::take(const QString& path, const Stamp& stamp)
 {
-    pending_.remove(path);
     // The same file under a second name (a link to a file in the tree) is converted once.
-    if (const auto taken = taken_.constFind({stamp.device, stamp.inode}); taken != taken_.cend() && *taken == stamp)
+    if (const auto taken = taken_.constFind({stamp.device, stamp.inode}); taken != taken_.cend() && *taken == stamp) {
+        drop(path);
         return;
+    }
+    pending_.remove(path);
+    told_arriving_.remove(path);
     taken_.insert({stamp.device, stamp.inode}, stamp);
     emit file_ready(path);
+}
+
+void FolderWatch::tell_arriving(const QString& path)
+{
+    if (told_arriving_.contains(path))
+        return;
+    told_arriving_.insert(path);
+    emit file_arriving(path);
+}
+
+void FolderWatch::drop(const QString& path)
+{
+    pending_.remove(path);
+    if (told_arriving_.remove(path))
+        emit file_gone(path);
 }
 
 void FolderWatch::check_pending()
@@ -260,6 +279,7 @@ void FolderWatch::check_pending()
     if (lost_)
         return;
     QStringList ready;
+    QStringList gone;
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (!it->due.hasExpired()) {
             ++it;
@@ -267,7 +287,8 @@ void FolderWatch::check_pending()
         }
         const std::optional<Stamp> now = stamp_of(it.key());
         if (!now) {
-            it = pending_.erase(it);
+            gone << it.key();
+            ++it;
         } else if (*now == it->stamp) {
             ready << it.key();
             ++it;
@@ -281,6 +302,8 @@ void FolderWatch::check_pending()
     for (const QString& path : ready)
         take(path, pending_.value(path).stamp);
     schedule_check();
+    for (const QString& path : std::as_const(gone))
+        drop(path);
 }
 
 void FolderWatch::schedule_check()
@@ -341,6 +364,11 @@ void FolderWatch::read_notices()
                 look_at(path, false);
             } else if ((event->mask & IN_CREATE) && takes_name(name) && made_whole(path)) {
                 look_at(path, false);
+            } else if ((event->mask & IN_CREATE) && takes_name(name) && !leads_outside(path)) {
+                // Being written: told at once; looked at when it is closed.
+                tell_arriving(path);
+            } else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) && told_arriving_.contains(path)) {
+                drop(path);
             }
         }
     }
@@ -383,6 +411,7 @@ void FolderWatch::lose(const QString& cause)
         return;
     lost_ = true;
     pending_.clear();
+    told_arriving_.clear();
     pending_timer_->stop();
     if (scan_timer_)
         scan_timer_->stop();

@@ -61,6 +61,10 @@ signals:
     // A complete video file, once; again only after it changed (a file renamed itself counts
     // as changed, one in a renamed folder does not).
     void file_ready(const QString& path);
+    // A video file seen that is not complete yet (being written, or not settled): its
+    // file_ready follows once it is, or file_gone when it went first.
+    void file_arriving(const QString& path);
+    void file_gone(const QString& path);
     // What the watch should tell: a folder it cannot read, a name it cannot take, that it
     // scans instead of waiting for notices.
     void said(const mezzanine::Message& message);
@@ -77,6 +81,11 @@ private:
         ino_t inode = 0;
         bool operator==(const Stamp&) const = default;
     };
+    // Told as arriving, and not yet as ready or gone.
+    QSet<QString> told_arriving_;
+    void tell_arriving(const QString& path);
+    // No longer waited for: told as gone when it was told as arriving.
+    void drop(const QString& path);
     struct Pending {
         Stamp stamp;
         QDeadlineTimer due;

@@ -21,6 +21,10 @@ struct BatchWords {
 void Batch::begin(const QList<int>& ids)
 {
     ids_ = ids;
+    indexes_.clear();
+    for (int index = 0; index < ids_.size(); ++index)
+        indexes_.insert(ids_[index], index);
+    left_ = 0;
     outcomes_.clear();
     fractions_.clear();
     running_.clear();
@@ -32,22 +36,30 @@ void Batch::begin(const QList<int>& ids)
 
 void Batch::join(int index, int id)
 {
-    if (index >= ids_.size())
+    if (index >= ids_.size()) {
+        left_ += int(index - ids_.size());
         ids_.resize(index + 1, -1);
+    } else if (ids_[index] < 0) {
+        --left_;
+    }
     ids_[index] = id;
+    indexes_.insert(id, index);
 }
 
 void Batch::drop(int index)
 {
-    if (index >= 0 && index < ids_.size())
+    if (index >= 0 && index < ids_.size() && ids_[index] >= 0) {
+        indexes_.remove(ids_[index]);
         ids_[index] = -1;
+        ++left_;
+    }
 }
 
-int Batch::size() const { return int(ids_.size() - ids_.count(-1)); }
+int Batch::size() const { return int(ids_.size()) - left_; }
 
 int Batch::id_at(int index) const { return ids_.value(index, -1); }
 
-int Batch::index_of(int id) const { return id < 0 ? -1 : int(ids_.indexOf(id)); }
+int Batch::index_of(int id) const { return id < 0 ? -1 : indexes_.value(id, -1); }
 
 void Batch::checking(int done, int total)
 {

@@ -57,6 +57,8 @@ public:
 
 private:
     QList<int> ids_;               // by job index: the row's id, -1 once it left
+    QHash<int, int> indexes_;      // the job index of each row's id still in it
+    int left_ = 0;                 // how many of ids_ are -1
     QMap<int, Outcome> outcomes_;  // by row id: reported in list order
     QMap<int, double> fractions_;  // by job index
     QHash<int, Stage> running_;    // by job index: the sources under way

@@ -22,7 +22,7 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
         return QStringLiteral("%1  —  %2").arg(name, state_text(row));
     }
     case Qt::ToolTipRole: {
-        QString tip = tr("Source: ") + row.source;
+        QString tip = state_text(row) + QLatin1Char('\n') + tr("Source: ") + row.source;
         if (!row.range_shown.isEmpty())
             tip += tr("\nRange: ") + row.range_shown;
         if (!row.output_path.isEmpty() && row.output_path != row.source)
@@ -45,17 +45,20 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool SourcesModel::add(const QString& given, const QString& subdir)
+bool SourcesModel::add(const QString& given, const QString& subdir, bool arriving)
 {
     const QString source = is_web_address(given) ? given : QDir::cleanPath(QFileInfo(given).absoluteFilePath());
-    const bool listed = std::any_of(rows_.cbegin(), rows_.cend(), [&](const Row& r) { return r.source == source; });
-    if (listed || given.isEmpty())
+    if (listed_.contains(source) || given.isEmpty())
         return false;
     beginInsertRows({}, int(rows_.size()), int(rows_.size()));
     Row row;
     row.source = source;
     row.subdir = subdir;
     row.id = next_id_++;
+    if (arriving)
+        row.state = State::Arriving;
+    listed_.insert(source, row.id);
+    row_by_id_.insert(row.id, int(rows_.size()));
     rows_.append(row);
     endInsertRows();
     return true;
@@ -71,9 +74,7 @@ void SourcesModel::set_range(int index, const SourceRange& range, const QString&
 
 void SourcesModel::add_problem(const QString& source, const QString& cause)
 {
-    const bool listed = std::any_of(rows_.cbegin(), rows_.cend(),
-                                    [&](const Row& r) { return r.problem && r.source == source && r.cause == cause; });
-    if (listed)
+    if (problems_.contains({source, cause}))
         return;
     beginInsertRows({}, int(rows_.size()), int(rows_.size()));
     Row row;
@@ -82,6 +83,8 @@ void SourcesModel::add_problem(const QString& source, const QString& cause)
     row.detail = row.cause = cause;
     row.problem = true;
     row.id = next_id_++;
+    problems_.insert({source, cause});
+    row_by_id_.insert(row.id, int(rows_.size()));
     rows_.append(row);
     endInsertRows();
 }
@@ -90,19 +93,42 @@ void SourcesModel::remove_rows(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end(), std::greater<>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int index : rows) {
-        if (index < 0 || index >= rows_.size())
-            continue;
-        beginRemoveRows({}, index, index);
-        rows_.removeAt(index);
-        endRemoveRows();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int index) { return index < 0 || index >= rows_.size(); }),
+               rows.end());
+    if (rows.isEmpty())
+        return;
+    for (int index : std::as_const(rows)) {
+        const Row& row = rows_.at(index);
+        if (row.problem)
+            problems_.remove({row.source, row.cause});
+        else
+            listed_.remove(row.source);
+        if (row.state == State::Done)
+            --done_;
     }
+    // Runs of neighbours go together, from the last, so that a large selection is told in
+    // a few removals.
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] - 1)
+            ++j;
+        const int first = rows[j];
+        const int last = rows[i];
+        beginRemoveRows({}, first, last);
+        rows_.remove(first, last - first + 1);
+        endRemoveRows();
+        i = j + 1;
+    }
+    row_by_id_.clear();
+    for (int index = 0; index < rows_.size(); ++index)
+        row_by_id_.insert(rows_[index].id, index);
 }
 
 void SourcesModel::set_state(int index, State state, const QString& detail)
 {
     if (index < 0 || index >= rows_.size())
         return;
+    done_ += int(state == State::Done) - int(rows_[index].state == State::Done);
     rows_[index].state = state;
     rows_[index].detail = detail;
     if (state == State::Waiting || state == State::Ready)
@@ -110,13 +136,38 @@ void SourcesModel::set_state(int index, State state, const QString& detail)
     emit dataChanged(this->index(index), this->index(index));
 }
 
-int SourcesModel::row_of(int id) const
+int SourcesModel::row_of(int id) const { return row_by_id_.value(id, -1); }
+
+int SourcesModel::row_of_source(const QString& given) const
 {
-    for (int i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].id == id)
-            return i;
+    const QString source = is_web_address(given) ? given : QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+    const auto found = listed_.constFind(source);
+    return found == listed_.cend() ? -1 : row_of(*found);
+}
+
+void SourcesModel::start_rows(const QList<int>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    int first = int(rows_.size());
+    int last = -1;
+    for (int index : rows) {
+        if (index < 0 || index >= rows_.size())
+            continue;
+        Row& row = rows_[index];
+        done_ -= int(row.state == State::Done);
+        row.state = State::Waiting;
+        row.detail.clear();
+        row.warnings.clear();
+        row.output_path.clear();
+        row.log_path.clear();
+        row.cause.clear();
+        row.details.clear();
+        first = std::min(first, index);
+        last = std::max(last, index);
     }
-    return -1;
+    if (last >= first)
+        emit dataChanged(index(first), index(last));
 }
 
 void SourcesModel::set_facts(int index, const QString& facts, const QStringList& warnings)
@@ -162,6 +213,7 @@ void SourcesModel::put_back(int index, const Row& row)
     if (index < 0 || index >= rows_.size())
         return;
     const int id = rows_[index].id;
+    done_ += int(row.state == State::Done) - int(rows_[index].state == State::Done);
     rows_[index] = row;
     rows_[index].id = id;
     emit dataChanged(this->index(index), this->index(index));
@@ -194,7 +246,8 @@ QList<int> SourcesModel::rows_to_convert() const
 {
     QList<int> rows;
     for (int i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].state != State::Done && !rows_[i].problem && rows_[i].unreadable.isEmpty())
+        if (rows_[i].state != State::Done && rows_[i].state != State::Arriving && !rows_[i].problem
+            && rows_[i].unreadable.isEmpty())
             rows << i;
     }
     return rows;
@@ -204,7 +257,8 @@ QList<int> SourcesModel::unreadable_rows() const
 {
     QList<int> rows;
     for (int i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].state != State::Done && !rows_[i].problem && !rows_[i].unreadable.isEmpty())
+        if (rows_[i].state != State::Done && rows_[i].state != State::Arriving && !rows_[i].problem
+            && !rows_[i].unreadable.isEmpty())
             rows << i;
     }
     return rows;
@@ -229,6 +283,8 @@ QString SourcesModel::state_text(const Row& row)
         return text;
     };
     switch (row.state) {
+    case State::Arriving:
+        return tr("arriving — waiting until it is complete");
     case State::Ready:
         return listed(tr("ready"));
     case State::Waiting:

@@ -5,6 +5,8 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,8 @@ class SourcesModel : public QAbstractListModel {
     Q_OBJECT
 public:
     // Ready: listed, no job has it. Waiting: in a running job's queue.
-    enum class State { Ready, Waiting, Downloading, Converting, Done, Failed, Cancelled };
+    // Arriving: a watched file still being written; it becomes Ready once complete.
+    enum class State { Arriving, Ready, Waiting, Downloading, Converting, Done, Failed, Cancelled };
     struct Row {
         QString source;  // a web address, or an absolute path
         State state = State::Ready;
@@ -44,7 +47,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // A local path is kept absolute. False when the source is listed already.
-    bool add(const QString& source, const QString& subdir = QString());
+    bool add(const QString& source, const QString& subdir = QString(), bool arriving = false);
     // A failed row for what a folder's walk had to leave out ("'caf\xe9.mp4' has a name
     // that is not UTF-8; …"); Convert passes it over.
     void add_problem(const QString& source, const QString& cause);
@@ -53,6 +56,8 @@ public:
     const Row& row(int index) const { return rows_.at(index); }
     // The row with this id, or -1 when it was removed.
     int row_of(int id) const;
+    // The row of this source (not a problem row), or -1.
+    int row_of_source(const QString& source) const;
     // What a plan made before the job says of the row: its facts and its warnings.
     void set_facts(int index, const QString& facts, const QStringList& warnings = {});
     // Where the row's last conversion went: its file, log and cause.
@@ -60,6 +65,8 @@ public:
                     const QStringList& details);
     int size() const { return int(rows_.size()); }
     void set_state(int index, State state, const QString& detail = QString());
+    // The rows a job starts with: waiting, the last job's results cleared, told in one change.
+    void start_rows(const QList<int>& rows);
     // The row as it was (taken before a job that then did nothing); its id stays.
     void put_back(int index, const Row& row);
     // What the row's probe found wrong, or nothing once a probe read it.
@@ -74,6 +81,7 @@ public:
     QList<int> unreadable_rows() const;
     // The rows that are done.
     QList<int> finished_rows() const;
+    bool any_finished() const { return done_ > 0; }
 
     // "ready · 0:12 · 1920×1080 · about 219 MB", "can't be read: …", "waiting",
     // "converting 42% · 0:12 left", "done → clip_DR_compatible.mov", ...
@@ -81,6 +89,12 @@ public:
 
 private:
     QList<Row> rows_;
+    // Found without a search: the sources listed, the problems told, each id's row, and how
+    // many rows are done.
+    QHash<QString, int> listed_;  // each source's row id
+    QSet<std::pair<QString, QString>> problems_;
+    QHash<int, int> row_by_id_;
+    int done_ = 0;
     int next_id_ = 1;
     QColor problem_colour_;
 };

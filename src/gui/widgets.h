@@ -45,6 +45,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The list takes the room the layout gives it: its wish does not grow with its rows
+    // (QListView would lay out every row to tell it, at each layout of the window).
+    QSize viewportSizeHint() const override { return QSize(200, 100); }
 
 private:
     QString placeholder_;

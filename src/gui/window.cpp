@@ -188,12 +188,15 @@ void VideoConverterGUI::build_list(FormBuilder& form)
     list->setModel(sources);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A long cause wraps in its row rather than widening the list.
+    // One line a row, all of one height: a changed row then costs the list nothing but its
+    // repaint, however many rows there are (rows of their own heights are laid out anew,
+    // every one, at each change). What does not fit ends in "…", and the row's tip holds
+    // it whole.
     list->setWordWrap(true);
-    // A changed row makes the list lay its rows out again (their heights follow their
-    // text): in batches, so that a long list never holds the UI thread up for long.
+    list->setTextElideMode(Qt::ElideRight);
+    list->setUniformItemSizes(true);
     list->setLayoutMode(QListView::Batched);
-    list->setBatchSize(50);
+    list->setBatchSize(200);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setMinimumHeight(56);
     list->setAcceptDrops(false);  // a drop anywhere on the window is taken by the window
@@ -206,10 +209,17 @@ void VideoConverterGUI::build_list(FormBuilder& form)
     connect(probes, &ProbeQueue::not_probed, this, &VideoConverterGUI::on_not_probed);
     connect(sources, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         for (int row = first; row <= last; ++row) {
-            if (!is_web_address(sources->row(row).source))
+            if (!is_web_address(sources->row(row).source) && sources->row(row).state != SourcesModel::State::Arriving)
                 probes->add(sources->row(row).source);
         }
-        update_quality_info();
+        // Once for rows listed together: the hint follows the first row that was probed.
+        if (!quality_info_due_) {
+            quality_info_due_ = true;
+            QTimer::singleShot(0, this, [this] {
+                quality_info_due_ = false;
+                update_quality_info();
+            });
+        }
     });
     connect(sources, &QAbstractItemModel::rowsRemoved, this, [this] {
         update_quality_info();

@@ -253,6 +253,8 @@ private:
     QPushButton* cancel_button = nullptr;
     QPushButton* pause_button = nullptr;
     bool paused_ = false;
+    bool quality_info_due_ = false;
+    QString last_source_dir_;  // where the last listed file lies, as remembered
     QTimer* queue_timer_ = nullptr;  // while the list is kept
     QByteArray saved_queue_;
     void restore_queue(const QJsonArray& rows);

@@ -132,9 +132,8 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
         job_sources << sources->row(row).source;
         options.output_subdirs << sources->row(row).subdir;
         options.ranges << sources->row(row).range;
-        sources->set_state(row, SourcesModel::State::Waiting);
-        sources->set_result(row, {}, {}, {}, {});
     }
+    sources->start_rows(rows);
     batch_.begin(ids);
     // The previous job has ended; it goes, and with it anything it might still report.
     conversion_thread = std::make_unique<Job>(job_sources, options);

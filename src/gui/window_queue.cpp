@@ -33,8 +33,10 @@ QByteArray queue_text(const SourcesModel& sources)
     QJsonArray rows;
     for (int i = 0; i < sources.size(); ++i) {
         const SourcesModel::Row& row = sources.row(i);
-        if (row.problem)
-            continue;  // a folder's walk told of it; the walk tells again
+        // A folder's walk told of a problem row, and tells again; an arriving file is the
+        // watch's to bring.
+        if (row.problem || row.state == SourcesModel::State::Arriving)
+            continue;
         QJsonObject kept{{QStringLiteral("source"), row.source}};
         if (!row.subdir.isEmpty())
             kept.insert(QStringLiteral("subdir"), row.subdir);

@@ -100,7 +100,7 @@ void VideoConverterGUI::update_row_actions()
         && !any(in_job));
     remove_action->setEnabled(any([&running](const SourcesModel::Row& row) { return !running(row); }));
     cancel_row_action->setEnabled(any(running));
-    const bool done_rows = !sources->finished_rows().isEmpty();
+    const bool done_rows = sources->any_finished();
     clear_finished_action->setEnabled(done_rows);
     clear_finished_button->setEnabled(done_rows);
 }

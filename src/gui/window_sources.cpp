@@ -158,9 +158,10 @@ void VideoConverterGUI::add_one_source(const QString& source, const QString& sub
     // Browse opens here next time, also after a restart.
     if (!is_web_address(source)) {
         const QString folder = QFileInfo(source).absolutePath();
-        QSettings settings;
-        if (settings.value(QStringLiteral("last_source_dir")).toString() != folder)
-            settings.setValue(QStringLiteral("last_source_dir"), folder);
+        if (folder != last_source_dir_) {
+            last_source_dir_ = folder;
+            QSettings().setValue(QStringLiteral("last_source_dir"), folder);
+        }
     }
     if (job_running())
         join_running_job(sources->size() - 1);

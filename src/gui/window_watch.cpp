@@ -4,6 +4,8 @@
 
 #include "folder_watch.h"
 #include "naming.h"
+#include "source_probe.h"
+#include "sources_model.h"
 
 #include <QFileInfo>
 #include <QPushButton>
@@ -41,6 +43,16 @@ bool VideoConverterGUI::watch_folder(const QString& folder)
     options.left_out = {output_dir_};
     watch_ = std::make_unique<FolderWatch>(QFileInfo(folder).absoluteFilePath(), options);
     connect(watch_.get(), &FolderWatch::file_ready, this, &VideoConverterGUI::add_watched_file);
+    // A file being written shows at once, as arriving; it converts once complete.
+    connect(watch_.get(), &FolderWatch::file_arriving, this, [this](const QString& path) {
+        if (watch_ && sources->row_of_source(path) < 0)
+            sources->add(path, tree_below(watch_->folder(), path), true);
+    });
+    connect(watch_.get(), &FolderWatch::file_gone, this, [this](const QString& path) {
+        const int row = sources->row_of_source(path);
+        if (row >= 0 && sources->row(row).state == SourcesModel::State::Arriving)
+            sources->remove_rows({row});
+    });
     // A folder the watch cannot read is a row that says so, as for Add Folder.
     connect(watch_.get(), &FolderWatch::said, this, [this](const Message& message) {
         if (message.level == Level::Error && watch_)
@@ -65,6 +77,13 @@ void VideoConverterGUI::stop_watching()
     if (!watch_)
         return;
     watch_.reset();
+    // What was still arriving no longer comes.
+    QList<int> arriving;
+    for (int row = 0; row < sources->size(); ++row) {
+        if (sources->row(row).state == SourcesModel::State::Arriving)
+            arriving << row;
+    }
+    sources->remove_rows(arriving);
     watch_button->setText(tr("&Watch a Folder…"));
     fit_list_buttons();
     watch_button->setToolTip(watch_tip_);
@@ -83,7 +102,16 @@ void VideoConverterGUI::add_watched_file(const QString& path)
 {
     if (!watch_)
         return;
-    add_one_source(path, tree_below(watch_->folder(), path));
+    const int arrived = sources->row_of_source(path);
+    if (arrived >= 0 && sources->row(arrived).state == SourcesModel::State::Arriving) {
+        // Complete now: probed, then converted as any listed file.
+        sources->set_state(arrived, SourcesModel::State::Ready);
+        probes->add(sources->row(arrived).source);
+        if (job_running())
+            join_running_job(arrived);
+    } else {
+        add_one_source(path, tree_below(watch_->folder(), path));
+    }
     convert_waiting_rows();
 }
 

@@ -558,6 +558,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Watching 'in'"), 20'000);
         QVERIFY(w.desktop.messages.isEmpty());
 
+        // A file being copied in shows the moment it is seen, and converts once complete;
+        // one that goes before it is complete leaves the list.
+        make_clip(w.work.file("copied.mp4"));
+        QFile whole(w.work.file("copied.mp4"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile copy(w.work.file("in/copied.mp4"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes.left(bytes.size() / 2));
+        copy.flush();
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.parts().sources->size(), 3, 20'000);
+        QCOMPARE(w.row(2), QStringLiteral("arriving — waiting until it is complete"));
+        QVERIFY(w.gui.parts().sources->rows_to_convert().isEmpty());
+        QFile dropped(w.work.file("in/dropped.mp4"));
+        QVERIFY(dropped.open(QIODevice::WriteOnly));
+        dropped.write(bytes.left(1000));
+        dropped.flush();
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.parts().sources->size(), 4, 20'000);
+        QCOMPARE(w.row(3), QStringLiteral("arriving — waiting until it is complete"));
+        dropped.close();
+        QVERIFY(dropped.remove());
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.parts().sources->size(), 3, 20'000);
+        copy.write(bytes.mid(bytes.size() / 2));
+        copy.close();
+        QTRY_COMPARE_WITH_TIMEOUT(w.row(2), QStringLiteral("done → copied_DR_compatible.mov"), 60'000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Watching 'in'"), 20'000);
+
         QTest::mouseClick(w.gui.parts().watch_button, Qt::LeftButton);
         QVERIFY(w.gui.watching_folder().isEmpty());
         QCOMPARE(w.gui.parts().watch_button->text(), QStringLiteral("&Watch a Folder…"));
@@ -1366,9 +1393,10 @@ private slots:
         QCOMPARE(w.row(0), QStringLiteral("done → recoded_good_DR_compatible.mov"));
         QVERIFY(w.row(1).startsWith("failed → "));
         const QString output = w.work.file("recoded_good_DR_compatible.mov");
+        // A row is one line; its tip holds its whole state, then where it comes from and goes.
         QCOMPARE(w.gui.parts().sources->index(0).data(Qt::ToolTipRole).toString(),
-                 "Source: " + w.work.file("good.mp4") + "\nOutput: " + output);
-        QCOMPARE(w.gui.parts().sources->index(1).data(Qt::ToolTipRole).toString(), "Source: " + w.work.file("bad.mp4"));
+                 w.row(0) + "\nSource: " + w.work.file("good.mp4") + "\nOutput: " + output);
+        QCOMPARE(w.gui.parts().sources->index(1).data(Qt::ToolTipRole).toString(), w.row(1) + "\nSource: " + w.work.file("bad.mp4"));
         // The batch with a failure still offers the folder of what it wrote.
         QCOMPARE(w.desktop.messages[0].buttons, (QStringList{"&OK", "Open &Folder"}));
         w.desktop.messages.clear();

@@ -1020,16 +1020,6 @@ Wrote %1 in %2.</source>
 %1 in %2 geschrieben.</translation>
     </message>
     <message>
-        <source>Conversion completed successfully!
-
-Wrote %1 files in %2:
-%3</source>
-        <translation>Die Konvertierung ist gelungen!
-
-%1 Dateien in %2 geschrieben:
-%3</translation>
-    </message>
-    <message>
         <source>%1 failed</source>
         <translation>%1 fehlgeschlagen</translation>
     </message>
@@ -1072,6 +1062,36 @@ Wrote %1 files in %2:
     <message>
         <source>%1 could not be read</source>
         <translation>%1 nicht lesbar</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>1 proxy</source>
+        <translation>1 Proxy</translation>
+    </message>
+    <message>
+        <source>%1 proxies</source>
+        <translation>%1 Proxys</translation>
+    </message>
+    <message>
+        <source>1 clip and %1</source>
+        <translation>1 Clip und %1</translation>
+    </message>
+    <message>
+        <source>%1 clips and %2</source>
+        <translation>%1 Clips und %2</translation>
+    </message>
+    <message>
+        <source>Conversion completed successfully!
+
+Wrote %1 in %2:
+%3</source>
+        <translation>Die Konvertierung ist gelungen!
+
+%1 in %2 geschrieben:
+%3</translation>
     </message>
 </context>
 <context>

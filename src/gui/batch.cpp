@@ -26,7 +26,9 @@ void Batch::begin(const QList<int>& ids)
         indexes_.insert(ids_[index], index);
     left_ = 0;
     outcomes_.clear();
+    ended_ = {};
     fractions_.clear();
+    seconds_left_.clear();
     running_.clear();
     checking_done_ = -1;
     checking_total_ = 0;
@@ -74,12 +76,21 @@ void Batch::stage(int index, Stage stage)
         running_.insert(index, stage == Stage::Downloading ? Stage::Downloading : Stage::Converting);
 }
 
-void Batch::progress(int index, double fraction) { fractions_[index] = fraction; }
+void Batch::progress(int index, double fraction, std::optional<double> seconds_left)
+{
+    fractions_[index] = fraction;
+    if (seconds_left)
+        seconds_left_[index] = *seconds_left;
+}
 
 void Batch::finished(int index, int id, const Outcome& outcome)
 {
+    if (const auto earlier = outcomes_.constFind(id); earlier != outcomes_.cend())
+        --ended_[int(earlier->kind)];
+    ++ended_[int(outcome.kind)];
     outcomes_.insert(id, outcome);
     running_.remove(index);
+    seconds_left_.remove(index);
     fractions_[index] = 1.0;
 }
 
@@ -87,7 +98,9 @@ BatchCounts Batch::counts() const
 {
     BatchCounts counts;
     counts.total = size();
-    counts.done = int(outcomes_.size());
+    counts.done = ended_[int(Outcome::Kind::Converted)];
+    counts.failed = ended_[int(Outcome::Kind::Failed)];
+    counts.cancelled = ended_[int(Outcome::Kind::Cancelled)];
     if (checking_done_ >= 0 && running_.isEmpty() && outcomes_.isEmpty()) {
         counts.checking_done = checking_done_;
         counts.checking_total = checking_total_;
@@ -108,11 +121,26 @@ double Batch::fraction() const
 QString Batch::bar_text() const
 {
     const double whole = fraction();
-    QString text = BatchWords::tr("%1%  ·  %2 of %3 done").arg(qFloor(whole * 100)).arg(outcomes_.size()).arg(size());
-    const double elapsed = clock_.elapsed() / 1000.0;
-    if (whole >= 0.01 && elapsed >= 2 && whole < 1)
-        text += BatchWords::tr("  ·  %1 left").arg(format_clock(elapsed * (1 - whole) / whole));
+    QString text = BatchWords::tr("%1%  ·  %2 of %3 done").arg(qFloor(whole * 100)).arg(ended_[int(Outcome::Kind::Converted)]).arg(size());
+    if (const auto left = seconds_left())
+        text += BatchWords::tr("  ·  %1 left").arg(format_clock(*left));
     return text;
+}
+
+std::optional<double> Batch::seconds_left() const
+{
+    // What the batch took so far, for what it has still to do; never less than what a
+    // running source's own row says it needs, so that the bar and the rows agree.
+    const double whole = fraction();
+    if (whole >= 1)
+        return std::nullopt;
+    const double elapsed = clock_.elapsed() / 1000.0;
+    std::optional<double> left;
+    if (whole >= 0.01 && elapsed >= 2)
+        left = elapsed * (1 - whole) / whole;
+    for (const double row_left : seconds_left_)
+        left = std::max(left.value_or(0.0), row_left);
+    return left;
 }
 
 QList<Outcome> Batch::told_outcomes() const

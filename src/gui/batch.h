@@ -13,6 +13,9 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
+#include <optional>
+
 namespace mezzanine {
 
 class Batch {
@@ -34,12 +37,17 @@ public:
     // A source's new stage: a download, or the probe that begins a conversion, puts it
     // under way.
     void stage(int index, Stage stage);
-    void progress(int index, double fraction);
+    // `seconds_left`: what the source's own row says it needs.
+    void progress(int index, double fraction, std::optional<double> seconds_left = std::nullopt);
     void finished(int index, int id, const Outcome& outcome);
     void cancelled_alone(int id) { cancelled_alone_.insert(id); }
     // The job has ended: nothing is under way any more.
     void ended() { running_.clear(); }
-    void forget_outcomes() { outcomes_.clear(); }
+    void forget_outcomes()
+    {
+        outcomes_.clear();
+        ended_ = {};
+    }
 
     BatchCounts counts() const;
     // The batch as a whole, 0..1: each source counts for its share, a finished one whole.
@@ -47,6 +55,8 @@ public:
     // "42%  ·  1 of 3 done  ·  0:12 left": the time left is what the batch took so far, for
     // what it has still to do.
     QString bar_text() const;
+    // The batch's time left, as the bar tells it.
+    std::optional<double> seconds_left() const;
 
     const QMap<int, Outcome>& outcomes() const { return outcomes_; }
     // The outcomes the messages tell of: a source the user cancelled on its own is only
@@ -60,7 +70,9 @@ private:
     QHash<int, int> indexes_;      // the job index of each row's id still in it
     int left_ = 0;                 // how many of ids_ are -1
     QMap<int, Outcome> outcomes_;  // by row id: reported in list order
+    std::array<int, 3> ended_{};   // how many ended each way, by Outcome::Kind
     QMap<int, double> fractions_;  // by job index
+    QHash<int, double> seconds_left_;  // by job index: a running source's own estimate
     QHash<int, Stage> running_;    // by job index: the sources under way
     int checking_done_ = -1;       // the room check's progress, while it runs
     int checking_total_ = 0;

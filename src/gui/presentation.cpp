@@ -124,6 +124,11 @@ QString batch_status(const BatchCounts& counts)
     if (counts.downloading > 0)
         parts << PresentationWords::tr("%1 downloading").arg(counts.downloading);
     parts << PresentationWords::tr("%1 of %2 done").arg(counts.done).arg(counts.total);
+    // What ended otherwise is counted apart: it is not done.
+    if (counts.failed > 0)
+        parts << PresentationWords::tr("%1 failed").arg(counts.failed);
+    if (counts.cancelled > 0)
+        parts << PresentationWords::tr("%1 cancelled").arg(counts.cancelled);
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -214,11 +219,23 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
             names << written_name(now[i]);
         if (now.size() > files_named)
             names << PresentationWords::tr("and %1 more").arg(now.size() - files_named);
+        // The files as written: clips and proxies apart.
+        const auto proxies = std::count_if(now.cbegin(), now.cend(), [](const Outcome& o) { return !o.proxy_path.isEmpty(); });
+        const auto clips = std::count_if(now.cbegin(), now.cend(), [](const Outcome& o) {
+            return !(o.already_compatible && !o.proxy_path.isEmpty());
+        });
+        QString files = PresentationWords::tr("%1 files").arg(now.size());
+        if (proxies > 0) {
+            const QString proxies_text = proxies == 1 ? PresentationWords::tr("1 proxy")
+                                                      : PresentationWords::tr("%1 proxies").arg(proxies);
+            files = clips == 0   ? proxies_text
+                    : clips == 1 ? PresentationWords::tr("1 clip and %1").arg(proxies_text)
+                                 : PresentationWords::tr("%1 clips and %2").arg(clips).arg(proxies_text);
+        }
         message.text = (now.size() == 1
                             ? PresentationWords::tr("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
-                            : PresentationWords::tr("Conversion completed successfully!\n\nWrote %1 files in %2:\n%3")
-                                  .arg(now.size())
-                                  .arg(folder, names.join(QLatin1Char('\n'))))
+                            : PresentationWords::tr("Conversion completed successfully!\n\nWrote %1 in %2:\n%3")
+                                  .arg(files, folder, names.join(QLatin1Char('\n'))))
                        + earlier;
         if (short_of)
             message.text.replace(PresentationWords::tr("Conversion completed successfully!"), *short_of + QLatin1Char('.'));

@@ -30,9 +30,12 @@ struct BatchCounts {
     int checking_total = 0;
     int downloading = 0;
     int converting = 0;
-    int done = 0;  // finished, whatever the way
+    int done = 0;       // converted
+    int failed = 0;
+    int cancelled = 0;  // one by one, or by Cancel
 };
-// "Checking 12 of 40…", "2 converting · 1 of 4 done", "1 converting · 1 downloading · 0 of 3 done".
+// "Checking 12 of 40…", "2 converting · 1 of 4 done", "1 converting · 1 downloading · 0 of 3 done",
+// "1 converting · 2 of 5 done · 1 failed · 1 cancelled".
 QString batch_status(const BatchCounts& counts);
 
 // The message a job ends with, and what its buttons do.

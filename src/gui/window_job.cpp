@@ -243,7 +243,7 @@ void VideoConverterGUI::_update_progress(int index, const JobProgress& reported)
     const int row = sources->row_of(batch_.id_at(index));
     const bool batch = job_size() > 1;
     if (reported.fraction && !reported.download)
-        batch_.progress(index, *reported.fraction);
+        batch_.progress(index, *reported.fraction, reported.seconds_left);
     if (reported.download) {
         // The status line keeps "Downloading video..."; the bar fills when the size is known.
         const QString detail = describe_download_progress(*reported.download);

@@ -127,19 +127,25 @@ private slots:
         QCOMPARE(batch.size(), 2);
         QCOMPARE(batch.id_at(2), -1);
         QCOMPARE(batch.index_of(11), 1);
-        batch.progress(1, 0.5);
+        // The bar's time left is never less than what a running row says it needs.
+        batch.progress(1, 0.5, 170.0);
+        QCOMPARE(batch.seconds_left(), std::optional<double>(170.0));
         Outcome done;
         done.kind = Outcome::Kind::Converted;
         batch.finished(0, 10, done);
         QCOMPARE(batch.fraction(), 0.75);
         QVERIFY2(batch.bar_text().startsWith("75%  ·  1 of 2 done"), qPrintable(batch.bar_text()));
+        QVERIFY2(batch.bar_text().endsWith("2:50 left"), qPrintable(batch.bar_text()));
+        // A cancelled one is counted apart from those done.
         Outcome stopped;
         stopped.kind = Outcome::Kind::Cancelled;
         batch.cancelled_alone(11);
         batch.finished(1, 11, stopped);
         QCOMPARE(batch.told_outcomes().size(), 1);
         QCOMPARE(batch.cancelled_one_by_one(), 1);
-        QCOMPARE(batch.counts().done, 2);
+        QCOMPARE(batch.counts().done, 1);
+        QCOMPARE(batch.counts().cancelled, 1);
+        QCOMPARE(batch.seconds_left(), std::nullopt);
     }
 
     void final_message_data()
@@ -204,7 +210,7 @@ private slots:
         ready_with_proxy.proxy_path = "/out/Proxy/ready.mov";
         QTest::newRow("proxies")
             << QList<Outcome>{ready_with_proxy, with_proxy} << "Success"
-            << "Conversion completed successfully!\n\nWrote 2 files in /out:\nProxy/ready.mov\na_DR_compatible.mov and its proxy"
+            << "Conversion completed successfully!\n\nWrote 1 clip and 2 proxies in /out:\nProxy/ready.mov\na_DR_compatible.mov and its proxy"
             << QStringList{"&OK", "Open &Folder"} << "/out" << "";
         QTest::newRow("many") << seven << "Success"
                               << "Conversion completed successfully!\n\nWrote 7 files in /out:\n1.mov\n2.mov\n3.mov\n4.mov\n5.mov\nand 2 more"
@@ -238,13 +244,17 @@ private slots:
         QTest::addColumn<int>("downloading");
         QTest::addColumn<int>("converting");
         QTest::addColumn<int>("done");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("cancelled");
         QTest::addColumn<QString>("status");
-        QTest::newRow("checking") << 12 << 0 << 0 << 0 << "Checking 12 of 40…";
-        QTest::newRow("two side by side") << -1 << 0 << 2 << 1 << "2 converting · 1 of 40 done";
-        QTest::newRow("first one") << -1 << 0 << 1 << 0 << "1 converting · 0 of 40 done";
-        QTest::newRow("downloading") << -1 << 1 << 0 << 3 << "1 downloading · 3 of 40 done";
-        QTest::newRow("both") << -1 << 1 << 1 << 0 << "1 converting · 1 downloading · 0 of 40 done";
-        QTest::newRow("between two") << -1 << 0 << 0 << 5 << "5 of 40 done";
+        QTest::newRow("checking") << 12 << 0 << 0 << 0 << 0 << 0 << "Checking 12 of 40…";
+        QTest::newRow("two side by side") << -1 << 0 << 2 << 1 << 0 << 0 << "2 converting · 1 of 40 done";
+        QTest::newRow("first one") << -1 << 0 << 1 << 0 << 0 << 0 << "1 converting · 0 of 40 done";
+        QTest::newRow("downloading") << -1 << 1 << 0 << 3 << 0 << 0 << "1 downloading · 3 of 40 done";
+        QTest::newRow("both") << -1 << 1 << 1 << 0 << 0 << 0 << "1 converting · 1 downloading · 0 of 40 done";
+        QTest::newRow("between two") << -1 << 0 << 0 << 5 << 0 << 0 << "5 of 40 done";
+        // What failed or was cancelled is not done.
+        QTest::newRow("failed and cancelled") << -1 << 0 << 1 << 2 << 1 << 3 << "1 converting · 2 of 40 done · 1 failed · 3 cancelled";
     }
 
     void batch_status()
@@ -253,6 +263,8 @@ private slots:
         QFETCH(int, downloading);
         QFETCH(int, converting);
         QFETCH(int, done);
+        QFETCH(int, failed);
+        QFETCH(int, cancelled);
         QFETCH(QString, status);
         BatchCounts counts;
         counts.total = 40;
@@ -261,6 +273,8 @@ private slots:
         counts.downloading = downloading;
         counts.converting = converting;
         counts.done = done;
+        counts.failed = failed;
+        counts.cancelled = cancelled;
         QCOMPARE(mezzanine::batch_status(counts), status);
     }
 

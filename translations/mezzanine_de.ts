@@ -1155,6 +1155,10 @@ Wrote %1 in %2:
         <source>The range %1 is not inside the source, which is %2 long.</source>
         <translation>Der Bereich %1 liegt nicht in der Quelle, die %2 lang ist.</translation>
     </message>
+    <message>
+        <source>%1 %2 counts %3 frames; the source has %4 a second.</source>
+        <translation>%1 %2 zählt %3 Bilder; die Quelle hat %4 in der Sekunde.</translation>
+    </message>
 </context>
 <context>
     <name>mezzanine::SourcesModel</name>
@@ -1718,6 +1722,46 @@ Was bisher konvertiert wurde, bleibt in einer gültigen Datei.</translation>
     <message>
         <source>Start &amp;Empty</source>
         <translation>&amp;Leer beginnen</translation>
+    </message>
+    <message>
+        <source>low</source>
+        <translation>niedrig</translation>
+    </message>
+    <message>
+        <source>medium</source>
+        <translation>mittel</translation>
+    </message>
+    <message>
+        <source>high</source>
+        <translation>hoch</translation>
+    </message>
+    <message>
+        <source>archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>free</source>
+        <translation>kostenlos</translation>
+    </message>
+    <message>
+        <source>studio</source>
+        <translation>Studio</translation>
+    </message>
+    <message>
+        <source>Sources</source>
+        <translation>Quellen</translation>
+    </message>
+    <message>
+        <source>Turns videos and web videos into QuickTime files with DNxHR picture and PCM sound that DaVinci Resolve on Linux imports as they are.</source>
+        <translation>Macht aus Videos und Webvideos QuickTime-Dateien mit DNxHR-Bild und PCM-Ton, die DaVinci Resolve unter Linux so, wie sie sind, importiert.</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
     </message>
 </context>
 </TS>

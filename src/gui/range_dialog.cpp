@@ -4,7 +4,11 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
 
 namespace mezzanine {
 
@@ -16,7 +20,7 @@ QString point_text(const std::optional<TimePoint>& point) { return point ? point
 
 RangeDialog::RangeDialog(const QString& name, const SourceRange& current, std::optional<double> length,
                          std::optional<double> rate, QWidget* parent)
-    : QDialog(parent), length_(length), rate_(rate.value_or(25.0)), range_(current)
+    : QDialog(parent), length_(length), rate_(rate.value_or(25.0)), rate_known_(rate.has_value()), range_(current)
 {
     setObjectName(QStringLiteral("range_dialog"));
     setWindowTitle(tr("Set Range"));
@@ -35,11 +39,14 @@ RangeDialog::RangeDialog(const QString& name, const SourceRange& current, std::o
     out_entry->setPlaceholderText(tr("the end"));
     const QString forms = tr("Seconds (75.5), MM:SS, HH:MM:SS.mmm, or a timecode HH:MM:SS:FF at the "
                                          "source's rate; from the source's start.");
-    in_entry->setToolTip(forms);
-    out_entry->setToolTip(forms);
     form->addRow(tr("&In:"), in_entry);
     form->addRow(tr("&Out:"), out_entry);
     layout->addLayout(form);
+    // The forms it takes, in view under the fields.
+    auto* forms_label = new QLabel(forms, this);
+    forms_label->setObjectName(QStringLiteral("range_forms_label"));
+    forms_label->setWordWrap(true);
+    layout->addWidget(forms_label);
     problem_label = new QLabel(this);
     problem_label->setObjectName(QStringLiteral("range_problem_label"));
     problem_label->setWordWrap(true);
@@ -53,9 +60,23 @@ RangeDialog::RangeDialog(const QString& name, const SourceRange& current, std::o
 
 void RangeDialog::accept()
 {
+    // Seconds as the user's language writes them: "75,5" where the decimal sign is a comma.
+    const auto typed = [](const QLineEdit* entry) {
+        QString text = entry->text().trimmed();
+        if (QLocale().decimalPoint() == QLatin1String(","))
+            text.replace(QLatin1Char(','), QLatin1Char('.'));
+        return text;
+    };
     SourceRange range;
-    std::optional<QString> problem =
-        range_problem(in_entry->text().trimmed(), out_entry->text().trimmed(), &range, tr("In"), tr("Out"));
+    std::optional<QString> problem = range_problem(typed(in_entry), typed(out_entry), &range, tr("In"), tr("Out"));
+    // A timecode counts fewer frames than the source has a second.
+    for (const auto& [name, point] : {std::pair{tr("In"), range.from}, std::pair{tr("Out"), range.to}}) {
+        if (!problem && rate_known_ && point && point->frames && *point->frames >= std::ceil(rate_ - 0.001))
+            problem = tr("%1 %2 counts %3 frames; the source has %4 a second.")
+                          .arg(name, point->text)
+                          .arg(*point->frames)
+                          .arg(QLocale().toString(rate_, 'g', 4));
+    }
     if (!problem && length_) {
         const double in = range.from ? range.from->at(rate_) : 0.0;
         const std::optional<double> out = range.to ? std::optional<double>(range.to->at(rate_)) : std::nullopt;

@@ -31,6 +31,7 @@ private:
     QLabel* problem_label;
     std::optional<double> length_;
     double rate_;
+    bool rate_known_;
     SourceRange range_;
 };
 

@@ -268,6 +268,9 @@ QString SourcesModel::state_text(const Row& row)
 {
     const auto with = [&row](const QString& word, const QString& joiner) {
         QString text = row.detail.isEmpty() ? word : word + joiner + row.detail;
+        // A finished row keeps telling the part it was.
+        if (!row.range_shown.isEmpty() && (row.state == State::Done || row.state == State::Failed || row.state == State::Cancelled))
+            text += QStringLiteral(" · ") + row.range_shown;
         for (const QString& warning : row.warnings)
             text += QStringLiteral(" · ") + warning;
         return text;

@@ -64,14 +64,31 @@ SourceList::SourceList(QString placeholder, QWidget* parent) : QListView(parent)
 {
 }
 
+void SourceList::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    if (selectionModel() && currentIndex().isValid()) {
+        current_while_away_ = currentIndex();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
+void SourceList::focusInEvent(QFocusEvent* event)
+{
+    if (selectionModel() && !currentIndex().isValid() && current_while_away_.isValid())
+        selectionModel()->setCurrentIndex(current_while_away_, QItemSelectionModel::NoUpdate);
+    current_while_away_ = QPersistentModelIndex();
+    QListView::focusInEvent(event);
+}
+
 void SourceList::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
     if (model() && model()->rowCount() > 0)
         return;
     QPainter painter(viewport());
-    painter.setPen(palette().color(QPalette::PlaceholderText));
-    painter.drawText(viewport()->rect(), Qt::AlignCenter, placeholder_);
+    painter.setPen(placeholder_colour_.isValid() ? placeholder_colour_ : palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(12, 6, -12, -6), Qt::AlignCenter | Qt::TextWordWrap, placeholder_);
 }
 
 }  // namespace mezzanine

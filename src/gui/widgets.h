@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QLabel>
 #include <QListView>
 
@@ -42,15 +43,33 @@ class SourceList : public QListView {
 public:
     explicit SourceList(QString placeholder, QWidget* parent = nullptr);
     QString placeholder() const { return placeholder_; }
+    void set_placeholder(const QString& text)
+    {
+        placeholder_ = text;
+        viewport()->update();
+    }
+    void set_placeholder_colour(const QColor& colour)
+    {
+        placeholder_colour_ = colour;
+        viewport()->update();
+    }
+    QColor placeholder_colour() const { return placeholder_colour_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A row is current only while the list has the focus, so that a screen reader does not
+    // go on telling it as focused once the focus has moved on; it is current again when
+    // the focus comes back.
+    void focusOutEvent(QFocusEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     // The list takes the room the layout gives it: its wish does not grow with its rows
     // (QListView would lay out every row to tell it, at each layout of the window).
     QSize viewportSizeHint() const override { return QSize(200, 100); }
 
 private:
     QString placeholder_;
+    QColor placeholder_colour_;
+    QPersistentModelIndex current_while_away_;
 };
 
 }  // namespace mezzanine

@@ -106,6 +106,25 @@ void two_tone(QLabel* label)
 
 }  // namespace
 
+QString VideoConverterGUI::shown_choice(const QString& value)
+{
+    if (value == QLatin1String("low"))
+        return tr("low");
+    if (value == QLatin1String("medium"))
+        return tr("medium");
+    if (value == QLatin1String("high"))
+        return tr("high");
+    if (value == QLatin1String("archive"))
+        return tr("archive");
+    if (value == QLatin1String("none"))
+        return tr("none");
+    if (value == QLatin1String("free"))
+        return tr("free");
+    if (value == QLatin1String("studio"))
+        return tr("studio");
+    return value;
+}
+
 VideoConverterGUI::VideoConverterGUI(QWidget* master_window, DesktopHooks hooks, QString theme_dir,
                                      JobOptions job_defaults)
     : QObject(master_window),
@@ -201,6 +220,18 @@ void VideoConverterGUI::build_list(FormBuilder& form)
     list->setMinimumHeight(56);
     list->setAcceptDrops(false);  // a drop anywhere on the window is taken by the window
     list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setAccessibleName(tr("Sources"));
+    // At the first start the empty list also says what the program makes, until a source
+    // is listed.
+    if (!QSettings().value(QStringLiteral("introduced")).toBool()) {
+        list->set_placeholder(tr("No file selected") + QStringLiteral("\n\n")
+                              + tr("Turns videos and web videos into QuickTime files with DNxHR picture and PCM sound "
+                                   "that DaVinci Resolve on Linux imports as they are."));
+        connect(sources, &QAbstractItemModel::rowsInserted, list, [list] {
+            QSettings().setValue(QStringLiteral("introduced"), true);
+            list->set_placeholder(tr("No file selected"));
+        }, Qt::SingleShotConnection);
+    }
     sources_view = list;
     label->setBuddy(sources_view);
     form.add(sources_view, 10, {}, 1);
@@ -313,7 +344,9 @@ void VideoConverterGUI::build_address(QWidget* panel)
     url_problem_label = new QLabel(panel);
     url_problem_label->setObjectName(QStringLiteral("url_problem"));
     url_problem_label->setAlignment(Qt::AlignCenter);
-    url_problem_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // A long reason wraps rather than being cut at both ends.
+    url_problem_label->setWordWrap(true);
+    url_problem_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     url_problem_label->hide();
     connect(url_entry, &QLineEdit::textEdited, url_problem_label, &QLabel::hide);
 }
@@ -322,32 +355,38 @@ void VideoConverterGUI::build_choices(QWidget* panel)
 {
     quality_label = new QLabel(tr("&Quality:"), panel);
     quality_menu = new QComboBox(panel);
-    quality_menu->addItems(config::quality_levels());
-    quality_menu->setCurrentText(config::DEFAULT_QUALITY_LEVEL);
+    // Each menu shows its values in the user's language and keeps the word the settings and
+    // the command line use as the item's data.
+    for (const QString& level : config::quality_levels())
+        quality_menu->addItem(shown_choice(level), level);
+    quality_menu->setCurrentIndex(quality_menu->findData(config::DEFAULT_QUALITY_LEVEL));
     quality_label->setBuddy(quality_menu);
-    connect(quality_menu, &QComboBox::currentTextChanged, this, [this] {
+    connect(quality_menu, &QComboBox::currentIndexChanged, this, [this] {
         update_quality_info();
         refresh_facts();
     });
     cookies_label = new QLabel(tr("Coo&kies from Browser:"), panel);
     cookies_menu = new QComboBox(panel);
-    cookies_menu->addItems(QStringList{QStringLiteral("none")} + config::COOKIE_BROWSERS);
+    cookies_menu->addItem(shown_choice(QStringLiteral("none")), QStringLiteral("none"));
+    for (const QString& browser : config::COOKIE_BROWSERS)
+        cookies_menu->addItem(browser, browser);
     cookies_label->setBuddy(cookies_menu);
     // The menu offers what the yt-dlp in use takes: asked off the UI thread, since yt-dlp
     // takes a moment to start.
     background_.run(this, [] { return ytdlp_cookie_browsers(); }, [this](const QStringList& taken) {
         for (int i = cookies_menu->count() - 1; i > 0; --i) {
-            if (!taken.contains(cookies_menu->itemText(i)))
+            if (!taken.contains(cookies_menu->itemData(i).toString()))
                 cookies_menu->removeItem(i);
         }
     });
     edition_label = new QLabel(tr("&Edition:"), panel);
     edition_menu = new QComboBox(panel);
-    edition_menu->addItems({QStringLiteral("free"), QStringLiteral("studio")});
+    for (const QString& edition : {QStringLiteral("free"), QStringLiteral("studio")})
+        edition_menu->addItem(shown_choice(edition), edition);
     edition_menu->setToolTip(tr("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
                                             "the sound is converted."));
     edition_label->setBuddy(edition_menu);
-    connect(edition_menu, &QComboBox::currentTextChanged, this, [this] {
+    connect(edition_menu, &QComboBox::currentIndexChanged, this, [this] {
         update_quality_info();
         refresh_facts();
     });
@@ -509,6 +548,7 @@ void VideoConverterGUI::build_bottom(QVBoxLayout* column)
     progress->setRange(0, bar_steps);
     progress->setValue(0);
     progress->setTextVisible(false);
+    progress->setAccessibleName(tr("Progress"));
 
     status_label = new QLabel(tr("Ready"), master);
     status_label->setAlignment(Qt::AlignCenter);

@@ -57,6 +57,10 @@ extern const QString HOME_PAGE_URL;
 // The desktop entry's, the icon's and the metainfo's name.
 extern const QString APPLICATION_ID;
 
+// What a path typed into the address field names: without quotes around it, a file://
+// address as its file, ~ as the home folder.
+QString typed_path(QString text);
+
 class VideoConverterGUI : public QObject {
     Q_OBJECT
 public:
@@ -118,6 +122,8 @@ public:
     void fit_on(const QRect& available);
     // Whether a window of `size` has the list and the choices side by side.
     static bool wide_enough(QSize size);
+    // A menu's value ("medium", "none", "studio") in the user's language.
+    static QString shown_choice(const QString& value);
     bool wide() const { return wide_; }
 
     bool job_running() const;

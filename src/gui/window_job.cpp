@@ -60,7 +60,7 @@ void VideoConverterGUI::convert()
     // An address still in the field is what the user means to convert too; text that is
     // none stays there, with the reason under it. A folder there is walked first, off the UI
     // thread, and Convert goes on once its files are listed.
-    const QFileInfo typed(url_entry->text().trimmed());
+    const QFileInfo typed(typed_path(url_entry->text()));
     if (!url_entry->text().trimmed().isEmpty() && !is_web_address(url_entry->text().trimmed()) && typed.isDir()) {
         url_entry->clear();
         add_sources({typed.absoluteFilePath()}, [this] { convert(); });
@@ -109,7 +109,7 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
     JobOptions options = job_defaults_;
     options.output_dir = output_dir_;
     options.quality_level = plan.quality_level;
-    options.cookies_from_browser = cookies_menu->currentText();
+    options.cookies_from_browser = cookies_menu->currentData().toString();
     options.edition = plan.edition;
     options.target = plan.target;
     options.proxy = plan.proxy;

@@ -177,6 +177,18 @@ void VideoConverterGUI::apply_theme()
                                  theme_->colour(QStringLiteral("text"), dark),
                                  theme_->colour(QStringLiteral("focus"), dark));
     }
+    // A style sheet that gives a field its text colour draws the placeholder at half of it,
+    // too faint to read: the placeholders get the theme's own colour for them, once the
+    // style sheet has set the rest.
+    const QColor placeholder = theme_->colour(QStringLiteral("text_disabled"), dark);
+    if (url_entry) {
+        // Only that colour: the style sheet's others stay its own.
+        QPalette palette;
+        palette.setColor(QPalette::PlaceholderText, placeholder);
+        url_entry->setPalette(palette);
+    }
+    if (auto* list = qobject_cast<SourceList*>(sources_view))
+        list->set_placeholder_colour(placeholder);
 }
 
 // ---- the form ------------------------------------------------------------------------
@@ -199,16 +211,16 @@ void VideoConverterGUI::restore_settings()
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     if (!geometry.isEmpty())
         master->restoreGeometry(geometry);
-    const auto remember = [](const char* key) {
-        return [key](const QString& value) { QSettings().setValue(QLatin1String(key), value); };
+    // A menu is remembered by its value's own word, whatever language shows it.
+    const auto remember = [this](QComboBox* menu, const char* key) {
+        connect(menu, &QComboBox::currentIndexChanged, this,
+                [menu, key] { QSettings().setValue(QLatin1String(key), menu->currentData().toString()); });
     };
-    connect(quality_menu, &QComboBox::currentTextChanged, this, remember("quality"));
-    connect(edition_menu, &QComboBox::currentTextChanged, this, remember("edition"));
-    connect(make_menu, &QComboBox::currentIndexChanged, this,
-            [this] { QSettings().setValue(QStringLiteral("target"), make_menu->currentData().toString()); });
-    connect(proxy_menu, &QComboBox::currentIndexChanged, this,
-            [this] { QSettings().setValue(QStringLiteral("proxy"), proxy_menu->currentData().toString()); });
-    connect(cookies_menu, &QComboBox::activated, this, [this] { QSettings().setValue(QStringLiteral("cookies"), cookies_menu->currentText()); });
+    remember(quality_menu, "quality");
+    remember(edition_menu, "edition");
+    remember(make_menu, "target");
+    remember(proxy_menu, "proxy");
+    connect(cookies_menu, &QComboBox::activated, this, [this] { QSettings().setValue(QStringLiteral("cookies"), cookies_menu->currentData().toString()); });
     connect(skip_existing_check, &QCheckBox::toggled, this,
             [](bool on) { QSettings().setValue(QStringLiteral("skip_existing"), on); });
 }

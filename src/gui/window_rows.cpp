@@ -119,6 +119,10 @@ QMenu* VideoConverterGUI::show_row_menu(const QPoint& pos)
     menu->addActions({open_action, show_in_folder_action, details_action});
     menu->addSeparator();
     menu->addActions({set_range_action, convert_again_action, cancel_row_action, remove_action, clear_finished_action});
+    // Whatever of its actions is taken, however (a click, its key, its shortcut), the menu
+    // goes: the actions are the window's and outlive it.
+    for (QAction* action : menu->actions())
+        connect(action, &QAction::triggered, menu, &QMenu::close);
     menu->popup(sources_view->viewport()->mapToGlobal(pos));
     return menu;
 }
@@ -278,8 +282,8 @@ void VideoConverterGUI::set_form_locked(bool locked)
 PlanOptions VideoConverterGUI::plan_options() const
 {
     PlanOptions plan_options;
-    plan_options.quality_level = quality_menu->currentText();
-    plan_options.edition = edition_named(edition_menu->currentText()).value_or(Edition::Free);
+    plan_options.quality_level = quality_menu->currentData().toString();
+    plan_options.edition = edition_named(edition_menu->currentData().toString()).value_or(Edition::Free);
     plan_options.always_convert = always_convert_;
     plan_options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
     if (plan_options.target == Target::Resolve)
@@ -381,7 +385,7 @@ void VideoConverterGUI::on_not_probed(const QString& path, const QString& cause)
 // not hide what the rest of the list will get.
 void VideoConverterGUI::update_quality_info()
 {
-    const QString quality = quality_menu->currentText();
+    const QString quality = quality_menu->currentData().toString();
     QString first;
     const MediaProbe* probe = nullptr;
     for (int row = 0; sources && probes && row < sources->size() && !probe; ++row) {

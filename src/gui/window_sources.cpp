@@ -216,7 +216,7 @@ bool VideoConverterGUI::set_quality(const QString& quality)
 {
     if (!config::quality_levels().contains(quality))
         return false;
-    quality_menu->setCurrentText(quality);
+    quality_menu->setCurrentIndex(quality_menu->findData(quality));
     return true;
 }
 
@@ -293,9 +293,9 @@ bool VideoConverterGUI::set_target(const QString& target)
 
 bool VideoConverterGUI::set_edition(const QString& edition)
 {
-    if (edition_menu->findText(edition) < 0)
+    if (edition_menu->findData(edition) < 0)
         return false;
-    edition_menu->setCurrentText(edition);
+    edition_menu->setCurrentIndex(edition_menu->findData(edition));
     return true;
 }
 
@@ -303,17 +303,37 @@ void VideoConverterGUI::set_skip_existing(bool on) { skip_existing_check->setChe
 
 bool VideoConverterGUI::set_cookies(const QString& browser)
 {
-    if (cookies_menu->findText(browser) < 0)
+    if (cookies_menu->findData(browser) < 0)
         return false;
-    cookies_menu->setCurrentText(browser);
+    cookies_menu->setCurrentIndex(cookies_menu->findData(browser));
     return true;
+}
+
+// What a path typed or pasted into the address field names: quotes around it (as a file
+// manager's "Copy" or a shell gives it) go, a file:// address is its local file, and a
+// leading ~ is the home folder.
+QString typed_path(QString text)
+{
+    text = text.trimmed();
+    if (text.size() >= 2 && (text.front() == QLatin1Char('"') || text.front() == QLatin1Char('\''))
+        && text.back() == text.front())
+        text = text.mid(1, text.size() - 2);
+    if (text.startsWith(QLatin1String("file://"))) {
+        const QUrl url(text);
+        if (url.isValid() && url.isLocalFile())
+            return url.toLocalFile();
+    }
+    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + text.mid(1);
+    return text;
 }
 
 bool VideoConverterGUI::add_url_from_entry()
 {
-    const QString text = url_entry->text().trimmed();
-    if (text.isEmpty())
+    const QString typed = url_entry->text().trimmed();
+    if (typed.isEmpty())
         return true;
+    const QString text = is_web_address(typed) ? typed : typed_path(typed);
     // An http or https address with a host; text that names a local file is that file.
     const QUrl url(text, QUrl::StrictMode);
     const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
@@ -325,7 +345,7 @@ bool VideoConverterGUI::add_url_from_entry()
     } else if (QFileInfo(text).isDir()) {
         add_sources({QFileInfo(text).absoluteFilePath()});
     } else {
-        url_problem_label->setText(tr("'%1' is neither a web address nor a file or folder").arg(text));
+        url_problem_label->setText(tr("'%1' is neither a web address nor a file or folder").arg(typed));
         url_problem_label->show();
         return false;
     }

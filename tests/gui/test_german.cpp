@@ -46,6 +46,15 @@ private slots:
         QCOMPARE(parts.watch_button->text(), QStringLiteral("Ordner &beobachten…"));
         QCOMPARE(parts.quality_label->text(), QStringLiteral("&Qualität:"));
         QCOMPARE(parts.proxy_menu->itemText(1), QStringLiteral("Halbe Größe"));
+        // The menus' values too; what is remembered and what the command line takes stay
+        // the words they were.
+        QCOMPARE(parts.quality_menu->currentText(), QStringLiteral("mittel"));
+        QCOMPARE(parts.quality_menu->currentData().toString(), QStringLiteral("medium"));
+        QCOMPARE(parts.edition_menu->currentText(), QStringLiteral("kostenlos"));
+        QCOMPARE(parts.cookies_menu->itemText(0), QStringLiteral("keine"));
+        QVERIFY(gui.set_quality(QStringLiteral("high")));
+        QCOMPARE(parts.quality_menu->currentText(), QStringLiteral("hoch"));
+        QCOMPARE(QSettings().value("quality").toString(), QStringLiteral("high"));
         QCOMPARE(parts.status_label->text(), QStringLiteral("Bereit"));
 
         // The core's words too: a source that is not there, and the window's own question.

@@ -9,6 +9,7 @@
 #include "widgets.h"
 #include "window.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -22,8 +23,10 @@
 #include <QSet>
 #include <QTimer>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -458,6 +461,11 @@ private slots:
         QTest::newRow("no host") << "https:///v" << "";
         QTest::newRow("a local file") << "clip.mp4" << "clip.mp4";
         QTest::newRow("https") << "https://example.org/v?id=1" << "https://example.org/v?id=1";
+        // A path as a file manager or a shell gives it (@ is the test's folder).
+        QTest::newRow("file address") << "file://@/clip.mp4" << "clip.mp4";
+        QTest::newRow("quoted") << "'@/clip.mp4'" << "clip.mp4";
+        QTest::newRow("double quoted") << "\"clip.mp4\"" << "clip.mp4";
+        QTest::newRow("home") << "~/clip.mp4" << "clip.mp4";
     }
 
     void addresses_checked()
@@ -466,6 +474,10 @@ private slots:
         QFETCH(QString, listed);
         Window w;
         make_clip(w.work.file("clip.mp4"));
+        text.replace('@', w.work.path());
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", w.work.path().toUtf8());
+        const auto restore_home = qScopeGuard([&home] { qputenv("HOME", home); });
         QTest::keyClicks(w.gui.parts().url_entry, text);
         QTest::keyClick(w.gui.parts().url_entry, Qt::Key_Return);
         if (listed.isEmpty()) {
@@ -473,6 +485,7 @@ private slots:
             QCOMPARE(w.gui.parts().url_entry->text(), text);
             QVERIFY(w.gui.parts().url_problem_label->isVisible());
             QCOMPARE(w.gui.parts().url_problem_label->text(), QStringLiteral("'%1' is neither a web address nor a file or folder").arg(text));
+            QVERIFY(w.gui.parts().url_problem_label->wordWrap());  // a long one is never cut
             // Convert does not start on it either.
             QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
             QVERIFY(!w.gui.job_running());
@@ -1289,6 +1302,59 @@ private slots:
         QVERIFY(w.gui.wide());
     }
 
+    // What a screen reader and a first look find: the list and the bar by name, a row told
+    // as focused only while the list has the focus, placeholders of 4.5:1 in both
+    // appearances, and at the first start a line of what the program makes.
+    void the_window_can_be_read()
+    {
+        Window w;
+        VideoConverterGUI::Parts p = w.gui.parts();
+        QCOMPARE(p.sources_view->accessibleName(), QStringLiteral("Sources"));
+        QCOMPARE(p.progress->accessibleName(), QStringLiteral("Progress"));
+        auto* list = qobject_cast<SourceList*>(p.sources_view);
+        QVERIFY(list->placeholder().startsWith("No file selected\n\nTurns videos and web videos into QuickTime files"));
+        const auto luminance = [](const QColor& colour) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+        };
+        const auto contrast = [&luminance](const QColor& a, const QColor& b) {
+            const double one = luminance(a);
+            const double other = luminance(b);
+            return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+        };
+        for (int appearance = 0; appearance < 2; ++appearance) {
+            QTest::mouseClick(p.mode_switch, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            const QColor field = p.url_entry->palette().color(QPalette::Base);
+            const QColor placeholder = p.url_entry->palette().color(QPalette::PlaceholderText);
+            QVERIFY2(placeholder.alpha() == 255 && contrast(placeholder, field) >= 4.5,
+                     qPrintable(placeholder.name(QColor::HexArgb) + " on " + field.name()));
+            QVERIFY(list->placeholder_colour().isValid());
+        }
+        w.gui.add_sources({"/videos/a.mp4", "/videos/b.mp4"});
+        QCOMPARE(list->placeholder(), QStringLiteral("No file selected"));
+        QVERIFY(QSettings().value("introduced").toBool());
+
+        // Focus on a row, then elsewhere: the row is no longer told as focused.
+        p.sources_view->setFocus(Qt::TabFocusReason);
+        p.sources_view->setCurrentIndex(p.sources->index(1));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(p.sources_view);
+        QVERIFY(view);
+        const auto focused_rows = [view] {
+            int focused = 0;
+            for (int i = 0; i < view->childCount(); ++i)
+                focused += view->child(i) && view->child(i)->state().focused ? 1 : 0;
+            return focused;
+        };
+        QTRY_COMPARE(focused_rows(), 1);
+        p.url_entry->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(p.url_entry->hasFocus());
+        QCOMPARE(focused_rows(), 0);
+        // Back in the list, its row is where it was.
+        p.sources_view->setFocus(Qt::TabFocusReason);
+        QCOMPARE(p.sources_view->currentIndex().row(), 1);
+    }
+
     // Keys: Ctrl+O is Browse; every control, the switch included, can take the focus.
     void keyboard()
     {
@@ -1477,8 +1543,11 @@ private slots:
         QVERIFY(w.gui.parts().cancel_row_action->isEnabled());
         QMenu* menu = w.gui.show_row_menu(w.gui.parts().sources_view->visualRect(w.gui.parts().sources->index(0)).center());
         QVERIFY(menu->actions().contains(w.gui.parts().cancel_row_action));
-        menu->close();
+        QTRY_VERIFY(menu->isVisible());
+        // The menu goes with the action it was open for.
+        const QPointer<QMenu> open_menu = menu;
         w.gui.parts().cancel_row_action->trigger();
+        QTRY_VERIFY(!open_menu || !open_menu->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!w.gui.job_running() && w.gui.parts().convert_button->isEnabled(), 60'000);
         QCOMPARE(w.row(0), QStringLiteral("cancelled → recoded_long_DR_compatible.incomplete.mov"));
         QCOMPARE(w.row(1), QStringLiteral("done → recoded_a_DR_compatible.mov"));
@@ -1525,6 +1594,13 @@ private slots:
         out->setText("0:09");
         QTest::keyClick(out, Qt::Key_Return);
         QCOMPARE(problem->text(), QStringLiteral("The range 0:01–0:09 is not inside the source, which is 0:06 long."));
+        // The forms it takes are in view; a timecode counts fewer frames than the source's
+        // 25 a second.
+        QVERIFY(dialog->findChild<QLabel*>("range_forms_label")->isVisible());
+        in->setText("00:00:01:25");
+        out->clear();
+        QTest::keyClick(in, Qt::Key_Return);
+        QCOMPARE(problem->text(), QStringLiteral("In 00:00:01:25 counts 25 frames; the source has 25 a second."));
         QTest::keyClick(out, Qt::Key_Escape);
         QTRY_VERIFY(!w.root.findChild<QDialog*>("range_dialog"));
         QVERIFY(w.row(0).startsWith("ready · 0:06 · "));
@@ -1538,6 +1614,8 @@ private slots:
         QVERIFY2(w.row(0).startsWith("ready · 0:01–0:03 of 0:06 · 0:02 · 320×240"), qPrintable(w.row(0)));
         QVERIFY2(w.row(1).startsWith("ready · 0:01 · "), qPrintable(w.row(1)));
         w.convert_and_wait();
+        // Done, the row still tells the part it was.
+        QVERIFY2(w.row(0).endsWith(" · 0:01–0:03 of 0:06"), qPrintable(w.row(0)));
         QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_six_DR_compatible.mov")), "video").value("nb_frames").toString(),
                  QStringLiteral("50"));
         QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_other_DR_compatible.mov")), "video").value("nb_frames").toString(),

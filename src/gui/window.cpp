@@ -207,12 +207,11 @@ void VideoConverterGUI::build_list(FormBuilder& form)
     list->setModel(sources);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // One line a row, all of one height: a changed row then costs the list nothing but its
-    // repaint, however many rows there are (rows of their own heights are laid out anew,
-    // every one, at each change). What does not fit ends in "…", and the row's tip holds
-    // it whole.
+    // Rows all of one height, the first row's: a changed row then costs the list nothing but
+    // its repaint, however many rows there are (rows of their own heights are laid out anew,
+    // every one, at each change). A long cause wraps within its row rather than widening the
+    // list; what does not fit is cut, and the row's tip holds it whole.
     list->setWordWrap(true);
-    list->setTextElideMode(Qt::ElideRight);
     list->setUniformItemSizes(true);
     list->setLayoutMode(QListView::Batched);
     list->setBatchSize(200);

@@ -108,20 +108,13 @@ void two_tone(QLabel* label)
 
 QString VideoConverterGUI::shown_choice(const QString& value)
 {
-    if (value == QLatin1String("low"))
-        return tr("low");
-    if (value == QLatin1String("medium"))
-        return tr("medium");
-    if (value == QLatin1String("high"))
-        return tr("high");
-    if (value == QLatin1String("archive"))
-        return tr("archive");
-    if (value == QLatin1String("none"))
-        return tr("none");
-    if (value == QLatin1String("free"))
-        return tr("free");
-    if (value == QLatin1String("studio"))
-        return tr("studio");
+    // The menus' own words, which are also their shown text in English.
+    static const char* const words[] = {QT_TR_NOOP("low"),  QT_TR_NOOP("medium"), QT_TR_NOOP("high"), QT_TR_NOOP("archive"),
+                                        QT_TR_NOOP("none"), QT_TR_NOOP("free"),   QT_TR_NOOP("studio")};
+    for (const char* word : words) {
+        if (value == QLatin1String(word))
+            return tr(word);
+    }
     return value;
 }
 

@@ -242,8 +242,10 @@ case_resubmitted() {
 }
 
 case_time_limit() {
-    # Long enough that one CPU cannot write it within Slurm's shortest limit, a minute.
-    ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=72" -c:v mpeg2video -q:v 12 sources/late1.mpg
+    # Long enough that one CPU cannot write it within Slurm's shortest limit, a minute, and the
+    # half minute more the controller may take to see the limit passed: about twice that, on a
+    # fast machine.
+    ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=150" -c:v mpeg2video -q:v 12 sources/late1.mpg
     echo "$work/sources/late1.mpg" > late.txt
     mkdir out-late
     job=$(submit late.txt "$work/out-late" --array=1 --cpus-per-task=1 --time=1 -- --quality low)

@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "config.h"
+#include "contrast.h"
 #include "converter.h"
 #include "plan.h"
 #include "probe.h"
@@ -1313,15 +1314,6 @@ private slots:
         QCOMPARE(p.progress->accessibleName(), QStringLiteral("Progress"));
         auto* list = qobject_cast<SourceList*>(p.sources_view);
         QVERIFY(list->placeholder().startsWith("No file selected\n\nTurns videos and web videos into QuickTime files"));
-        const auto luminance = [](const QColor& colour) {
-            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-        };
-        const auto contrast = [&luminance](const QColor& a, const QColor& b) {
-            const double one = luminance(a);
-            const double other = luminance(b);
-            return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
-        };
         for (int appearance = 0; appearance < 2; ++appearance) {
             QTest::mouseClick(p.mode_switch, Qt::LeftButton);
             QCoreApplication::processEvents();

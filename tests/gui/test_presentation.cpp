@@ -1,6 +1,7 @@
 // What the window says of a job, from what the job reported, with no window: the final
 // message, the status line, a row's facts and the notification; and the themes' contrast.
 #include "batch.h"
+#include "contrast.h"
 #include "plan.h"
 #include "presentation.h"
 #include "support.h"
@@ -58,20 +59,6 @@ std::optional<QString> log_text(const QString& path, QString* error)
         return QStringLiteral("line 1\nline 2\n");
     *error = QStringLiteral("No such file or directory");
     return std::nullopt;
-}
-
-// WCAG's relative luminance and contrast ratio.
-double luminance(const QColor& colour)
-{
-    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Stands in for the desktop's notification service on a bus of the test's own.

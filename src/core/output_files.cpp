@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <sys/file.h>
 
@@ -105,16 +106,18 @@ void prune_logs()
         return;
     // Only the logs this program writes, named after their outputs; never a link (it may
     // lead to another program's file) and nothing else that lies there.
-    QFileInfoList logs;
-    for (const QFileInfo& entry : QDir(dir).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks,
-                                                          QDir::Time)) {  // newest first
+    // Sorted on times read once each: QDir::Time compares local times, and every comparison
+    // converts both (a look at /etc/localtime each), thousands for a full folder.
+    std::vector<std::pair<qint64, QString>> logs;
+    for (const QFileInfo& entry : QDir(dir).entryInfoList({QStringLiteral("*.log")}, QDir::Files | QDir::NoSymLinks)) {
         if (is_conversion_log_name(entry.fileName()))
-            logs << entry;
+            logs.emplace_back(entry.lastModified().toMSecsSinceEpoch(), entry.filePath());
     }
-    const QDateTime oldest_kept = QDateTime::currentDateTime().addDays(-config::LOG_MAX_AGE_DAYS);
-    for (qsizetype i = 0; i < logs.size(); ++i) {
-        if (i >= config::LOG_MAX_COUNT || logs[i].lastModified() < oldest_kept)
-            QFile::remove(logs[i].filePath());
+    std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });  // newest first
+    const qint64 oldest_kept = QDateTime::currentDateTime().addDays(-config::LOG_MAX_AGE_DAYS).toMSecsSinceEpoch();
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        if (i >= std::size_t(config::LOG_MAX_COUNT) || logs[i].first < oldest_kept)
+            QFile::remove(logs[i].second);
     }
 }
 

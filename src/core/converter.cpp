@@ -4,7 +4,9 @@
 #include "estimate.h"
 #include "ffmpeg_arguments.h"
 #include "naming.h"
+#include "picture_check.h"
 #include "proxy.h"
+#include "quicktime_fields.h"
 #include "sidecars.h"
 #include "utils.h"
 #include "translations.h"
@@ -243,8 +245,14 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     if (written.status == ToolStatus::Stopped)
         return stopped_while_finishing(names, std::move(result));  // whole, but unchecked
     const ExpectedOutput& expected = plan.proxy_only ? plan.proxy->expected : plan.expected;
-    const auto mismatch = written.probe ? output_mismatch(*written.probe, expected)
-                                        : std::optional<QString>(Words::tr("Output cannot be read back: ") + written.cause);
+    auto mismatch = written.probe ? output_mismatch(*written.probe, expected)
+                                  : std::optional<QString>(Words::tr("Output cannot be read back: ") + written.cause);
+    // Then the picture itself, a few frames against the source's.
+    if (!mismatch && !plan.proxy_only) {
+        mismatch = picture_mismatch(plan, request.input_file_path, names.work, request.stop);
+        if (request.stop && request.stop->stop_requested())
+            return stopped_while_finishing(names, std::move(result));
+    }
     if (mismatch) {
         result.status = ToolStatus::Failed;
         result.output_kept = keep_incomplete(names, result);
@@ -256,6 +264,11 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
             result.details = trouble;
         }
         return result;
+    }
+    // ffmpeg states no field order for DNxHR: said in the .mov, as Resolve reads it.
+    if (!plan.for_upload() && !plan.stored_field_order.isEmpty()) {
+        if (!state_field_order(names.work, plan.stored_field_order))
+            say(request.report, Level::Detail, Words::tr("The field order could not be stated in '%1'.").arg(names.work));
     }
     // The sidecars come first: a .mov with its finished name always has them.
     ToolStatus sidecars_status = ToolStatus::Completed;
@@ -314,6 +327,8 @@ ConversionResult finish_proxy(const ConversionRequest& request, const Conversion
     }
     const auto mismatch = written.probe ? output_mismatch(*written.probe, plan.proxy->expected)
                                         : std::optional<QString>(Words::tr("Output cannot be read back: ") + written.cause);
+    if (!mismatch && !plan.stored_field_order.isEmpty())
+        state_field_order(names.work, plan.stored_field_order);  // the clip's, as its picture's fields are
     QString move_error;
     const auto finished = mismatch ? std::nullopt : name_finished(names, &move_error);
     if (!finished) {

@@ -3,6 +3,8 @@
 #include "config.h"
 #include "naming.h"
 
+#include <cmath>
+
 namespace mezzanine {
 namespace {
 
@@ -29,14 +31,25 @@ QStringList rate_and_colour(const ConversionPlan& plan)
     return arguments;
 }
 
+// The plan's filters, after the one that places a late first picture on the frame grid.
+QStringList video_filters(const ConversionPlan& plan)
+{
+    QStringList filters;
+    // Put off as the sound is (not set from the first frame's time: a graph made anew when
+    // the picture changes size starts counting again).
+    if (plan.picture_start && plan.sound_delay > 0)
+        filters << QStringLiteral("setpts=PTS+%1/TB").arg(plan.sound_delay, 0, 'f', 6);
+    return filters + plan.filters;
+}
+
 // `filtered`: the picture comes from the filter graph of the run (a proxy is made beside it).
 QStringList encoded_video(const ConversionPlan& plan, bool filtered)
 {
     QStringList arguments = plan.for_upload() ? upload_video(plan)
                                               : QStringList{QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"),
                                                             names_of(plan.profile).encoder, QStringLiteral("-pix_fmt"), plan.pix_fmt};
-    if (!filtered && !plan.filters.isEmpty())
-        arguments << QStringLiteral("-vf") << plan.filters.join(QLatin1Char(','));
+    if (!filtered && !video_filters(plan).isEmpty())
+        arguments << QStringLiteral("-vf") << video_filters(plan).join(QLatin1Char(','));
     return arguments << rate_and_colour(plan);
 }
 
@@ -54,12 +67,26 @@ QStringList audio(const ConversionPlan& plan, bool proxy = false)
     }
     if (plan.audio.isEmpty())
         return arguments << QStringLiteral("-an");
+    // AAC's priming is dropped and what follows takes its place in time, so that the sound
+    // keeps its instant against the picture.
+    const auto without_priming = [&plan](qsizetype i) {
+        QStringList filters;
+        if (const int priming = plan.audio[i].priming_samples; priming > 0)
+            filters << QStringLiteral("atrim=start_sample=%1,asetpts=PTS-%1/SR/TB").arg(priming);
+        // Put off by as much as the late picture's first frame was, to the sample.
+        if (const qint64 samples = std::llround(plan.sound_delay * plan.audio[i].sample_rate); samples > 0)
+            filters << QStringLiteral("adelay=delays=%1S:all=1").arg(samples);
+        return filters.isEmpty() ? QStringList()
+                                 : QStringList{QStringLiteral("-filter:a:%1").arg(i), filters.join(QLatin1Char(','))};
+    };
     if (plan.for_upload())
-        return arguments << QStringLiteral("-c:a") << plan.audio.first().codec << QStringLiteral("-b:a")
+        return arguments << without_priming(0) << QStringLiteral("-c:a") << plan.audio.first().codec << QStringLiteral("-b:a")
                          << QString::number(UPLOAD_AUDIO_BITRATE) << QStringLiteral("-ar") << QStringLiteral("48000")
                          << QStringLiteral("-ac") << QString::number(plan.audio.first().channels);
-    for (qsizetype i = 0; i < plan.audio.size(); ++i)
+    for (qsizetype i = 0; i < plan.audio.size(); ++i) {
         arguments << QStringLiteral("-c:a:%1").arg(i) << (proxy ? QStringLiteral("pcm_s16le") : plan.audio[i].codec);
+        arguments << without_priming(i);
+    }
     return arguments;
 }
 
@@ -100,8 +127,8 @@ QString proxy_graph(const ConversionPlan& plan)
     if (plan.copies_video() && !plan.field_order.isEmpty())
         scale += QStringLiteral(":interl=1");
     QString graph = QStringLiteral("[0:%1]").arg(plan.video_index);
-    if (!plan.filters.isEmpty() && !plan.copies_video())
-        graph += plan.filters.join(QLatin1Char(',')) + QLatin1Char(',');
+    if (!video_filters(plan).isEmpty() && !plan.copies_video())
+        graph += video_filters(plan).join(QLatin1Char(',')) + QLatin1Char(',');
     if (plan.proxy_only || plan.copies_video())
         return graph + scale + QStringLiteral("[proxy]");
     return graph + QStringLiteral("split=2[clip][tail];[tail]") + scale + QStringLiteral("[proxy]");

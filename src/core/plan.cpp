@@ -86,12 +86,29 @@ void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPl
             if (rate > 0)
                 track.sample_rate = rate;
             track.duration = stream_length(stream);
+            // An MP4 or QuickTime file says in its edit list where AAC's sound starts, and an
+            // MPEG stream by the first frame's earlier timestamp; these containers cannot, and
+            // the first AAC frame (1024 samples) is the encoder's priming.
+            static const QStringList silent_about_priming{QStringLiteral("matroska,webm"), QStringLiteral("flv"),
+                                                          QStringLiteral("aac")};
+            const QString container =
+                probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("format_name")).toString();
+            if (codec == QLatin1String("aac") && stream.value(QLatin1String("profile")).toString() == QLatin1String("LC")
+                && silent_about_priming.contains(container))
+                track.priming_samples = 1024;
             const QString language = stream.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
             if (quicktime_language(language) != language)
                 track.language = quicktime_language(language);
             plan.audio << track;
+        } else if (type == QLatin1String("data")
+                   && stream.value(QLatin1String("codec_tag_string")).toString() == QLatin1String("gpmd")) {
+            plan.warnings << Words::tr("the camera's telemetry track (gpmd) is not carried");
         } else if (type == QLatin1String("subtitle")) {
             ++subtitle_number;
+            if (codec == QLatin1String("eia_608") || codec == QLatin1String("cea_608")) {
+                plan.warnings << Words::tr("closed captions (EIA-608) are not carried");
+                continue;
+            }
             if (!text_subtitle(codec)) {
                 plan.warnings << Words::tr("subtitle track %1 (%2) is a picture format and is not carried")
                                      .arg(subtitle_number)
@@ -142,6 +159,14 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
     if (!plan.frame_rate)
         plan.frame_rate = frame_rate_of(video.value(QLatin1String("r_frame_rate")).toString());
     plan.frames = frame_count(video);
+    // A copied picture keeps the field order it has.
+    static const QStringList orders{QStringLiteral("progressive"), QStringLiteral("tt"), QStringLiteral("bb"),
+                                    QStringLiteral("tb"), QStringLiteral("bt")};
+    if (const QString order = video.value(QLatin1String("field_order")).toString(); orders.contains(order)) {
+        plan.stored_field_order = order;
+        if (order != QLatin1String("progressive"))
+            plan.field_order = order;
+    }
     const QJsonObject format = probe.document.value(QLatin1String("format")).toObject();
     plan.duration = positive_number(format.value(QLatin1String("duration")));
     plan_tracks(probe, video, plan, options.audio_codec);
@@ -199,9 +224,11 @@ void describe_colour(const QJsonObject& video, ConversionPlan& plan)
     QString primaries = QStringLiteral("bt709");
     QString transfer = QStringLiteral("bt709");
     QString matrix = QStringLiteral("bt709");
-    if (plan.source_height <= 576 || plan.source_codec == QLatin1String("mjpeg")) {
+    // IMX's 608 stored lines hold a 576-line picture.
+    const int lines = plan.source_height == 608 ? 576 : plan.source_height;
+    if (lines <= 576 || plan.source_codec == QLatin1String("mjpeg")) {
         const double rate = plan.frame_rate.value_or(25.0);
-        const bool pal = plan.source_height == 576 || std::abs(rate - 25.0) < 0.1 || std::abs(rate - 50.0) < 0.1;
+        const bool pal = lines == 576 || std::abs(rate - 25.0) < 0.1 || std::abs(rate - 50.0) < 0.1;
         primaries = matrix = pal ? QStringLiteral("bt470bg") : QStringLiteral("smpte170m");
         transfer = pal ? QStringLiteral("bt709") : QStringLiteral("smpte170m");
     }
@@ -408,6 +435,20 @@ void plan_profile(const QJsonObject& video, const QString& quality_level, bool u
             plan.warnings << Words::tr("%1: written as DNxHR HQX to keep its depth").arg(what);
         }
     }
+    // A 4:4:4 picture (a screen capture, an RGB master) keeps its colour detail where the
+    // quality asks for it.
+    static const QRegularExpression full_chroma(QStringLiteral("^(yuv444|yuvj444|yuva444|gbr|rgb|bgr|argb|abgr|0rgb|0bgr|x2rgb|x2bgr)"));
+    if (!upload && full_chroma.match(video.value(QLatin1String("pix_fmt")).toString()).hasMatch()
+        && plan.profile != Profile::Dnxhr444) {
+        const auto quality = quality_named(quality_level);
+        if (quality == Quality::High || quality == Quality::Archive) {
+            plan.profile = Profile::Dnxhr444;
+            plan.warnings << Words::tr("4:4:4 source: written as DNxHR 444 to keep its colour detail");
+        } else {
+            plan.warnings << Words::tr("4:4:4 source written 4:2:2 at %1; high or archive keeps its colour detail")
+                                 .arg(quality_level);
+        }
+    }
     plan.pix_fmt = config::pix_fmt_for_profile(plan.profile);
 }
 
@@ -443,8 +484,17 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     if (format == QLatin1String("concat") || format.contains(QLatin1String("hls")) || format == QLatin1String("dash"))
         return fail(Words::tr("Source '%1' is a list of other files, not a video.").arg(source));
     const auto video = chosen_video_stream(probe);
-    if (!video)
+    if (!video) {
+        // A picture stream ffmpeg knows but cannot decode (an animated WebP) has no size.
+        for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            if (stream.value(QLatin1String("codec_type")).toString() == QLatin1String("video")
+                && stream.value(QLatin1String("width")).toInt() <= 0)
+                return fail(Words::tr("ffmpeg cannot decode the video of '%1' (%2).")
+                                .arg(source, stream.value(QLatin1String("codec_name")).toString()));
+        }
         return fail(Words::tr("Source '%1' has no video stream.").arg(source));
+    }
     for (const char* member : {"width", "height"}) {
         if (!video->value(QLatin1String(member)).isDouble())
             return fail(Words::tr("Could not parse the video stream info: '%1' is missing.").arg(QLatin1String(member)));
@@ -462,17 +512,23 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     // Studio, 8-bit 4:2:0 and 4:2:2 H.264 and H.265 (but for a range: a long-GOP stream is
     // cut exactly only by encoding it).
     static const QStringList edit_codecs{QStringLiteral("dnxhd"), QStringLiteral("prores"), QStringLiteral("cfhd")};
+    // Resolve Studio on Linux decodes H.264 and H.265 on an NVIDIA GPU only, and 4:2:2 only
+    // on the newest cards: just 4:2:0 in 8 or 10 bits is left as it is.
     static const QStringList studio_pixels{QStringLiteral("yuv420p"), QStringLiteral("yuvj420p"), QStringLiteral("nv12"),
-                                           QStringLiteral("yuv422p"), QStringLiteral("yuvj422p")};
+                                           QStringLiteral("yuv420p10le"), QStringLiteral("p010le")};
     const bool studio_reads = options.edition == Edition::Studio
                               && (plan.source_codec == QLatin1String("h264") || plan.source_codec == QLatin1String("hevc"))
                               && studio_pixels.contains(video->value(QLatin1String("pix_fmt")).toString())
-                              && picture_bit_depth(*video) == 8 && options.range.is_whole();
+                              && picture_bit_depth(*video) <= 10 && options.range.is_whole();
     const bool upload = options.target == Target::Upload;
     plan.target = options.target;
     plan.threads = options.threads;
-    if (!upload && (edit_codecs.contains(plan.source_codec) || studio_reads))
+    if (!upload && (edit_codecs.contains(plan.source_codec) || studio_reads)) {
+        if (studio_reads && !edit_codecs.contains(plan.source_codec))
+            plan.warnings << Words::tr("%1 kept for Resolve Studio, which decodes it on an NVIDIA GPU only")
+                                 .arg(plan.source_codec == QLatin1String("h264") ? QStringLiteral("H.264") : QStringLiteral("H.265"));
         return plan_copy(probe, *video, std::move(plan), options, source);
+    }
     plan.rotation = display_rotation(*video);
     // ffmpeg turns the picture upright before any filter of ours; the crop to an even
     // size and everything after it see the turned picture.
@@ -492,7 +548,22 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
 
     plan_profile(*video, quality_level, upload, plan);
 
+    // IMX (D-10) stores 608 lines: 32 of vertical blanking above the 576 of the picture. They
+    // are cut off (an even count: the fields keep their order), and the pixels given the
+    // shape they have in a 576-line picture.
+    const bool imx = plan.source_codec == QLatin1String("mpeg2video") && plan.source_width == 720
+                     && plan.source_height == 608 && plan.rotation == 0;
+    if (imx) {
+        plan.height = 576;
+        const QStringList aspect = video->value(QLatin1String("display_aspect_ratio")).toString().split(QLatin1Char(':'));
+        const bool wide = aspect.size() == 2 && aspect[1].toDouble() > 0 && aspect[0].toDouble() / aspect[1].toDouble() > 1.5;
+        plan.filters << QStringLiteral("crop=720:576:0:32") << (wide ? QStringLiteral("setsar=64/45") : QStringLiteral("setsar=16/15"));
+    }
+
     plan_timing(probe, *video, plan);
+    plan.seekable = !video->value(QLatin1String("raw_pictures")).toBool();
+    if (!plan.seekable)
+        plan.warnings << Words::tr("raw Motion JPEG states no frame rate: read at %1 fps").arg(rate_name(plan.frame_rate.value_or(25.0)));
 
     // 4:2:2 needs an even frame size: an odd one loses its last column or row.
     if (plan.width != upright_width || plan.height != upright_height) {
@@ -514,6 +585,21 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
         return fail(Words::tr("'%1' is HDR, and this ffmpeg has no zscale filter (zimg) to tone-map it for upload; "
                                    "convert it for Resolve instead.").arg(source));
 
+    // The picture is written from the file's start: a later first picture comes with its
+    // lead, filled with that picture. The output's frames fall on a grid from its start, so
+    // the first is placed on the next frame of the grid and the sound put off by as much.
+    std::optional<double> video_length = stream_length(*video);
+    if (const double lead = picture_lead(probe, *video, plan); lead > 0 && plan.frame_rate && *plan.frame_rate > 0) {
+        const double frame = 1.0 / *plan.frame_rate;
+        const double placed = std::ceil(lead / frame - 1e-6) * frame;
+        plan.picture_start = placed;
+        plan.sound_delay = placed - lead;
+        if (video_length && !mpeg_stream)
+            *video_length += lead;
+        if (plan.frames && !mpeg_stream)
+            *plan.frames += std::llround(placed / frame);
+    }
+
     // Size: DNxHR spends a fixed number of bytes on every frame, PCM on every second.
     if (plan.frames && plan.duration) {
         double bytes = double(*plan.frames) * static_cast<double>(dnxhr_frame_bytes(plan.profile, plan.width, plan.height));
@@ -523,8 +609,10 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
 
     if (upload)
         plan_upload(plan, options);
+    else
+        plan.stored_field_order = QStringLiteral("progressive");
 
-    expect_output(plan, stream_length(*video), mpeg_stream);
+    expect_output(plan, video_length, mpeg_stream);
     result.plan = std::move(plan);
     return result;
 }

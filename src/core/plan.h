@@ -27,6 +27,8 @@ struct Rate {
 // The rates an editor's timeline is set to: a variable-rate source is written at the one
 // nearest its average.
 Rate nearest_standard_rate(double frames_per_second);
+// The standard rate within a thousandth of a rate that is not one (100000/8333: 12).
+std::optional<Rate> standard_rate_near(double frames_per_second);
 // "29.97", "23.976", "30".
 QString rate_name(double frames_per_second);
 
@@ -94,6 +96,9 @@ struct AudioPlan {
     std::optional<double> duration;  // the track's own length
     int bytes_per_sample = 2;        // of the output
     QString source_codec;            // as probed
+    // The encoder's priming at the start of AAC that the container has no way to say
+    // (Matroska, MPEG-TS): decoded, it would put the sound late by a frame of AAC.
+    int priming_samples = 0;
 };
 
 struct SubtitlePlan {
@@ -149,8 +154,17 @@ struct ConversionPlan {
     int bit_depth = 8;          // of the source's picture
     bool hdr = false;           // PQ or HLG transfer
     QString field_order;        // tt, bb, tb, bt when interlaced; else empty
+    // What the .mov states of its picture's fields: "progressive" for an encoded picture
+    // (deinterlaced where it was not), a copied one's own order; empty: nothing known.
+    QString stored_field_order;
     bool variable_rate = false;
+    bool telecine = false;      // film in 3:2 pulldown, returned to its own frames
+    bool seekable = true;       // raw pictures one after another are read only from the start
     QStringList filters;        // the -vf chain, in order; empty for none
+    // A picture that starts after the sound: where its first frame is placed in the output
+    // (on the frame grid), and how much later the sound is put to keep the two in step.
+    std::optional<double> picture_start;
+    double sound_delay = 0;
     // The colour description written (-color_primaries, -color_trc, -colorspace); empty:
     // the source's, carried as ffmpeg does.
     QString color_primaries;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -17,6 +18,16 @@ QString field_order_name(const QString& order)
     if (order == QLatin1String("tt") || order == QLatin1String("tb"))
         return Words::tr("top field first");
     return Words::tr("bottom field first");
+}
+
+// The first frames repeat a field in two of every five, as 3:2 pulldown does (real
+// interlaced video repeats none).
+bool telecined(const MediaProbe& probe)
+{
+    const QJsonObject fields = probe.document.value(QLatin1String("repeated_fields")).toObject();
+    const int repeated = fields.value(QLatin1String("top")).toInt() + fields.value(QLatin1String("bottom")).toInt();
+    const int all = repeated + fields.value(QLatin1String("neither")).toInt();
+    return all >= 20 && repeated >= 0.3 * all;
 }
 
 }  // namespace
@@ -50,6 +61,24 @@ Rate nearest_standard_rate(double frames_per_second)
     Rate best = standard.front();
     for (const Rate& rate : standard) {
         if (std::abs(rate.value() - frames_per_second) < std::abs(best.value() - frames_per_second))
+            best = rate;
+    }
+    return best;
+}
+
+std::optional<Rate> standard_rate_near(double frames_per_second)
+{
+    // Whole rates and the NTSC ones a thousandth below them (23.976, 29.97, 59.94, 119.88).
+    const std::array<Rate, 2> near{{{int(std::lround(frames_per_second)), 1},
+                                    {int(std::lround(frames_per_second * 1.001)) * 1000, 1001}}};
+    std::optional<Rate> best;
+    for (const Rate& rate : near) {
+        const double off = std::abs(rate.value() - frames_per_second);
+        if (rate.num <= 0)
+            continue;
+        if (off < 1e-6 * frames_per_second)
+            return std::nullopt;  // a standard rate already
+        if (off < 0.0009 * frames_per_second && (!best || off < std::abs(best->value() - frames_per_second)))
             best = rate;
     }
     return best;
@@ -117,6 +146,17 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
                 warning += Words::tr(", about %1 of %2 frames dropped").arg(-change).arg(qint64(std::llround(*source_frames)));
         }
         plan.warnings << warning;
+    } else if (!plan.field_order.isEmpty() && telecined(probe)) {
+        // Film in 3:2 pulldown: the fields matched back into the film's frames, a frame left
+        // combed deinterlaced, and the one repeated frame in five dropped.
+        plan.telecine = true;
+        plan.filters << QStringLiteral("fieldmatch") << QStringLiteral("yadif=deint=interlaced") << QStringLiteral("decimate");
+        plan.frame_rate = 24000.0 / 1001;
+        plan.warnings << Words::tr("telecined film (3:2 pulldown): returned to its 23.976 fps");
+        if (frames)
+            plan.frames = qint64(std::ceil(double(*frames) * 4 / 5));
+        else if (plan.duration)
+            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
     } else if (!plan.field_order.isEmpty()) {
         // One frame per field: 25i becomes 50p.
         plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
@@ -134,11 +174,44 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
             plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
     } else {
         plan.frame_rate = source_rate;
+        // A rate a hair off a standard one (an animation's 100000/8333) is the standard one,
+        // with timestamps rounded: an editor's timeline takes only those.
+        if (source_rate) {
+            if (const auto standard = standard_rate_near(*source_rate)) {
+                plan.constant_rate = *standard;
+                plan.frame_rate = standard->value();
+                plan.warnings << Words::tr("frame rate %1 written as the standard %2 fps")
+                                     .arg(video.value(QLatin1String(average ? "avg_frame_rate" : "r_frame_rate")).toString(),
+                                          rate_name(standard->value()));
+            }
+        }
         if (frames)
             plan.frames = frames;
         else if (plan.duration && plan.frame_rate)
             plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
     }
+}
+
+double picture_lead(const MediaProbe& probe, const QJsonObject& video, const ConversionPlan& plan)
+{
+    const auto start_of = [](const QJsonObject& stream) -> std::optional<double> {
+        bool ok = false;
+        const double start = stream.value(QLatin1String("start_time")).toString().toDouble(&ok);
+        return ok ? std::optional<double>(start) : std::nullopt;
+    };
+    const auto picture = start_of(video);
+    if (!picture)
+        return 0;
+    double earliest = *picture;
+    for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const int index = stream.value(QLatin1String("index")).toInt();
+        if (std::none_of(plan.audio.cbegin(), plan.audio.cend(), [index](const AudioPlan& track) { return track.index == index; }))
+            continue;
+        if (const auto start = start_of(stream))
+            earliest = std::min(earliest, *start);
+    }
+    return *picture - earliest > 0.001 ? *picture - earliest : 0;
 }
 
 QString source_timecode(const MediaProbe& probe, const QJsonObject& video)
@@ -238,6 +311,9 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
             return Words::tr("The range %1 is not inside '%2'.").arg(asked, source);
         return Words::tr("The range %1 is not inside '%2', which is %3 long.").arg(asked, source, clock_text(*whole));
     }
+    // The seek starts the picture and the sound together.
+    plan.picture_start.reset();
+    plan.sound_delay = 0;
     if (in > 0)
         plan.cut_from = in;
     if (out)

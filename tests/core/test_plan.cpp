@@ -52,7 +52,8 @@ private slots:
         QTest::addColumn<QString>("warning");
         QTest::newRow("turned 90°") << "turned 90" << "medium" << "DNXHR SQ" << "yuv422p" << "360x640" << "";
         QTest::newRow("turned 270°, odd size") << "turned 270 odd" << "medium" << "DNXHR SQ" << "yuv422p" << "360x640"
-                                               << "The video is 361×641; the output is 360×640, since 4:2:2 needs an even size.";
+                                               << "4:4:4 source written 4:2:2 at medium; high or archive keeps its colour detail\n"
+                                                  "The video is 361×641; the output is 360×640, since 4:2:2 needs an even size.";
         QTest::newRow("10-bit HLG HEVC at medium") << "hlg" << "medium" << "DNXHR HQX" << "yuv422p10le" << "640x360"
                                                    << "10-bit source: written as DNxHR HQX to keep its depth";
         QTest::newRow("10-bit SDR at high") << "10-bit" << "high" << "DNXHR HQX" << "yuv422p10le" << "640x360"
@@ -64,7 +65,8 @@ private slots:
         QTest::newRow("576i top field first") << "576i" << "medium" << "DNXHR SQ" << "yuv422p" << "720x576"
                                               << "interlaced source (top field first): deinterlaced to 50 fps, one frame per field";
         QTest::newRow("Motion JPEG in Matroska") << "mjpeg" << "medium" << "DNXHR SQ" << "yuv422p" << "640x360" << "";
-        QTest::newRow("PNG in Matroska") << "png" << "medium" << "DNXHR SQ" << "yuv422p" << "640x360" << "";
+        QTest::newRow("PNG in Matroska") << "png" << "medium" << "DNXHR SQ" << "yuv422p" << "640x360"
+                                         << "4:4:4 source written 4:2:2 at medium; high or archive keeps its colour detail";
         QTest::newRow("24-bit PCM") << "pcm24" << "medium" << "DNXHR SQ" << "yuv422p" << "640x360" << "";
         QTest::newRow("shooting date and file date") << "dates" << "medium" << "DNXHR SQ" << "yuv422p" << "640x360" << "";
         QTest::newRow("Matroska with subrip") << "subrip" << "medium" << "DNXHR SQ" << "yuv422p" << "640x360" << "";
@@ -147,7 +149,10 @@ private slots:
         // Upright as written: no turn left for the player to make.
         QCOMPARE(display_rotation(video), 0);
         const QStringList warnings = said.errors().filter(QRegularExpression("^Warning: (?!No audio)"));
-        QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{"Warning: " + warning});
+        QStringList expected;  // one warning a line, in order
+        for (const QString& line : warning.split('\n', Qt::SkipEmptyParts))
+            expected << "Warning: " + line;
+        QCOMPARE(warnings, expected);
 
         const QList<QJsonObject> audio = audio_streams(*written.probe);
         const double rate = rate_value(video.value("avg_frame_rate").toString());

@@ -436,7 +436,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().quality_info_label->text().startsWith("H.264 kept · sound to PCM · about "), 10'000);
             w.gui.parts().skip_existing_check->setChecked(true);
             w.convert_and_wait();
-            QCOMPARE(w.row(0), QStringLiteral("done → recoded_phone_DR_compatible.mov · video copied"));
+            QCOMPARE(w.row(0), QStringLiteral("done → recoded_phone_DR_compatible.mov · H.264 kept for Resolve Studio, which decodes it on an NVIDIA GPU only · video copied"));
             QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_phone_DR_compatible.mov")), "video")
                          .value("codec_name").toString(), QStringLiteral("h264"));
             // Listed again, it is passed over: converted before.

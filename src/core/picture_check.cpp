@@ -1,0 +1,126 @@
+#include "picture_check.h"
+
+#include "config.h"
+#include "naming.h"
+#include "translations.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mezzanine {
+
+QList<double> picture_check_times(const ConversionPlan& plan)
+{
+    if (plan.copies_video() || plan.variable_rate || plan.telecine || !plan.seekable || plan.expected.longer_allowed || !plan.frame_rate
+        || !(*plan.frame_rate > 0))
+        return {};
+    const std::optional<double> length = plan.expected.video_duration ? plan.expected.video_duration : plan.duration;
+    if (!length || !(*length > 0))
+        return {};
+    // The source's frames: one output frame per field where it is deinterlaced.
+    const double source_rate = plan.field_order.isEmpty() ? *plan.frame_rate : *plan.frame_rate / 2;
+    const double first = plan.picture_start.value_or(0.0);
+    QList<double> times;
+    for (const double share : {0.2, 0.5, 0.8}) {
+        const double at = first + (*length - first) * share;
+        const double frame = std::max(0.0, std::round(at * source_rate) - 0.25);
+        times << frame / source_rate;
+    }
+    return times;
+}
+
+QStringList picture_check_command(const ConversionPlan& plan, const QString& source, const QString& output,
+                                  const QList<double>& times)
+{
+    QStringList command{config::FFMPEG_PATH, QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
+                        QStringLiteral("-loglevel"), QStringLiteral("info"), QStringLiteral("-nostdin")};
+    const QStringList threads = plan.threads > 0 ? QStringList{QStringLiteral("-threads"), QString::number(plan.threads)}
+                                                 : QStringList();
+    if (plan.threads > 0)
+        command << QStringLiteral("-filter_complex_threads") << QString::number(plan.threads);
+    // Each frame is read on its own: two inputs a time, the source's seek counted in its
+    // own timeline (the cut's start, less what a late picture was put off by).
+    const double shift = plan.cut_from.value_or(0.0) - plan.sound_delay;
+    for (const double at : times) {
+        command << threads << QStringLiteral("-ss") << QString::number(std::max(0.0, at + shift), 'f', 6)
+                << QStringLiteral("-i") << media_path_argument(source);
+        command << threads << QStringLiteral("-ss") << QString::number(at, 'f', 6) << QStringLiteral("-i")
+                << media_path_argument(output);
+    }
+    QStringList graph;
+    const QString steps = plan.filters.isEmpty() ? QString() : plan.filters.join(QLatin1Char(',')) + QLatin1Char(',');
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        graph << QStringLiteral("[%1:%2]%3format=%4,trim=end_frame=1[source%5]")
+                     .arg(2 * i).arg(plan.video_index).arg(steps, plan.pix_fmt).arg(i)
+              << QStringLiteral("[%1:v:0]format=%2,trim=end_frame=1[output%3]").arg(2 * i + 1).arg(plan.pix_fmt).arg(i)
+              << QStringLiteral("[output%1][source%1]psnr").arg(i);
+    }
+    command << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';')) << QStringLiteral("-f")
+            << QStringLiteral("null") << QStringLiteral("-");
+    return command;
+}
+
+std::optional<QString> picture_mismatch_in(const QString& log, const ConversionPlan& plan, const QList<double>& times,
+                                           int* compared)
+{
+    // "[Parsed_psnr_11 @ 0x…] PSNR y:54.07 u:51.83 v:52.17 average:…", one line a filter, in
+    // the graph's order by the number of its name.
+    static const QRegularExpression line(QStringLiteral("Parsed_psnr_(\\d+) @ [^]]*\\] PSNR y:(\\S+) u:(\\S+) v:(\\S+) "));
+    QList<std::pair<int, std::array<double, 3>>> found;
+    auto matches = line.globalMatch(log);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        std::array<double, 3> planes{};
+        for (int plane = 0; plane < 3; ++plane) {
+            bool ok = false;
+            const QString text = match.captured(2 + plane);
+            const double db = text.toDouble(&ok);
+            planes[std::size_t(plane)] = text == QLatin1String("inf") ? 99.0 : ok ? db : 0.0;
+        }
+        found.append({match.captured(1).toInt(), planes});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (compared)
+        *compared = int(found.size());
+    static const char* const names[3] = {"Y", "U", "V"};
+    for (qsizetype i = 0; i < found.size() && i < times.size(); ++i) {
+        for (int plane = 0; plane < 3; ++plane) {
+            const double db = found[i].second[std::size_t(plane)];
+            if (db >= PICTURE_FLOOR_DB)
+                continue;
+            const double rate = plan.frame_rate.value_or(25.0);
+            return Words::tr("Frame %1 of the output (at %2 s) does not match the source: its %3 plane is at %4 dB "
+                             "PSNR, and a right picture has at least %5 dB.")
+                .arg(qint64(std::ceil(times[i] * rate - 1e-6)))
+                .arg(times[i], 0, 'f', 2)
+                .arg(QLatin1String(names[plane]))
+                .arg(db, 0, 'f', 1)
+                .arg(PICTURE_FLOOR_DB, 0, 'f', 0);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QString& source, const QString& output,
+                                        const StopToken* stop)
+{
+    const QList<double> times = picture_check_times(plan);
+    if (times.isEmpty())
+        return std::nullopt;
+    ToolOptions options;
+    options.stop = stop;
+    options.idle_limit = std::chrono::milliseconds(config::IDLE_LIMIT_MS);
+    ToolOutcome outcome;
+    try {
+        outcome = run_tool(picture_check_command(plan, source, output, times), options);
+    } catch (const ToolError&) {
+        return std::nullopt;
+    }
+    if (outcome.status != ToolStatus::Completed)
+        return std::nullopt;
+    return picture_mismatch_in(outcome.stderr_text, plan, times);
+}
+
+}  // namespace mezzanine

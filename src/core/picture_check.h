@@ -1,0 +1,44 @@
+// The picture of a written file against its source: a few frames spread over the output,
+// compared plane by plane with the same frames of the source taken through the plan's own
+// filters. A wrong pixel format or colour step (planes swapped, the wrong matrix, black
+// frames) passes every check of streams and lengths; it fails this one.
+#pragma once
+
+#include "plan.h"
+#include "tool_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace mezzanine {
+
+// What a plane of a compared frame must reach at least, in dB of PSNR: well below what any
+// DNxHR profile or the upload encode gives of a right picture (DNxHR LB gives over 40), far
+// above a swapped pair of colour planes (under 10), a black frame, or BT.601 taken for
+// BT.709 on coloured pictures (about 22).
+inline constexpr double PICTURE_FLOOR_DB = 26.0;
+
+// The output's times the frames are taken at: a fifth, a half and four fifths of its
+// picture, each just before a frame of the source (so that a frame per field is matched
+// with the field it came from). Empty where the frames cannot be matched one for one: a
+// copied picture, a variable rate made constant, streams whose timestamps start again, a
+// source that cannot be sought in.
+QList<double> picture_check_times(const ConversionPlan& plan);
+
+// The ffmpeg command that compares the frames at `times`.
+QStringList picture_check_command(const ConversionPlan& plan, const QString& source, const QString& output,
+                                  const QList<double>& times);
+
+// From ffmpeg's log of that command: the first frame whose plane falls below the floor, as a
+// sentence; nothing when every plane reaches it. `compared` is set to the frames read.
+std::optional<QString> picture_mismatch_in(const QString& log, const ConversionPlan& plan, const QList<double>& times,
+                                           int* compared = nullptr);
+
+// Runs the comparison. Nothing when the picture is right, or cannot be compared (ffmpeg
+// cannot read the frames back: the stream check has the last word then).
+std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QString& source, const QString& output,
+                                        const StopToken* stop);
+
+}  // namespace mezzanine

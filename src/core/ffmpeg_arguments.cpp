@@ -67,25 +67,20 @@ QStringList audio(const ConversionPlan& plan, bool proxy = false)
     }
     if (plan.audio.isEmpty())
         return arguments << QStringLiteral("-an");
-    // AAC's priming is dropped and what follows takes its place in time, so that the sound
-    // keeps its instant against the picture.
-    const auto without_priming = [&plan](qsizetype i) {
-        QStringList filters;
-        if (const int priming = plan.audio[i].priming_samples; priming > 0)
-            filters << QStringLiteral("atrim=start_sample=%1,asetpts=PTS-%1/SR/TB").arg(priming);
-        // Put off by as much as the late picture's first frame was, to the sample.
-        if (const qint64 samples = std::llround(plan.sound_delay * plan.audio[i].sample_rate); samples > 0)
-            filters << QStringLiteral("adelay=delays=%1S:all=1").arg(samples);
-        return filters.isEmpty() ? QStringList()
-                                 : QStringList{QStringLiteral("-filter:a:%1").arg(i), filters.join(QLatin1Char(','))};
+    // Put off by as much as a late picture's first frame was, to the sample, so that the
+    // sound keeps its instant against the picture.
+    const auto in_step = [&plan](qsizetype i) {
+        const qint64 samples = std::llround(plan.sound_delay * plan.audio[i].sample_rate);
+        return samples > 0 ? QStringList{QStringLiteral("-filter:a:%1").arg(i), QStringLiteral("adelay=delays=%1S:all=1").arg(samples)}
+                           : QStringList();
     };
     if (plan.for_upload())
-        return arguments << without_priming(0) << QStringLiteral("-c:a") << plan.audio.first().codec << QStringLiteral("-b:a")
+        return arguments << in_step(0) << QStringLiteral("-c:a") << plan.audio.first().codec << QStringLiteral("-b:a")
                          << QString::number(UPLOAD_AUDIO_BITRATE) << QStringLiteral("-ar") << QStringLiteral("48000")
                          << QStringLiteral("-ac") << QString::number(plan.audio.first().channels);
     for (qsizetype i = 0; i < plan.audio.size(); ++i) {
         arguments << QStringLiteral("-c:a:%1").arg(i) << (proxy ? QStringLiteral("pcm_s16le") : plan.audio[i].codec);
-        arguments << without_priming(i);
+        arguments << in_step(i);
     }
     return arguments;
 }

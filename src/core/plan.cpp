@@ -86,16 +86,6 @@ void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPl
             if (rate > 0)
                 track.sample_rate = rate;
             track.duration = stream_length(stream);
-            // An MP4 or QuickTime file says in its edit list where AAC's sound starts, and an
-            // MPEG stream by the first frame's earlier timestamp; these containers cannot, and
-            // the first AAC frame (1024 samples) is the encoder's priming.
-            static const QStringList silent_about_priming{QStringLiteral("matroska,webm"), QStringLiteral("flv"),
-                                                          QStringLiteral("aac")};
-            const QString container =
-                probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("format_name")).toString();
-            if (codec == QLatin1String("aac") && stream.value(QLatin1String("profile")).toString() == QLatin1String("LC")
-                && silent_about_priming.contains(container))
-                track.priming_samples = 1024;
             const QString language = stream.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
             if (quicktime_language(language) != language)
                 track.language = quicktime_language(language);
@@ -594,7 +584,9 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
         const double placed = std::ceil(lead / frame - 1e-6) * frame;
         plan.picture_start = placed;
         plan.sound_delay = placed - lead;
-        if (video_length && !mpeg_stream)
+        // Matroska's DURATION tag is where the stream ends, its lead counted already.
+        const bool length_is_end = !positive_number(video->value(QLatin1String("duration")));
+        if (video_length && !mpeg_stream && !length_is_end)
             *video_length += lead;
         if (plan.frames && !mpeg_stream)
             *plan.frames += std::llround(placed / frame);

@@ -96,9 +96,6 @@ struct AudioPlan {
     std::optional<double> duration;  // the track's own length
     int bytes_per_sample = 2;        // of the output
     QString source_codec;            // as probed
-    // The encoder's priming at the start of AAC that the container has no way to say
-    // (Matroska, MPEG-TS): decoded, it would put the sound late by a frame of AAC.
-    int priming_samples = 0;
 };
 
 struct SubtitlePlan {

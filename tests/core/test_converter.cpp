@@ -374,6 +374,9 @@ private slots:
         QTest::newRow("encoder stops early") << "early" << "Error: Output's video is 1.0 s long; the source's is 6.0 s.";
         QTest::newRow("source cut short") << "truncated" << "; the source's is 5.0 s.";
         QTest::newRow("picture cut short under full sound") << "picture short" << "Error: Output's video is 0.4 s long; the source's is 3.0 s.";
+        // Streams and lengths right, the picture wrong: only its comparison with the source tells.
+        QTest::newRow("colour planes swapped") << "shuffleplanes=0:2:1" << "does not match the source: its U plane is at";
+        QTest::newRow("black frames") << "lutyuv=y=16:u=128:v=128" << "does not match the source: its Y plane is at";
     }
 
     void result_checked()
@@ -388,6 +391,13 @@ private slots:
             // Ten frames of picture, the whole sound: the container's length is right.
             make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
             qputenv("MEZZANINE_FAKE_SCRIPT", "exec bash -c 'exec ffmpeg \"${@:1:$(($# - 1))}\" -frames:v 10 \"${@: -1}\"' bash \"$@\"");
+        } else if (kind.contains('=')) {
+            // An encoder that writes its picture wrong; the comparison's own run is left alone.
+            make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
+            qputenv("MEZZANINE_FAKE_SCRIPT", QStringLiteral("case \"$*\" in *psnr*) exec ffmpeg \"$@\";; esac; "
+                                                            "exec bash -c 'exec ffmpeg \"${@:1:$(($# - 1))}\" -vf %1 \"${@: -1}\"' bash \"$@\"")
+                                                 .arg(kind)
+                                                 .toUtf8());
         } else {
             make_media({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=5", "-c:v", "mpeg4",
                         "-movflags", "+faststart", work.file("whole.mp4")});

@@ -11,10 +11,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace mezzanine;
 using namespace testing_support;
@@ -29,6 +31,30 @@ const QStringList picture(const QString& size, double seconds = 1.0, int rate = 
 const QStringList sound(double seconds = 1.0)
 {
     return {"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds)};
+}
+
+// When the picture first turns bright, by ffmpeg's signalstats, in seconds of the file.
+double first_bright_frame(const QString& path)
+{
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-f", "lavfi", QStringLiteral("movie=%1,signalstats").arg(path), "-show_entries",
+                            "frame=pts_time:frame_tags=lavfi.signalstats.YAVG", "-of", "csv=p=0"});
+    probe.waitForFinished(-1);
+    for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n')) {
+        if (line.section(',', 1, 1).toDouble() > 100)
+            return line.section(',', 0, 0).toDouble();
+    }
+    return -1;
+}
+
+// When the first track's sound first rises out of silence, by ffmpeg's silencedetect.
+double first_sound(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-i", path, "-map", "0:a:0", "-af", "silencedetect=n=-30dB:d=0.2", "-f", "null", "-"});
+    ffmpeg.waitForFinished(-1);
+    const auto match = QRegularExpression("silence_end: ([0-9.]+)").match(QString::fromUtf8(ffmpeg.readAllStandardError()));
+    return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
 double rate_value(const QString& text)
@@ -348,6 +374,189 @@ private slots:
             QCOMPARE(video.value("color_space").toString(), file.startsWith("pal") ? QStringLiteral("bt470bg")
                                                                                   : QStringLiteral("smpte170m"));
         }
+    }
+
+    // Footage the second round still got wrong: edit lists and late pictures, raw Motion
+    // JPEG, IMX, telecined DVD, 4:4:4, rates a hair off, field orders, the tracks not carried,
+    // and what Resolve Studio plays. Each row: how the source is made, what is asked, and
+    // what must come out.
+    void footage_third_round_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("making");  // ffmpeg's arguments after the inputs
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<QString>("rate");       // of the output
+        QTest::addColumn<QString>("warning");    // a warning that must be said; "" for none at all
+        // A white flash under a beep, both 1.5 s into the file (the picture starting 0.5 s late).
+        const QStringList flash{"-f", "lavfi", "-i",
+                                "color=c=black:s=640x360:r=24000/1001:d=3,drawbox=c=white:t=fill:enable='gte(t,1)*lt(t,1.2)'"};
+        const QString beep = "if(gte(t,1.5)*lt(t,1.6),sin(2*PI*1000*t),0)";
+        QTest::newRow("H.264 starting 0.5 s late by an edit list") << "edit list" << "late.mp4" << QStringList() << "medium"
+                                                                   << "25/1" << "";
+        QTest::newRow("late picture in Matroska, 7.1 AAC at 23.976")
+            << "in step" << "late.mkv"
+            << (QStringList{"-itsoffset", "0.5"} + flash
+                + QStringList{"-f", "lavfi", "-i", QStringLiteral("aevalsrc='%1|%1|0|0|0|0|0|0':s=48000:d=3.5:c=7.1").arg(beep),
+                              "-map", "0", "-map", "1", "-c:v", "libx264", "-c:a", "aac"})
+            << "medium" << "24000/1001" << "";
+        QTest::newRow("late picture in MPEG-TS starting at 1.4 s")
+            << "in step" << "late.ts"
+            << (QStringList{"-itsoffset", "0.5"} + flash
+                + QStringList{"-f", "lavfi", "-i", QStringLiteral("aevalsrc='%1':s=48000:d=3.5").arg(beep), "-map", "0", "-map",
+                              "1", "-c:v", "libx264", "-c:a", "aac", "-output_ts_offset", "1.4", "-f", "mpegts"})
+            << "medium" << "24000/1001" << "";
+        QTest::newRow("raw Motion JPEG") << "raw jpeg" << "camera.mjpeg"
+                                         << (picture("640x360", 2) + QStringList{"-c:v", "mjpeg", "-f", "mjpeg"}) << "medium"
+                                         << "25/1" << "raw Motion JPEG states no frame rate: read at 25 fps";
+        QTest::newRow("IMX (D-10), 16:9")
+            << "imx" << "imx.mxf"
+            << (picture("720x608") + QStringList{"-f", "lavfi", "-i", "sine=duration=1:sample_rate=48000", "-c:v", "mpeg2video",
+                                                 "-pix_fmt", "yuv422p", "-flags", "+ildct+ilme", "-top", "1", "-intra_vlc", "1",
+                                                 "-g", "1", "-b:v", "50M", "-minrate", "50M", "-maxrate", "50M", "-bufsize",
+                                                 "2000000", "-rc_init_occupancy", "2000000", "-aspect", "16:9", "-c:a",
+                                                 "pcm_s16le", "-f", "mxf_d10"})
+            << "medium" << "50/1" << "interlaced source (top field first): deinterlaced to 50 fps, one frame per field";
+        QTest::newRow("hard-telecined DVD")
+            << "telecine" << "film.mpg"
+            << QStringList{"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=24000/1001:duration=3", "-vf",
+                           "telecine=first_field=t:pattern=23", "-c:v", "mpeg2video", "-b:v", "8M", "-flags", "+ildct+ilme",
+                           "-top", "1", "-f", "dvd"}
+            << "medium" << "24000/1001" << "telecined film (3:2 pulldown): returned to its 23.976 fps";
+        QTest::newRow("4:4:4 screen capture at high")
+            << "444" << "screen.mkv" << (picture("640x360") + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv444p"}) << "high"
+            << "25/1" << "4:4:4 source: written as DNxHR 444 to keep its colour detail";
+        QTest::newRow("12 fps animation at 1000000/83333")
+            << "plain" << "anim.mp4"
+            << QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=1000000/83333:duration=2", "-c:v", "libx264"}
+            << "medium" << "12/1" << "frame rate 1000000/83333 written as the standard 12 fps";
+        QTest::newRow("interlaced DNxHD, copied")
+            << "fields kept" << "interlaced.mxf"
+            << QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=1", "-c:v", "dnxhd", "-b:v", "120M",
+                           "-pix_fmt", "yuv422p", "-flags", "+ildct", "-field_order", "tt", "-f", "mxf"}
+            << "medium" << "25/1" << "";
+        QTest::newRow("GoPro telemetry track") << "plain" << "gopro.mov" << QStringList() << "medium" << "25/1"
+                                               << "the camera's telemetry track (gpmd) is not carried";
+        QTest::newRow("EIA-608 captions") << "plain" << "captions.mov" << QStringList() << "medium" << "30000/1001"
+                                          << "closed captions (EIA-608) are not carried";
+        QTest::newRow("4:2:2 H.264 with Resolve Studio")
+            << "studio" << "studio.mp4"
+            << (picture("640x360") + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv422p"}) << "medium" << "25/1" << "";
+        QTest::newRow("4:2:0 10-bit H.265 with Resolve Studio")
+            << "studio kept" << "studio10.mp4"
+            << (picture("640x360") + QStringList{"-c:v", "libx265", "-pix_fmt", "yuv420p10le"}) << "medium" << "25/1"
+            << "H.265 kept for Resolve Studio, which decodes it on an NVIDIA GPU only";
+    }
+
+    void footage_third_round()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        QFETCH(QStringList, making);
+        QFETCH(QString, quality);
+        QFETCH(QString, rate);
+        QFETCH(QString, warning);
+        WorkingDirectory work;
+        const QString source = work.file(file);
+        if (kind == "edit list") {
+            // The picture of an MP4 starts late by an edit list: 3 s of it under 3.5 s of sound.
+            make_media(picture("640x360", 3) + QStringList{"-c:v", "libx264", work.file("v.mp4")});
+            make_media({"-f", "lavfi", "-i", "sine=duration=3.5", "-c:a", "aac", work.file("a.m4a")});
+            make_media({"-itsoffset", "0.5", "-i", work.file("v.mp4"), "-i", work.file("a.m4a"), "-map", "0", "-map", "1",
+                        "-c", "copy", source});
+        } else if (file == "gopro.mov") {
+            QFile telemetry(work.file("telemetry.bin"));
+            QVERIFY(telemetry.open(QIODevice::WriteOnly));
+            telemetry.write(QByteArray(2000, 'g'));
+            telemetry.close();
+            make_media(picture("640x360") + QStringList{"-f", "data", "-i", telemetry.fileName(), "-map", "0", "-map", "1",
+                                                        "-c:v", "libx264", "-c:d", "copy", "-tag:d", "gpmd", "-f", "mov", source});
+        } else if (file == "captions.mov") {
+            QFile captions(work.file("captions.scc"));
+            QVERIFY(captions.open(QIODevice::WriteOnly));
+            captions.write("Scenarist_SCC V1.0\n\n00:00:00:00\t9420 9420 94ae 94ae 9452 9452 97a2 97a2 c845 4c4c cf80 942c "
+                           "942c 942f 942f\n\n");
+            captions.close();
+            make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30000/1001:duration=1", "-i", captions.fileName(),
+                        "-map", "0", "-map", "1", "-c:v", "libx264", "-c:s", "copy", source});
+        } else {
+            make_media(making + QStringList{source});
+        }
+        JobOptions options;
+        options.output_dir = work.path();
+        options.quality_level = quality;
+        if (kind.startsWith("studio"))
+            options.edition = Edition::Studio;
+        Job job({source}, options);
+        QStringList warnings;
+        QList<Outcome> outcomes;
+        connect(&job, &Job::warning, this, [&](int, const QString& text) { warnings << text; });
+        connect(&job, &Job::item_finished, this, [&](int, const Outcome& outcome) { outcomes << outcome; });
+        bool finished = false;
+        connect(&job, &Job::finished, this, [&] { finished = true; });
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 120'000);
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY2(outcomes[0].kind == Outcome::Kind::Converted, qPrintable(outcomes[0].cause));
+        warnings = warnings.filter(QRegularExpression("^(?!No audio)"));
+        if (warning.isEmpty())
+            QCOMPARE(warnings, QStringList());
+        else
+            QVERIFY2(warnings.contains(warning), qPrintable(warnings.join(" | ")));
+
+        const QString output = outcomes[0].output_path;
+        const ProbeResult written = probe_media(output);
+        QVERIFY(written.probe);
+        const QJsonObject video = *chosen_video_stream(*written.probe);
+        QCOMPARE(video.value("avg_frame_rate").toString(), rate);
+        // Every output says how its fields are: an encoded picture is progressive, a copied one
+        // keeps its order.
+        QCOMPARE(video.value("field_order").toString(), kind == "fields kept" ? QStringLiteral("tt") : QStringLiteral("progressive"));
+        if (kind == "edit list") {
+            // The picture from the file's start, its first frame filling the lead.
+            QVERIFY(std::abs(video.value("duration").toString().toDouble() - 3.5) < 0.1);
+        } else if (kind == "in step") {
+            // The flash and the beep together, within a quarter of a frame at 23.976.
+            const double flash_at = first_bright_frame(output);
+            const double beep_at = first_sound(output);
+            QVERIFY2(flash_at > 1 && std::abs(flash_at - beep_at) < 0.25 / 23.976,
+                     qPrintable(QStringLiteral("flash at %1 s, beep at %2 s").arg(flash_at).arg(beep_at)));
+        } else if (kind == "raw jpeg") {
+            QCOMPARE(video.value("nb_frames").toString(), QStringLiteral("50"));
+        } else if (kind == "imx") {
+            // The blanking cut off; the pixels of a 16:9 576-line picture.
+            QCOMPARE(video.value("height").toInt(), 576);
+            QCOMPARE(video.value("sample_aspect_ratio").toString(), QStringLiteral("64:45"));
+            QCOMPARE(video.value("color_space").toString(), QStringLiteral("bt470bg"));
+        } else if (kind == "telecine") {
+            // The film's 72 frames in 3 s, no more.
+            QCOMPARE(video.value("nb_frames").toString(), QStringLiteral("72"));
+        } else if (kind == "444") {
+            QCOMPARE(video.value("profile").toString(), QStringLiteral("DNXHR 444"));
+            QCOMPARE(video.value("pix_fmt").toString(), QStringLiteral("yuv444p10le"));
+        } else if (kind == "studio") {
+            QCOMPARE(video.value("codec_name").toString(), QStringLiteral("dnxhd"));
+        } else if (kind == "studio kept") {
+            QCOMPARE(video.value("codec_name").toString(), QStringLiteral("hevc"));
+        }
+    }
+
+    // A picture format ffmpeg knows but cannot decode is said as such, not as no video.
+    void an_undecodable_picture_is_named()
+    {
+        WorkingDirectory work;
+        make_media(picture("320x240", 1, 10) + QStringList{"-c:v", "libwebp_anim", "-loop", "0", work.file("anim.webp")});
+        JobOptions options;
+        options.output_dir = work.path();
+        Job job({work.file("anim.webp")}, options);
+        QList<Outcome> outcomes;
+        connect(&job, &Job::item_finished, this, [&](int, const Outcome& outcome) { outcomes << outcome; });
+        bool finished = false;
+        connect(&job, &Job::finished, this, [&] { finished = true; });
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 60'000);
+        QCOMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes[0].cause, QStringLiteral("ffmpeg cannot decode the video of '%1' (webp).").arg(work.file("anim.webp")));
     }
 
     // The same plan for a still-picture question and the depth of a pixel format.

@@ -797,6 +797,46 @@
         <source>&apos;%1&apos; was converted again, but %2</source>
         <translation>&apos;%1&apos; wurde erneut konvertiert, aber %2</translation>
     </message>
+    <message>
+        <source>The field order could not be stated in &apos;%1&apos;.</source>
+        <translation>Die Halbbildfolge konnte in „%1“ nicht vermerkt werden.</translation>
+    </message>
+    <message>
+        <source>Frame %1 of the output (at %2 s) does not match the source: its %3 plane is at %4 dB PSNR, and a right picture has at least %5 dB.</source>
+        <translation>Bild %1 der Ausgabe (bei %2 s) passt nicht zur Quelle: seine %3-Ebene liegt bei %4 dB PSNR, ein richtiges Bild hat mindestens %5 dB.</translation>
+    </message>
+    <message>
+        <source>the camera&apos;s telemetry track (gpmd) is not carried</source>
+        <translation>die Telemetriespur der Kamera (gpmd) wird nicht übernommen</translation>
+    </message>
+    <message>
+        <source>closed captions (EIA-608) are not carried</source>
+        <translation>Untertitel für Hörgeschädigte (EIA-608) werden nicht übernommen</translation>
+    </message>
+    <message>
+        <source>4:4:4 source: written as DNxHR 444 to keep its colour detail</source>
+        <translation>4:4:4-Quelle: als DNxHR 444 geschrieben, um ihre Farbauflösung zu behalten</translation>
+    </message>
+    <message>
+        <source>4:4:4 source written 4:2:2 at %1; high or archive keeps its colour detail</source>
+        <translation>4:4:4-Quelle bei %1 in 4:2:2 geschrieben; high oder archive behält ihre Farbauflösung</translation>
+    </message>
+    <message>
+        <source>%1 kept for Resolve Studio, which decodes it on an NVIDIA GPU only</source>
+        <translation>%1 für Resolve Studio beibehalten, das es nur auf einer NVIDIA-GPU dekodiert</translation>
+    </message>
+    <message>
+        <source>raw Motion JPEG states no frame rate: read at %1 fps</source>
+        <translation>rohes Motion JPEG nennt keine Bildrate: mit %1 fps gelesen</translation>
+    </message>
+    <message>
+        <source>telecined film (3:2 pulldown): returned to its 23.976 fps</source>
+        <translation>Film im Telecine (3:2-Pulldown): auf seine 23,976 fps zurückgeführt</translation>
+    </message>
+    <message>
+        <source>frame rate %1 written as the standard %2 fps</source>
+        <translation>Bildrate %1 als die übliche Rate %2 fps geschrieben</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

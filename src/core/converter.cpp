@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -157,6 +158,8 @@ std::optional<QString> room_problem(const ConversionRequest& request, const Conv
 // How one ffmpeg run went: its outcome, how far it got, and which watch stopped it.
 struct Encoding {
     ToolOutcome outcome;
+    // Where the picture is compared with the source's afterwards: looked up while it encodes.
+    QList<double> check_times;
     double position = 0;
     bool stalled = false;
     bool disk_full = false;
@@ -195,14 +198,21 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
     const auto descriptor = [](const QFile& file) { return QStringLiteral("file:/dev/fd/%1").arg(file.handle()); };
     const QStringList command = ffmpeg_arguments(plan, request.input_file_path, descriptor(output),
                                                  proxy ? descriptor(*proxy) : QString());
+    // The source's key frames for the picture check, found beside the encoder.
+    auto key_frames = std::async(std::launch::async, [&request, &plan] {
+        return at_key_frames(plan, request.input_file_path, plan.source_start, picture_check_times(plan), request.stop);
+    });
     try {
         encoding.outcome = run_tool(command, options);
+        encoding.check_times = key_frames.get();
         encoding.stalled = encoding.outcome.idle;
     } catch (const std::exception& error) {
         say(request.report, Level::Detail, Words::tr("An unexpected error occurred: ") + QString::fromLocal8Bit(error.what()));
         encoding.outcome.status = ToolStatus::Failed;
         encoding.outcome.description = QString::fromLocal8Bit(error.what());
     }
+    if (key_frames.valid())
+        key_frames.wait();
     return encoding;
 }
 
@@ -239,20 +249,32 @@ void warn_from_log(const ConversionPlan& plan, ConversionResult& result)
 // ffmpeg ended well: the file is checked against the plan, its sidecars are written, and only
 // then does it take its finished name.
 ConversionResult finish_written(const ConversionRequest& request, const ConversionPlan& plan, const OutputNames& names,
-                                const QDateTime& source_time, ConversionResult result)
+                                const QDateTime& source_time, const QList<double>& check_times, ConversionResult result)
 {
+    // The picture is compared with the source's while the streams are read back.
+    auto picture = std::async(std::launch::async, [&] {
+        if (plan.proxy_only)
+            return std::optional<QString>();
+        const auto wrong = picture_mismatch(plan, request.input_file_path, names.work, check_times, request.stop);
+        // Frames met between the source's key frames, where a seek to a key frame's time
+        // may have missed it by a rounding: a wrong one is looked at there before it counts.
+        const QList<double> between = picture_check_times(plan);
+        if (wrong && check_times != between)
+            return picture_mismatch(plan, request.input_file_path, names.work, between, request.stop);
+        return wrong;
+    });
     const ProbeResult written = probe_written(names.work, request.stop);
+    const std::optional<QString> picture_wrong = picture.get();
     if (written.status == ToolStatus::Stopped)
         return stopped_while_finishing(names, std::move(result));  // whole, but unchecked
     const ExpectedOutput& expected = plan.proxy_only ? plan.proxy->expected : plan.expected;
     auto mismatch = written.probe ? output_mismatch(*written.probe, expected)
                                   : std::optional<QString>(Words::tr("Output cannot be read back: ") + written.cause);
     // Then the picture itself, a few frames against the source's.
-    if (!mismatch && !plan.proxy_only) {
-        mismatch = picture_mismatch(plan, request.input_file_path, names.work, request.stop);
-        if (request.stop && request.stop->stop_requested())
-            return stopped_while_finishing(names, std::move(result));
-    }
+    if (!mismatch)
+        mismatch = picture_wrong;
+    if (request.stop && request.stop->stop_requested())
+        return stopped_while_finishing(names, std::move(result));
     if (mismatch) {
         result.status = ToolStatus::Failed;
         result.output_kept = keep_incomplete(names, result);
@@ -570,7 +592,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     }
     result.status = encoding.outcome.status;
     if (encoding.outcome.status == ToolStatus::Completed)
-        result = finish_written(request, plan, names.output, source_time, std::move(result));
+        result = finish_written(request, plan, names.output, source_time, encoding.check_times, std::move(result));
     else
         result = end_unfinished(request, plan, names.output, encoding, std::move(result));
     if (names.proxy)

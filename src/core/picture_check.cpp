@@ -31,23 +31,66 @@ QList<double> picture_check_times(const ConversionPlan& plan)
     return times;
 }
 
+QList<double> at_key_frames(const ConversionPlan& plan, const QString& source, double source_start,
+                            const QList<double>& times, const StopToken* stop)
+{
+    if (times.isEmpty())
+        return times;
+    // In the source's own timestamps: where each time lies, the file's start added.
+    const double shift = source_start + plan.cut_from.value_or(0.0) - plan.sound_delay;
+    QStringList intervals;
+    for (const double at : times)
+        intervals << QStringLiteral("%1%+#1").arg(at + shift, 0, 'f', 6);
+    const QStringList command{config::FFPROBE_PATH, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                              QString::number(plan.video_index), QStringLiteral("-skip_frame"), QStringLiteral("nokey"),
+                              QStringLiteral("-read_intervals"), intervals.join(QLatin1Char(',')), QStringLiteral("-show_entries"),
+                              QStringLiteral("frame=best_effort_timestamp_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                              media_path_argument(source)};
+    ToolOptions options;
+    options.stop = stop;
+    options.idle_limit = std::chrono::milliseconds(config::IDLE_LIMIT_MS);
+    ToolOutcome outcome;
+    try {
+        outcome = run_tool(command, options);
+    } catch (const ToolError&) {
+        return times;
+    }
+    if (outcome.status != ToolStatus::Completed)
+        return times;
+    QList<double> keys;
+    for (const QString& line : outcome.stdout_text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double key = line.trimmed().remove(QLatin1Char(',')).toDouble(&ok);
+        if (ok)
+            keys << key - shift;
+    }
+    QList<double> moved = times;
+    for (qsizetype i = 0; i < moved.size() && i < keys.size(); ++i) {
+        // A key frame before the output's first picture, or past the time, cannot stand for it.
+        // A seek to a key frame's own time starts there and keeps it.
+        if (keys[i] <= moved[i] + 1e-6 && keys[i] >= plan.picture_start.value_or(0.0) && keys[i] >= 0)
+            moved[i] = keys[i];
+    }
+    return moved;
+}
+
 QStringList picture_check_command(const ConversionPlan& plan, const QString& source, const QString& output,
                                   const QList<double>& times)
 {
     QStringList command{config::FFMPEG_PATH, QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
                         QStringLiteral("-loglevel"), QStringLiteral("info"), QStringLiteral("-nostdin")};
-    const QStringList threads = plan.threads > 0 ? QStringList{QStringLiteral("-threads"), QString::number(plan.threads)}
-                                                 : QStringList();
-    if (plan.threads > 0)
-        command << QStringLiteral("-filter_complex_threads") << QString::number(plan.threads);
+    // One frame from each: a thread each is all they use.
+    const QStringList threads{QStringLiteral("-threads"), QStringLiteral("1")};
+    command << QStringLiteral("-filter_complex_threads") << QStringLiteral("1");
     // Each frame is read on its own: two inputs a time, the source's seek counted in its
-    // own timeline (the cut's start, less what a late picture was put off by).
+    // own timeline (the cut's start, less what a late picture was put off by). Only the
+    // pictures are read.
     const double shift = plan.cut_from.value_or(0.0) - plan.sound_delay;
     for (const double at : times) {
-        command << threads << QStringLiteral("-ss") << QString::number(std::max(0.0, at + shift), 'f', 6)
-                << QStringLiteral("-i") << media_path_argument(source);
-        command << threads << QStringLiteral("-ss") << QString::number(at, 'f', 6) << QStringLiteral("-i")
-                << media_path_argument(output);
+        command << threads << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-ss")
+                << QString::number(std::max(0.0, at + shift), 'f', 6) << QStringLiteral("-i") << media_path_argument(source);
+        command << threads << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-ss")
+                << QString::number(at, 'f', 6) << QStringLiteral("-i") << media_path_argument(output);
     }
     QStringList graph;
     const QString steps = plan.filters.isEmpty() ? QString() : plan.filters.join(QLatin1Char(',')) + QLatin1Char(',');
@@ -57,8 +100,8 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& sou
               << QStringLiteral("[%1:v:0]format=%2,trim=end_frame=1[output%3]").arg(2 * i + 1).arg(plan.pix_fmt).arg(i)
               << QStringLiteral("[output%1][source%1]psnr").arg(i);
     }
-    command << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';')) << QStringLiteral("-f")
-            << QStringLiteral("null") << QStringLiteral("-");
+    command << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';')) << QStringLiteral("-an")
+            << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
     return command;
 }
 
@@ -104,9 +147,8 @@ std::optional<QString> picture_mismatch_in(const QString& log, const ConversionP
 }
 
 std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QString& source, const QString& output,
-                                        const StopToken* stop)
+                                        const QList<double>& times, const StopToken* stop)
 {
-    const QList<double> times = picture_check_times(plan);
     if (times.isEmpty())
         return std::nullopt;
     ToolOptions options;

@@ -27,6 +27,13 @@ inline constexpr double PICTURE_FLOOR_DB = 26.0;
 // source that cannot be sought in.
 QList<double> picture_check_times(const ConversionPlan& plan);
 
+// The times moved to the source's key frames at or before them, by one ffprobe run that
+// decodes those frames only (it may run while the encoder does): a frame read from a key
+// frame costs one decode, one between them all those before it. A time whose key frame
+// cannot be told stays as it is.
+QList<double> at_key_frames(const ConversionPlan& plan, const QString& source, double source_start,
+                            const QList<double>& times, const StopToken* stop);
+
 // The ffmpeg command that compares the frames at `times`.
 QStringList picture_check_command(const ConversionPlan& plan, const QString& source, const QString& output,
                                   const QList<double>& times);
@@ -36,9 +43,9 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& sou
 std::optional<QString> picture_mismatch_in(const QString& log, const ConversionPlan& plan, const QList<double>& times,
                                            int* compared = nullptr);
 
-// Runs the comparison. Nothing when the picture is right, or cannot be compared (ffmpeg
-// cannot read the frames back: the stream check has the last word then).
+// Runs the comparison at `times`. Nothing when the picture is right, or cannot be compared
+// (ffmpeg cannot read the frames back: the stream check has the last word then).
 std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QString& source, const QString& output,
-                                        const StopToken* stop);
+                                        const QList<double>& times, const StopToken* stop);
 
 }  // namespace mezzanine

@@ -161,6 +161,7 @@ struct ConversionPlan {
     // A picture that starts after the sound: where its first frame is placed in the output
     // (on the frame grid), and how much later the sound is put to keep the two in step.
     std::optional<double> picture_start;
+    double source_start = 0;    // the source's first timestamp, seconds
     double sound_delay = 0;
     // The colour description written (-color_primaries, -color_trc, -colorspace); empty:
     // the source's, carried as ffmpeg does.

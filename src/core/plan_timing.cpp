@@ -114,6 +114,7 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
     const auto length = stream_length(video);
     const auto source_rate = average ? average : base;
     plan.duration = positive_number(probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
+    plan.source_start = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("start_time")).toString().toDouble();
     // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
     // is judged by it.
     if (plan.field_order.isEmpty() && average && base) {

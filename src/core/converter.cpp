@@ -291,6 +291,10 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     if (!plan.for_upload() && !plan.stored_field_order.isEmpty()) {
         if (!state_field_order(names.work, plan.stored_field_order))
             say(request.report, Level::Detail, Words::tr("The field order could not be stated in '%1'.").arg(names.work));
+        // The file keeps the source's date.
+        QFile written_file(names.work);
+        if (source_time.isValid() && written_file.open(QIODevice::ReadWrite))
+            written_file.setFileTime(source_time, QFileDevice::FileModificationTime);
     }
     // The sidecars come first: a .mov with its finished name always has them.
     ToolStatus sidecars_status = ToolStatus::Completed;
@@ -349,8 +353,13 @@ ConversionResult finish_proxy(const ConversionRequest& request, const Conversion
     }
     const auto mismatch = written.probe ? output_mismatch(*written.probe, plan.proxy->expected)
                                         : std::optional<QString>(Words::tr("Output cannot be read back: ") + written.cause);
-    if (!mismatch && !plan.stored_field_order.isEmpty())
+    if (!mismatch && !plan.stored_field_order.isEmpty()) {
         state_field_order(names.work, plan.stored_field_order);  // the clip's, as its picture's fields are
+        QFile written_file(names.work);
+        const QDateTime source_time = QFileInfo(request.input_file_path).lastModified();
+        if (source_time.isValid() && written_file.open(QIODevice::ReadWrite))
+            written_file.setFileTime(source_time, QFileDevice::FileModificationTime);
+    }
     QString move_error;
     const auto finished = mismatch ? std::nullopt : name_finished(names, &move_error);
     if (!finished) {

@@ -443,7 +443,7 @@ private slots:
             w.gui.parts().sources->remove_rows({0});
             w.choose({w.work.file("phone.mp4")}, QString());
             w.convert_and_wait();
-            QCOMPARE(w.row(0), QStringLiteral("done → converted before: recoded_phone_DR_compatible.mov"));
+            QCOMPARE(w.row(0), QStringLiteral("done → converted before: recoded_phone_DR_compatible.mov · H.264 kept for Resolve Studio, which decodes it on an NVIDIA GPU only"));
             QVERIFY(!QFile::exists(w.work.file("recoded_phone_DR_compatible_1.mov")));
         }
         Window again(QString(), /*first_start=*/false);

@@ -57,6 +57,30 @@ double first_sound(const QString& path)
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
+// One source through a job: the warnings it said (but that of a source without sound) and
+// how it ended; waits until the job has finished.
+struct Converted {
+    QStringList warnings;
+    QList<Outcome> outcomes;
+};
+
+Converted convert_one(const QString& source, const JobOptions& options)
+{
+    Job job({source}, options);
+    Converted result;
+    QObject::connect(&job, &Job::warning, [&](int, const QString& text) {
+        if (!text.startsWith("No audio"))
+            result.warnings << text;
+    });
+    QObject::connect(&job, &Job::item_finished, [&](int, const Outcome& outcome) { result.outcomes << outcome; });
+    bool finished = false;
+    QObject::connect(&job, &Job::finished, [&] { finished = true; });
+    job.start();
+    if (!QTest::qWaitFor([&] { return finished; }, 120'000))
+        result.outcomes.clear();  // it never finished: nothing to look at
+    return result;
+}
+
 double rate_value(const QString& text)
 {
     const double den = text.section('/', 1, 1).toDouble();
@@ -320,18 +344,9 @@ private slots:
         JobOptions options;
         options.output_dir = work.path();
         options.target = upload ? Target::Upload : Target::Resolve;
-        Job job({source}, options);
-        QStringList warnings;
-        QList<Outcome> outcomes;
-        connect(&job, &Job::warning, this, [&](int, const QString& text) { warnings << text; });
-        connect(&job, &Job::item_finished, this, [&](int, const Outcome& outcome) { outcomes << outcome; });
-        bool finished = false;
-        connect(&job, &Job::finished, this, [&] { finished = true; });
-        job.start();
-        QTRY_VERIFY_WITH_TIMEOUT(finished, 120'000);
+        const auto [warnings, outcomes] = convert_one(source, options);
         QCOMPARE(outcomes.size(), 1);
         QVERIFY2(outcomes[0].kind == Outcome::Kind::Converted, qPrintable(outcomes[0].cause));
-        warnings = warnings.filter(QRegularExpression("^(?!No audio)"));
         if (warning.isEmpty())
             QCOMPARE(warnings, QStringList());
         else
@@ -487,18 +502,9 @@ private slots:
         options.quality_level = quality;
         if (kind.startsWith("studio"))
             options.edition = Edition::Studio;
-        Job job({source}, options);
-        QStringList warnings;
-        QList<Outcome> outcomes;
-        connect(&job, &Job::warning, this, [&](int, const QString& text) { warnings << text; });
-        connect(&job, &Job::item_finished, this, [&](int, const Outcome& outcome) { outcomes << outcome; });
-        bool finished = false;
-        connect(&job, &Job::finished, this, [&] { finished = true; });
-        job.start();
-        QTRY_VERIFY_WITH_TIMEOUT(finished, 120'000);
+        const auto [warnings, outcomes] = convert_one(source, options);
         QCOMPARE(outcomes.size(), 1);
         QVERIFY2(outcomes[0].kind == Outcome::Kind::Converted, qPrintable(outcomes[0].cause));
-        warnings = warnings.filter(QRegularExpression("^(?!No audio)"));
         if (warning.isEmpty())
             QCOMPARE(warnings, QStringList());
         else
@@ -548,13 +554,7 @@ private slots:
         make_media(picture("320x240", 1, 10) + QStringList{"-c:v", "libwebp_anim", "-loop", "0", work.file("anim.webp")});
         JobOptions options;
         options.output_dir = work.path();
-        Job job({work.file("anim.webp")}, options);
-        QList<Outcome> outcomes;
-        connect(&job, &Job::item_finished, this, [&](int, const Outcome& outcome) { outcomes << outcome; });
-        bool finished = false;
-        connect(&job, &Job::finished, this, [&] { finished = true; });
-        job.start();
-        QTRY_VERIFY_WITH_TIMEOUT(finished, 60'000);
+        const QList<Outcome> outcomes = convert_one(work.file("anim.webp"), options).outcomes;
         QCOMPARE(outcomes.size(), 1);
         QCOMPARE(outcomes[0].cause, QStringLiteral("ffmpeg cannot decode the video of '%1' (webp).").arg(work.file("anim.webp")));
     }

@@ -474,17 +474,8 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     if (format == QLatin1String("concat") || format.contains(QLatin1String("hls")) || format == QLatin1String("dash"))
         return fail(Words::tr("Source '%1' is a list of other files, not a video.").arg(source));
     const auto video = chosen_video_stream(probe);
-    if (!video) {
-        // A picture stream ffmpeg knows but cannot decode (an animated WebP) has no size.
-        for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
-            const QJsonObject stream = value.toObject();
-            if (stream.value(QLatin1String("codec_type")).toString() == QLatin1String("video")
-                && stream.value(QLatin1String("width")).toInt() <= 0)
-                return fail(Words::tr("ffmpeg cannot decode the video of '%1' (%2).")
-                                .arg(source, stream.value(QLatin1String("codec_name")).toString()));
-        }
-        return fail(Words::tr("Source '%1' has no video stream.").arg(source));
-    }
+    if (!video)
+        return fail(no_video_cause(probe, source));
     for (const char* member : {"width", "height"}) {
         if (!video->value(QLatin1String(member)).isDouble())
             return fail(Words::tr("Could not parse the video stream info: '%1' is missing.").arg(QLatin1String(member)));
@@ -556,7 +547,7 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
         plan.warnings << Words::tr("raw Motion JPEG states no frame rate: read at %1 fps").arg(rate_name(plan.frame_rate.value_or(25.0)));
 
     // 4:2:2 needs an even frame size: an odd one loses its last column or row.
-    if (plan.width != upright_width || plan.height != upright_height) {
+    if (upright_width % 2 != 0 || upright_height % 2 != 0) {
         plan.filters << QStringLiteral("crop=%1:%2:0:0").arg(plan.width).arg(plan.height);
         plan.warnings << Words::tr("The video is %1×%2; the output is %3×%4, since 4:2:2 needs an even size.")
                              .arg(upright_width).arg(upright_height).arg(plan.width).arg(plan.height);

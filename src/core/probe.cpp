@@ -329,6 +329,19 @@ bool is_still_picture(const QJsonObject& stream)
     return *length <= 2.5 / rate.value_or(25.0);
 }
 
+QString no_video_cause(const MediaProbe& probe, const QString& source)
+{
+    // A picture stream ffmpeg knows but cannot decode (an animated WebP) has no size.
+    for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        if (stream.value(QLatin1String("codec_type")).toString() == QLatin1String("video")
+            && stream.value(QLatin1String("width")).toInt() <= 0)
+            return Words::tr("ffmpeg cannot decode the video of '%1' (%2).")
+                .arg(source, stream.value(QLatin1String("codec_name")).toString());
+    }
+    return Words::tr("Source '%1' has no video stream.").arg(source);
+}
+
 std::optional<QJsonObject> chosen_video_stream(const MediaProbe& probe)
 {
     QList<QJsonObject> videos;

@@ -74,6 +74,9 @@ bool frames_last_alike(const MediaProbe& probe, int stream_index, double rate);
 // marked as an attached picture, or an image codec with one or two frames, or under a second
 // beside a timed video stream).
 std::optional<QJsonObject> chosen_video_stream(const MediaProbe& probe);
+// Why a source without a chosen video stream is refused: no video, or a picture ffmpeg
+// cannot decode, named by its codec.
+QString no_video_cause(const MediaProbe& probe, const QString& source);
 bool is_still_picture(const QJsonObject& stream);
 // Every audio stream, in order.
 QList<QJsonObject> audio_streams(const MediaProbe& probe);

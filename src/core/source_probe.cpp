@@ -97,7 +97,7 @@ void ProbeQueue::start_next()
                 if (!result.probe)
                     found.cause = one_line(result.cause);
                 else if (!chosen_video_stream(*result.probe))
-                    found.cause = Words::tr("Source '%1' has no video stream.").arg(path);
+                    found.cause = no_video_cause(*result.probe, path);
                 else
                     found.earlier.probe = *result.probe;
                 return found;

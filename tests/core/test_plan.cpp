@@ -533,6 +533,7 @@ private slots:
             // The blanking cut off; the pixels of a 16:9 576-line picture.
             QCOMPARE(video.value("height").toInt(), 576);
             QCOMPARE(video.value("sample_aspect_ratio").toString(), QStringLiteral("64:45"));
+            QVERIFY2(!warnings.join('\n').contains("even size"), qPrintable(warnings.join(" | ")));  // nothing odd about 608
             QCOMPARE(video.value("color_space").toString(), QStringLiteral("bt470bg"));
         } else if (kind == "telecine") {
             // The film's 72 frames in 3 s, no more.

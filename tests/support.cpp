@@ -42,6 +42,12 @@ void ends_with_the_test(QProcess& process)
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
+void signal_process(const QProcess& process, int signal_number)
+{
+    if (const qint64 pid = process.processId(); pid > 0)
+        ::kill(pid_t(pid), signal_number);
+}
+
 QString claim_as_host(const QString& output, const QString& source, const QString& host)
 {
     // This run's claim, then made the other host's run's: the source's part stays as written.

@@ -29,6 +29,9 @@ struct Clip {
 // A helper the test starts (a server, a watcher, a daemon) ends with the test, however the
 // test ends: the kernel kills it when the test's process dies. Call before start().
 void ends_with_the_test(QProcess& process);
+// Sends `signal_number` to the program `process` runs, and to nothing else: a process that
+// has ended has no id, and kill(0) would signal the whole process group (other tests too).
+void signal_process(const QProcess& process, int signal_number);
 
 // A live claim on `output` for `source`, as a run on `host` (another node on the same shared
 // folder) leaves it; the claim file's path.

@@ -323,7 +323,7 @@ private slots:
         const QList<qint64> encoders = encoders_of(work.file("long.mpg"));
         // Something written, so that there is a file to check.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_DR_compatible.mov.part").size() > 1'000'000, 60'000);
-        ::kill(static_cast<pid_t>(cli.processId()), signal_number);
+        signal_process(cli, signal_number);
         if (to_every_process) {
             for (const qint64 pid : encoders)
                 ::kill(static_cast<pid_t>(pid), signal_number);
@@ -462,7 +462,7 @@ private slots:
         // The look at the start: a `head` that waits in the kernel.
         QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument(dead.path()).isEmpty(), 60'000);
         QTRY_VERIFY_WITH_TIMEOUT(catches_signal(cli.processId(), SIGTERM), 60'000);
-        ::kill(static_cast<pid_t>(cli.processId()), SIGTERM);
+        signal_process(cli, SIGTERM);
         // Its end, as an event (the watchdog's own minute would end it as "failed").
         QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 600'000);
         const QString said = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
@@ -501,7 +501,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(recorded() > 200'000, 60'000);
         const QList<qint64> recording = recorders() + processes_with_argument("yt-dlp");
-        ::kill(static_cast<pid_t>(cli.processId()), SIGKILL);
+        signal_process(cli, SIGKILL);
         QVERIFY(cli.waitForFinished(60'000));
         for (const qint64 pid : recording)
             QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 10'000);
@@ -843,7 +843,7 @@ private slots:
         QProcess cli;
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--for", "upload", "--output-dir", ".", "long.mpg"});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_upload.mp4.part").size() > 20'000, 150'000);
-        ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+        signal_process(cli, SIGINT);
         QVERIFY(cli.waitForFinished(60'000));
         QCOMPARE(cli.exitCode(), 130);
         QVERIFY(!QFile::exists("recoded_long_upload.mp4"));

@@ -38,7 +38,7 @@ public:
     // The exit status after `signal_number`.
     int stop(int signal_number)
     {
-        ::kill(pid_t(process_.processId()), signal_number);
+        signal_process(process_, signal_number);
         if (!process_.waitForFinished(60'000))
             return -1;
         said_ += QString::fromUtf8(process_.readAll());

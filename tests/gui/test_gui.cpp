@@ -1909,7 +1909,7 @@ private slots:
         program.start(QStringLiteral(MEZZANINE_WINDOW_PATH));
         QVERIFY(program.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(catches_signal(program.processId(), signal_number), 10'000);
-        ::kill(static_cast<pid_t>(program.processId()), signal_number);
+        signal_process(program, signal_number);
         QVERIFY(program.waitForFinished(10'000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);

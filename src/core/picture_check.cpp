@@ -105,8 +105,7 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& sou
     return command;
 }
 
-std::optional<QString> picture_mismatch_in(const QString& log, const ConversionPlan& plan, const QList<double>& times,
-                                           int* compared)
+std::optional<QString> picture_mismatch_in(const QString& log, const ConversionPlan& plan, const QList<double>& times)
 {
     // "[Parsed_psnr_11 @ 0x…] PSNR y:54.07 u:51.83 v:52.17 average:…", one line a filter, in
     // the graph's order by the number of its name.
@@ -125,8 +124,6 @@ std::optional<QString> picture_mismatch_in(const QString& log, const ConversionP
         found.append({match.captured(1).toInt(), planes});
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (compared)
-        *compared = int(found.size());
     static const char* const names[3] = {"Y", "U", "V"};
     for (qsizetype i = 0; i < found.size() && i < times.size(); ++i) {
         for (int plane = 0; plane < 3; ++plane) {

@@ -39,9 +39,8 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& sou
                                   const QList<double>& times);
 
 // From ffmpeg's log of that command: the first frame whose plane falls below the floor, as a
-// sentence; nothing when every plane reaches it. `compared` is set to the frames read.
-std::optional<QString> picture_mismatch_in(const QString& log, const ConversionPlan& plan, const QList<double>& times,
-                                           int* compared = nullptr);
+// sentence; nothing when every plane reaches it.
+std::optional<QString> picture_mismatch_in(const QString& log, const ConversionPlan& plan, const QList<double>& times);
 
 // Runs the comparison at `times`. Nothing when the picture is right, or cannot be compared
 // (ffmpeg cannot read the frames back: the stream check has the last word then).

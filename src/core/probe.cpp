@@ -148,6 +148,77 @@ bool frames_needed(const QJsonObject& document)
     return false;
 }
 
+// A 29.97 interlaced picture may be film with its fields repeated in the 3:2 pattern (a
+// hard-telecined DVD): ffmpeg's idet counts the repeated fields of its first frames, kept in
+// the answer as "repeated_fields". False when the run was stopped.
+bool count_repeated_fields(QJsonObject& answer, const QString& media_path, const ToolOptions& options)
+{
+    const auto video = chosen_video_stream(MediaProbe{answer});
+    if (!video)
+        return true;
+    static const QStringList interlaced{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"), QStringLiteral("bt")};
+    const auto rate = frame_rate_of(video->value(QLatin1String("r_frame_rate")).toString());
+    if (!rate || std::abs(*rate - 30000.0 / 1001) >= 0.01 || !interlaced.contains(video->value(QLatin1String("field_order")).toString()))
+        return true;
+    const QStringList idet{config::FFMPEG_PATH, QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
+                           QStringLiteral("-nostdin"), QStringLiteral("-i"), media_path,
+                           QStringLiteral("-map"), QStringLiteral("0:%1").arg(video->value(QLatin1String("index")).toInt()),
+                           QStringLiteral("-frames:v"), QStringLiteral("60"), QStringLiteral("-vf"),
+                           QStringLiteral("idet"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+    try {
+        const ToolOutcome counted = run_tool(idet, options);
+        if (counted.status == ToolStatus::Stopped)
+            return false;
+        static const QRegularExpression repeated(
+            QStringLiteral("Repeated Fields: Neither:\\s*(\\d+) Top:\\s*(\\d+) Bottom:\\s*(\\d+)"));
+        if (const auto match = repeated.match(counted.stderr_text); match.hasMatch())
+            answer.insert(QStringLiteral("repeated_fields"),
+                          QJsonObject{{QStringLiteral("neither"), match.captured(1).toInt()},
+                                      {QStringLiteral("top"), match.captured(2).toInt()},
+                                      {QStringLiteral("bottom"), match.captured(3).toInt()}});
+    } catch (const ToolError&) {
+    }
+    return true;
+}
+
+// JPEGs one after another (a camera's or a capture tool's raw Motion JPEG) are read as a
+// stream at 25 fps, and only their packets tell how many pictures there are: counted, they
+// give the stream its frames and length ("raw_pictures"). False when the run was stopped.
+bool count_raw_pictures(QJsonObject& answer, const QString& media_path, const ToolOptions& options)
+{
+    if (answer.value(QLatin1String("format")).toObject().value(QLatin1String("format_name")).toString() != QLatin1String("jpeg_pipe"))
+        return true;
+    const QStringList count_command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
+                                      + QStringList{QStringLiteral("-count_packets"), QStringLiteral("-select_streams"),
+                                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                                    QStringLiteral("stream=nb_read_packets"), QStringLiteral("-of"),
+                                                    QStringLiteral("json"), media_path};
+    try {
+        const ToolOutcome counted = run_tool(count_command, options);
+        if (counted.status == ToolStatus::Stopped)
+            return false;
+        const qint64 pictures = QJsonDocument::fromJson(counted.stdout_text.toUtf8()).object()
+                                    .value(QLatin1String("streams")).toArray().at(0).toObject()
+                                    .value(QLatin1String("nb_read_packets")).toString().toLongLong();
+        QJsonArray streams = answer.value(QLatin1String("streams")).toArray();
+        if (pictures > 1 && !streams.isEmpty()) {
+            QJsonObject stream = streams.at(0).toObject();
+            const double rate = frame_rate_of(stream.value(QLatin1String("avg_frame_rate")).toString()).value_or(25.0);
+            const QString length = QString::number(double(pictures) / rate, 'f', 6);
+            stream.insert(QStringLiteral("nb_frames"), QString::number(pictures));
+            stream.insert(QStringLiteral("duration"), length);
+            stream.insert(QStringLiteral("raw_pictures"), true);
+            streams.replace(0, stream);
+            answer.insert(QStringLiteral("streams"), streams);
+            QJsonObject format = answer.value(QLatin1String("format")).toObject();
+            format.insert(QStringLiteral("duration"), length);
+            answer.insert(QStringLiteral("format"), format);
+        }
+    } catch (const ToolError&) {
+    }
+    return true;
+}
+
 }  // namespace
 
 ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds idle_limit,
@@ -193,14 +264,16 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
             return result;
         }
         QJsonObject answer = document.object();
+        const auto stopped = [&result] {
+            result.status = ToolStatus::Stopped;
+            result.cause = Words::tr("Stopped.");
+            return result;
+        };
         if (frames_wanted == ProbeFrames::WhereNeeded && frames_needed(answer)) {
             try {
                 const ToolOutcome frames = run_tool(frames_command, options);
-                if (frames.status == ToolStatus::Stopped) {
-                    result.status = ToolStatus::Stopped;
-                    result.cause = Words::tr("Stopped.");
-                    return result;
-                }
+                if (frames.status == ToolStatus::Stopped)
+                    return stopped();
                 // Frames that cannot be read leave the questions to the streams' own words.
                 if (frames.status == ToolStatus::Completed)
                     answer.insert(QStringLiteral("frames"),
@@ -208,74 +281,10 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
             } catch (const ToolError&) {
             }
         }
-        // A 29.97 interlaced picture may be film with its fields repeated in the 3:2 pattern
-        // (a hard-telecined DVD): ffmpeg's idet counts the repeated fields of its first frames.
-        if (frames_wanted == ProbeFrames::WhereNeeded) {
-            if (const auto video = chosen_video_stream(MediaProbe{answer})) {
-                static const QStringList interlaced{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"),
-                                                    QStringLiteral("bt")};
-                const auto rate = frame_rate_of(video->value(QLatin1String("r_frame_rate")).toString());
-                if (rate && std::abs(*rate - 30000.0 / 1001) < 0.01
-                    && interlaced.contains(video->value(QLatin1String("field_order")).toString())) {
-                    const QStringList idet{config::FFMPEG_PATH, QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
-                                           QStringLiteral("-nostdin"), QStringLiteral("-i"), media_path,
-                                           QStringLiteral("-map"), QStringLiteral("0:%1").arg(video->value(QLatin1String("index")).toInt()),
-                                           QStringLiteral("-frames:v"), QStringLiteral("60"), QStringLiteral("-vf"),
-                                           QStringLiteral("idet"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
-                    try {
-                        const ToolOutcome counted = run_tool(idet, options);
-                        if (counted.status == ToolStatus::Stopped) {
-                            result.status = ToolStatus::Stopped;
-                            result.cause = Words::tr("Stopped.");
-                            return result;
-                        }
-                        static const QRegularExpression repeated(
-                            QStringLiteral("Repeated Fields: Neither:\\s*(\\d+) Top:\\s*(\\d+) Bottom:\\s*(\\d+)"));
-                        if (const auto match = repeated.match(counted.stderr_text); match.hasMatch())
-                            answer.insert(QStringLiteral("repeated_fields"),
-                                          QJsonObject{{QStringLiteral("neither"), match.captured(1).toInt()},
-                                                      {QStringLiteral("top"), match.captured(2).toInt()},
-                                                      {QStringLiteral("bottom"), match.captured(3).toInt()}});
-                    } catch (const ToolError&) {
-                    }
-                }
-            }
-        }
-        // JPEGs one after another (a camera's or a capture tool's raw Motion JPEG) are read
-        // as a stream at 25 fps, and only their packets tell how many pictures there are.
-        if (answer.value(QLatin1String("format")).toObject().value(QLatin1String("format_name")).toString()
-            == QLatin1String("jpeg_pipe")) {
-            const QStringList count_command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
-                                              + QStringList{QStringLiteral("-count_packets"), QStringLiteral("-select_streams"),
-                                                            QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                                            QStringLiteral("stream=nb_read_packets"), QStringLiteral("-of"),
-                                                            QStringLiteral("json"), media_path};
-            try {
-                const ToolOutcome counted = run_tool(count_command, options);
-                if (counted.status == ToolStatus::Stopped) {
-                    result.status = ToolStatus::Stopped;
-                    result.cause = Words::tr("Stopped.");
-                    return result;
-                }
-                const qint64 pictures = QJsonDocument::fromJson(counted.stdout_text.toUtf8()).object()
-                                            .value(QLatin1String("streams")).toArray().at(0).toObject()
-                                            .value(QLatin1String("nb_read_packets")).toString().toLongLong();
-                QJsonArray streams = answer.value(QLatin1String("streams")).toArray();
-                if (pictures > 1 && !streams.isEmpty()) {
-                    QJsonObject stream = streams.at(0).toObject();
-                    const double rate = frame_rate_of(stream.value(QLatin1String("avg_frame_rate")).toString()).value_or(25.0);
-                    stream.insert(QStringLiteral("nb_frames"), QString::number(pictures));
-                    stream.insert(QStringLiteral("duration"), QString::number(double(pictures) / rate, 'f', 6));
-                    stream.insert(QStringLiteral("raw_pictures"), true);
-                    streams.replace(0, stream);
-                    answer.insert(QStringLiteral("streams"), streams);
-                    QJsonObject format = answer.value(QLatin1String("format")).toObject();
-                    format.insert(QStringLiteral("duration"), QString::number(double(pictures) / rate, 'f', 6));
-                    answer.insert(QStringLiteral("format"), format);
-                }
-            } catch (const ToolError&) {
-            }
-        }
+        if (frames_wanted == ProbeFrames::WhereNeeded && !count_repeated_fields(answer, media_path, options))
+            return stopped();
+        if (!count_raw_pictures(answer, media_path, options))
+            return stopped();
         result.probe = MediaProbe{answer};
         return result;
     }

@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
         return 2;
     JobOptions options;
     options.output_dir = QString::fromLocal8Bit(argv[2]);
-    options.quality_level = QStringLiteral("high");
+    options.plan.quality = Quality::High;
     options.watch_disk = std::strcmp(argv[1], "on") == 0;
     QStringList sources;
     for (int i = 3; i < argc; ++i)

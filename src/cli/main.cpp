@@ -243,14 +243,10 @@ int main(int argc, char* argv[])
     }
 
     JobOptions options;
-    options.quality_level = parser.value(shared.quality);
+    options.plan = plan_options_of(parser, shared);
     options.cookies_from_browser = parser.value(shared.cookies);
     options.output_dir = parser.value(shared.output_dir);
-    options.edition = edition_named(parser.value(shared.edition)).value_or(Edition::Free);
-    options.always_convert = parser.isSet(shared.always_convert);
     options.skip_existing = parser.isSet(shared.skip_existing);
-    options.target = target_named(parser.value(shared.target)).value_or(Target::Resolve);
-    options.proxy = proxy_of(parser, shared);
     const QStringList sources = parser.positionalArguments();
     if (parser.isSet(jobs_option)) {
         bool jobs_ok = false;

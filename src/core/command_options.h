@@ -1,6 +1,6 @@
 // The options the window's and the command line's arguments share: --quality,
 // --cookies-from-browser, --output-dir, --edition, --always-convert, --skip-existing, --for,
-// --from, --to and --proxy.
+// --codec, --from, --to, --proxy and --proxy-codec.
 #pragma once
 
 #include <QCommandLineOption>
@@ -22,9 +22,11 @@ struct SharedOptions {
     QCommandLineOption always_convert;
     QCommandLineOption skip_existing;
     QCommandLineOption target;
+    QCommandLineOption codec;
     QCommandLineOption from;
     QCommandLineOption to;
     QCommandLineOption proxy;
+    QCommandLineOption proxy_codec;
 };
 
 SharedOptions add_shared_options(QCommandLineParser& parser);
@@ -38,5 +40,8 @@ std::optional<QString> shared_options_problem(const QCommandLineParser& parser, 
 SourceRange range_of(const QCommandLineParser& parser, const SharedOptions& options);
 // The proxies --proxy asks for; after shared_options_problem found nothing.
 ProxySize proxy_of(const QCommandLineParser& parser, const SharedOptions& options);
+// What the options choose for every source (its range aside); after shared_options_problem
+// found nothing.
+PlanOptions plan_options_of(const QCommandLineParser& parser, const SharedOptions& options);
 
 }  // namespace mezzanine

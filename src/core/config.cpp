@@ -16,13 +16,25 @@ namespace mezzanine {
 const ProfileNames& names_of(Profile profile)
 {
     // In the order of the enum.
-    static const std::array<ProfileNames, 6> names{{
-        {QStringLiteral("dnxhr_lb"), QStringLiteral("DNXHR LB"), QStringLiteral("DNxHR LB"), QStringLiteral("yuv422p")},
-        {QStringLiteral("dnxhr_sq"), QStringLiteral("DNXHR SQ"), QStringLiteral("DNxHR SQ"), QStringLiteral("yuv422p")},
-        {QStringLiteral("dnxhr_hq"), QStringLiteral("DNXHR HQ"), QStringLiteral("DNxHR HQ"), QStringLiteral("yuv422p")},
-        {QStringLiteral("dnxhr_hqx"), QStringLiteral("DNXHR HQX"), QStringLiteral("DNxHR HQX"), QStringLiteral("yuv422p10le")},
-        {QStringLiteral("dnxhr_444"), QStringLiteral("DNXHR 444"), QStringLiteral("DNxHR 444"), QStringLiteral("yuv444p10le")},
-        {QStringLiteral("high"), QStringLiteral("High"), QStringLiteral("H.264"), QStringLiteral("yuv420p")},
+    const auto row = [](const char* encoder, const char* probed, const char* shown, const char* pix_fmt,
+                        const char* probed_pix_fmt = nullptr) {
+        return ProfileNames{QString::fromLatin1(encoder), QString::fromLatin1(probed), QString::fromUtf8(shown),
+                            QString::fromLatin1(pix_fmt), QString::fromLatin1(probed_pix_fmt ? probed_pix_fmt : pix_fmt)};
+    };
+    static const std::array<ProfileNames, 12> names{{
+        row("dnxhr_lb", "DNXHR LB", "DNxHR LB", "yuv422p"),
+        row("dnxhr_sq", "DNXHR SQ", "DNxHR SQ", "yuv422p"),
+        row("dnxhr_hq", "DNXHR HQ", "DNxHR HQ", "yuv422p"),
+        row("dnxhr_hqx", "DNXHR HQX", "DNxHR HQX", "yuv422p10le"),
+        row("dnxhr_444", "DNXHR 444", "DNxHR 444", "yuv444p10le"),
+        // prores_ks takes its profiles by these names.
+        row("proxy", "Proxy", "ProRes 422 Proxy", "yuv422p10le"),
+        row("lt", "LT", "ProRes 422 LT", "yuv422p10le"),
+        row("standard", "Standard", "ProRes 422", "yuv422p10le"),
+        row("hq", "HQ", "ProRes 422 HQ", "yuv422p10le"),
+        row("4444", "4444", "ProRes 4444", "yuv444p10le", "yuv444p12le"),
+        row("4444", "4444", "ProRes 4444", "yuva444p10le", "yuva444p12le"),
+        row("high", "High", "H.264", "yuv420p"),
     }};
     return names.at(std::size_t(profile));
 }

@@ -11,14 +11,22 @@
 
 namespace mezzanine {
 
-// What the video is written in: one of DNxHR's five profiles, or H.264 High for an upload.
-enum class Profile { DnxhrLb, DnxhrSq, DnxhrHq, DnxhrHqx, Dnxhr444, H264High };
+// What the video is written in: one of DNxHR's five profiles, one of ProRes' (4444 with or
+// without its alpha plane), or H.264 High for an upload.
+enum class Profile {
+    DnxhrLb, DnxhrSq, DnxhrHq, DnxhrHqx, Dnxhr444,
+    ProresProxy, ProresLt, Prores422, ProresHq, Prores4444, Prores4444Alpha,
+    H264High
+};
 
 struct ProfileNames {
     QString encoder;  // after -profile:v ("dnxhr_sq")
     QString probed;   // as ffprobe tells it of the written file ("DNXHR SQ")
     QString shown;    // to a person ("DNxHR SQ")
     QString pix_fmt;  // what it is written in
+    // What ffprobe says the written picture is in: the same but for ProRes 4444, which its
+    // decoder gives in 12 bits.
+    QString probed_pix_fmt;
 };
 const ProfileNames& names_of(Profile profile);
 

@@ -125,11 +125,9 @@ void remove_leftovers(const OutputNames& names, const QString& finished, const R
 
 ConversionResult convert_media(const ConversionRequest& request, const MediaProbe& probe)
 {
-    PlanResult planned = make_plan(probe, request.quality_level, request.input_file_path, request.audio_codec);
+    PlanResult planned = make_plan(probe, request.plan, request.input_file_path);
     if (!planned.plan)
         return failure(planned.cause);
-    if (!planned.plan->copies_video())
-        planned.plan->video_codec = planned.plan->expected.video_codec = request.video_codec;
     if (planned.plan->ready_already) {
         ConversionResult result;
         result.status = ToolStatus::Completed;
@@ -288,7 +286,7 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
         return result;
     }
     // ffmpeg states no field order for DNxHR: said in the .mov, as Resolve reads it.
-    if (!plan.for_upload() && !plan.stored_field_order.isEmpty()) {
+    if (plan.row().edit_file && !plan.stored_field_order.isEmpty()) {
         if (!state_field_order(names.work, plan.stored_field_order))
             say(request.report, Level::Detail, Words::tr("The field order could not be stated in '%1'.").arg(names.work));
         // The file keeps the source's date.
@@ -453,13 +451,6 @@ ConversionResult end_unfinished(const ConversionRequest& request, const Conversi
 }
 
 }  // namespace
-
-OutputForm output_form(Target target)
-{
-    if (target == Target::Upload)
-        return {QStringLiteral("_upload"), QStringLiteral(".mp4")};
-    return {config::OUTPUT_SUFFIX, config::DEFAULT_CONTAINER};
-}
 
 QString wanted_output_path(const QString& source, const QString& output_dir, const OutputForm& form, const QString& prefix)
 {
@@ -626,9 +617,22 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
     ConversionRequest request;
     request.input_file_path = input_file_path;
     request.output_dir = output_dir;
-    request.quality_level = quality_level;
-    request.video_codec = video_codec;
-    request.audio_codec = audio_codec;
+    const auto quality = quality_named(quality_level);
+    if (!quality) {
+        say(report, Level::Error, Words::tr("Unknown quality level '%1'. Choose one of: %2.")
+                                      .arg(quality_level, config::quality_levels().join(QLatin1String(", "))));
+        return false;
+    }
+    request.plan.quality = *quality;
+    const auto row = std::find_if(target_rows().cbegin(), target_rows().cend(), [&](const TargetRow& r) {
+        return r.target == Target::Resolve && r.encoder == video_codec;
+    });
+    if (row == target_rows().cend()) {
+        say(report, Level::Error, Words::tr("Unknown video encoder '%1'.").arg(video_codec));
+        return false;
+    }
+    request.plan.codec = row->codec;
+    request.plan.audio_codec = audio_codec;
     request.output_suffix = output_suffix;
     request.output_prefix = output_prefix;
     request.output_ext = output_ext;

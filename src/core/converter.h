@@ -29,9 +29,8 @@ struct ConversionProgress {
 struct ConversionRequest {
     QString input_file_path;
     QString output_dir;
-    QString quality_level = config::DEFAULT_QUALITY_LEVEL;
-    QString video_codec = config::DEFAULT_VIDEO_CODEC;
-    QString audio_codec = config::DEFAULT_AUDIO_CODEC;
+    // What convert_media plans with (a plan made already brings its own choices).
+    PlanOptions plan;
     QString output_suffix = config::OUTPUT_SUFFIX;
     QString output_prefix = config::OUTPUT_PREFIX;
     QString output_ext = config::DEFAULT_CONTAINER;
@@ -51,14 +50,6 @@ struct ConversionRequest {
     // or a source Resolve reads as it is).
     QString proxy_named_after;
 };
-
-// The suffix and extension of a target's output: "_DR_compatible" and ".mov" for Resolve,
-// "_upload" and ".mp4" for upload.
-struct OutputForm {
-    QString suffix;
-    QString ext;
-};
-OutputForm output_form(Target target);
 
 // Every name one conversion's files take, decided once before ffmpeg starts.
 struct OutputNames {
@@ -108,7 +99,8 @@ ConversionResult convert_media(const ConversionRequest& request, const MediaProb
 // The same, for a source whose plan is made already.
 ConversionResult convert_planned(const ConversionRequest& request, const ConversionPlan& plan);
 
-// Probes and converts in one call; every failure is explained to `report`. True when
+// Probes and converts in one call; every failure is explained to `report`. `video_codec` is
+// an encoder of the target table's Resolve rows ("dnxhd", "prores_ks"). True when
 // ffmpeg finished with status 0. A stop requested through `stop` ends the running ffmpeg
 // (it finishes the file it wrote) and the call returns false.
 bool convert_video(const QString& input_file_path, const QString& output_dir,

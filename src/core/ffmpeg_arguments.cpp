@@ -8,16 +8,6 @@
 namespace mezzanine {
 namespace {
 
-// H.264 for upload: x264's quality by rate factor, capped so that the projection is an upper
-// bound; 4:2:0 8-bit, which swscale dithers down from deeper sources.
-QStringList upload_video(const ConversionPlan& plan)
-{
-    return {QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"), names_of(plan.profile).encoder,
-            QStringLiteral("-preset"), QStringLiteral("medium"), QStringLiteral("-crf"), QString::number(plan.crf),
-            QStringLiteral("-maxrate"), QString::number(plan.max_bitrate), QStringLiteral("-bufsize"),
-            QString::number(2 * plan.max_bitrate), QStringLiteral("-pix_fmt"), plan.pix_fmt};
-}
-
 // The rate forced on a variable source, and a colour description where the source gives none
 // (or the tone map made a new one): the clip's and its proxy's alike.
 QStringList rate_and_colour(const ConversionPlan& plan)
@@ -45,9 +35,11 @@ QStringList video_filters(const ConversionPlan& plan)
 // `filtered`: the picture comes from the filter graph of the run (a proxy is made beside it).
 QStringList encoded_video(const ConversionPlan& plan, bool filtered)
 {
-    QStringList arguments = plan.for_upload() ? upload_video(plan)
-                                              : QStringList{QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"),
-                                                            names_of(plan.profile).encoder, QStringLiteral("-pix_fmt"), plan.pix_fmt};
+    const TargetRow& row = plan.row();
+    QStringList arguments{QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"), names_of(plan.profile).encoder};
+    if (row.rate_options)
+        arguments << row.rate_options(plan);
+    arguments << QStringLiteral("-pix_fmt") << plan.pix_fmt;
     if (!filtered && !video_filters(plan).isEmpty())
         arguments << QStringLiteral("-vf") << video_filters(plan).join(QLatin1Char(','));
     return arguments << rate_and_colour(plan);
@@ -74,10 +66,8 @@ QStringList audio(const ConversionPlan& plan, bool proxy = false)
         return samples > 0 ? QStringList{QStringLiteral("-filter:a:%1").arg(i), QStringLiteral("adelay=delays=%1S:all=1").arg(samples)}
                            : QStringList();
     };
-    if (plan.for_upload())
-        return arguments << in_step(0) << QStringLiteral("-c:a") << plan.audio.first().codec << QStringLiteral("-b:a")
-                         << QString::number(UPLOAD_AUDIO_BITRATE) << QStringLiteral("-ar") << QStringLiteral("48000")
-                         << QStringLiteral("-ac") << QString::number(plan.audio.first().channels);
+    if (!proxy && plan.row().sound_options)
+        return arguments << in_step(0) << plan.row().sound_options(plan);
     for (qsizetype i = 0; i < plan.audio.size(); ++i) {
         arguments << QStringLiteral("-c:a:%1").arg(i) << (proxy ? QStringLiteral("pcm_s16le") : plan.audio[i].codec);
         arguments << in_step(i);
@@ -131,15 +121,16 @@ QString proxy_graph(const ConversionPlan& plan)
 
 QStringList proxy_output(const ConversionPlan& plan, const QString& output)
 {
-    const Profile profile = Profile::DnxhrLb;
+    const Profile profile = plan.proxy->profile;
+    const TargetRow& row = proxy_row(plan.proxy_codec);
     QStringList arguments{QStringLiteral("-map"), QStringLiteral("[proxy]")};
     arguments << audio_maps(plan);
-    arguments << QStringLiteral("-c:v") << QStringLiteral("dnxhd") << QStringLiteral("-profile:v") << names_of(profile).encoder
+    arguments << QStringLiteral("-c:v") << row.encoder << QStringLiteral("-profile:v") << names_of(profile).encoder
               << QStringLiteral("-pix_fmt") << names_of(profile).pix_fmt << rate_and_colour(plan);
     arguments << audio(plan, true) << tags_and_length(plan, plan.proxy->timecode);
     if (plan.threads > 0)
         arguments << QStringLiteral("-threads") << QString::number(plan.threads);
-    return arguments << QStringLiteral("-f") << QStringLiteral("mov") << output;
+    return arguments << QStringLiteral("-f") << row.muxer << output;
 }
 
 }  // namespace
@@ -194,13 +185,8 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     // A picture from the filter graph carries none of the stream's tags: its timecode is
     // told, as the proxy's is.
     command << tags_and_length(plan, split && plan.timecode.isEmpty() ? plan.proxy->timecode : plan.timecode);
-    // An upload file has its index first, so that it plays while it downloads.
-    command << threads;
-    if (plan.for_upload())
-        command << QStringLiteral("-movflags") << QStringLiteral("+faststart") << QStringLiteral("-f") << QStringLiteral("mp4");
-    else
-        command << QStringLiteral("-f") << QStringLiteral("mov");
-    command << output;
+    // The muxer and what the target asks of it (an index first, to play while it downloads).
+    command << threads << plan.row().muxer_options << QStringLiteral("-f") << plan.row().muxer << output;
     if (proxy)
         command << proxy_output(plan, proxy_output_path);
     return command;

@@ -297,20 +297,20 @@ void Job::wake_waiters()
     claims_changed_.notify_all();
 }
 
+PlanOptions source_plan_options(const PlanOptions& chosen, const SourceRange& range, bool section, int threads)
+{
+    PlanOptions plan = chosen;
+    plan.range = range;
+    plan.range_in_file_time = section;
+    plan.threads = threads;
+    // Asked only where it matters: HDR made SDR by a target that tone-maps.
+    plan.can_tone_map = !plan.row().tone_maps_hdr || ffmpeg_has_filter(QStringLiteral("zscale"));
+    return plan;
+}
+
 PlanOptions Job::plan_options(int index, bool section) const
 {
-    PlanOptions plan;
-    plan.range = range_at(index);
-    plan.range_in_file_time = section;
-    plan.quality_level = options_.quality_level;
-    plan.edition = options_.edition;
-    plan.always_convert = options_.always_convert;
-    plan.target = options_.target;
-    plan.proxy = options_.proxy;
-    plan.threads = threads_;
-    // Asked only where it matters: HDR made into an upload file.
-    plan.can_tone_map = options_.target != Target::Upload || ffmpeg_has_filter(QStringLiteral("zscale"));
-    return plan;
+    return source_plan_options(options_.plan, range_at(index), section, threads_);
 }
 
 void Job::publish_room()

@@ -43,7 +43,9 @@ inline constexpr int MOST_PARALLEL = 64;
 
 struct JobOptions {
     QString output_dir;
-    QString quality_level = config::DEFAULT_QUALITY_LEVEL;
+    // What each source is made into: target, codec, quality, edition, proxies. The job adds a
+    // source's range and its share of the cores.
+    PlanOptions plan;
     QString cookies_from_browser = QStringLiteral("none");
     // A tool (ffprobe, ffmpeg) that does no work for this long is stopped, and its source
     // fails: see ToolOptions::idle_limit.
@@ -61,10 +63,6 @@ struct JobOptions {
     // The bytes free in a directory; QStorageInfo's figure when not set.
     std::function<qint64(const QString& dir)> free_space;
     bool watch_disk = true;  // see ConversionRequest
-    Edition edition = Edition::Free;
-    Target target = Target::Resolve;
-    // Writes a source that Resolve reads as it is anyway.
-    bool always_convert = false;
     // A local source whose output name (without a number) holds a finished conversion
     // already is passed over, as converted.
     bool skip_existing = false;
@@ -72,8 +70,6 @@ struct JobOptions {
     QStringList output_subdirs;
     // For each source (by index), the part of it to convert; the whole when not given.
     QList<SourceRange> ranges;
-    // Resolve only: a proxy beside each clip (and of each source Resolve reads as it is).
-    ProxySize proxy = ProxySize::None;
     // The job waits for sources added later (add_source) even when it has none left, until
     // close_queue() or stop(): a watch's job.
     bool keep_open = false;
@@ -128,6 +124,13 @@ struct Outcome {
 // holding the caller's thread for ever.
 std::optional<QString> source_problem(const QString& path, const StopToken* stop = nullptr,
                                       std::chrono::milliseconds idle_limit = std::chrono::milliseconds(config::IDLE_LIMIT_MS));
+// The plan options of one source from what the user chose: its range (a downloaded
+// section's points are the file's own times), ffmpeg's threads, and whether this ffmpeg can
+// tone-map, asked only where the target needs it. The job plans with them, and the window's
+// facts and hint are made with them.
+PlanOptions source_plan_options(const PlanOptions& chosen, const SourceRange& range = {}, bool section = false,
+                                int threads = 0);
+
 // Whether a file that begins with `head` is a list that makes ffmpeg read other files
 // (an ffconcat list, an HLS or a DASH playlist).
 bool is_list_of_files(const QByteArray& head);

@@ -55,11 +55,11 @@ void Job::sweep_once(int index, const QString& output_dir)
     }
     const QString proxies = join_path(output_dir.isEmpty() ? QStringLiteral(".") : output_dir, PROXY_FOLDER);
     QList<StaleWork> stale = recover_stale_work_files(output_dir);
-    if (options_.proxy != ProxySize::None && QFileInfo(proxies).isDir())
+    if (options_.plan.proxy != ProxySize::None && QFileInfo(proxies).isDir())
         stale += recover_stale_work_files(proxies);
     // Each said on the source whose output it was ("clip_DR_compatible.mov", numbered or
     // not, or its proxy), when that source is in this job; else on the one that found it.
-    const OutputForm form = output_form(options_.target);
+    const OutputForm form = output_form(options_.plan.target);
     for (const StaleWork& work : stale) {
         int owner = index;
         const auto [stem, extension] = split_extension(QFileInfo(work.output).fileName());
@@ -91,7 +91,7 @@ std::variant<Job::HeldClaim, Outcome> Job::claim_output(int index, const QString
 {
     const QString source = source_at(index);
     StopToken* const stop = stop_of(index);
-    const OutputForm form = output_form(options_.target);
+    const OutputForm form = output_form(options_.plan.target);
     const QString wanted = wanted_output_path(source, output_dir, form);
     for (bool said = false;; said = true) {
         auto taken = OutputClaim::take(wanted, source);
@@ -132,7 +132,7 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
     const QString source = source_at(index);
     StopToken* const stop = stop_of(index);
     // Only a finished, checked conversion ever has this name.
-    const OutputForm form = output_form(options_.target);
+    const OutputForm form = output_form(options_.plan.target);
     const QString done = wanted_output_path(source, output_dir, form);
     if (!QFileInfo(done).isFile())
         return std::nullopt;
@@ -145,7 +145,7 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
     outcome.output_path = done;
     outcome.already_converted = true;
     // Its proxy, when one is asked for and there; when it is not, only the proxy is made.
-    if (options_.proxy != ProxySize::None && QFileInfo(proxy_path(output_dir, done)).isFile())
+    if (options_.plan.proxy != ProxySize::None && QFileInfo(proxy_path(output_dir, done)).isFile())
         outcome.proxy_path = proxy_path(output_dir, done);
     // Done only with its sidecars: subtitle files missing beside it are written.
     const ProbeResult probed = probe_source(source);
@@ -264,13 +264,12 @@ ConversionRequest Job::conversion_request(int index, const QString& input_path, 
     ConversionRequest request;
     request.input_file_path = input_path;
     request.output_dir = output_dir;
-    const OutputForm form = output_form(options_.target);
+    const OutputForm form = output_form(options_.plan.target);
     request.output_suffix = form.suffix;
     request.output_ext = form.ext;
     // A downloaded file is no source of the user's in the output directory: no prefix.
     if (downloaded)
         request.output_prefix.clear();
-    request.quality_level = options_.quality_level;
     request.stop = stop_of(index);
     request.report = report;
     request.idle_limit = options_.idle_limit;
@@ -396,7 +395,7 @@ Outcome Job::run_item(int index)
     std::optional<Outcome> earlier;
     if (!web && skip_existing && !problem) {
         earlier = resumed(index, output_dir, report);
-        if (earlier && (options_.proxy == ProxySize::None || !earlier->proxy_path.isEmpty()))
+        if (earlier && (options_.plan.proxy == ProxySize::None || !earlier->proxy_path.isEmpty()))
             return *earlier;
     }
     QString input_path = outcome.source;

@@ -1,5 +1,7 @@
 #include "naming.h"
 
+#include "targets.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -176,9 +178,19 @@ const QStringList VIDEO_EXTENSIONS{
 
 bool is_own_output_name(const QString& name)
 {
-    static const QRegularExpression ours(
-        QStringLiteral("(_DR_compatible(_\\d+)*\\.mov|_upload(_\\d+)*\\.mp4|\\.incomplete(_\\d+)*\\.(mov|mp4))$"),
-        QRegularExpression::CaseInsensitiveOption);
+    // Every target's finished name, and what a stopped run keeps of one.
+    static const QRegularExpression ours = [] {
+        QStringList finished;
+        QStringList extensions;
+        for (const OutputForm& form : output_forms()) {
+            finished << QRegularExpression::escape(form.suffix) + QStringLiteral("(_\\d+)*") + QRegularExpression::escape(form.ext);
+            extensions << QRegularExpression::escape(form.ext.mid(1));
+        }
+        extensions.removeDuplicates();
+        return QRegularExpression(QStringLiteral("(%1|\\.incomplete(_\\d+)*\\.(%2))$")
+                                      .arg(finished.join(QLatin1Char('|')), extensions.join(QLatin1Char('|'))),
+                                  QRegularExpression::CaseInsensitiveOption);
+    }();
     return ours.match(name).hasMatch();
 }
 

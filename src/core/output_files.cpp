@@ -1,5 +1,7 @@
 #include "output_files.h"
 
+#include "targets.h"
+
 #include "config.h"
 #include "naming.h"
 #include "utils.h"
@@ -38,7 +40,13 @@ void lock_work_file(const QFile& file) { ::flock(file.handle(), LOCK_EX | LOCK_N
 
 bool is_conversion_log_name(const QString& name)
 {
-    static const QRegularExpression ours(QStringLiteral("(_DR_compatible|_upload)(\\.incomplete)?(_\\d+)*\\.log$"));
+    static const QRegularExpression ours = [] {
+        QStringList suffixes;
+        for (const OutputForm& form : output_forms())
+            suffixes << QRegularExpression::escape(form.suffix);
+        suffixes.removeDuplicates();
+        return QRegularExpression(QStringLiteral("(%1)(\\.incomplete)?(_\\d+)*\\.log$").arg(suffixes.join(QLatin1Char('|'))));
+    }();
     return ours.match(name).hasMatch();
 }
 

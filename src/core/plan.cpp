@@ -192,12 +192,6 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
     return result;
 }
 
-// Tone mapping for upload: from the HDR curve (PQ or HLG, as the frames say) to linear
-// light, into BT.709 primaries, Hable's curve, and back to BT.709's transfer and matrix.
-const QStringList TONE_MAP{QStringLiteral("zscale=t=linear:npl=100"), QStringLiteral("format=gbrpf32le"),
-                           QStringLiteral("zscale=p=bt709"), QStringLiteral("tonemap=tonemap=hable:desat=0"),
-                           QStringLiteral("zscale=t=bt709:m=bt709:r=tv"), QStringLiteral("format=yuv420p")};
-
 // The colour description written: the source's, and where it gives none (or only part),
 // what its kind of picture means: BT.601 for standard definition and for JPEG pictures (625
 // lines or 25/50 fps: BT.470BG; else SMPTE 170M), BT.709 for HD. The picture's samples are
@@ -236,43 +230,6 @@ void describe_colour(const QJsonObject& video, ConversionPlan& plan)
     plan.color_primaries = given_primaries.isEmpty() ? primaries : given_primaries;
     plan.color_trc = given_transfer.isEmpty() ? transfer : given_transfer;
     plan.colorspace = given_matrix.isEmpty() ? matrix : given_matrix;
-}
-
-// The way back: H.264 (High, 8-bit 4:2:0, dithered down from deeper sources) and the first
-// audio track as AAC-LC at 48 kHz, stereo or the source's 5.1. Turns, even sizes, constant
-// rates and deinterlacing are planned as for Resolve.
-void plan_upload(ConversionPlan& plan, const PlanOptions& options)
-{
-    plan.video_codec = QStringLiteral("libx264");
-    plan.profile = Profile::H264High;
-    plan.pix_fmt = QStringLiteral("yuv420p");
-    const Quality quality = quality_named(options.quality_level).value_or(Quality::Medium);
-    plan.crf = upload_crf(quality);
-    const double rate = plan.frame_rate.value_or(30.0);
-    plan.max_bitrate = static_cast<qint64>(double(plan.width) * plan.height * rate * upload_bits_per_pixel(quality));
-    plan.max_bitrate = std::max<qint64>(plan.max_bitrate, 500'000);
-    plan.subtitles.clear();
-    // Sites show PQ and HLG in 8 bits washed out or too dark: HDR is made SDR first.
-    if (plan.hdr) {
-        plan.filters << TONE_MAP;
-        plan.tone_mapped = true;
-        plan.color_primaries = plan.color_trc = plan.colorspace = QStringLiteral("bt709");
-        plan.warnings << Words::tr("HDR source: tone-mapped to SDR (BT.709) for upload");
-    }
-    if (!plan.audio.isEmpty()) {
-        AudioPlan track = plan.audio.first();
-        if (plan.audio.size() > 1)
-            plan.warnings << Words::tr("only the first of %1 audio tracks is carried").arg(plan.audio.size());
-        track.codec = QStringLiteral("aac");
-        track.channels = track.channels >= 6 ? 6 : 2;
-        track.sample_rate = 48000;
-        plan.audio = {track};
-    }
-    // The cap bounds the picture; the sound takes its own fixed rate.
-    if (plan.duration) {
-        const double bytes = *plan.duration * (double(plan.max_bitrate) + (plan.audio.isEmpty() ? 0 : UPLOAD_AUDIO_BITRATE)) / 8;
-        plan.projected_bytes = static_cast<qint64>(bytes * 1.02) + 1'000'000;
-    }
 }
 
 }  // namespace
@@ -337,54 +294,6 @@ int picture_bit_depth(const QJsonObject& stream)
     return std::max(bits, raw > 16 ? 8 : raw);
 }
 
-std::optional<Target> target_named(const QString& name)
-{
-    if (name == QLatin1String("resolve"))
-        return Target::Resolve;
-    if (name == QLatin1String("upload"))
-        return Target::Upload;
-    return std::nullopt;
-}
-
-// The names are the profile table's keys, in its order (lowest first).
-std::optional<Quality> quality_named(const QString& name)
-{
-    const qsizetype index = config::quality_levels().indexOf(name);
-    if (index < 0 || index > qsizetype(Quality::Archive))
-        return std::nullopt;
-    return Quality(index);
-}
-
-int upload_crf(Quality quality)
-{
-    switch (quality) {
-    case Quality::Low:
-        return 23;
-    case Quality::High:
-        return 18;
-    case Quality::Archive:
-        return 16;
-    case Quality::Medium:
-        break;
-    }
-    return 20;
-}
-
-double upload_bits_per_pixel(Quality quality)
-{
-    switch (quality) {
-    case Quality::Low:
-        return 0.1;
-    case Quality::High:
-        return 0.25;
-    case Quality::Archive:
-        return 0.35;
-    case Quality::Medium:
-        break;
-    }
-    return 0.15;
-}
-
 std::optional<Edition> edition_named(const QString& name)
 {
     if (name == QLatin1String("free"))
@@ -397,8 +306,12 @@ std::optional<Edition> edition_named(const QString& name)
 PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, const QString& source,
                      const QString& audio_codec)
 {
+    const auto quality = quality_named(quality_level);
+    if (!quality)
+        return {std::nullopt, Words::tr("Unknown quality level '%1'. Choose one of: %2.")
+                                  .arg(quality_level, config::quality_levels().join(QLatin1String(", ")))};
     PlanOptions options;
-    options.quality_level = quality_level;
+    options.quality = *quality;
     options.audio_codec = audio_codec;
     return make_plan(probe, options, source);
 }
@@ -406,49 +319,61 @@ PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, cons
 namespace {
 
 // The profile from the quality level and the stream's height as stored; a deep or HDR
-// picture is not squeezed into 8 bits where the quality asks for a fine profile anyway.
-void plan_profile(const QJsonObject& video, const QString& quality_level, bool upload, ConversionPlan& plan)
+// picture is not squeezed into 8 bits where the quality asks for a fine profile anyway, and a
+// 4:4:4 one (a screen capture, an RGB master) or one with alpha keeps its colour detail (and
+// its alpha, where the codec keeps one) at high and archive.
+void plan_profile(const QJsonObject& video, const PlanOptions& options, ConversionPlan& plan)
 {
-    plan.profile = *config::dnxhd_profile_for_height(quality_level, plan.source_height);
+    const TargetRow& row = options.row();
+    const Quality quality = options.quality;
+    const QString level = quality_name(quality);
+    plan.profile = row.profile_for(quality, plan.source_height);
 
     plan.bit_depth = picture_bit_depth(video);
     const QString transfer = video.value(QLatin1String("color_transfer")).toString();
     plan.hdr = transfer == QLatin1String("smpte2084") || transfer == QLatin1String("arib-std-b67");
-    const bool eight_bit_profile = config::pix_fmt_for_profile(plan.profile) == config::DEFAULT_VIDEO_PIX_FMT;
-    if (!upload && (plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
+    const bool eight_bit_profile = names_of(plan.profile).pix_fmt == config::DEFAULT_VIDEO_PIX_FMT;
+    if (row.deep_profile && (plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
         const QString what = plan.bit_depth > 8 ? Words::tr("%1-bit source").arg(plan.bit_depth)
                                                 : Words::tr("HDR source");
-        if (quality_named(quality_level) == Quality::Low) {
+        if (quality == Quality::Low) {
             plan.warnings << Words::tr("%1 written 8-bit at low; medium or above keeps its depth").arg(what);
         } else {
-            plan.profile = Profile::DnxhrHqx;
-            plan.warnings << Words::tr("%1: written as DNxHR HQX to keep its depth").arg(what);
+            plan.profile = *row.deep_profile;
+            plan.warnings << Words::tr("%1: written as %2 to keep its depth").arg(what, names_of(plan.profile).shown);
         }
     }
-    // A 4:4:4 picture (a screen capture, an RGB master) keeps its colour detail where the
-    // quality asks for it.
+    const QString pix_fmt = video.value(QLatin1String("pix_fmt")).toString();
+    const bool fine = quality == Quality::High || quality == Quality::Archive;
+    static const QRegularExpression alpha(QStringLiteral("^(yuva|rgba|bgra|argb|abgr|gbrap|ya8|ya16|rgba64|bgra64)"));
     static const QRegularExpression full_chroma(QStringLiteral("^(yuv444|yuvj444|yuva444|gbr|rgb|bgr|argb|abgr|0rgb|0bgr|x2rgb|x2bgr)"));
-    if (!upload && full_chroma.match(video.value(QLatin1String("pix_fmt")).toString()).hasMatch()
-        && plan.profile != Profile::Dnxhr444) {
-        const auto quality = quality_named(quality_level);
-        if (quality == Quality::High || quality == Quality::Archive) {
-            plan.profile = Profile::Dnxhr444;
-            plan.warnings << Words::tr("4:4:4 source: written as DNxHR 444 to keep its colour detail");
+    if (row.alpha_profile && alpha.match(pix_fmt).hasMatch()) {
+        if (fine) {
+            plan.profile = *row.alpha_profile;
+            plan.warnings << Words::tr("source with alpha: written as %1, which keeps it").arg(names_of(plan.profile).shown);
+            plan.pix_fmt = names_of(plan.profile).pix_fmt;
+            return;
+        }
+        plan.warnings << Words::tr("the source's alpha is not kept at %1; high or archive keeps it").arg(level);
+    }
+    if (row.full_chroma_profile && full_chroma.match(pix_fmt).hasMatch() && plan.profile != *row.full_chroma_profile) {
+        if (fine) {
+            plan.profile = *row.full_chroma_profile;
+            plan.warnings << Words::tr("4:4:4 source: written as %1 to keep its colour detail").arg(names_of(plan.profile).shown);
         } else {
-            plan.warnings << Words::tr("4:4:4 source written 4:2:2 at %1; high or archive keeps its colour detail")
-                                 .arg(quality_level);
+            plan.warnings << Words::tr("4:4:4 source written 4:2:2 at %1; high or archive keeps its colour detail").arg(level);
         }
     }
-    plan.pix_fmt = config::pix_fmt_for_profile(plan.profile);
+    plan.pix_fmt = names_of(plan.profile).pix_fmt;
 }
 
 // What the check of the written file expects.
 void expect_output(ConversionPlan& plan, std::optional<double> video_length, bool longer_allowed)
 {
     ExpectedOutput& expected = plan.expected;
-    expected.video_codec = plan.video_codec;
+    expected.video_codec = plan.row().written_codec;
     expected.profile = names_of(plan.profile).probed;
-    expected.pix_fmt = plan.pix_fmt;
+    expected.pix_fmt = names_of(plan.profile).probed_pix_fmt;
     expected.width = plan.width;
     expected.height = plan.height;
     expect_tracks(plan);
@@ -456,15 +381,13 @@ void expect_output(ConversionPlan& plan, std::optional<double> video_length, boo
     expected.duration = plan.duration;
     expected.video_duration = video_length;
     expected.longer_allowed = longer_allowed;
-    if (plan.for_upload())
-        expected.video_codec = QStringLiteral("h264");
 }
 
 // The plan for the whole source.
 PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source)
 {
-    const QString& quality_level = options.quality_level;
     const QString& audio_codec = options.audio_codec;
+    const TargetRow& row = options.row();
     PlanResult result;
     const auto fail = [&result](QString cause) {
         result.cause = std::move(cause);
@@ -486,26 +409,24 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     plan.source_height = video->value(QLatin1String("height")).toInt();
     plan.source_codec = video->value(QLatin1String("codec_name")).toString();
     plan.source_profile = video->value(QLatin1String("profile")).toString();
-    if (!config::quality_levels().contains(quality_level))
-        return fail(Words::tr("Unknown quality level '%1'. Choose one of: %2.")
-                        .arg(quality_level, config::quality_levels().join(QLatin1String(", "))));
     // What Resolve decodes as it is is copied, not encoded again: the edit codecs, and with
-    // Studio, 8-bit 4:2:0 and 4:2:2 H.264 and H.265 (but for a range: a long-GOP stream is
-    // cut exactly only by encoding it).
-    static const QStringList edit_codecs{QStringLiteral("dnxhd"), QStringLiteral("prores"), QStringLiteral("cfhd")};
+    // Studio, H.264 and H.265 (but for a range: a long-GOP stream is cut exactly only by
+    // encoding it).
     // Resolve Studio on Linux decodes H.264 and H.265 on an NVIDIA GPU only, and 4:2:2 only
     // on the newest cards: just 4:2:0 in 8 or 10 bits is left as it is.
     static const QStringList studio_pixels{QStringLiteral("yuv420p"), QStringLiteral("yuvj420p"), QStringLiteral("nv12"),
                                            QStringLiteral("yuv420p10le"), QStringLiteral("p010le")};
-    const bool studio_reads = options.edition == Edition::Studio
+    const bool studio_reads = row.edition_applies && options.edition == Edition::Studio
                               && (plan.source_codec == QLatin1String("h264") || plan.source_codec == QLatin1String("hevc"))
                               && studio_pixels.contains(video->value(QLatin1String("pix_fmt")).toString())
                               && picture_bit_depth(*video) <= 10 && options.range.is_whole();
-    const bool upload = options.target == Target::Upload;
-    plan.target = options.target;
+    plan.target = row.target;
+    plan.codec = row.codec;
+    plan.proxy_codec = options.proxies_codec();
+    plan.video_codec = row.encoder;
     plan.threads = options.threads;
-    if (!upload && (edit_codecs.contains(plan.source_codec) || studio_reads)) {
-        if (studio_reads && !edit_codecs.contains(plan.source_codec))
+    if (row.copied_codecs.contains(plan.source_codec) || studio_reads) {
+        if (!row.copied_codecs.contains(plan.source_codec))
             plan.warnings << Words::tr("%1 kept for Resolve Studio, which decodes it on an NVIDIA GPU only")
                                  .arg(plan.source_codec == QLatin1String("h264") ? QStringLiteral("H.264") : QStringLiteral("H.265"));
         return plan_copy(probe, *video, std::move(plan), options, source);
@@ -518,16 +439,19 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     const int upright_height = quarter_turn ? plan.source_width : plan.source_height;
     plan.width = upright_width & ~1;
     plan.height = upright_height & ~1;
-    if (upload && (plan.width < 16 || plan.height < 16))
-        return fail(Words::tr("'%1' is %2×%3, too small to convert.").arg(source).arg(upright_width).arg(upright_height));
-    if (!upload && (plan.width < DNXHR_MIN_WIDTH || plan.height < DNXHR_MIN_HEIGHT))
-        return fail(Words::tr("'%1' is %2×%3; DNxHR needs a frame of at least %4×%5.")
-                        .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MIN_WIDTH).arg(DNXHR_MIN_HEIGHT));
-    if (!upload && (plan.width > DNXHR_MAX_SIDE || plan.height > DNXHR_MAX_SIDE))
-        return fail(Words::tr("'%1' is %2×%3; DNxHR takes frames of at most %4×%4.")
-                        .arg(source).arg(upright_width).arg(upright_height).arg(DNXHR_MAX_SIDE));
+    // The encoder's frame sizes: a codec with a bound of its own names it.
+    if (plan.width < row.min_width || plan.height < row.min_height) {
+        if (row.min_width <= 16 && row.min_height <= 16)
+            return fail(Words::tr("'%1' is %2×%3, too small to convert.").arg(source).arg(upright_width).arg(upright_height));
+        return fail(Words::tr("'%1' is %2×%3; %6 needs a frame of at least %4×%5.")
+                        .arg(source).arg(upright_width).arg(upright_height).arg(row.min_width).arg(row.min_height)
+                        .arg(row.codec_label));
+    }
+    if (row.max_side > 0 && (plan.width > row.max_side || plan.height > row.max_side))
+        return fail(Words::tr("'%1' is %2×%3; %5 takes frames of at most %4×%4.")
+                        .arg(source).arg(upright_width).arg(upright_height).arg(row.max_side).arg(row.codec_label));
 
-    plan_profile(*video, quality_level, upload, plan);
+    plan_profile(*video, options, plan);
 
     // IMX (D-10) stores 608 lines: 32 of vertical blanking above the 576 of the picture. They
     // are cut off (an even count: the fields keep their order), and the pixels given the
@@ -562,10 +486,6 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     if (mpeg_stream)
         plan.filters << QStringLiteral("scale=%1:%2:force_original_aspect_ratio=decrease").arg(plan.width).arg(plan.height)
                      << QStringLiteral("pad=%1:%2:(ow-iw)/2:(oh-ih)/2").arg(plan.width).arg(plan.height);
-    if (upload && plan.hdr && !options.can_tone_map)
-        return fail(Words::tr("'%1' is HDR, and this ffmpeg has no zscale filter (zimg) to tone-map it for upload; "
-                                   "convert it for Resolve instead.").arg(source));
-
     // The picture is written from the file's start: a later first picture comes with its
     // lead, filled with that picture. The output's frames fall on a grid from its start, so
     // the first is placed on the next frame of the grid and the sound put off by as much.
@@ -583,16 +503,19 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
             *plan.frames += std::llround(placed / frame);
     }
 
-    // Size: DNxHR spends a fixed number of bytes on every frame, PCM on every second.
+    // Size: DNxHR spends a fixed number of bytes on every frame, ProRes at most about as
+    // many, PCM a fixed number on every second.
     if (plan.frames && plan.duration) {
-        double bytes = double(*plan.frames) * static_cast<double>(dnxhr_frame_bytes(plan.profile, plan.width, plan.height));
+        double bytes = double(*plan.frames) * static_cast<double>(frame_bytes(plan.profile, plan.width, plan.height));
         bytes += sound_bytes(plan, *plan.duration);
         plan.projected_bytes = static_cast<qint64>(bytes);
     }
 
-    if (upload)
-        plan_upload(plan, options);
-    else
+    if (row.finish_plan) {
+        if (auto cause = row.finish_plan(plan, options, source))
+            return fail(std::move(*cause));
+    }
+    if (row.edit_file)
         plan.stored_field_order = QStringLiteral("progressive");
 
     expect_output(plan, video_length, mpeg_stream);
@@ -606,7 +529,7 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
 {
     PlanResult result = whole_plan(probe, options, source);
     // ffmpeg makes the .mov's timecode track from the timecode, but not its reel.
-    if (result.plan && !result.plan->for_upload())
+    if (result.plan && result.plan->row().edit_file)
         result.plan->reel_name = source_reel_name(probe);
     if (result.plan) {
         if (auto cause = plan_range(probe, *chosen_video_stream(probe), options, source, *result.plan)) {
@@ -615,7 +538,7 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
         }
     }
     // The proxy follows the clip as planned, cut and all.
-    if (result.plan && !result.plan->for_upload() && options.proxy != ProxySize::None)
+    if (result.plan && result.plan->row().makes_proxies() && options.proxy != ProxySize::None)
         plan_proxy(probe, *chosen_video_stream(probe), options.proxy, *result.plan);
     return result;
 }

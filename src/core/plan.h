@@ -6,6 +6,7 @@
 #pragma once
 
 #include "probe.h"
+#include "targets.h"
 #include "time_range.h"
 
 #include <QList>
@@ -37,30 +38,19 @@ QString rate_name(double frames_per_second);
 enum class Edition { Free, Studio };
 std::optional<Edition> edition_named(const QString& name);  // "free", "studio"
 
-// What is made: a file DaVinci Resolve imports (DNxHR in .mov), or one for upload (H.264
-// and AAC in .mp4, the index first).
-enum class Target { Resolve, Upload };
-std::optional<Target> target_named(const QString& name);  // "resolve", "upload"
-
-// The quality levels, lowest first. Their names ("low", "medium", "high", "archive") are what
-// the settings, the command lines and the menus say, and what DNXHD_PROFILES is keyed by.
-enum class Quality { Low, Medium, High, Archive };
-std::optional<Quality> quality_named(const QString& name);
-
-// The upload file's encode by quality: x264's constant rate factor, and the bits a pixel may
-// take at most (the cap that bounds the projection).
-int upload_crf(Quality quality);
-double upload_bits_per_pixel(Quality quality);
-inline constexpr int UPLOAD_AUDIO_BITRATE = 320'000;
-
-// Proxies: small DNxHR LB copies Resolve plays instead of the clip and relinks by name; at
-// half or a quarter of the clip's width and height.
+// Proxies: small copies (DNxHR LB or ProRes 422 Proxy) Resolve plays instead of the clip and
+// relinks by name; at half or a quarter of the clip's width and height.
 enum class ProxySize { None, Half, Quarter };
 std::optional<ProxySize> proxy_size_named(const QString& name);  // "none", "half", "quarter"
 
+// What the user chose, from the command line or the window to the plan; the job adds each
+// source's range and its share of the cores.
 struct PlanOptions {
     Target target = Target::Resolve;
-    QString quality_level = config::DEFAULT_QUALITY_LEVEL;
+    Codec codec = Codec::Dnxhr;
+    // The proxies' codec; the clip's when not set.
+    std::optional<Codec> proxy_codec;
+    Quality quality = Quality::Medium;
     Edition edition = Edition::Free;
     // Writes a source that Resolve reads as it is anyway.
     bool always_convert = false;
@@ -77,6 +67,9 @@ struct PlanOptions {
     // ffmpeg's threads for decoding, filtering and each encoder (0: its own choice, a
     // thread per core, which a batch of encodes side by side only fights over).
     int threads = 0;
+
+    const TargetRow& row() const { return target_row(target, codec); }
+    Codec proxies_codec() const { return proxy_codec.value_or(codec); }
 };
 
 // The rates a high-speed variable-rate source is written at: the one nearest its nominal
@@ -123,7 +116,7 @@ struct ExpectedOutput {
     int audio_tracks() const { return int(audio_codecs.size()); }
 };
 
-// The proxy of a clip: its own size, and everything else the clip's (rate, frames, start
+// The proxy of a clip: its own size and profile, and everything else the clip's (rate, frames, start
 // timecode, reel, audio tracks) so that Resolve links the two.
 struct ProxyPlan {
     int width = 0;
@@ -131,11 +124,12 @@ struct ProxyPlan {
     QString timecode;  // the clip's start
     ExpectedOutput expected;
     std::optional<qint64> projected_bytes;
+    Profile profile = Profile::DnxhrLb;
 };
 
 struct ConversionPlan {
     int video_index = 0;        // the stream's index in the source
-    QString video_codec = QStringLiteral("dnxhd");  // or "copy": Resolve decodes it as it is
+    QString video_codec = QStringLiteral("dnxhd");  // the encoder, or "copy": Resolve decodes it as it is
     QString source_codec;       // the video stream's, as probed ("prores")
     QString source_profile;     // its profile, as probed ("High 4:2:2 Intra")
     // The source is one Resolve imports as it is (an edit codec, PCM or no sound, in a
@@ -192,11 +186,14 @@ struct ConversionPlan {
     bool proxy_only = false;
 
     Target target = Target::Resolve;
+    Codec codec = Codec::Dnxhr;
+    Codec proxy_codec = Codec::Dnxhr;
     int threads = 0;              // see PlanOptions
-    int crf = 0;                  // upload: x264's rate factor
-    qint64 max_bitrate = 0;       // upload: -maxrate, bits a second (-bufsize twice that)
+    int crf = 0;                  // an inter-frame encode: x264's rate factor
+    qint64 max_bitrate = 0;       // its -maxrate, bits a second (-bufsize twice that)
+    double audio_bits_per_second = 0;  // sound at a fixed rate (AAC), beside the tracks' PCM
     bool copies_video() const { return video_codec == QLatin1String("copy"); }
-    bool for_upload() const { return target == Target::Upload; }
+    const TargetRow& row() const { return target_row(target, codec); }
     // What a second of the output takes on the disk (video and sound).
     double bytes_per_second() const;
     // "DNxHR HQX", or what is kept ("ProRes kept").
@@ -212,8 +209,9 @@ struct PlanResult {
     QString cause;  // one sentence, when there is no plan
 };
 
-// The plan for the source that `probe` describes, at `quality_level`. `source` names the
-// source in messages. `audio_codec` is the codec of 16-bit (and lossy) sound.
+// The plan for the source that `probe` describes, at `quality_level` (a name of the profile
+// table), in DNxHR. `source` names the source in messages. `audio_codec` is the codec of
+// 16-bit (and lossy) sound.
 PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, const QString& source,
                      const QString& audio_codec = config::DEFAULT_AUDIO_CODEC);
 PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source);

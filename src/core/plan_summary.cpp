@@ -11,29 +11,28 @@ namespace mezzanine {
 
 double ConversionPlan::bytes_per_second() const
 {
-    // A proxy's picture is DNxHR LB at its size, its sound 16-bit PCM.
+    // A proxy's picture is in its profile at its size, its sound 16-bit PCM.
     double proxy_bytes = 0;
     if (proxy) {
-        proxy_bytes = frame_rate.value_or(25.0) * static_cast<double>(dnxhr_frame_bytes(Profile::DnxhrLb, proxy->width, proxy->height));
+        proxy_bytes = frame_rate.value_or(25.0) * static_cast<double>(frame_bytes(proxy->profile, proxy->width, proxy->height));
         for (const AudioPlan& track : audio)
             proxy_bytes += double(track.sample_rate) * track.channels * 2;
     }
     if (ready_already || proxy_only)
         return proxy_bytes;
-    if (for_upload())
-        return (double(max_bitrate) + (audio.isEmpty() ? 0 : UPLOAD_AUDIO_BITRATE)) / 8;
     const double rate = frame_rate.value_or(25.0);
+    const qint64 per_frame = frame_bytes(profile, width, height);
+    // A copied stream at its own rate; an inter-frame encode at most at its cap.
     double bytes = copies_video() ? video_bytes_per_second
-                                  : rate * static_cast<double>(dnxhr_frame_bytes(profile, width, height));
+                   : per_frame > 0 ? rate * static_cast<double>(per_frame)
+                                   : double(max_bitrate) / 8;
     for (const AudioPlan& track : audio)
         bytes += double(track.sample_rate) * track.channels * track.bytes_per_sample;
-    return bytes + proxy_bytes;
+    return bytes + audio_bits_per_second / 8 + proxy_bytes;
 }
 
 QString ConversionPlan::profile_name() const
 {
-    if (for_upload())
-        return QStringLiteral("H.264");
     if (!copies_video())
         return names_of(profile).shown;
     if (source_codec == QLatin1String("prores"))

@@ -327,7 +327,7 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
     }
     if (plan.copies_video() && !plan.notes.contains(Words::tr("video copied")))
         plan.notes << Words::tr("video copied");
-    if (!plan.for_upload())
+    if (plan.row().edit_file)
         plan.timecode = timecode_after(source_timecode(probe, video), in + origin, rate).value_or(QString());
     if (!plan.cut_length)
         return std::nullopt;

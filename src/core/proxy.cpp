@@ -28,50 +28,54 @@ std::optional<ProxySize> proxy_size_named(const QString& name)
     return std::nullopt;
 }
 
-std::optional<ProxyFrame> proxy_frame(int width, int height, ProxySize size)
+std::optional<ProxyFrame> proxy_frame(int width, int height, ProxySize size, const TargetRow& row)
 {
-    if (size == ProxySize::None || width < DNXHR_MIN_WIDTH || height < DNXHR_MIN_HEIGHT)
+    const int min_width = row.min_width;
+    const int min_height = row.min_height;
+    if (size == ProxySize::None || width < min_width || height < min_height)
         return std::nullopt;
     const int divisor = size == ProxySize::Half ? 2 : 4;
     ProxyFrame frame{(width / divisor) & ~1, (height / divisor) & ~1};
-    if (frame.width >= DNXHR_MIN_WIDTH && frame.height >= DNXHR_MIN_HEIGHT)
+    if (frame.width >= min_width && frame.height >= min_height)
         return frame;
-    // The clip's shape, grown until both sides are in DNxHR's range, and never beyond the clip.
-    const double scale = std::max(double(DNXHR_MIN_WIDTH) / width, double(DNXHR_MIN_HEIGHT) / height);
-    frame.width = std::min(width & ~1, std::max(DNXHR_MIN_WIDTH, even_up(width * scale)));
-    frame.height = std::min(height & ~1, std::max(DNXHR_MIN_HEIGHT, even_up(height * scale)));
+    // The clip's shape, grown until both sides are in the codec's range, and never beyond the clip.
+    const double scale = std::max(double(min_width) / width, double(min_height) / height);
+    frame.width = std::min(width & ~1, std::max(min_width, even_up(width * scale)));
+    frame.height = std::min(height & ~1, std::max(min_height, even_up(height * scale)));
     frame.enlarged = true;
     return frame;
 }
 
 void plan_proxy(const MediaProbe& probe, const QJsonObject& video, ProxySize size, ConversionPlan& plan)
 {
-    const auto frame = proxy_frame(plan.width, plan.height, size);
+    const TargetRow& row = proxy_row(plan.proxy_codec);
+    const auto frame = proxy_frame(plan.width, plan.height, size, row);
     if (!frame) {
         if (size != ProxySize::None)
-            plan.warnings << Words::tr("The clip is %1×%2, smaller than the %3×%4 a DNxHR proxy needs: no proxy is made.")
-                                 .arg(plan.width).arg(plan.height).arg(DNXHR_MIN_WIDTH).arg(DNXHR_MIN_HEIGHT);
+            plan.warnings << Words::tr("The clip is %1×%2, smaller than the %3×%4 a %5 proxy needs: no proxy is made.")
+                                 .arg(plan.width).arg(plan.height).arg(row.min_width).arg(row.min_height).arg(row.codec_label);
         return;
     }
     if (frame->enlarged)
-        plan.warnings << Words::tr("%1 of %2×%3 is smaller than DNxHR writes; the proxy is %4×%5.")
+        plan.warnings << Words::tr("%1 of %2×%3 is smaller than %6 writes; the proxy is %4×%5.")
                              .arg(size == ProxySize::Half ? Words::tr("Half") : Words::tr("A quarter"))
-                             .arg(plan.width).arg(plan.height).arg(frame->width).arg(frame->height);
+                             .arg(plan.width).arg(plan.height).arg(frame->width).arg(frame->height).arg(row.codec_label);
     ProxyPlan proxy;
+    proxy.profile = *row.proxy_profile;
     proxy.width = frame->width;
     proxy.height = frame->height;
     // The clip's start: where its range begins, or the source's own.
     proxy.timecode = plan.timecode.isEmpty() ? source_timecode(probe, video) : plan.timecode;
     ExpectedOutput& expected = proxy.expected;
     expected = plan.expected;
-    expected.video_codec = QStringLiteral("dnxhd");
-    expected.profile = names_of(Profile::DnxhrLb).probed;
-    expected.pix_fmt = names_of(Profile::DnxhrLb).pix_fmt;
+    expected.video_codec = row.written_codec;
+    expected.profile = names_of(proxy.profile).probed;
+    expected.pix_fmt = names_of(proxy.profile).probed_pix_fmt;
     expected.width = proxy.width;
     expected.height = proxy.height;
     expected.audio_codecs.fill(QStringLiteral("pcm_s16le"));
     if (plan.frames && plan.duration) {
-        double bytes = double(*plan.frames) * double(dnxhr_frame_bytes(Profile::DnxhrLb, proxy.width, proxy.height));
+        double bytes = double(*plan.frames) * double(frame_bytes(proxy.profile, proxy.width, proxy.height));
         for (const AudioPlan& track : plan.audio)
             bytes += *plan.duration * track.sample_rate * track.channels * 2;
         proxy.projected_bytes = qint64(bytes);

@@ -14,13 +14,14 @@ namespace mezzanine {
 inline const QString PROXY_FOLDER = QStringLiteral("Proxy");
 
 // A proxy's frame: half or a quarter of the clip's width and height, even; where that is
-// below the smallest frame DNxHR writes, the smallest of the clip's shape that is not.
+// below the smallest frame the proxy's codec writes (`row`), the smallest of the clip's shape
+// that is not.
 struct ProxyFrame {
     int width = 0;
     int height = 0;
-    bool enlarged = false;  // the smallest DNxHR frame, not the fraction asked for
+    bool enlarged = false;  // the codec's smallest frame, not the fraction asked for
 };
-std::optional<ProxyFrame> proxy_frame(int width, int height, ProxySize size);
+std::optional<ProxyFrame> proxy_frame(int width, int height, ProxySize size, const TargetRow& row = proxy_row(Codec::Dnxhr));
 
 // Plans the proxy of the clip `plan` writes, once the plan is whole (its range, rate and
 // turn decided): the proxy follows the clip. The projection counts it.

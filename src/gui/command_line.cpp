@@ -87,7 +87,9 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     parsed->cookies = given(shared.cookies);
     parsed->edition = given(shared.edition);
     parsed->target = given(shared.target);
+    parsed->codec = given(shared.codec);
     parsed->proxy = given(shared.proxy);
+    parsed->proxy_codec = given(shared.proxy_codec);
     parsed->always_convert = parser.isSet(shared.always_convert);
     parsed->skip_existing = parser.isSet(shared.skip_existing);
     if (parser.isSet(shared.output_dir))
@@ -103,7 +105,9 @@ void fill_form(VideoConverterGUI& gui, const WindowArguments& arguments)
     gui.set_cookies(arguments.cookies);
     gui.set_edition(arguments.edition);
     gui.set_target(arguments.target);
+    gui.set_codec(arguments.codec);
     gui.set_proxy(arguments.proxy);
+    gui.set_proxy_codec(arguments.proxy_codec);
     gui.set_always_convert(arguments.always_convert);
     if (arguments.skip_existing)
         gui.set_skip_existing(true);

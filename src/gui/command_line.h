@@ -20,7 +20,9 @@ struct WindowArguments {
     QString cookies;
     QString edition;
     QString target;
+    QString codec;
     QString proxy;
+    QString proxy_codec;
     bool always_convert = false;
     bool skip_existing = false;
     QString output_dir;  // absolute, when given

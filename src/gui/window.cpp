@@ -449,6 +449,7 @@ void VideoConverterGUI::arrange(bool wide)
         pair(output_dir_label, output_dir_button, 16);
         whole(output_dir_path_label, 8);
         pair(make_label, make_menu, 16);
+        pair(codec_label, codec_menu, 10);
         pair(proxy_label, proxy_menu, 10);
         whole(skip_existing_check, 12);
         grid->setColumnStretch(1, 1);
@@ -493,12 +494,16 @@ void VideoConverterGUI::arrange(bool wide)
         form.space(16);
         form.layout->addLayout(output_row);
         form.add(output_dir_path_label, 8, {});
-        // What is made and its proxies on one line, so that the list keeps its room.
+        // What is made, in which codec, and its proxies on one line, so that the list keeps
+        // its room.
         auto* target_row = new QHBoxLayout;
         target_row->setSpacing(8);
         target_row->addStretch(1);
         target_row->addWidget(make_label);
         target_row->addWidget(make_menu);
+        target_row->addSpacing(16);
+        target_row->addWidget(codec_label);
+        target_row->addWidget(codec_menu);
         target_row->addSpacing(16);
         target_row->addWidget(proxy_label);
         target_row->addWidget(proxy_menu);
@@ -603,8 +608,8 @@ void VideoConverterGUI::build_keys()
     QWidget* previous = nullptr;
     for (QWidget* control : std::initializer_list<QWidget*>{
              mode_switch, sources_view, browse_button, add_folder_button, watch_button, clear_finished_button, url_entry,
-             quality_menu, cookies_menu, edition_menu, output_dir_button, make_menu, proxy_menu, skip_existing_check,
-             convert_button, pause_button, cancel_button}) {
+             quality_menu, cookies_menu, edition_menu, output_dir_button, make_menu, codec_menu, proxy_menu,
+             skip_existing_check, convert_button, pause_button, cancel_button}) {
         if (previous)
             QWidget::setTabOrder(previous, control);
         previous = control;
@@ -613,7 +618,7 @@ void VideoConverterGUI::build_keys()
 
 VideoConverterGUI::Parts VideoConverterGUI::parts() const
 {
-    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, set_range_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get(), proxy_label, proxy_menu, watch_button, pause_button};
+    return {master, scroll_area, footer_frame, nickname_label, gitea_link, status_label, progress, mode_switch, label, sources, sources_view, browse_button, add_folder_button, clear_finished_button, open_action, show_in_folder_action, details_action, set_range_action, convert_again_action, remove_action, cancel_row_action, clear_finished_action, probes, url_label, url_entry, quality_label, quality_menu, quality_info_label, cookies_label, cookies_menu, edition_label, edition_menu, url_problem_label, make_label, make_menu, skip_existing_check, output_dir_label, output_dir_button, output_dir_path_label, convert_button, cancel_button, conversion_thread.get(), proxy_label, proxy_menu, watch_button, pause_button, codec_label, codec_menu};
 }
 
 VideoConverterGUI::~VideoConverterGUI() { conversion_thread.reset(); }

@@ -108,8 +108,11 @@ public:
     bool set_quality(const QString& quality);
     bool set_cookies(const QString& browser);
     bool set_edition(const QString& edition);
-    bool set_target(const QString& target);  // "resolve" or "upload"
+    bool set_target(const QString& target);  // a name of the target table ("resolve")
+    bool set_codec(const QString& codec);    // "dnxhr", "prores"
     bool set_proxy(const QString& size);      // "none", "half" or "quarter"
+    // The proxies' codec for this window's runs (--proxy-codec); empty: the clips'.
+    bool set_proxy_codec(const QString& codec);
     // Write files even for sources that Resolve reads as they are (--always-convert).
     void set_always_convert(bool on) { always_convert_ = on; }
     // Pass over sources whose conversion is there already (--skip-existing); remembered.
@@ -201,6 +204,8 @@ public:
         QComboBox* proxy_menu;
         QPushButton* watch_button;
         QPushButton* pause_button;
+        QLabel* codec_label;
+        QComboBox* codec_menu;
     };
     Parts parts() const;
 
@@ -251,6 +256,8 @@ private:
     QComboBox* make_menu = nullptr;
     QLabel* proxy_label = nullptr;
     QComboBox* proxy_menu = nullptr;
+    QLabel* codec_label = nullptr;
+    QComboBox* codec_menu = nullptr;
     QCheckBox* skip_existing_check = nullptr;
     QLabel* output_dir_label = nullptr;
     QPushButton* output_dir_button = nullptr;
@@ -341,6 +348,7 @@ private:
     bool user_scrolled_ = false;   // away from the running row, during this job
     bool following_ = false;       // the list is being scrolled to the running row
     bool always_convert_ = false;
+    std::optional<Codec> proxy_codec_;
     bool asking_to_close_ = false;
     bool report_waiting_ = false;
     bool close_when_stopped_ = false;

@@ -105,17 +105,12 @@ void VideoConverterGUI::convert()
 void VideoConverterGUI::_run_conversion(const QList<int>& rows)
 {
     // The job plans with the same choices the rows' facts and the hint were made with.
-    const PlanOptions plan = plan_options();
     JobOptions options = job_defaults_;
+    options.plan = plan_options();
     options.output_dir = output_dir_;
-    options.quality_level = plan.quality_level;
     options.cookies_from_browser = cookies_menu->currentData().toString();
-    options.edition = plan.edition;
-    options.target = plan.target;
-    options.proxy = plan.proxy;
     // A watched folder's files are converted once, also across a restart of the window.
     options.skip_existing = skip_existing_check->isChecked() || watch_;
-    options.always_convert = plan.always_convert;
     options.confirm_total_room = true;
     // The rows' probes are taken again by the job while their files are unchanged.
     options.earlier_probes = probes->found();

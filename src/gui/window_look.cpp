@@ -203,6 +203,7 @@ void VideoConverterGUI::restore_settings()
     set_quality(settings.value(QStringLiteral("quality")).toString());
     set_edition(settings.value(QStringLiteral("edition")).toString());
     set_target(settings.value(QStringLiteral("target")).toString());
+    set_codec(settings.value(QStringLiteral("codec")).toString());
     set_proxy(settings.value(QStringLiteral("proxy")).toString());
     set_cookies(settings.value(QStringLiteral("cookies")).toString());
     skip_existing_check->setChecked(settings.value(QStringLiteral("skip_existing"), false).toBool());
@@ -219,6 +220,7 @@ void VideoConverterGUI::restore_settings()
     remember(quality_menu, "quality");
     remember(edition_menu, "edition");
     remember(make_menu, "target");
+    remember(codec_menu, "codec");
     remember(proxy_menu, "proxy");
     connect(cookies_menu, &QComboBox::activated, this, [this] { QSettings().setValue(QStringLiteral("cookies"), cookies_menu->currentData().toString()); });
     connect(skip_existing_check, &QCheckBox::toggled, this,

@@ -257,7 +257,7 @@ void VideoConverterGUI::set_form_locked(bool locked)
 {
     form_locked_ = locked;
     // The list, Browse and the address stay open: what is added joins the running job.
-    for (QWidget* control : std::initializer_list<QWidget*>{quality_menu, cookies_menu, edition_menu, make_menu, proxy_menu,
+    for (QWidget* control : std::initializer_list<QWidget*>{quality_menu, cookies_menu, edition_menu, make_menu, codec_menu, proxy_menu,
                                                             output_dir_button, skip_existing_check, convert_button})
         control->setEnabled(!locked);
     update_edition_choice();
@@ -282,13 +282,16 @@ void VideoConverterGUI::set_form_locked(bool locked)
 PlanOptions VideoConverterGUI::plan_options() const
 {
     PlanOptions plan_options;
-    plan_options.quality_level = quality_menu->currentData().toString();
+    plan_options.quality = quality_named(quality_menu->currentData().toString()).value_or(Quality::Medium);
     plan_options.edition = edition_named(edition_menu->currentData().toString()).value_or(Edition::Free);
     plan_options.always_convert = always_convert_;
     plan_options.target = target_named(make_menu->currentData().toString()).value_or(Target::Resolve);
-    if (plan_options.target == Target::Resolve)
+    plan_options.codec = codec_named(codec_menu->currentData().toString()).value_or(Codec::Dnxhr);
+    plan_options.proxy_codec = proxy_codec_;
+    if (plan_options.row().makes_proxies())
         plan_options.proxy = proxy_size_named(proxy_menu->currentData().toString()).value_or(ProxySize::None);
-    return plan_options;
+    // As the job will plan each source.
+    return source_plan_options(plan_options);
 }
 
 // Each row's facts follow the form's choices, and its range.
@@ -297,9 +300,7 @@ void VideoConverterGUI::show_facts(int row, const PlanOptions& options)
     const SourcesModel::Row& r = sources->row(row);
     const QString source = r.source;
     if (const MediaProbe* probe = probes->result(source)) {
-        PlanOptions own = options;
-        own.range = r.range;
-        const PlanResult planned = make_plan(*probe, own, source);
+        const PlanResult planned = make_plan(*probe, source_plan_options(options, r.range), source);
         if (planned.plan)
             sources->set_facts(row, row_facts(*planned.plan), planned.plan->warnings);
         else if (!r.range.is_whole())
@@ -385,14 +386,12 @@ void VideoConverterGUI::on_not_probed(const QString& path, const QString& cause)
 // not hide what the rest of the list will get.
 void VideoConverterGUI::update_quality_info()
 {
-    const QString quality = quality_menu->currentData().toString();
     QString first;
     const MediaProbe* probe = nullptr;
     for (int row = 0; sources && probes && row < sources->size() && !probe; ++row) {
         first = sources->row(row).source;
         probe = probes->result(first);
     }
-    const auto name = [](Profile profile) { return names_of(profile).shown; };
     const PlanOptions options = plan_options();
     const PlanResult planned = probe ? make_plan(*probe, options, first) : PlanResult{};
     if (planned.plan) {
@@ -406,12 +405,9 @@ void VideoConverterGUI::update_quality_info()
         quality_info_label->setText(text);
     } else if (probe) {
         quality_info_label->setText(planned.cause);
-    } else if (options.target == Target::Upload) {
-        quality_info_label->setText(tr("H.264 at rate factor %1, AAC sound").arg(upload_crf(quality_named(quality).value_or(Quality::Medium))));
     } else {
-        quality_info_label->setText(tr("%1 up to 1080 lines, %2 above")
-                                        .arg(name(*config::dnxhd_profile(quality, QStringLiteral("1080p"))),
-                                             name(*config::dnxhd_profile(quality, QStringLiteral("1440p")))));
+        // Before any probe: what the target's row says of the level.
+        quality_info_label->setText(options.row().hint(options.row(), options.quality));
     }
 }
 

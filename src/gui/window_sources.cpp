@@ -231,17 +231,28 @@ void VideoConverterGUI::update_convert_enabled()
 
 void VideoConverterGUI::build_target_row(QWidget* content)
 {
-    // What is made: the file for Resolve, or the way back, a file for upload; and its proxies.
+    // What is made (a target of the table), in which codec where it has a choice, and its
+    // proxies.
     make_label = new QLabel(tr("M&ake:"), content);
     make_menu = new QComboBox(content);
-    make_menu->addItem(tr("DaVinci Resolve file (.mov)"), QStringLiteral("resolve"));
-    make_menu->addItem(tr("Upload file (.mp4)"), QStringLiteral("upload"));
+    codec_label = new QLabel(tr("Co&dec:"), content);
+    codec_menu = new QComboBox(content);
+    codec_menu->setObjectName(QStringLiteral("codec_menu"));
+    for (const TargetRow& row : target_rows()) {
+        if (make_menu->findData(row.target_name) < 0 && !row.target_label.isEmpty())
+            make_menu->addItem(row.target_label, row.target_name);
+        if (!row.codec_name.isEmpty() && codec_menu->findData(row.codec_name) < 0)
+            codec_menu->addItem(row.codec_label, row.codec_name);
+    }
     make_label->setBuddy(make_menu);
-    connect(make_menu, &QComboBox::currentIndexChanged, this, [this] {
-        update_edition_choice();
-        update_quality_info();
-        refresh_facts();
-    });
+    codec_label->setBuddy(codec_menu);
+    for (QComboBox* menu : {make_menu, codec_menu}) {
+        connect(menu, &QComboBox::currentIndexChanged, this, [this] {
+            update_edition_choice();
+            update_quality_info();
+            refresh_facts();
+        });
+    }
     // Proxies for Resolve to play instead of the clips, written in the same run.
     proxy_label = new QLabel(tr("Pro&xies:"), content);
     proxy_menu = new QComboBox(content);
@@ -256,21 +267,31 @@ void VideoConverterGUI::build_target_row(QWidget* content)
     });
 }
 
-// The edition says which Resolve reads the .mov; an upload file is for no Resolve, so the
-// choice rests while Make is Upload, and its tip says why.
+// The edition says which Resolve reads the .mov, the codec what it is written in, and the
+// proxies are for Resolve: each choice rests where the target's row has no use for it, and
+// its tip says why.
 void VideoConverterGUI::update_edition_choice()
 {
-    const bool upload = target_named(make_menu->currentData().toString()) == Target::Upload;
-    edition_menu->setEnabled(!upload && make_menu->isEnabled());
-    // Proxies are for Resolve too.
-    proxy_menu->setEnabled(!upload && make_menu->isEnabled());
-    proxy_menu->setToolTip(upload ? tr("Proxies are made for DaVinci Resolve, not for upload files.")
-                                  : tr("A small DNxHR LB copy of each clip in a Proxy folder beside it, "
-                                                   "which DaVinci Resolve plays instead and links by name."));
-    edition_menu->setToolTip(upload ? tr("The edition tells which DaVinci Resolve reads the .mov; an upload file "
-                                                     "is made the same for every edition.")
-                                    : tr("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
-                                                     "the sound is converted."));
+    const PlanOptions options = plan_options();
+    const TargetRow& row = options.row();
+    const bool open = make_menu->isEnabled();
+    edition_menu->setEnabled(row.edition_applies && open);
+    proxy_menu->setEnabled(row.makes_proxies() && open);
+    codec_menu->setEnabled(!row.codec_name.isEmpty() && open);
+    const TargetRow& proxies = proxy_row(options.proxies_codec());
+    proxy_menu->setToolTip(row.makes_proxies()
+                               ? tr("A small %1 copy of each clip in a Proxy folder beside it, which DaVinci Resolve "
+                                    "plays instead and links by name.").arg(names_of(*proxies.proxy_profile).shown)
+                               : tr("Proxies are made for DaVinci Resolve, not for this file."));
+    edition_menu->setToolTip(row.edition_applies
+                                 ? tr("DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only "
+                                      "the sound is converted.")
+                                 : tr("The edition tells which DaVinci Resolve reads the .mov; this file is made the "
+                                      "same for every edition."));
+    codec_menu->setToolTip(row.codec_name.isEmpty()
+                               ? tr("This file is written in %1 only.").arg(row.codec_label)
+                               : tr("The edit codec of the .mov: DNxHR or ProRes, both read by every DaVinci Resolve "
+                                    "on Linux. The hint below says what a minute of the first source takes."));
 }
 
 bool VideoConverterGUI::set_proxy(const QString& size)
@@ -280,6 +301,24 @@ bool VideoConverterGUI::set_proxy(const QString& size)
         return false;
     proxy_menu->setCurrentIndex(index);
     return true;
+}
+
+bool VideoConverterGUI::set_codec(const QString& codec)
+{
+    const int index = codec_menu->findData(codec);
+    if (index < 0)
+        return false;
+    codec_menu->setCurrentIndex(index);
+    return true;
+}
+
+bool VideoConverterGUI::set_proxy_codec(const QString& codec)
+{
+    proxy_codec_ = codec_named(codec);
+    update_edition_choice();
+    update_quality_info();
+    refresh_facts();
+    return proxy_codec_.has_value() || codec.isEmpty();
 }
 
 bool VideoConverterGUI::set_target(const QString& target)

@@ -615,7 +615,7 @@ private slots:
         ConversionRequest request;
         request.input_file_path = "long.mpg";
         request.output_dir = "small";
-        request.quality_level = "high";
+        request.plan.quality = Quality::High;
         request.free_space = [](const QString&) { return qint64(100'000'000'000); };
         const MediaProbe probe = *probe_media("long.mpg").probe;
         ConversionPlan told_wrong = *make_plan(probe, "high", "long.mpg").plan;

@@ -778,8 +778,8 @@ private slots:
                     "sine=duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", work.file("master.mp4")});
         JobOptions options;
         options.output_dir = work.path();
-        options.quality_level = "archive";
-        options.edition = Edition::Studio;
+        options.plan.quality = Quality::Archive;
+        options.plan.edition = Edition::Studio;
         options.confirm_total_room = true;
         // Room for the copy (a few MB) and the margin, not for 50 frames of DNxHR HQX.
         options.free_space = [](const QString&) { return qint64(40'000'000); };

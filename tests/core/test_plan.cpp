@@ -343,7 +343,7 @@ private slots:
         }
         JobOptions options;
         options.output_dir = work.path();
-        options.target = upload ? Target::Upload : Target::Resolve;
+        options.plan.target = upload ? Target::Upload : Target::Resolve;
         const auto [warnings, outcomes] = convert_one(source, options);
         QCOMPARE(outcomes.size(), 1);
         QVERIFY2(outcomes[0].kind == Outcome::Kind::Converted, qPrintable(outcomes[0].cause));
@@ -499,9 +499,9 @@ private slots:
         }
         JobOptions options;
         options.output_dir = work.path();
-        options.quality_level = quality;
+        options.plan.quality = *quality_named(quality);
         if (kind.startsWith("studio"))
-            options.edition = Edition::Studio;
+            options.plan.edition = Edition::Studio;
         const auto [warnings, outcomes] = convert_one(source, options);
         QCOMPARE(outcomes.size(), 1);
         QVERIFY2(outcomes[0].kind == Outcome::Kind::Converted, qPrintable(outcomes[0].cause));

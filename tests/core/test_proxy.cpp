@@ -38,7 +38,7 @@ JobOptions proxies_into(const QString& dir, ProxySize size)
     QDir().mkpath(dir);
     JobOptions options;
     options.output_dir = dir;
-    options.proxy = size;
+    options.plan.proxy = size;
     return options;
 }
 

@@ -1,0 +1,309 @@
+#include "targets.h"
+
+#include "plan.h"
+#include "translations.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mezzanine {
+namespace {
+
+// The words of the table, in the user's language where the program installed a translation.
+struct TargetWords {
+    Q_DECLARE_TR_FUNCTIONS(Targets)
+};
+
+// The DNxHR ladder of the profile table, by quality, for each resolution class.
+std::array<Profile, 4> dnxhr_ladder(const QString& resolution_class)
+{
+    std::array<Profile, 4> ladder{};
+    const QStringList levels = config::quality_levels();
+    for (qsizetype i = 0; i < levels.size() && i < 4; ++i)
+        ladder[std::size_t(i)] = *config::dnxhd_profile(levels[i], resolution_class);
+    return ladder;
+}
+
+QString dnxhr_hint(const TargetRow& row, Quality quality)
+{
+    return TargetWords::tr("%1 up to 1080 lines, %2 above")
+        .arg(names_of(row.profile_for(quality, 1080)).shown, names_of(row.profile_for(quality, 2160)).shown);
+}
+
+QString prores_hint(const TargetRow& row, Quality quality)
+{
+    return TargetWords::tr("%1, 10-bit 4:2:2 at every size").arg(names_of(row.profile_for(quality, 1080)).shown);
+}
+
+// --- The file for upload: H.264 and AAC in an .mp4 with its index first. ---
+
+// x264's constant rate factor by quality, and the bits a pixel may take at most (the cap
+// that bounds the projection).
+int upload_crf(Quality quality)
+{
+    static constexpr std::array<int, 4> crf{23, 20, 18, 16};
+    return crf.at(std::size_t(quality));
+}
+
+double upload_bits_per_pixel(Quality quality)
+{
+    static constexpr std::array<double, 4> bits{0.1, 0.15, 0.25, 0.35};
+    return bits.at(std::size_t(quality));
+}
+
+constexpr int UPLOAD_AUDIO_BITRATE = 320'000;
+
+// Tone mapping for upload: from the HDR curve (PQ or HLG, as the frames say) to linear
+// light, into BT.709 primaries, Hable's curve, and back to BT.709's transfer and matrix.
+const QStringList TONE_MAP{QStringLiteral("zscale=t=linear:npl=100"), QStringLiteral("format=gbrpf32le"),
+                           QStringLiteral("zscale=p=bt709"), QStringLiteral("tonemap=tonemap=hable:desat=0"),
+                           QStringLiteral("zscale=t=bt709:m=bt709:r=tv"), QStringLiteral("format=yuv420p")};
+
+// H.264 (High, 8-bit 4:2:0, dithered down from deeper sources) and the first audio track as
+// AAC-LC at 48 kHz, stereo or the source's 5.1. Turns, even sizes, constant rates and
+// deinterlacing are planned as for Resolve.
+std::optional<QString> finish_upload(ConversionPlan& plan, const PlanOptions& options, const QString& source)
+{
+    if (plan.hdr && !options.can_tone_map)
+        return Words::tr("'%1' is HDR, and this ffmpeg has no zscale filter (zimg) to tone-map it for upload; "
+                         "convert it for Resolve instead.").arg(source);
+    plan.crf = upload_crf(options.quality);
+    const double rate = plan.frame_rate.value_or(30.0);
+    plan.max_bitrate = static_cast<qint64>(double(plan.width) * plan.height * rate * upload_bits_per_pixel(options.quality));
+    plan.max_bitrate = std::max<qint64>(plan.max_bitrate, 500'000);
+    plan.subtitles.clear();
+    // Sites show PQ and HLG in 8 bits washed out or too dark: HDR is made SDR first.
+    if (plan.hdr) {
+        plan.filters << TONE_MAP;
+        plan.tone_mapped = true;
+        plan.color_primaries = plan.color_trc = plan.colorspace = QStringLiteral("bt709");
+        plan.warnings << Words::tr("HDR source: tone-mapped to SDR (BT.709) for upload");
+    }
+    if (!plan.audio.isEmpty()) {
+        AudioPlan track = plan.audio.first();
+        if (plan.audio.size() > 1)
+            plan.warnings << Words::tr("only the first of %1 audio tracks is carried").arg(plan.audio.size());
+        track.codec = QStringLiteral("aac");
+        track.channels = track.channels >= 6 ? 6 : 2;
+        track.sample_rate = 48000;
+        track.bytes_per_sample = 0;
+        plan.audio = {track};
+    }
+    // The cap bounds the picture; the sound takes its own fixed rate.
+    plan.audio_bits_per_second = plan.audio.isEmpty() ? 0 : UPLOAD_AUDIO_BITRATE;
+    if (plan.duration) {
+        const double bytes = *plan.duration * (double(plan.max_bitrate) + plan.audio_bits_per_second) / 8;
+        plan.projected_bytes = static_cast<qint64>(bytes * 1.02) + 1'000'000;
+    }
+    return std::nullopt;
+}
+
+// x264's quality by rate factor, capped so that the projection is an upper bound.
+QStringList upload_rate(const ConversionPlan& plan)
+{
+    return {QStringLiteral("-preset"), QStringLiteral("medium"), QStringLiteral("-crf"), QString::number(plan.crf),
+            QStringLiteral("-maxrate"), QString::number(plan.max_bitrate), QStringLiteral("-bufsize"),
+            QString::number(2 * plan.max_bitrate)};
+}
+
+QStringList upload_sound(const ConversionPlan& plan)
+{
+    return {QStringLiteral("-c:a"), plan.audio.first().codec, QStringLiteral("-b:a"), QString::number(UPLOAD_AUDIO_BITRATE),
+            QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-ac"), QString::number(plan.audio.first().channels)};
+}
+
+QString upload_hint(const TargetRow&, Quality quality)
+{
+    return TargetWords::tr("H.264 at rate factor %1, AAC sound").arg(upload_crf(quality));
+}
+
+std::vector<TargetRow> make_rows()
+{
+    // What Resolve decodes as it is is copied, not encoded again.
+    const QStringList edit_codecs{QStringLiteral("dnxhd"), QStringLiteral("prores"), QStringLiteral("cfhd")};
+    std::vector<TargetRow> rows;
+
+    TargetRow dnxhr;
+    dnxhr.target = Target::Resolve;
+    dnxhr.codec = Codec::Dnxhr;
+    dnxhr.target_name = QStringLiteral("resolve");
+    dnxhr.codec_name = QStringLiteral("dnxhr");
+    dnxhr.target_label = TargetWords::tr("DaVinci Resolve file (.mov)");
+    dnxhr.codec_label = QStringLiteral("DNxHR");
+    dnxhr.target_help = TargetWords::tr("resolve (a .mov for DaVinci Resolve, in the codec --codec names)");
+    dnxhr.encoder = config::DEFAULT_VIDEO_CODEC;
+    dnxhr.written_codec = QStringLiteral("dnxhd");
+    dnxhr.suffix = config::OUTPUT_SUFFIX;
+    dnxhr.extension = config::DEFAULT_CONTAINER;
+    dnxhr.muxer = QStringLiteral("mov");
+    dnxhr.profiles = dnxhr_ladder(QStringLiteral("1080p"));
+    dnxhr.tall_profiles = dnxhr_ladder(QStringLiteral("1440p"));
+    dnxhr.deep_profile = Profile::DnxhrHqx;
+    dnxhr.full_chroma_profile = Profile::Dnxhr444;
+    dnxhr.proxy_profile = Profile::DnxhrLb;
+    dnxhr.edition_applies = true;
+    dnxhr.copied_codecs = edit_codecs;
+    dnxhr.min_width = DNXHR_MIN_WIDTH;
+    dnxhr.min_height = DNXHR_MIN_HEIGHT;
+    dnxhr.max_side = DNXHR_MAX_SIDE;
+    dnxhr.edit_file = true;
+    dnxhr.hint = dnxhr_hint;
+    rows.push_back(dnxhr);
+
+    // prores_ks: every profile 10-bit; 4444 for 4:4:4 and for a picture with alpha, which it keeps.
+    TargetRow prores = dnxhr;
+    prores.codec = Codec::Prores;
+    prores.codec_name = QStringLiteral("prores");
+    prores.codec_label = QStringLiteral("ProRes");
+    prores.encoder = QStringLiteral("prores_ks");
+    prores.written_codec = QStringLiteral("prores");
+    prores.profiles = {Profile::ProresProxy, Profile::ProresLt, Profile::Prores422, Profile::ProresHq};
+    prores.tall_profiles = prores.profiles;
+    prores.deep_profile.reset();
+    prores.full_chroma_profile = Profile::Prores4444;
+    prores.alpha_profile = Profile::Prores4444Alpha;
+    prores.proxy_profile = Profile::ProresProxy;
+    prores.min_width = 16;
+    prores.min_height = 16;
+    prores.max_side = 0;
+    prores.hint = prores_hint;
+    rows.push_back(prores);
+
+    TargetRow upload;
+    upload.target = Target::Upload;
+    upload.target_name = QStringLiteral("upload");
+    upload.target_label = TargetWords::tr("Upload file (.mp4)");
+    upload.codec_label = QStringLiteral("H.264");
+    upload.target_help = TargetWords::tr("upload (an H.264 .mp4 for video sites)");
+    upload.encoder = QStringLiteral("libx264");
+    upload.written_codec = QStringLiteral("h264");
+    upload.suffix = QStringLiteral("_upload");
+    upload.extension = QStringLiteral(".mp4");
+    upload.muxer = QStringLiteral("mp4");
+    upload.profiles.fill(Profile::H264High);
+    upload.tall_profiles.fill(Profile::H264High);
+    upload.tone_maps_hdr = true;
+    upload.finish_plan = finish_upload;
+    upload.rate_options = upload_rate;
+    upload.sound_options = upload_sound;
+    upload.muxer_options = {QStringLiteral("-movflags"), QStringLiteral("+faststart")};
+    upload.hint = upload_hint;
+    rows.push_back(upload);
+    return rows;
+}
+
+}  // namespace
+
+std::optional<Quality> quality_named(const QString& name)
+{
+    // The names are the profile table's keys, in its order (lowest first).
+    const qsizetype index = config::quality_levels().indexOf(name);
+    if (index < 0 || index > qsizetype(Quality::Archive))
+        return std::nullopt;
+    return Quality(index);
+}
+
+QString quality_name(Quality quality) { return config::quality_levels().value(qsizetype(quality)); }
+
+Profile TargetRow::profile_for(Quality quality, int height) const
+{
+    return (config::resolution_class(height) == QLatin1String("1440p") ? tall_profiles : profiles).at(std::size_t(quality));
+}
+
+const std::vector<TargetRow>& target_rows()
+{
+    static const std::vector<TargetRow> rows = make_rows();
+    return rows;
+}
+
+const TargetRow& target_row(Target target, Codec codec)
+{
+    const auto& rows = target_rows();
+    const TargetRow* first = nullptr;
+    for (const TargetRow& row : rows) {
+        if (row.target != target)
+            continue;
+        if (row.codec == codec)
+            return row;
+        if (!first)
+            first = &row;
+    }
+    return first ? *first : rows.front();
+}
+
+const TargetRow& proxy_row(Codec codec)
+{
+    for (const TargetRow& row : target_rows()) {
+        if (row.codec == codec && row.makes_proxies())
+            return row;
+    }
+    return target_rows().front();
+}
+
+std::optional<Target> target_named(const QString& name)
+{
+    for (const TargetRow& row : target_rows()) {
+        if (!row.target_name.isEmpty() && row.target_name == name)
+            return row.target;
+    }
+    return std::nullopt;
+}
+
+std::optional<Codec> codec_named(const QString& name)
+{
+    for (const TargetRow& row : target_rows()) {
+        if (!row.codec_name.isEmpty() && row.codec_name == name)
+            return row.codec;
+    }
+    return std::nullopt;
+}
+
+QString codec_name(Codec codec)
+{
+    for (const TargetRow& row : target_rows()) {
+        if (row.codec == codec && !row.codec_name.isEmpty())
+            return row.codec_name;
+    }
+    return QString();
+}
+
+QStringList target_names()
+{
+    QStringList names;
+    for (const TargetRow& row : target_rows()) {
+        if (!row.target_name.isEmpty() && !names.contains(row.target_name))
+            names << row.target_name;
+    }
+    return names;
+}
+
+QStringList codec_names()
+{
+    QStringList names;
+    for (const TargetRow& row : target_rows()) {
+        if (!row.codec_name.isEmpty() && !names.contains(row.codec_name))
+            names << row.codec_name;
+    }
+    return names;
+}
+
+OutputForm output_form(Target target)
+{
+    const TargetRow& row = target_row(target);
+    return {row.suffix, row.extension};
+}
+
+QList<OutputForm> output_forms()
+{
+    QList<OutputForm> forms;
+    for (const TargetRow& row : target_rows()) {
+        const OutputForm form{row.suffix, row.extension};
+        if (std::none_of(forms.cbegin(), forms.cend(), [&](const OutputForm& f) { return f.suffix == form.suffix && f.ext == form.ext; }))
+            forms << form;
+    }
+    return forms;
+}
+
+}  // namespace mezzanine

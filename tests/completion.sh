@@ -34,12 +34,15 @@ expect() {
 }
 
 for program in mezzanine-cli mezzanine; do
-    expect "--proxy" "$program" --pro
+    expect "--proxy --proxy-codec" "$program" --pro
+    expect "--codec" "$program" --cod
     expect "--quality" "$program" --qual
     expect "archive high low medium" "$program" --quality ""
     expect "studio" "$program" --edition s
     expect "resolve upload" "$program" --for ""
     expect "half" "$program" --proxy h
+    expect "dnxhr prores" "$program" --codec ""
+    expect "prores" "$program" --proxy-codec p
     expect "chrome chromium" "$program" --cookies-from-browser chr
     expect "footage" "$program" --output-dir ""
     expect "clip.mp4 footage" "$program" --quality high ""

@@ -230,6 +230,10 @@ int main(int argc, char* argv[])
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usage_error(parser, parser.errorText());
+    if (const auto choices = choices_asked(parser, shared)) {
+        std::fputs(choices->toUtf8().constData(), stdout);
+        return 0;
+    }
     if (parser.isSet(QStringLiteral("help"))) {
         install_qt_translation();
         parser.showHelp(0);

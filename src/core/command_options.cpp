@@ -74,7 +74,9 @@ SharedOptions add_shared_options(QCommandLineParser& parser)
                            OptionWords::tr("Codec of the proxies: %1 (the clip's codec when not given).")
                                .arg(or_list(codec_names())),
                            OptionWords::tr("codec")),
+        QCommandLineOption(QStringLiteral("choices"), QString(), QStringLiteral("option")),
     };
+    options.choices.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(options.quality);
     parser.addOption(options.cookies);
     parser.addOption(options.output_dir);
@@ -87,6 +89,7 @@ SharedOptions add_shared_options(QCommandLineParser& parser)
     parser.addOption(options.to);
     parser.addOption(options.proxy);
     parser.addOption(options.proxy_codec);
+    parser.addOption(options.choices);
     return options;
 }
 
@@ -115,6 +118,30 @@ std::optional<QString> shared_options_problem(const QCommandLineParser& parser, 
         return QStringLiteral("Proxies are for DaVinci Resolve; --proxy cannot be used with --for %1.").arg(row.target_name);
     SourceRange range;
     return range_problem(parser.value(options.from), parser.value(options.to), &range);
+}
+
+std::optional<QString> choices_asked(const QCommandLineParser& parser, const SharedOptions& options)
+{
+    if (!parser.isSet(options.choices))
+        return std::nullopt;
+    const QString option = parser.value(options.choices);
+    QStringList values;
+    if (option == QLatin1String("quality"))
+        values = config::quality_levels();
+    else if (option == QLatin1String("for"))
+        values = target_names();
+    else if (option == QLatin1String("codec") || option == QLatin1String("proxy-codec"))
+        values = codec_names();
+    else if (option == QLatin1String("edition"))
+        values = QStringList{QStringLiteral("free"), QStringLiteral("studio")};
+    else if (option == QLatin1String("proxy"))
+        values = QStringList{QStringLiteral("none"), QStringLiteral("half"), QStringLiteral("quarter")};
+    else if (option == QLatin1String("cookies-from-browser"))
+        values = QStringList{QStringLiteral("none")} + config::COOKIE_BROWSERS;
+    QString text;
+    for (const QString& value : values)
+        text += value + QLatin1Char('\n');
+    return text;
 }
 
 SourceRange range_of(const QCommandLineParser& parser, const SharedOptions& options)

@@ -27,6 +27,8 @@ struct SharedOptions {
     QCommandLineOption to;
     QCommandLineOption proxy;
     QCommandLineOption proxy_codec;
+    // Hidden: the values an option takes, one a line, for the shell's completion.
+    QCommandLineOption choices;
 };
 
 SharedOptions add_shared_options(QCommandLineParser& parser);
@@ -34,6 +36,10 @@ SharedOptions add_shared_options(QCommandLineParser& parser);
 // A usage error for a value the pipeline does not take ("Unknown quality 'ultra'."), or
 // nothing.
 std::optional<QString> shared_options_problem(const QCommandLineParser& parser, const SharedOptions& options);
+
+// What --choices asks for: the values of the option it names (without its dashes), one a
+// line; nothing when it was not given. An option that takes no fixed values has none.
+std::optional<QString> choices_asked(const QCommandLineParser& parser, const SharedOptions& options);
 
 // The range --from and --to give (the whole source when neither is given); after
 // shared_options_problem found nothing.

@@ -57,6 +57,10 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     };
     if (!parser.parse(arguments))
         return usage_error(parser.errorText());
+    if (const auto choices = choices_asked(parser, shared)) {
+        write(stdout, *choices);
+        return 0;
+    }
     if (parser.isSet(help_option)) {
         write(stdout, help_of(parser));
         return 0;

@@ -157,54 +157,85 @@ private slots:
         QCOMPARE(ffmpeg_arguments(plan, "/clips/a.mp4", "file:/dev/fd/7", proxy), expected);
     }
 
-    // Every cell of the profile table gives a file ffprobe reads back with that profile,
-    // a pixel format the profile takes, and PCM audio.
+    // Every cell of the profile tables, DNxHR's and ProRes', gives a file ffprobe reads back
+    // with that profile, a pixel format the profile takes, and PCM audio; the projection the
+    // room check uses is within 5% of what was written. ProRes spends bits by the picture's
+    // detail, so its sources are detailed ones (grain on every frame, kept losslessly); a
+    // 4:4:4 or alpha source at high and archive is written as 4444.
     void profile_cells_data()
     {
+        QTest::addColumn<QString>("encoder");
         QTest::addColumn<QString>("quality");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("source_pix_fmt");  // a detailed source in this; empty: a plain clip
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QString>("pix_fmt");
-        QTest::newRow("low 1080p") << "low" << 1920 << 1080 << "DNXHR LB" << "yuv422p";
-        QTest::newRow("medium 1080p") << "medium" << 1920 << 1080 << "DNXHR SQ" << "yuv422p";
-        QTest::newRow("high 1080p") << "high" << 1920 << 1080 << "DNXHR HQ" << "yuv422p";
-        QTest::newRow("archive 1080p") << "archive" << 1920 << 1080 << "DNXHR HQX" << "yuv422p10le";
-        QTest::newRow("low 2160p") << "low" << 3840 << 2160 << "DNXHR SQ" << "yuv422p";
-        QTest::newRow("medium 2160p") << "medium" << 3840 << 2160 << "DNXHR HQ" << "yuv422p";
-        QTest::newRow("high 2160p") << "high" << 3840 << 2160 << "DNXHR HQX" << "yuv422p10le";
-        QTest::newRow("archive 2160p") << "archive" << 3840 << 2160 << "DNXHR 444" << "yuv444p10le";
-        QTest::newRow("wide but 1080 high") << "medium" << 2560 << 1080 << "DNXHR SQ" << "yuv422p";
+        QTest::newRow("low 1080p") << "dnxhd" << "low" << 1920 << 1080 << "" << "DNXHR LB" << "yuv422p";
+        QTest::newRow("medium 1080p") << "dnxhd" << "medium" << 1920 << 1080 << "" << "DNXHR SQ" << "yuv422p";
+        QTest::newRow("high 1080p") << "dnxhd" << "high" << 1920 << 1080 << "" << "DNXHR HQ" << "yuv422p";
+        QTest::newRow("archive 1080p") << "dnxhd" << "archive" << 1920 << 1080 << "" << "DNXHR HQX" << "yuv422p10le";
+        QTest::newRow("low 2160p") << "dnxhd" << "low" << 3840 << 2160 << "" << "DNXHR SQ" << "yuv422p";
+        QTest::newRow("medium 2160p") << "dnxhd" << "medium" << 3840 << 2160 << "" << "DNXHR HQ" << "yuv422p";
+        QTest::newRow("high 2160p") << "dnxhd" << "high" << 3840 << 2160 << "" << "DNXHR HQX" << "yuv422p10le";
+        QTest::newRow("archive 2160p") << "dnxhd" << "archive" << 3840 << 2160 << "" << "DNXHR 444" << "yuv444p10le";
+        QTest::newRow("wide but 1080 high") << "dnxhd" << "medium" << 2560 << 1080 << "" << "DNXHR SQ" << "yuv422p";
+        QTest::newRow("ProRes low 1080p") << "prores_ks" << "low" << 1920 << 1080 << "yuv420p" << "Proxy" << "yuv422p10le";
+        QTest::newRow("ProRes medium 1080p") << "prores_ks" << "medium" << 1920 << 1080 << "yuv420p" << "LT" << "yuv422p10le";
+        QTest::newRow("ProRes high 1080p") << "prores_ks" << "high" << 1920 << 1080 << "yuv420p" << "Standard" << "yuv422p10le";
+        QTest::newRow("ProRes archive 1080p") << "prores_ks" << "archive" << 1920 << 1080 << "yuv420p" << "HQ" << "yuv422p10le";
+        QTest::newRow("ProRes archive 720p") << "prores_ks" << "archive" << 1280 << 720 << "yuv420p" << "HQ" << "yuv422p10le";
+        QTest::newRow("ProRes archive 576p") << "prores_ks" << "archive" << 720 << 576 << "yuv420p" << "HQ" << "yuv422p10le";
+        QTest::newRow("ProRes high, 4:4:4") << "prores_ks" << "high" << 1920 << 1080 << "yuv444p" << "4444" << "yuv444p12le";
+        QTest::newRow("ProRes archive, alpha") << "prores_ks" << "archive" << 1280 << 720 << "yuva420p" << "4444" << "yuva444p12le";
+        QTest::newRow("ProRes medium, alpha") << "prores_ks" << "medium" << 1280 << 720 << "yuva420p" << "LT" << "yuv422p10le";
     }
 
     void profile_cells()
     {
+        QFETCH(QString, encoder);
         QFETCH(QString, quality);
         QFETCH(int, width);
         QFETCH(int, height);
+        QFETCH(QString, source_pix_fmt);
         QFETCH(QString, profile);
         QFETCH(QString, pix_fmt);
         WorkingDirectory work;
         QDir().mkdir("out");
-        make_clip(work.file("src.mp4"), {width, height, 0.5, true});
+        const QString source = work.file(source_pix_fmt.isEmpty() ? "src.mp4" : "src.mkv");
+        if (source_pix_fmt.isEmpty())
+            make_clip(source, {width, height, 0.5, true});
+        else
+            make_media({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=0.5,noise=alls=12:allf=t").arg(width).arg(height),
+                        "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", "-c:v", "ffv1", "-pix_fmt", source_pix_fmt,
+                        "-c:a", "pcm_s16le", source});
         Said said;
-        QVERIFY(convert_saying(said, work.file("src.mp4"), work.file("out"), quality));
-        // The projection the room check uses is within 5% of what was written.
-        const auto source = probe_media(work.file("src.mp4")).probe;
-        const double projected = double(*make_plan(*source, quality, "src.mp4").plan->projected_bytes);
-        const double written = double(QFileInfo(work.file("out/src_DR_compatible.mov")).size());
-        QVERIFY2(qAbs(projected - written) / written < 0.05,
-                 qPrintable(QStringLiteral("projected %1, written %2").arg(projected).arg(written)));
-        const QJsonObject streams = probe_streams(work.file("out/src_DR_compatible.mov"));
+        QVERIFY(convert_video(source, work.file("out"), quality, encoder, config::DEFAULT_AUDIO_CODEC, config::OUTPUT_SUFFIX,
+                              config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, nullptr, said.report()));
+        const QString output = work.file("out/src_DR_compatible.mov");
+        const auto probed = probe_media(source).probe;
+        PlanOptions options;
+        options.quality = *quality_named(quality);
+        options.codec = encoder == "prores_ks" ? Codec::Prores : Codec::Dnxhr;
+        const double projected = double(*make_plan(*probed, options, source).plan->projected_bytes);
+        const double written = double(QFileInfo(output).size());
+        // prores_ks sets its alpha pictures no real bound of bits: their projection is one.
+        if (pix_fmt.startsWith("yuva"))
+            QVERIFY2(projected >= written, qPrintable(QStringLiteral("projected %1, written %2").arg(projected).arg(written)));
+        else
+            QVERIFY2(qAbs(projected - written) / written < 0.05,
+                     qPrintable(QStringLiteral("projected %1, written %2").arg(projected).arg(written)));
+        const QJsonObject streams = probe_streams(output);
         const QJsonObject video = first_stream_of_type(streams, "video");
-        QCOMPARE(video.value("codec_name").toString(), QStringLiteral("dnxhd"));
+        QCOMPARE(video.value("codec_name").toString(), encoder == "prores_ks" ? QStringLiteral("prores") : QStringLiteral("dnxhd"));
         QCOMPARE(video.value("profile").toString(), profile);
         QCOMPARE(video.value("pix_fmt").toString(), pix_fmt);
         QCOMPARE(first_stream_of_type(streams, "audio").value("codec_name").toString(), QStringLiteral("pcm_s16le"));
         QCOMPARE(said.output(),
-                 (QStringList{"Analyzing input file: " + work.file("src.mp4"),
-                              QStringLiteral("Converting '%1' to '%2'").arg(work.file("src.mp4"), work.file("out/src_DR_compatible.mov"))}));
-        QCOMPARE(said.errors(), QStringList());
+                 (QStringList{"Analyzing input file: " + source, QStringLiteral("Converting '%1' to '%2'").arg(source, output)}));
+        // A 4:4:4 or alpha source is told what became of its detail; nothing else is said.
+        const bool told = source_pix_fmt.startsWith("yuva") || source_pix_fmt == "yuv444p";
+        QCOMPARE(said.errors().size(), told ? 1 : 0);
     }
 
     void silent_source_gives_video_only()

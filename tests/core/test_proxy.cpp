@@ -14,6 +14,9 @@
 using namespace mezzanine;
 using namespace testing_support;
 
+Q_DECLARE_METATYPE(mezzanine::Codec)
+Q_DECLARE_METATYPE(std::optional<mezzanine::Codec>)
+
 namespace {
 
 // Runs a job to its end, `meanwhile` once it started; its outcomes in the order they came.
@@ -61,15 +64,22 @@ QList<QJsonObject> streams_of_type(const QString& path, const QString& type)
 
 QString tag(const QJsonObject& stream, const char* key) { return stream.value("tags").toObject().value(key).toString(); }
 
+// What a proxy is written in, as ffprobe names it.
+struct ProxyCodec {
+    QString codec = QStringLiteral("dnxhd");
+    QString profile = QStringLiteral("DNXHR LB");
+    QString pix_fmt = QStringLiteral("yuv422p");
+};
+
 // Everything Resolve compares to link a proxy to its clip, and what the proxy itself must be.
-void verify_proxy_of(const QString& clip, const QString& proxy, int width, int height)
+void verify_proxy_of(const QString& clip, const QString& proxy, int width, int height, const ProxyCodec& written = {})
 {
     QVERIFY2(QFileInfo(proxy).isFile(), qPrintable(proxy));
     const QJsonObject picture = first_stream_of_type(probe_streams(clip), "video");
     const QJsonObject small = first_stream_of_type(probe_streams(proxy), "video");
-    QCOMPARE(small.value("codec_name").toString(), QStringLiteral("dnxhd"));
-    QCOMPARE(small.value("profile").toString(), QStringLiteral("DNXHR LB"));
-    QCOMPARE(small.value("pix_fmt").toString(), QStringLiteral("yuv422p"));
+    QCOMPARE(small.value("codec_name").toString(), written.codec);
+    QCOMPARE(small.value("profile").toString(), written.profile);
+    QCOMPARE(small.value("pix_fmt").toString(), written.pix_fmt);
     QCOMPARE(small.value("width").toInt(), width);
     QCOMPARE(small.value("height").toInt(), height);
     QCOMPARE(small.value("r_frame_rate").toString(), picture.value("r_frame_rate").toString());
@@ -134,6 +144,43 @@ private slots:
         const qsizetype logs = work.logs().size();
         QCOMPARE(run_job({work.file("camera.mov")}, options)[0].proxy_path, proxy);
         QCOMPARE(work.logs().size(), logs);
+    }
+
+    // The clip's codec and the proxies' apart: ProRes clips get ProRes 422 Proxy proxies unless
+    // another codec is asked for them, and a DNxHR clip may have ProRes proxies; each checked
+    // as Resolve links them.
+    void proxies_in_either_codec_data()
+    {
+        QTest::addColumn<Codec>("codec");
+        QTest::addColumn<std::optional<Codec>>("proxy_codec");
+        QTest::addColumn<QString>("clip_profile");
+        QTest::addColumn<bool>("prores_proxy");
+        QTest::newRow("ProRes clip, ProRes proxy") << Codec::Prores << std::optional<Codec>() << "Standard" << true;
+        QTest::newRow("ProRes clip, DNxHR proxy") << Codec::Prores << std::optional<Codec>(Codec::Dnxhr) << "Standard" << false;
+        QTest::newRow("DNxHR clip, ProRes proxy") << Codec::Dnxhr << std::optional<Codec>(Codec::Prores) << "DNXHR HQ" << true;
+    }
+
+    void proxies_in_either_codec()
+    {
+        QFETCH(Codec, codec);
+        QFETCH(std::optional<Codec>, proxy_codec);
+        QFETCH(QString, clip_profile);
+        QFETCH(bool, prores_proxy);
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=s=1280x720:r=30000/1001:d=1", "-f", "lavfi", "-i", "sine=r=48000:d=1",
+                    "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "-timecode", "01:00:00;00",
+                    "-metadata:s:v:0", "reel_name=B002", work.file("camera.mov")});
+        JobOptions options = proxies_into(work.file("out"), ProxySize::Half);
+        options.plan.quality = Quality::High;
+        options.plan.codec = codec;
+        options.plan.proxy_codec = proxy_codec;
+        const QList<Outcome> outcomes = run_job({work.file("camera.mov")}, options);
+        QCOMPARE(outcomes.size(), 1);
+        QVERIFY2(outcomes[0].kind == Outcome::Kind::Converted, qPrintable(outcomes[0].cause));
+        const QString clip = work.file("out/camera_DR_compatible.mov");
+        QCOMPARE(first_stream_of_type(probe_streams(clip), "video").value("profile").toString(), clip_profile);
+        verify_proxy_of(clip, work.file("out/Proxy/camera_DR_compatible.mov"), 640, 360,
+                        prores_proxy ? ProxyCodec{"prores", "Proxy", "yuv422p10le"} : ProxyCodec{});
     }
 
     // A clip and its proxy take one number: with only the proxy's name taken (or only the

@@ -95,10 +95,6 @@
         <translation>Früher konvertierte Quellen überspringen (ihr Ausgabename existiert).</translation>
     </message>
     <message>
-        <source>What to make: resolve (a DNxHR .mov for DaVinci Resolve) or upload (an H.264 .mp4 for video sites).</source>
-        <translation>Was entstehen soll: resolve (ein DNxHR-.mov für DaVinci Resolve) oder upload (ein H.264-.mp4 für Videoseiten).</translation>
-    </message>
-    <message>
         <source>target</source>
         <translation>Ziel</translation>
     </message>
@@ -121,6 +117,26 @@
     <message>
         <source>size</source>
         <translation>Größe</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 oder %2</translation>
+    </message>
+    <message>
+        <source>What to make: %1.</source>
+        <translation>Was entsteht: %1.</translation>
+    </message>
+    <message>
+        <source>Edit codec of a file for DaVinci Resolve: %1.</source>
+        <translation>Schnitt-Codec einer Datei für DaVinci Resolve: %1.</translation>
+    </message>
+    <message>
+        <source>codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Codec of the proxies: %1 (the clip&apos;s codec when not given).</source>
+        <translation>Codec der Proxys: %1 (ohne Angabe der des Clips).</translation>
     </message>
 </context>
 </TS>

@@ -454,10 +454,6 @@
         <translation>%1 bei „low“ mit 8 Bit geschrieben; ab „medium“ bleibt die Farbtiefe erhalten</translation>
     </message>
     <message>
-        <source>%1: written as DNxHR HQX to keep its depth</source>
-        <translation>%1: als DNxHR HQX geschrieben, um die Farbtiefe zu erhalten</translation>
-    </message>
-    <message>
         <source>Source &apos;%1&apos; has no video stream.</source>
         <translation>Die Quelle „%1“ hat keinen Videostrom.</translation>
     </message>
@@ -472,14 +468,6 @@
     <message>
         <source>&apos;%1&apos; is %2×%3, too small to convert.</source>
         <translation>„%1“ ist %2×%3, zu klein zum Konvertieren.</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is %2×%3; DNxHR needs a frame of at least %4×%5.</source>
-        <translation>„%1“ ist %2×%3; DNxHR braucht ein Bild von mindestens %4×%5.</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is %2×%3; DNxHR takes frames of at most %4×%4.</source>
-        <translation>„%1“ ist %2×%3; DNxHR nimmt Bilder von höchstens %4×%4.</translation>
     </message>
     <message>
         <source>The video is %1×%2; the output is %3×%4, since 4:2:2 needs an even size.</source>
@@ -588,14 +576,6 @@
     <message>
         <source>Error getting video duration: could not read &apos;%1&apos; as a number of seconds</source>
         <translation>Fehler beim Ermitteln der Videolänge: „%1“ war nicht als Sekundenzahl lesbar</translation>
-    </message>
-    <message>
-        <source>The clip is %1×%2, smaller than the %3×%4 a DNxHR proxy needs: no proxy is made.</source>
-        <translation>Der Clip ist %1×%2, kleiner als die %3×%4, die ein DNxHR-Proxy braucht: Es wird kein Proxy erstellt.</translation>
-    </message>
-    <message>
-        <source>%1 of %2×%3 is smaller than DNxHR writes; the proxy is %4×%5.</source>
-        <translation>%1 von %2×%3 ist kleiner, als DNxHR schreibt; der Proxy ist %4×%5.</translation>
     </message>
     <message>
         <source>Half</source>
@@ -814,10 +794,6 @@
         <translation>Untertitel für Hörgeschädigte (EIA-608) werden nicht übernommen</translation>
     </message>
     <message>
-        <source>4:4:4 source: written as DNxHR 444 to keep its colour detail</source>
-        <translation>4:4:4-Quelle: als DNxHR 444 geschrieben, um ihre Farbauflösung zu behalten</translation>
-    </message>
-    <message>
         <source>4:4:4 source written 4:2:2 at %1; high or archive keeps its colour detail</source>
         <translation>4:4:4-Quelle bei %1 in 4:2:2 geschrieben; high oder archive behält ihre Farbauflösung</translation>
     </message>
@@ -836,6 +812,42 @@
     <message>
         <source>frame rate %1 written as the standard %2 fps</source>
         <translation>Bildrate %1 als die übliche Rate %2 fps geschrieben</translation>
+    </message>
+    <message>
+        <source>Unknown video encoder &apos;%1&apos;.</source>
+        <translation>Unbekannter Video-Encoder „%1“.</translation>
+    </message>
+    <message>
+        <source>%1: written as %2 to keep its depth</source>
+        <translation>%1: als %2 geschrieben, um die Farbtiefe zu erhalten</translation>
+    </message>
+    <message>
+        <source>source with alpha: written as %1, which keeps it</source>
+        <translation>Quelle mit Alphakanal: als %1 geschrieben, das ihn erhält</translation>
+    </message>
+    <message>
+        <source>the source&apos;s alpha is not kept at %1; high or archive keeps it</source>
+        <translation>der Alphakanal der Quelle bleibt bei %1 nicht erhalten; high oder archive erhalten ihn</translation>
+    </message>
+    <message>
+        <source>4:4:4 source: written as %1 to keep its colour detail</source>
+        <translation>4:4:4-Quelle: als %1 geschrieben, um die Farbauflösung zu erhalten</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is %2×%3; %6 needs a frame of at least %4×%5.</source>
+        <translation>„%1“ ist %2×%3; %6 braucht ein Bild von mindestens %4×%5.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is %2×%3; %5 takes frames of at most %4×%4.</source>
+        <translation>„%1“ ist %2×%3; %5 nimmt Bilder von höchstens %4×%4.</translation>
+    </message>
+    <message>
+        <source>The clip is %1×%2, smaller than the %3×%4 a %5 proxy needs: no proxy is made.</source>
+        <translation>Der Clip ist %1×%2, kleiner als die %3×%4, die ein %5-Proxy braucht: Es wird kein Proxy erstellt.</translation>
+    </message>
+    <message>
+        <source>%1 of %2×%3 is smaller than %6 writes; the proxy is %4×%5.</source>
+        <translation>%1 von %2×%3 ist kleiner, als %6 schreibt; der Proxy ist %4×%5.</translation>
     </message>
 </context>
 <context>
@@ -881,10 +893,6 @@
         <translation>Früher konvertierte Quellen überspringen (ihr Ausgabename existiert).</translation>
     </message>
     <message>
-        <source>What to make: resolve (a DNxHR .mov for DaVinci Resolve) or upload (an H.264 .mp4 for video sites).</source>
-        <translation>Was entstehen soll: resolve (ein DNxHR-.mov für DaVinci Resolve) oder upload (ein H.264-.mp4 für Videoseiten).</translation>
-    </message>
-    <message>
         <source>target</source>
         <translation>Ziel</translation>
     </message>
@@ -907,6 +915,26 @@
     <message>
         <source>size</source>
         <translation>Größe</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 oder %2</translation>
+    </message>
+    <message>
+        <source>What to make: %1.</source>
+        <translation>Was entsteht: %1.</translation>
+    </message>
+    <message>
+        <source>Edit codec of a file for DaVinci Resolve: %1.</source>
+        <translation>Schnitt-Codec einer Datei für DaVinci Resolve: %1.</translation>
+    </message>
+    <message>
+        <source>codec</source>
+        <translation>Codec</translation>
+    </message>
+    <message>
+        <source>Codec of the proxies: %1 (the clip&apos;s codec when not given).</source>
+        <translation>Codec der Proxys: %1 (ohne Angabe der des Clips).</translation>
     </message>
 </context>
 <context>
@@ -1132,6 +1160,37 @@ Wrote %1 in %2:
 
 %1 in %2 geschrieben:
 %3</translation>
+    </message>
+</context>
+<context>
+    <name>Targets</name>
+    <message>
+        <source>%1 up to 1080 lines, %2 above</source>
+        <translation>%1 bis 1080 Zeilen, %2 darüber</translation>
+    </message>
+    <message>
+        <source>%1, 10-bit 4:2:2 at every size</source>
+        <translation>%1, 10 Bit 4:2:2 in jeder Größe</translation>
+    </message>
+    <message>
+        <source>H.264 at rate factor %1, AAC sound</source>
+        <translation>H.264 mit Ratenfaktor %1, Ton AAC</translation>
+    </message>
+    <message>
+        <source>DaVinci Resolve file (.mov)</source>
+        <translation>Datei für DaVinci Resolve (.mov)</translation>
+    </message>
+    <message>
+        <source>resolve (a .mov for DaVinci Resolve, in the codec --codec names)</source>
+        <translation>resolve (eine .mov für DaVinci Resolve, im Codec, den --codec nennt)</translation>
+    </message>
+    <message>
+        <source>Upload file (.mp4)</source>
+        <translation>Datei zum Hochladen (.mp4)</translation>
+    </message>
+    <message>
+        <source>upload (an H.264 .mp4 for video sites)</source>
+        <translation>upload (eine H.264-.mp4 für Videoseiten)</translation>
     </message>
 </context>
 <context>
@@ -1612,14 +1671,6 @@ Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
         <translation>%1 · etwa %2 pro Minute</translation>
     </message>
     <message>
-        <source>H.264 at rate factor %1, AAC sound</source>
-        <translation>H.264 mit Ratenfaktor %1, Ton AAC</translation>
-    </message>
-    <message>
-        <source>%1 up to 1080 lines, %2 above</source>
-        <translation>%1 bis 1080 Zeilen, %2 darüber</translation>
-    </message>
-    <message>
         <source>Make the folder?</source>
         <translation>Den Ordner anlegen?</translation>
     </message>
@@ -1644,14 +1695,6 @@ Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
         <translation>&amp;Art:</translation>
     </message>
     <message>
-        <source>DaVinci Resolve file (.mov)</source>
-        <translation>Datei für DaVinci Resolve (.mov)</translation>
-    </message>
-    <message>
-        <source>Upload file (.mp4)</source>
-        <translation>Datei zum Hochladen (.mp4)</translation>
-    </message>
-    <message>
         <source>Pro&amp;xies:</source>
         <translation>Pro&amp;xys:</translation>
     </message>
@@ -1666,18 +1709,6 @@ Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
     <message>
         <source>Quarter size</source>
         <translation>Viertelgröße</translation>
-    </message>
-    <message>
-        <source>Proxies are made for DaVinci Resolve, not for upload files.</source>
-        <translation>Proxys entstehen für DaVinci Resolve, nicht für Dateien zum Hochladen.</translation>
-    </message>
-    <message>
-        <source>A small DNxHR LB copy of each clip in a Proxy folder beside it, which DaVinci Resolve plays instead and links by name.</source>
-        <translation>Eine kleine DNxHR-LB-Kopie jedes Clips in einem Ordner Proxy daneben, die DaVinci Resolve stattdessen abspielt und über den Namen verknüpft.</translation>
-    </message>
-    <message>
-        <source>The edition tells which DaVinci Resolve reads the .mov; an upload file is made the same for every edition.</source>
-        <translation>Die Edition sagt, welches DaVinci Resolve das .mov liest; eine Datei zum Hochladen entsteht für jede Edition gleich.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is neither a web address nor a file or folder</source>
@@ -1802,6 +1833,30 @@ Was bisher konvertiert wurde, bleibt in einer gültigen Datei.</translation>
     <message>
         <source>Progress</source>
         <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Co&amp;dec:</source>
+        <translation>&amp;Schnitt-Codec:</translation>
+    </message>
+    <message>
+        <source>A small %1 copy of each clip in a Proxy folder beside it, which DaVinci Resolve plays instead and links by name.</source>
+        <translation>Eine kleine %1-Kopie jedes Clips in einem Ordner Proxy daneben, die DaVinci Resolve stattdessen abspielt und über den Namen verknüpft.</translation>
+    </message>
+    <message>
+        <source>Proxies are made for DaVinci Resolve, not for this file.</source>
+        <translation>Proxys entstehen für DaVinci Resolve, nicht für diese Datei.</translation>
+    </message>
+    <message>
+        <source>The edition tells which DaVinci Resolve reads the .mov; this file is made the same for every edition.</source>
+        <translation>Die Edition sagt, welches DaVinci Resolve die .mov liest; diese Datei entsteht für jede Edition gleich.</translation>
+    </message>
+    <message>
+        <source>This file is written in %1 only.</source>
+        <translation>Diese Datei wird nur in %1 geschrieben.</translation>
+    </message>
+    <message>
+        <source>The edit codec of the .mov: DNxHR or ProRes, both read by every DaVinci Resolve on Linux. The hint below says what a minute of the first source takes.</source>
+        <translation>Der Schnitt-Codec der .mov: DNxHR oder ProRes, beide liest jedes DaVinci Resolve unter Linux. Der Hinweis darunter sagt, was eine Minute der ersten Quelle belegt.</translation>
     </message>
 </context>
 </TS>

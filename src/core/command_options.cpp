@@ -22,7 +22,7 @@ QString or_list(const QStringList& names)
     return OptionWords::tr("%1 or %2").arg(names.mid(0, names.size() - 1).join(QLatin1String(", ")), names.last());
 }
 
-// Each target by its name and what it makes: "resolve (…) or upload (…)".
+// Each target by its name and what it makes: "resolve (…) or …".
 QString target_choices()
 {
     QStringList described;

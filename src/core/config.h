@@ -12,7 +12,7 @@
 namespace mezzanine {
 
 // What the video is written in: one of DNxHR's five profiles, one of ProRes' (4444 with or
-// without its alpha plane), or H.264 High for an upload.
+// without its alpha plane), or H.264 High.
 enum class Profile {
     DnxhrLb, DnxhrSq, DnxhrHq, DnxhrHqx, Dnxhr444,
     ProresProxy, ProresLt, Prores422, ProresHq, Prores4444, Prores4444Alpha,

@@ -60,7 +60,8 @@ QString join_path(const QString& dir, const QString& name);
 extern const QStringList VIDEO_EXTENSIONS;
 
 // Whether a file name is one this program gives its outputs ("clip_DR_compatible.mov",
-// "clip_upload_1.mp4", "clip_DR_compatible.incomplete.mov").
+// "clip_DR_compatible_1.mov", "clip_DR_compatible.incomplete.mov", each
+// target's own suffix and extension).
 bool is_own_output_name(const QString& name);
 
 // What a walk through a folder found: the video files in it and below it, in name order

@@ -15,7 +15,7 @@
 namespace mezzanine {
 
 // What a plane of a compared frame must reach at least, in dB of PSNR: well below what any
-// DNxHR profile or the upload encode gives of a right picture (DNxHR LB gives over 40), far
+// DNxHR or ProRes profile or the H.264 encode gives of a right picture (DNxHR LB gives over 40), far
 // above a swapped pair of colour planes (under 10), a black frame, or BT.601 taken for
 // BT.709 on coloured pictures (about 22).
 inline constexpr double PICTURE_FLOOR_DB = 26.0;

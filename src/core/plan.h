@@ -55,7 +55,7 @@ struct PlanOptions {
     // Writes a source that Resolve reads as it is anyway.
     bool always_convert = false;
     QString audio_codec = config::DEFAULT_AUDIO_CODEC;  // for 16-bit and lossy sound
-    // The ffmpeg in use has the zscale filter (zimg), which tone-maps HDR for upload.
+    // The ffmpeg in use has the zscale filter (zimg), which tone-maps HDR where the target makes it SDR.
     bool can_tone_map = true;
     // The part of the source to convert; the whole by default.
     SourceRange range;
@@ -162,7 +162,7 @@ struct ConversionPlan {
     QString color_primaries;
     QString color_trc;
     QString colorspace;
-    bool tone_mapped = false;   // upload: HDR made SDR (BT.709)
+    bool tone_mapped = false;   // HDR made SDR (BT.709), as the target asks
     std::optional<Rate> constant_rate;  // forced with -fps_mode cfr -r (variable sources)
     std::optional<double> frame_rate;   // of the output
     std::optional<double> duration;     // of the source (or of its range), seconds

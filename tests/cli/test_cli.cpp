@@ -107,6 +107,10 @@ private slots:
                                             << "Error: Unknown proxy size 'tiny'; choose half, quarter or none.";
         QTest::newRow("proxies for upload") << QStringList{"--proxy", "half", "--for", "upload", "--output-dir", ".", "a.mp4"}
                                             << "Error: Proxies are for DaVinci Resolve; --proxy cannot be used with --for upload.";
+        QTest::newRow("unknown codec") << QStringList{"--codec", "cineform", "--output-dir", ".", "a.mp4"}
+                                       << "Error: Unknown codec 'cineform'; choose dnxhr or prores.";
+        QTest::newRow("unknown proxy codec") << QStringList{"--proxy-codec", "h264", "--output-dir", ".", "a.mp4"}
+                                             << "Error: Unknown codec 'h264'; choose dnxhr or prores.";
     }
 
     void usage_errors()
@@ -831,6 +835,35 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray head = file.read(1 << 20);
         QVERIFY(head.indexOf("moov") >= 0 && head.indexOf("moov") < head.indexOf("mdat"));
+    }
+
+    // --codec prores: the clip in ProRes 422 HQ at archive with its sound as PCM, its proxy
+    // ProRes 422 Proxy, under the names a DNxHR clip takes; a ProRes master with --codec dnxhr
+    // is one Resolve reads as it is.
+    void prores_on_the_command_line()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=1", "-f", "lavfi", "-i",
+                    "sine=duration=1:sample_rate=48000", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                    work.file("camera.mp4")});
+        QDir().mkdir("out");
+        const Run run = run_cli({"--codec", "prores", "--quality", "archive", "--proxy", "half", "--output-dir", "out",
+                                 "camera.mp4"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains("Converted 'camera.mp4' to 'out/camera_DR_compatible.mov' and its proxy"), qPrintable(run.out));
+        const QJsonObject video = first_stream_of_type(probe_streams("out/camera_DR_compatible.mov"), "video");
+        QCOMPARE(video.value("codec_name").toString(), QStringLiteral("prores"));
+        QCOMPARE(video.value("profile").toString(), QStringLiteral("HQ"));
+        QCOMPARE(video.value("pix_fmt").toString(), QStringLiteral("yuv422p10le"));
+        QCOMPARE(first_stream_of_type(probe_streams("out/camera_DR_compatible.mov"), "audio").value("codec_name").toString(),
+                 QStringLiteral("pcm_s16le"));
+        const QJsonObject proxy = first_stream_of_type(probe_streams("out/Proxy/camera_DR_compatible.mov"), "video");
+        QCOMPARE(proxy.value("profile").toString(), QStringLiteral("Proxy"));
+        QCOMPARE(proxy.value("width").toInt(), 640);
+
+        const Run again = run_cli({"--codec", "dnxhr", "--output-dir", "out", "out/camera_DR_compatible.mov"});
+        QCOMPARE(again.status, 0);
+        QVERIFY2(again.out.contains("already compatible"), qPrintable(again.out));
     }
 
     // Stopped, an upload file keeps the incomplete name as a .mov does.

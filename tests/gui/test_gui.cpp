@@ -514,6 +514,44 @@ private slots:
         w.gui.parts().make_menu->setCurrentIndex(0);
     }
 
+    // The Codec choice: the hint tells the chosen codec's profile and size per minute before
+    // the run, the clip and its proxy are written in ProRes, the choice is remembered (by its
+    // own word), and it rests while Make is Upload, which has no choice of codec.
+    void prores_from_the_codec_menu()
+    {
+        {
+            Window w;
+            make_clip(w.work.file("clip.mp4"), {1920, 1080, 0.5, true});
+            QDir().mkdir("out");
+            w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
+            QComboBox* codecs = w.gui.parts().codec_menu;
+            QCOMPARE(codecs->currentText(), QStringLiteral("DNxHR"));
+            w.gui.parts().quality_menu->setCurrentText("high");
+            codecs->setCurrentIndex(codecs->findData("prores"));
+            w.gui.parts().proxy_menu->setCurrentIndex(w.gui.parts().proxy_menu->findData("quarter"));
+            QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().quality_info_label->text().startsWith(
+                                         "ProRes 422 for 1920×1080 · proxy 480×270 · about "),
+                                     10'000);
+            QVERIFY(w.gui.parts().quality_info_label->text().contains(" GB per minute"));
+            QVERIFY(w.gui.parts().proxy_menu->toolTip().contains("ProRes 422 Proxy"));
+            w.convert_and_wait();
+            QCOMPARE(w.row(0), QStringLiteral("done → clip_DR_compatible.mov and its proxy"));
+            QCOMPARE(first_stream_of_type(probe_streams("out/clip_DR_compatible.mov"), "video").value("profile").toString(),
+                     QStringLiteral("Standard"));
+            QCOMPARE(first_stream_of_type(probe_streams("out/Proxy/clip_DR_compatible.mov"), "video").value("profile").toString(),
+                     QStringLiteral("Proxy"));
+            w.gui.parts().make_menu->setCurrentIndex(w.gui.parts().make_menu->findData("upload"));
+            QVERIFY(!codecs->isEnabled());
+            QVERIFY(codecs->toolTip().contains("H.264 only"));
+            w.gui.parts().make_menu->setCurrentIndex(0);
+            QVERIFY(codecs->isEnabled());
+        }
+        Window again(QString(), /*first_start=*/false);
+        QCOMPARE(again.gui.parts().codec_menu->currentData().toString(), QStringLiteral("prores"));
+        QCOMPARE(QSettings().value("codec").toString(), QStringLiteral("prores"));
+        QSettings().clear();
+    }
+
     // The Proxies choice: each clip's proxy is written beside it in the same run, the hint,
     // the row and the final message say so; it is remembered, and rests while Make is Upload.
     void proxies_beside_the_clips()
@@ -1270,7 +1308,8 @@ private slots:
         const QList<QWidget*> controls{p.mode_switch,   p.sources_view,      p.browse_button,      p.add_folder_button,
                                        p.watch_button,  p.clear_finished_button, p.url_entry,      p.quality_menu,
                                        p.cookies_menu,  p.edition_menu,      p.output_dir_button,  p.output_dir_path_label,
-                                       p.make_menu,     p.proxy_menu,        p.skip_existing_check, p.convert_button,
+                                       p.make_menu,     p.codec_menu,        p.proxy_menu,         p.skip_existing_check,
+                                       p.convert_button,
                                        p.cancel_button, p.progress,          p.status_label};
         QList<QRect> places;
         for (QWidget* control : controls) {
@@ -1370,7 +1409,7 @@ private slots:
         const QList<QWidget*> outlined{w.gui.parts().mode_switch,   w.gui.parts().sources_view,      w.gui.parts().browse_button,
                                        w.gui.parts().url_entry,     w.gui.parts().quality_menu,      w.gui.parts().cookies_menu,
                                        w.gui.parts().edition_menu,  w.gui.parts().make_menu,         w.gui.parts().skip_existing_check,
-                                       w.gui.parts().proxy_menu,
+                                       w.gui.parts().proxy_menu,        w.gui.parts().codec_menu,
                                        w.gui.parts().add_folder_button, w.gui.parts().watch_button,
                                        w.gui.parts().output_dir_button, w.gui.parts().convert_button, w.gui.parts().cancel_button,
                                        w.gui.parts().clear_finished_button};
@@ -1762,7 +1801,7 @@ private slots:
             w.gui.parts().make_menu->setCurrentIndex(w.gui.parts().make_menu->findData("upload"));
             // The edition has no say in an upload file: it rests, and its tip says why.
             QVERIFY(!w.gui.parts().edition_menu->isEnabled());
-            QVERIFY(w.gui.parts().edition_menu->toolTip().contains("upload file"));
+            QVERIFY(w.gui.parts().edition_menu->toolTip().contains("the same for every edition"));
             QTest::mouseClick(w.gui.parts().mode_switch, Qt::LeftButton);
             w.root.resize(640, 700);
             w.root.close();

@@ -1,7 +1,8 @@
 // How close the room check's projection comes to what the encoder writes: in each of the
-// eight cells of the profile table, and for a variable-rate, an interlaced, a slow-motion and
-// a joined source whose picture size changes.
-// Prints "name width height projected written error".
+// eight cells of DNxHR's profile table and each of ProRes' profiles (on a detailed picture,
+// which is what ProRes spends its bits on), and for a variable-rate, an interlaced, a
+// slow-motion and a joined source whose picture size changes.
+// Prints "name width height projected written error written_bytes_per_minute".
 #include "config.h"
 #include "converter.h"
 #include "plan.h"
@@ -27,19 +28,24 @@ void make(const QStringList& arguments)
                                                             QStringLiteral("-nostdin"), QStringLiteral("-y")} + arguments);
 }
 
-// Converts `source` at `quality` and prints how far the plan's projection was off.
-bool measure(const QString& name, const QString& source, const QString& quality, const QString& out)
+// Converts `source` at `quality` in `codec` and prints how far the plan's projection was off.
+bool measure(const QString& name, const QString& source, const QString& quality, const QString& out,
+             Codec codec = Codec::Dnxhr)
 {
     QDir().mkpath(out);
-    const auto plan = make_plan(*probe_media(source, nullptr, std::chrono::seconds(30)).probe, quality, source).plan;
-    if (!plan || !plan->projected_bytes || !convert_video(source, out, quality))
+    PlanOptions options;
+    options.quality = *quality_named(quality);
+    options.codec = codec;
+    const auto plan = make_plan(*probe_media(source, nullptr, std::chrono::seconds(30)).probe, options, source).plan;
+    if (!plan || !plan->projected_bytes || !convert_video(source, out, quality, target_row(Target::Resolve, codec).encoder))
         return false;
     const QString written_path =
         QDir(out).filePath(QFileInfo(source).completeBaseName() + QStringLiteral("_DR_compatible.mov"));
     const double projected = double(*plan->projected_bytes);
     const double written = double(QFileInfo(written_path).size());
-    std::printf("%s %d %d %.0f %.0f %.4f\n", qPrintable(name), plan->width, plan->height, projected, written,
-                std::abs(projected - written) / written);
+    const double minute = plan->duration ? written * 60 / *plan->duration : 0;
+    std::printf("%s %d %d %.0f %.0f %.4f %.0f\n", qPrintable(name), plan->width, plan->height, projected, written,
+                std::abs(projected - written) / written, minute);
     QDir(out).removeRecursively();
     return true;
 }
@@ -59,6 +65,20 @@ int main(int argc, char* argv[])
               QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac"), source});
         for (const QString& quality : config::quality_levels()) {
             if (!measure(names_of(*config::dnxhd_profile_for_height(quality, height)).encoder, source, quality, work.filePath(quality)))
+                return 1;
+        }
+    }
+    // ProRes on a detailed picture (grain on every frame, kept losslessly): its profile for
+    // each quality, at 1080p and 2160p.
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+        const QString source = work.filePath(QStringLiteral("detailed_%1.mkv").arg(height));
+        make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+              QStringLiteral("testsrc2=size=%1x%2:rate=25:duration=%3,noise=alls=12:allf=t").arg(width).arg(height).arg(seconds),
+              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(seconds),
+              QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), source});
+        for (const QString& quality : config::quality_levels()) {
+            const Profile profile = target_row(Target::Resolve, Codec::Prores).profile_for(*quality_named(quality), height);
+            if (!measure(QStringLiteral("prores_") + names_of(profile).encoder, source, quality, work.filePath(quality), Codec::Prores))
                 return 1;
         }
     }

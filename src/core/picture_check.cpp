@@ -94,10 +94,15 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& sou
     }
     QStringList graph;
     const QString steps = plan.filters.isEmpty() ? QString() : plan.filters.join(QLatin1Char(',')) + QLatin1Char(',');
+    // Both frames are compared at a quarter of their width and height, each pixel the mean of
+    // the ones it stands for: what the check is for (planes swapped, a wrong matrix, black)
+    // is in the whole picture and stays, while the fine detail a low profile drops from heavy
+    // grain is averaged away (DNxHR LB of such a picture: 24 dB whole, 38 dB so).
+    const QString smaller = QStringLiteral("scale=%1:%2:flags=area").arg(std::max(2, plan.width / 8 * 2)).arg(std::max(2, plan.height / 8 * 2));
     for (qsizetype i = 0; i < times.size(); ++i) {
-        graph << QStringLiteral("[%1:%2]%3format=%4,trim=end_frame=1[source%5]")
-                     .arg(2 * i).arg(plan.video_index).arg(steps, plan.pix_fmt).arg(i)
-              << QStringLiteral("[%1:v:0]format=%2,trim=end_frame=1[output%3]").arg(2 * i + 1).arg(plan.pix_fmt).arg(i)
+        graph << QStringLiteral("[%1:%2]%3format=%4,trim=end_frame=1,%5[source%6]")
+                     .arg(2 * i).arg(plan.video_index).arg(steps, plan.pix_fmt, smaller).arg(i)
+              << QStringLiteral("[%1:v:0]format=%2,trim=end_frame=1,%3[output%4]").arg(2 * i + 1).arg(plan.pix_fmt, smaller).arg(i)
               << QStringLiteral("[output%1][source%1]psnr").arg(i);
     }
     command << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';')) << QStringLiteral("-an")

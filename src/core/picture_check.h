@@ -14,10 +14,11 @@
 
 namespace mezzanine {
 
-// What a plane of a compared frame must reach at least, in dB of PSNR: well below what any
-// DNxHR or ProRes profile or the H.264 encode gives of a right picture (DNxHR LB gives over 40), far
-// above a swapped pair of colour planes (under 10), a black frame, or BT.601 taken for
-// BT.709 on coloured pictures (about 22).
+// What a plane of a compared frame (at a quarter of its size) must reach at least, in dB of
+// PSNR: well below what any DNxHR or ProRes profile or the H.264 encode gives of a right
+// picture (DNxHR LB and ProRes 422 Proxy give over 38, even of heavy grain), far above a
+// swapped pair of colour planes (under 10), a black frame, or BT.601 taken for BT.709 on
+// coloured pictures (about 22).
 inline constexpr double PICTURE_FLOOR_DB = 26.0;
 
 // The output's times the frames are taken at: a fifth, a half and four fifths of its

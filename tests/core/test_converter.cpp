@@ -408,6 +408,29 @@ private slots:
         // Streams and lengths right, the picture wrong: only its comparison with the source tells.
         QTest::newRow("colour planes swapped") << "shuffleplanes=0:2:1" << "does not match the source: its U plane is at";
         QTest::newRow("black frames") << "lutyuv=y=16:u=128:v=128" << "does not match the source: its Y plane is at";
+        QTest::newRow("BT.601 taken for BT.709") << "colormatrix=bt709:bt601" << "does not match the source: its Y plane is at";
+    }
+
+    // A right file of heavy grain at the lowest profile of either codec, which keeps little of
+    // the grain, passes its picture check.
+    void heavy_grain_at_low_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::newRow("DNxHR LB") << "dnxhd";
+        QTest::newRow("ProRes 422 Proxy") << "prores_ks";
+    }
+
+    void heavy_grain_at_low()
+    {
+        QFETCH(QString, encoder);
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=1,noise=alls=30:allf=t", "-c:v", "ffv1",
+                    "-pix_fmt", "yuv420p", work.file("grain.mkv")});
+        Said said;
+        QVERIFY2(convert_video(work.file("grain.mkv"), work.path(), "low", encoder, config::DEFAULT_AUDIO_CODEC,
+                               config::OUTPUT_SUFFIX, config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, nullptr, said.report()),
+                 qPrintable(said.all_errors()));
+        QVERIFY(QFile::exists(work.file("recoded_grain_DR_compatible.mov")));
     }
 
     void result_checked()

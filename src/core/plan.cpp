@@ -425,7 +425,11 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     plan.proxy_codec = options.proxies_codec();
     plan.video_codec = row.encoder;
     plan.threads = options.threads;
-    if (row.copied_codecs.contains(plan.source_codec) || studio_reads) {
+    // With --always-convert, an edit codec other than the chosen one is written in the
+    // chosen one (ProRes made DNxHR); the chosen one itself is still copied.
+    const bool kept_codec = row.copied_codecs.contains(plan.source_codec)
+                            && (!options.always_convert || plan.source_codec == row.written_codec);
+    if (kept_codec || studio_reads) {
         if (!row.copied_codecs.contains(plan.source_codec))
             plan.warnings << Words::tr("%1 kept for Resolve Studio, which decodes it on an NVIDIA GPU only")
                                  .arg(plan.source_codec == QLatin1String("h264") ? QStringLiteral("H.264") : QStringLiteral("H.265"));

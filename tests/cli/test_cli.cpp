@@ -601,6 +601,10 @@ private slots:
         QTest::newRow("ProRes and AAC") << "prores" << QStringList{} << "prores" << true;
         QTest::newRow("DNxHR and PCM in .mov") << "dnxhr" << QStringList{} << "" << true;
         QTest::newRow("the same, always converted") << "dnxhr" << QStringList{"--always-convert"} << "dnxhd" << true;
+        QTest::newRow("ProRes for a ProRes .mov") << "prores" << QStringList{"--codec", "prores"} << "prores" << true;
+        QTest::newRow("ProRes made DNxHR, always converted") << "prores" << QStringList{"--always-convert"} << "dnxhd" << false;
+        QTest::newRow("DNxHR made ProRes, always converted") << "dnxhr" << QStringList{"--always-convert", "--codec", "prores"}
+                                                             << "prores" << false;
         QTest::newRow("H.264 and AAC, Studio") << "h264" << QStringList{"--edition", "studio"} << "h264" << true;
         QTest::newRow("H.264 and AAC, free") << "h264" << QStringList{} << "dnxhd" << false;
     }

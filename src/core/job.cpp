@@ -297,14 +297,17 @@ void Job::wake_waiters()
     claims_changed_.notify_all();
 }
 
-PlanOptions source_plan_options(const PlanOptions& chosen, const SourceRange& range, bool section, int threads)
+PlanOptions source_plan_options(const PlanOptions& chosen, const SourceRange& range, bool section, int threads,
+                                bool may_wait)
 {
     PlanOptions plan = chosen;
     plan.range = range;
     plan.range_in_file_time = section;
     plan.threads = threads;
     // Asked only where it matters: HDR made SDR by a target that tone-maps.
-    plan.can_tone_map = !plan.row().tone_maps_hdr || ffmpeg_has_filter(QStringLiteral("zscale"));
+    const QString zscale = QStringLiteral("zscale");
+    plan.can_tone_map = !plan.row().tone_maps_hdr
+                        || (may_wait ? ffmpeg_has_filter(zscale) : ffmpeg_has_filter_if_known(zscale).value_or(true));
     return plan;
 }
 

@@ -127,9 +127,10 @@ std::optional<QString> source_problem(const QString& path, const StopToken* stop
 // The plan options of one source from what the user chose: its range (a downloaded
 // section's points are the file's own times), ffmpeg's threads, and whether this ffmpeg can
 // tone-map, asked only where the target needs it. The job plans with them, and the window's
-// facts and hint are made with them.
+// facts and hint are made with them: the window does not wait for ffmpeg's answer
+// (`may_wait` false) and takes it as yes until it is known.
 PlanOptions source_plan_options(const PlanOptions& chosen, const SourceRange& range = {}, bool section = false,
-                                int threads = 0);
+                                int threads = 0, bool may_wait = true);
 
 // Whether a file that begins with `head` is a list that makes ffmpeg read other files
 // (an ffconcat list, an HLS or a DASH playlist).

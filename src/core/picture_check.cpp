@@ -94,16 +94,21 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& sou
     }
     QStringList graph;
     const QString steps = plan.filters.isEmpty() ? QString() : plan.filters.join(QLatin1Char(',')) + QLatin1Char(',');
-    // Both frames are compared at a quarter of their width and height, each pixel the mean of
-    // the ones it stands for: what the check is for (planes swapped, a wrong matrix, black)
-    // is in the whole picture and stays, while the fine detail a low profile drops from heavy
-    // grain is averaged away (DNxHR LB of such a picture: 24 dB whole, 38 dB so).
+    // Each pair is compared twice: whole, and at a quarter of its width and height, each
+    // pixel the mean of the ones it stands for. What the check is for (planes swapped, a
+    // wrong matrix, black) shows in both; the fine detail a low profile drops from heavy grain
+    // only in the whole frame (DNxHR LB of such a picture: 24 dB whole, 38 dB so), and values
+    // a broken decode leaves beyond the format's bits only in the smaller one, which counts
+    // them as they are where the whole one masks them. A plane fails only in both.
     const QString smaller = QStringLiteral("scale=%1:%2:flags=area").arg(std::max(2, plan.width / 8 * 2)).arg(std::max(2, plan.height / 8 * 2));
     for (qsizetype i = 0; i < times.size(); ++i) {
-        graph << QStringLiteral("[%1:%2]%3format=%4,trim=end_frame=1,%5[source%6]")
-                     .arg(2 * i).arg(plan.video_index).arg(steps, plan.pix_fmt, smaller).arg(i)
-              << QStringLiteral("[%1:v:0]format=%2,trim=end_frame=1,%3[output%4]").arg(2 * i + 1).arg(plan.pix_fmt, smaller).arg(i)
-              << QStringLiteral("[output%1][source%1]psnr").arg(i);
+        graph << QStringLiteral("[%1:%2]%3format=%4,trim=end_frame=1,split[source%5][source%5q]")
+                     .arg(2 * i).arg(plan.video_index).arg(steps, plan.pix_fmt).arg(i)
+              << QStringLiteral("[%1:v:0]format=%2,trim=end_frame=1,split[output%3][output%3q]").arg(2 * i + 1).arg(plan.pix_fmt).arg(i)
+              << QStringLiteral("[output%1][source%1]psnr").arg(i)
+              << QStringLiteral("[output%1q]%2[output%1s]").arg(i).arg(smaller)
+              << QStringLiteral("[source%1q]%2[source%1s]").arg(i).arg(smaller)
+              << QStringLiteral("[output%1s][source%1s]psnr").arg(i);
     }
     command << QStringLiteral("-filter_complex") << graph.join(QLatin1Char(';')) << QStringLiteral("-an")
             << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
@@ -129,10 +134,11 @@ std::optional<QString> picture_mismatch_in(const QString& log, const ConversionP
         found.append({match.captured(1).toInt(), planes});
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Two a frame: whole, then at a quarter of its size; the better of the two counts.
     static const char* const names[3] = {"Y", "U", "V"};
-    for (qsizetype i = 0; i < found.size() && i < times.size(); ++i) {
+    for (qsizetype i = 0; 2 * i + 1 < found.size() && i < times.size(); ++i) {
         for (int plane = 0; plane < 3; ++plane) {
-            const double db = found[i].second[std::size_t(plane)];
+            const double db = std::max(found[2 * i].second[std::size_t(plane)], found[2 * i + 1].second[std::size_t(plane)]);
             if (db >= PICTURE_FLOOR_DB)
                 continue;
             const double rate = plan.frame_rate.value_or(25.0);

@@ -14,8 +14,8 @@
 
 namespace mezzanine {
 
-// What a plane of a compared frame (at a quarter of its size) must reach at least, in dB of
-// PSNR: well below what any DNxHR or ProRes profile or the H.264 encode gives of a right
+// What a plane of a compared frame must reach at least, whole or at a quarter of its size,
+// in dB of PSNR: well below what any DNxHR or ProRes profile or the H.264 encode gives of a right
 // picture (DNxHR LB and ProRes 422 Proxy give over 38, even of heavy grain), far above a
 // swapped pair of colour planes (under 10), a black frame, or BT.601 taken for BT.709 on
 // coloured pictures (about 22).

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <chrono>
+#include <atomic>
 #include <mutex>
 
 namespace mezzanine {
@@ -101,24 +102,44 @@ QStringList cookie_browsers_in_help(const QString& help)
     return browsers;
 }
 
-bool ffmpeg_has_filter(const QString& filter)
+namespace {
+
+// ffmpeg's list of filters, read once; `filters_read` says when it has been.
+QString filters_listed;
+std::atomic<bool> filters_read{false};
+
+bool filter_listed(const QString& filter)
 {
-    static std::once_flag once;
-    static QString filters;
-    std::call_once(once, [] {
-        const QString path = resolved_program(config::FFMPEG_PATH);
-        if (!path.isEmpty())
-            filters = ask(path, QStringLiteral("-filters")).value_or(QString());
-    });
     // An ffmpeg that does not answer is taken to have what Debian's has.
-    if (filters.isEmpty())
+    if (filters_listed.isEmpty())
         return true;
     static const QRegularExpression line(QStringLiteral("^ \\S+ (\\S+) "), QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(filters); it.hasNext();) {
+    for (auto it = line.globalMatch(filters_listed); it.hasNext();) {
         if (it.next().captured(1) == filter)
             return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool ffmpeg_has_filter(const QString& filter)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QString path = resolved_program(config::FFMPEG_PATH);
+        if (!path.isEmpty())
+            filters_listed = ask(path, QStringLiteral("-filters")).value_or(QString());
+        filters_read = true;
+    });
+    return filter_listed(filter);
+}
+
+std::optional<bool> ffmpeg_has_filter_if_known(const QString& filter)
+{
+    if (!filters_read)
+        return std::nullopt;
+    return filter_listed(filter);
 }
 
 QString ytdlp_help()

@@ -26,6 +26,9 @@ std::optional<QDate> ytdlp_release_date(const QString& version);
 // Whether the ffmpeg in use has this filter ("zscale"), from its own list, asked once; true
 // when it does not answer.
 bool ffmpeg_has_filter(const QString& filter);
+// The same without asking: nothing until the list has been read (by a call of the above),
+// for a thread that must not wait on ffmpeg (the window's).
+std::optional<bool> ffmpeg_has_filter_if_known(const QString& filter);
 
 // The yt-dlp in use's help text, asked once; empty when it does not answer.
 QString ytdlp_help();

@@ -371,6 +371,12 @@ void VideoConverterGUI::build_choices(QWidget* panel)
                 cookies_menu->removeItem(i);
         }
     });
+    // Whether this ffmpeg can tone-map HDR, which a target's plan asks: read off the UI
+    // thread, and the hint and the rows' facts made again once it is known.
+    background_.run(this, [] { return ffmpeg_has_filter(QStringLiteral("zscale")); }, [this](bool) {
+        update_quality_info();
+        refresh_facts();
+    });
     edition_label = new QLabel(tr("&Edition:"), panel);
     edition_menu = new QComboBox(panel);
     for (const QString& edition : {QStringLiteral("free"), QStringLiteral("studio")})
@@ -494,8 +500,8 @@ void VideoConverterGUI::arrange(bool wide)
         form.space(16);
         form.layout->addLayout(output_row);
         form.add(output_dir_path_label, 8, {});
-        // What is made, in which codec, and its proxies on one line, so that the list keeps
-        // its room.
+        // What is made and in which codec on one line, its proxies and the skip beside each
+        // other on the next, so that the list keeps its room.
         auto* target_row = new QHBoxLayout;
         target_row->setSpacing(8);
         target_row->addStretch(1);
@@ -504,13 +510,19 @@ void VideoConverterGUI::arrange(bool wide)
         target_row->addSpacing(16);
         target_row->addWidget(codec_label);
         target_row->addWidget(codec_menu);
-        target_row->addSpacing(16);
-        target_row->addWidget(proxy_label);
-        target_row->addWidget(proxy_menu);
         target_row->addStretch(1);
+        auto* proxy_row = new QHBoxLayout;
+        proxy_row->setSpacing(8);
+        proxy_row->addStretch(1);
+        proxy_row->addWidget(proxy_label);
+        proxy_row->addWidget(proxy_menu);
+        proxy_row->addSpacing(16);
+        proxy_row->addWidget(skip_existing_check);
+        proxy_row->addStretch(1);
         form.space(10);
         form.layout->addLayout(target_row);
-        form.add(skip_existing_check, 4);
+        form.space(6);
+        form.layout->addLayout(proxy_row);
         form.space(4);
         panels_->setStretch(0, 1);
         panels_->setStretch(1, 0);

@@ -290,8 +290,8 @@ PlanOptions VideoConverterGUI::plan_options() const
     plan_options.proxy_codec = proxy_codec_;
     if (plan_options.row().makes_proxies())
         plan_options.proxy = proxy_size_named(proxy_menu->currentData().toString()).value_or(ProxySize::None);
-    // As the job will plan each source.
-    return source_plan_options(plan_options);
+    // As the job will plan each source, without waiting on ffmpeg on this thread.
+    return source_plan_options(plan_options, {}, false, 0, /*may_wait=*/false);
 }
 
 // Each row's facts follow the form's choices, and its range.
@@ -300,7 +300,7 @@ void VideoConverterGUI::show_facts(int row, const PlanOptions& options)
     const SourcesModel::Row& r = sources->row(row);
     const QString source = r.source;
     if (const MediaProbe* probe = probes->result(source)) {
-        const PlanResult planned = make_plan(*probe, source_plan_options(options, r.range), source);
+        const PlanResult planned = make_plan(*probe, source_plan_options(options, r.range, false, 0, false), source);
         if (planned.plan)
             sources->set_facts(row, row_facts(*planned.plan), planned.plan->warnings);
         else if (!r.range.is_whole())

@@ -269,25 +269,24 @@ QString codec_name(Codec codec)
     return QString();
 }
 
-QStringList target_names()
+namespace {
+
+// One name of each kind the rows give, in the table's order.
+QStringList names_in_rows(QString TargetRow::*name)
 {
     QStringList names;
     for (const TargetRow& row : target_rows()) {
-        if (!row.target_name.isEmpty() && !names.contains(row.target_name))
-            names << row.target_name;
+        if (!(row.*name).isEmpty() && !names.contains(row.*name))
+            names << row.*name;
     }
     return names;
 }
 
-QStringList codec_names()
-{
-    QStringList names;
-    for (const TargetRow& row : target_rows()) {
-        if (!row.codec_name.isEmpty() && !names.contains(row.codec_name))
-            names << row.codec_name;
-    }
-    return names;
-}
+}  // namespace
+
+QStringList target_names() { return names_in_rows(&TargetRow::target_name); }
+
+QStringList codec_names() { return names_in_rows(&TargetRow::codec_name); }
 
 OutputForm output_form(Target target)
 {

@@ -4,10 +4,6 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <source>Converts videos, local files or web addresses, into DNxHR .mov files with PCM audio.</source>
-        <translation>Konvertiert Videos, lokale Dateien oder Webadressen, in DNxHR-.mov-Dateien mit PCM-Ton.</translation>
-    </message>
-    <message>
         <source>n</source>
         <translation>n</translation>
     </message>
@@ -50,6 +46,10 @@
     <message>
         <source>With --watch: takes symbolic links to files outside the watched folder too (by default they are passed over, so that whoever may drop files there cannot have other videos copied out).</source>
         <translation>Mit --watch: nimmt auch symbolische Verknüpfungen auf Dateien außerhalb des beobachteten Ordners (ohne diese Option werden sie übergangen, damit niemand, der Dateien dort ablegen darf, andere Videos herauskopieren lassen kann).</translation>
+    </message>
+    <message>
+        <source>Converts videos, local files or web addresses, into DNxHR or ProRes .mov files with PCM audio.</source>
+        <translation>Konvertiert Videos, lokale Dateien oder Webadressen, in DNxHR- oder ProRes-.mov-Dateien mit PCM-Ton.</translation>
     </message>
 </context>
 <context>

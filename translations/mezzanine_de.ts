@@ -1827,10 +1827,6 @@ Was bisher konvertiert wurde, bleibt in einer gültigen Datei.</translation>
         <translation>Quellen</translation>
     </message>
     <message>
-        <source>Turns videos and web videos into QuickTime files with DNxHR picture and PCM sound that DaVinci Resolve on Linux imports as they are.</source>
-        <translation>Macht aus Videos und Webvideos QuickTime-Dateien mit DNxHR-Bild und PCM-Ton, die DaVinci Resolve unter Linux so, wie sie sind, importiert.</translation>
-    </message>
-    <message>
         <source>Progress</source>
         <translation>Fortschritt</translation>
     </message>
@@ -1857,6 +1853,10 @@ Was bisher konvertiert wurde, bleibt in einer gültigen Datei.</translation>
     <message>
         <source>The edit codec of the .mov: DNxHR or ProRes, both read by every DaVinci Resolve on Linux. The hint below says what a minute of the first source takes.</source>
         <translation>Der Schnitt-Codec der .mov: DNxHR oder ProRes, beide liest jedes DaVinci Resolve unter Linux. Der Hinweis darunter sagt, was eine Minute der ersten Quelle belegt.</translation>
+    </message>
+    <message>
+        <source>Turns videos and web videos into QuickTime files with DNxHR or ProRes picture and PCM sound that DaVinci Resolve on Linux imports as they are.</source>
+        <translation>Macht aus Videos und Webvideos QuickTime-Dateien mit DNxHR- oder ProRes-Bild und PCM-Ton, die DaVinci Resolve unter Linux so, wie sie sind, importiert.</translation>
     </message>
 </context>
 </TS>

@@ -191,7 +191,7 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        HelpWords::tr("Converts videos, local files or web addresses, into DNxHR .mov files with PCM audio.") + QStringLiteral("\n\n")
+        HelpWords::tr("Converts videos, local files or web addresses, into DNxHR or ProRes .mov files with PCM audio.") + QStringLiteral("\n\n")
         + HelpWords::tr("Exit status: 0 every source converted (or passed over); 1 a source that will not convert as it "
                         "is; 2 a usage error; 75 only failures for now (no room, the source being converted elsewhere, "
                         "the output folder missing), worth trying again later; 128 + n stopped by signal n."));

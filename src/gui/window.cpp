@@ -217,8 +217,8 @@ void VideoConverterGUI::build_list(FormBuilder& form)
     // is listed.
     if (!QSettings().value(QStringLiteral("introduced")).toBool()) {
         list->set_placeholder(tr("No file selected") + QStringLiteral("\n\n")
-                              + tr("Turns videos and web videos into QuickTime files with DNxHR picture and PCM sound "
-                                   "that DaVinci Resolve on Linux imports as they are."));
+                              + tr("Turns videos and web videos into QuickTime files with DNxHR or ProRes picture and "
+                                   "PCM sound that DaVinci Resolve on Linux imports as they are."));
         connect(sources, &QAbstractItemModel::rowsInserted, list, [list] {
             QSettings().setValue(QStringLiteral("introduced"), true);
             list->set_placeholder(tr("No file selected"));

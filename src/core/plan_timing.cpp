@@ -127,7 +127,17 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         if (cut)
             frames = qint64(std::llround(*length * *base));
     }
-    if (plan.variable_rate) {
+    if (plan.field_order.isEmpty() && plan.source_codec == QLatin1String("mpeg2video") && pulldown_flagged(probe, plan.video_index)) {
+        // Film flagged for pulldown: its frames are the film's, shown 3:2 at 29.97; written
+        // one for one at the film's rate, never with the repeated fields made into frames.
+        plan.variable_rate = false;
+        plan.telecine = true;
+        plan.constant_rate = Rate{24000, 1001};
+        plan.frame_rate = plan.constant_rate->value();
+        if (plan.duration)
+            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+        plan.warnings << Words::tr("telecined film (3:2 pulldown): returned to its 23.976 fps");
+    } else if (plan.variable_rate) {
         // Slow motion (a phone's 240 fps) keeps its speed: a high rate, never below the average.
         // The nominal rate is the timestamps' (r_frame_rate); for clips joined from two rates it
         // is only their common multiple, so it counts only near the average.

@@ -144,6 +144,10 @@ bool frames_needed(const QJsonObject& document)
             return true;
         if (stream.value(QLatin1String("r_frame_rate")).toString() != stream.value(QLatin1String("avg_frame_rate")).toString())
             return true;
+        // NTSC MPEG-2 may be film flagged for pulldown, which only its frames tell.
+        if (stream.value(QLatin1String("codec_name")).toString() == QLatin1String("mpeg2video") && rate
+            && std::abs(*rate - 30000.0 / 1001) < 0.01)
+            return true;
     }
     return false;
 }
@@ -232,7 +236,7 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     const QStringList frames_command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
                                        + QStringList{QStringLiteral("-show_frames"), QStringLiteral("-read_intervals"),
                                                      QStringLiteral("%+#12"), QStringLiteral("-show_entries"),
-                                                     QStringLiteral("frame=stream_index,interlaced_frame,top_field_first,width,height,pkt_duration_time"),
+                                                     QStringLiteral("frame=stream_index,interlaced_frame,top_field_first,repeat_pict,width,height,pkt_duration_time"),
                                                      QStringLiteral("-of"), QStringLiteral("json"), media_path};
     ToolOptions options;
     options.stop = stop;
@@ -391,6 +395,23 @@ bool frames_last_alike(const MediaProbe& probe, int stream_index, double rate)
         ++seen;
     }
     return seen > 0;
+}
+
+bool pulldown_flagged(const MediaProbe& probe, int stream_index)
+{
+    int seen = 0;
+    int repeating = 0;
+    for (const QJsonValue& value : probe.document.value(QLatin1String("frames")).toArray()) {
+        const QJsonObject frame = value.toObject();
+        if (frame.value(QLatin1String("stream_index")).toInt(-1) != stream_index)
+            continue;
+        if (frame.value(QLatin1String("interlaced_frame")).toInt() == 1)
+            return false;
+        ++seen;
+        repeating += frame.value(QLatin1String("repeat_pict")).toInt() > 0 ? 1 : 0;
+    }
+    // Two of every four film frames are shown with a third field.
+    return seen >= 8 && repeating >= seen * 2 / 5;
 }
 
 std::optional<FieldOrder> field_order_from_frames(const MediaProbe& probe, int stream_index)

@@ -69,6 +69,9 @@ std::optional<FieldOrder> field_order_from_frames(const MediaProbe& probe, int s
 // Whether the stream's decoded frames the probe read each last one frame at `rate` (a
 // constant-rate stream, whatever its sample table counts after a cut).
 bool frames_last_alike(const MediaProbe& probe, int stream_index, double rate);
+// Film flagged for 3:2 pulldown (soft telecine, as DVDs of films hold it): among the first
+// decoded frames, progressive ones of which every other says to repeat a field.
+bool pulldown_flagged(const MediaProbe& probe, int stream_index);
 
 // The video stream that is converted: the longest that is not a still picture (cover art,
 // marked as an attached picture, or an image codec with one or two frames, or under a second

@@ -438,6 +438,11 @@ private slots:
                            "telecine=first_field=t:pattern=23", "-c:v", "mpeg2video", "-b:v", "8M", "-flags", "+ildct+ilme",
                            "-top", "1", "-f", "dvd"}
             << "medium" << "24000/1001" << "telecined film (3:2 pulldown): returned to its 23.976 fps";
+        // mjpegtools' MPEG-2 encoder flags film for pulldown (ffmpeg's cannot): its 72 frames
+        // of 3 s shown at 29.97, as a DVD of a film holds them.
+        QTest::newRow("soft-telecined DVD")
+            << "telecine" << "film.vob" << QStringList{"soft"} << "medium" << "24000/1001"
+            << "telecined film (3:2 pulldown): returned to its 23.976 fps";
         QTest::newRow("4:4:4 screen capture at high")
             << "444" << "screen.mkv" << (picture("640x360") + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv444p"}) << "high"
             << "25/1" << "4:4:4 source: written as DNxHR 444 to keep its colour detail";
@@ -494,6 +499,14 @@ private slots:
             captions.close();
             make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30000/1001:duration=1", "-i", captions.fileName(),
                         "-map", "0", "-map", "1", "-c:v", "libx264", "-c:s", "copy", source});
+        } else if (making == QStringList{"soft"}) {
+            QProcess encode;
+            encode.setWorkingDirectory(work.path());
+            encode.start("bash", {"-c", "set -o pipefail; ffmpeg -v error -f lavfi -i testsrc2=size=720x480:rate=24000/1001:duration=3 "
+                                        "-pix_fmt yuv420p -f yuv4mpegpipe - | mpeg2enc -v 0 -f 8 -p -a 2 -o film.m2v"});
+            QVERIFY(encode.waitForFinished(120'000) && encode.exitCode() == 0);
+            make_media({"-i", work.file("film.m2v"), "-f", "lavfi", "-i", "sine=duration=3:sample_rate=48000", "-c:v", "copy",
+                        "-c:a", "mp2", "-f", "vob", source});
         } else {
             make_media(making + QStringList{source});
         }

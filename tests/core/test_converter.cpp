@@ -129,6 +129,28 @@ private slots:
                                  "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p", "-c:a:0", "pcm_s16le",
                                  "-timecode", "00:59:59:28", "-f", "mov", "file:/dev/fd/7"};
 
+        // ProRes from its row: prores_ks and its profile by name, 10-bit; the proxy in ProRes
+        // 422 Proxy from the same graph.
+        ConversionPlan prores = dnxhr;
+        prores.codec = Codec::Prores;
+        prores.proxy_codec = Codec::Prores;
+        prores.video_codec = "prores_ks";
+        prores.profile = Profile::Prores422;
+        prores.pix_fmt = "yuv422p10le";
+        prores.filters = {"scale=1920:1080"};
+        prores.audio = {track(0, "", "pcm_s16le")};
+        prores.creation_time.clear();
+        prores.proxy = ProxyPlan{960, 540, "01:00:00:00", {}, {}, Profile::ProresProxy};
+        QTest::newRow("ProRes 422 and its ProRes 422 Proxy")
+            << prores
+            << head + input
+                   + QStringList{"-filter_complex", "[0:1]scale=1920:1080,split=2[clip][tail];[tail]scale=960:540[proxy]",
+                                 "-map", "[clip]", "-map", "0:0", "-c:v", "prores_ks", "-profile:v", "standard", "-pix_fmt",
+                                 "yuv422p10le", "-c:a:0", "pcm_s16le", "-timecode", "01:00:00:00", "-f", "mov",
+                                 "file:/dev/fd/7", "-map", "[proxy]", "-map", "0:0", "-c:v", "prores_ks", "-profile:v",
+                                 "proxy", "-pix_fmt", "yuv422p10le", "-c:a:0", "pcm_s16le", "-timecode", "01:00:00:00",
+                                 "-f", "mov", "file:/dev/fd/8"};
+
         ConversionPlan upload;
         upload.target = Target::Upload;
         upload.video_codec = "libx264";

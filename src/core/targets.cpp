@@ -154,6 +154,9 @@ std::vector<TargetRow> make_rows()
 
     // prores_ks: every profile 10-bit; 4444 for 4:4:4 and for a picture with alpha, which it keeps.
     TargetRow prores = dnxhr;
+    // The target is named and described by its first row.
+    prores.target_label.clear();
+    prores.target_help.clear();
     prores.codec = Codec::Prores;
     prores.codec_name = QStringLiteral("prores");
     prores.codec_label = QStringLiteral("ProRes");

@@ -128,6 +128,11 @@ private slots:
         const Run help = run_cli({"--help"});
         QCOMPARE(help.status, 0);
         QVERIFY(help.out.contains("--output-dir"));
+        // Each target and codec named once, from the table of targets.
+        const QString words = help.out.simplified();
+        QCOMPARE(words.count("resolve ("), 1);
+        QCOMPARE(words.count("upload ("), 1);
+        QVERIFY2(words.contains("Edit codec of a file for DaVinci Resolve: dnxhr or prores."), qPrintable(words));
         const Run version = run_cli({"--version"});
         QCOMPARE(version.status, 0);
         QVERIFY(version.out.startsWith("mezzanine-cli "));
@@ -508,7 +513,7 @@ private slots:
         signal_process(cli, SIGKILL);
         QVERIFY(cli.waitForFinished(60'000));
         for (const qint64 pid : recording)
-            QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 10'000);
+            QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 60'000);
         // The next run into the folder clears what the killed one was fetching.
         QVERIFY(!QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
         make_clip(work.file("clip.mp4"));

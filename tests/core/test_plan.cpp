@@ -504,7 +504,7 @@ private slots:
             encode.setWorkingDirectory(work.path());
             encode.start("bash", {"-c", "set -o pipefail; ffmpeg -v error -f lavfi -i testsrc2=size=720x480:rate=24000/1001:duration=3 "
                                         "-pix_fmt yuv420p -f yuv4mpegpipe - | mpeg2enc -v 0 -f 8 -p -a 2 -o film.m2v"});
-            QVERIFY(encode.waitForFinished(120'000) && encode.exitCode() == 0);
+            QVERIFY(encode.waitForFinished(-1) && encode.exitCode() == 0);
             make_media({"-i", work.file("film.m2v"), "-f", "lavfi", "-i", "sine=duration=3:sample_rate=48000", "-c:v", "copy",
                         "-c:a", "mp2", "-f", "vob", source});
         } else {

@@ -392,7 +392,10 @@ void VideoConverterGUI::build_choices(QWidget* panel)
     quality_info_label = new QLabel(panel);
     quality_info_label->setObjectName(QStringLiteral("quality_info"));
     quality_info_label->setAlignment(Qt::AlignCenter);
-    quality_info_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // A long hint (a profile, its proxy and a size) wraps within the column instead of being
+    // cut at both ends.
+    quality_info_label->setWordWrap(true);
+    quality_info_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     output_dir_label = new QLabel(tr("&Output Directory:"), panel);
     output_dir_button = new QPushButton(tr("Select &Directory"), panel);

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <exception>
@@ -156,8 +157,9 @@ std::optional<QString> room_problem(const ConversionRequest& request, const Conv
 // How one ffmpeg run went: its outcome, how far it got, and which watch stopped it.
 struct Encoding {
     ToolOutcome outcome;
-    // Where the picture is compared with the source's afterwards: looked up while it encodes.
-    QList<double> check_times;
+    // The frames the picture is compared with afterwards, kept by the run as it encoded them
+    // (none where the plan has no times to check, or no file could be made for them).
+    std::unique_ptr<QTemporaryFile> reference;
     double position = 0;
     bool stalled = false;
     bool disk_full = false;
@@ -194,23 +196,39 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
         return encoding.disk_full;
     };
     const auto descriptor = [](const QFile& file) { return QStringLiteral("file:/dev/fd/%1").arg(file.handle()); };
+    // A few raw frames, in the temporary folder rather than beside the output: on a shared
+    // folder they would cross the network twice.
+    if (!plan.proxy_only && !picture_check_times(plan).isEmpty()) {
+        encoding.reference = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("mezzanine-frames-XXXXXX.nut")));
+        if (encoding.reference->open())
+            options.inherit_fds.push_back(encoding.reference->handle());
+        else
+            encoding.reference.reset();
+    }
     const QStringList command = ffmpeg_arguments(plan, request.input_file_path, descriptor(output),
-                                                 proxy ? descriptor(*proxy) : QString());
-    // The source's key frames for the picture check, found beside the encoder.
-    auto key_frames = std::async(std::launch::async, [&request, &plan] {
-        return at_key_frames(plan, request.input_file_path, plan.source_start, picture_check_times(plan), request.stop);
-    });
+                                                 proxy ? descriptor(*proxy) : QString(),
+                                                 encoding.reference ? descriptor(*encoding.reference) : QString());
+    // A projection that no longer fits (the disk filled since the room was looked at) stops
+    // the run before it starts: in the tenth of a second before the watch's first look, a
+    // fast machine writes a file's header and frames that are no use to anyone.
+    if (request.watch_disk && disk.nearly_full()) {
+        encoding.disk_full = true;
+        encoding.outcome.status = ToolStatus::Stopped;
+        return encoding;
+    }
     try {
         encoding.outcome = run_tool(command, options);
-        encoding.check_times = key_frames.get();
         encoding.stalled = encoding.outcome.idle;
+        // A signal from outside (a scheduler's SIGTERM to every process of its task, a kill)
+        // ends ffmpeg as a stop does, and often before the program has its own: the run was
+        // stopped, not failed, and a rerun finishes it.
+        if (encoding.outcome.status == ToolStatus::Failed && ended_on_signal(log_path))
+            encoding.outcome.status = ToolStatus::Stopped;
     } catch (const std::exception& error) {
         say(request.report, Level::Detail, Words::tr("An unexpected error occurred: ") + QString::fromLocal8Bit(error.what()));
         encoding.outcome.status = ToolStatus::Failed;
         encoding.outcome.description = QString::fromLocal8Bit(error.what());
     }
-    if (key_frames.valid())
-        key_frames.wait();
     return encoding;
 }
 
@@ -247,19 +265,13 @@ void warn_from_log(const ConversionPlan& plan, ConversionResult& result)
 // ffmpeg ended well: the file is checked against the plan, its sidecars are written, and only
 // then does it take its finished name.
 ConversionResult finish_written(const ConversionRequest& request, const ConversionPlan& plan, const OutputNames& names,
-                                const QDateTime& source_time, const QList<double>& check_times, ConversionResult result)
+                                const QDateTime& source_time, const QTemporaryFile* reference, ConversionResult result)
 {
     // The picture is compared with the source's while the streams are read back.
     auto picture = std::async(std::launch::async, [&] {
-        if (plan.proxy_only)
+        if (plan.proxy_only || !reference)
             return std::optional<QString>();
-        const auto wrong = picture_mismatch(plan, request.input_file_path, names.work, check_times, request.stop);
-        // Frames met between the source's key frames, where a seek to a key frame's time
-        // may have missed it by a rounding: a wrong one is looked at there before it counts.
-        const QList<double> between = picture_check_times(plan);
-        if (wrong && check_times != between)
-            return picture_mismatch(plan, request.input_file_path, names.work, between, request.stop);
-        return wrong;
+        return picture_mismatch(plan, reference->fileName(), names.work, picture_check_times(plan), request.stop);
     });
     const ProbeResult written = probe_written(names.work, request.stop);
     const std::optional<QString> picture_wrong = picture.get();
@@ -592,7 +604,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     }
     result.status = encoding.outcome.status;
     if (encoding.outcome.status == ToolStatus::Completed)
-        result = finish_written(request, plan, names.output, source_time, encoding.check_times, std::move(result));
+        result = finish_written(request, plan, names.output, source_time, encoding.reference.get(), std::move(result));
     else
         result = end_unfinished(request, plan, names.output, encoding, std::move(result));
     if (names.proxy)

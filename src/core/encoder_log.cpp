@@ -83,6 +83,17 @@ QString ffmpeg_error_line(const QString& log_path)
     return {};
 }
 
+bool ended_on_signal(const QString& log_path)
+{
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
+    if (!log)
+        return false;
+    // Its last words.
+    const QString tail = log->trimmed();
+    const QString last = tail.mid(tail.lastIndexOf(QLatin1Char('\n')) + 1).trimmed();
+    return last.startsWith(QLatin1String("Exiting normally, received signal "));
+}
+
 // The picture sizes, in order, that ffmpeg's filters were set up for ("1280×720"): more than
 // one when the stream changes size on the way. Only a verbose log tells them.
 QStringList picture_sizes_in_log(const QString& log_path, int video_index)

@@ -17,6 +17,11 @@ QStringList decoder_errors(const QString& log_path);
 // ffmpeg's own words for why it stopped: the last line of its log that tells an error
 // ("file:/clips/a.mp4: No such file or directory"), without the "[… @ 0x…]" before it.
 QString ffmpeg_error_line(const QString& log_path);
+// Whether ffmpeg says it ended on a signal ("Exiting normally, received signal 15."): one
+// from outside the program (a scheduler's SIGTERM to every process of a task, a kill), since
+// the program's own stop is known without it.
+bool ended_on_signal(const QString& log_path);
+
 // The picture sizes, in order, the filters were set up for ("1280×720"); a verbose log only.
 QStringList picture_sizes_in_log(const QString& log_path, int video_index);
 // A log of the conversion's own, named after its output; empty when none can be written

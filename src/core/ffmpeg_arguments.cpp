@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "naming.h"
+#include "picture_check.h"
 
 #include <cmath>
 
@@ -101,22 +102,30 @@ QStringList audio_maps(const ConversionPlan& plan)
     return arguments;
 }
 
-// The run's filter graph when it makes a proxy: the clip's filters once, the picture split
-// into the clip's encoder ("[clip]") and, made smaller, the proxy's ("[proxy]"). A copied
-// clip takes no picture from it.
-QString proxy_graph(const ConversionPlan& plan)
+// The run's filter graph when it makes a proxy or keeps frames for the picture check: the
+// clip's filters once, the picture split into the clip's encoder ("[clip]"), made smaller into
+// the proxy's ("[proxy]"), and at the check's times into the reference ("[reference]"). A
+// copied clip takes no picture from it.
+QString shared_graph(const ConversionPlan& plan, bool proxy, const QList<double>& check_times)
 {
-    const ProxyPlan& proxy = *plan.proxy;
-    QString scale = QStringLiteral("scale=%1:%2").arg(proxy.width).arg(proxy.height);
-    // Fields a copied clip keeps are scaled each on its own (an encoded one is deinterlaced).
-    if (plan.copies_video() && !plan.field_order.isEmpty())
-        scale += QStringLiteral(":interl=1");
     QString graph = QStringLiteral("[0:%1]").arg(plan.video_index);
     if (!video_filters(plan).isEmpty() && !plan.copies_video())
         graph += video_filters(plan).join(QLatin1Char(',')) + QLatin1Char(',');
-    if (plan.proxy_only || plan.copies_video())
-        return graph + scale + QStringLiteral("[proxy]");
-    return graph + QStringLiteral("split=2[clip][tail];[tail]") + scale + QStringLiteral("[proxy]");
+    QString scale;
+    if (proxy) {
+        scale = QStringLiteral("scale=%1:%2").arg(plan.proxy->width).arg(plan.proxy->height);
+        // Fields a copied clip keeps are scaled each on its own (an encoded one is deinterlaced).
+        if (plan.copies_video() && !plan.field_order.isEmpty())
+            scale += QStringLiteral(":interl=1");
+        if (plan.proxy_only || plan.copies_video())
+            return graph + scale + QStringLiteral("[proxy]");
+    }
+    const QString reference = picture_reference_filters(plan, check_times) + QStringLiteral("[reference]");
+    if (!proxy)
+        return graph + QStringLiteral("split=2[clip][check];[check]") + reference;
+    if (check_times.isEmpty())
+        return graph + QStringLiteral("split=2[clip][tail];[tail]") + scale + QStringLiteral("[proxy]");
+    return graph + QStringLiteral("split=3[clip][tail][check];[tail]") + scale + QStringLiteral("[proxy];[check]") + reference;
 }
 
 QStringList proxy_output(const ConversionPlan& plan, const QString& output)
@@ -136,12 +145,13 @@ QStringList proxy_output(const ConversionPlan& plan, const QString& output)
 }  // namespace
 
 QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_path, const QString& output,
-                             const QString& proxy_output_path)
+                             const QString& proxy_output_path, const QString& reference_output)
 {
     // -nostdin: ffmpeg never waits for a key. -y: the output is a file this run created.
     // The video stream is the one chosen in the plan; every audio track is kept, in order.
     // ffmpeg turns a picture upright by its display matrix before the plan's filters.
     const bool proxy = plan.proxy && (plan.proxy_only || !proxy_output_path.isEmpty());
+    const QList<double> check_times = reference_output.isEmpty() || plan.proxy_only ? QList<double>() : picture_check_times(plan);
     QStringList command{config::FFMPEG_PATH};
     command << config::FFMPEG_GLOBAL_OPTIONS;
     // A stream whose picture may change size logs each new size it configures for (verbose),
@@ -165,12 +175,12 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     if (proxy && plan.copies_video())
         command << QStringLiteral("-noautorotate");
     command << threads << QStringLiteral("-i") << media_path_argument(input_path);
-    if (proxy)
-        command << QStringLiteral("-filter_complex") << proxy_graph(plan);
+    if (proxy || !check_times.isEmpty())
+        command << QStringLiteral("-filter_complex") << shared_graph(plan, proxy, check_times);
     if (plan.proxy_only)
         return command << proxy_output(plan, output);
 
-    const bool split = proxy && !plan.copies_video();
+    const bool split = (proxy && !plan.copies_video()) || !check_times.isEmpty();
     command << QStringLiteral("-map") << (split ? QStringLiteral("[clip]") : QStringLiteral("0:%1").arg(plan.video_index));
     command << audio_maps(plan);
     if (plan.copies_video())
@@ -184,11 +194,18 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
         command << QStringLiteral("-frames:v") << QString::number(*plan.frames);
     // A picture from the filter graph carries none of the stream's tags: its timecode is
     // told, as the proxy's is.
-    command << tags_and_length(plan, split && plan.timecode.isEmpty() ? plan.proxy->timecode : plan.timecode);
+    const QString told = !split || !plan.timecode.isEmpty() ? plan.timecode : proxy ? plan.proxy->timecode : plan.stream_timecode;
+    command << tags_and_length(plan, told);
+    if (split) {
+        for (const QString& tag : plan.stream_tags)
+            command << QStringLiteral("-metadata:s:v:0") << tag;
+    }
     // The muxer and what the target asks of it (an index first, to play while it downloads).
     command << threads << plan.row().muxer_options << QStringLiteral("-f") << plan.row().muxer << output;
     if (proxy)
         command << proxy_output(plan, proxy_output_path);
+    if (!check_times.isEmpty())
+        command << picture_reference_output(plan, check_times, reference_output);
     return command;
 }
 

@@ -13,7 +13,9 @@ namespace mezzanine {
 // named it; `output` is what ffmpeg writes to ("file:/dev/fd/7": the work file this run
 // created). ffmpeg's progress blocks come on its standard output. With a proxy in the plan,
 // `proxy_output` is where the same run writes it; a plan of the proxy only writes it to `output`.
+// `reference_output`: where the same run writes the frames its picture is checked against (see
+// picture_check.h), as they go into the encoder; none where the plan has no times to check.
 QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_path, const QString& output,
-                             const QString& proxy_output = QString());
+                             const QString& proxy_output = QString(), const QString& reference_output = QString());
 
 }  // namespace mezzanine

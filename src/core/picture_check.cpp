@@ -13,7 +13,7 @@ namespace mezzanine {
 
 QList<double> picture_check_times(const ConversionPlan& plan)
 {
-    if (plan.copies_video() || plan.variable_rate || plan.telecine || !plan.seekable || plan.expected.longer_allowed || !plan.frame_rate
+    if (plan.copies_video() || plan.variable_rate || plan.telecine || plan.expected.longer_allowed || !plan.frame_rate
         || !(*plan.frame_rate > 0))
         return {};
     const std::optional<double> length = plan.expected.video_duration ? plan.expected.video_duration : plan.duration;
@@ -31,50 +31,31 @@ QList<double> picture_check_times(const ConversionPlan& plan)
     return times;
 }
 
-QList<double> at_key_frames(const ConversionPlan& plan, const QString& source, double source_start,
-                            const QList<double>& times, const StopToken* stop)
+QString picture_reference_filters(const ConversionPlan& plan, const QList<double>& times)
 {
-    if (times.isEmpty())
-        return times;
-    // In the source's own timestamps: where each time lies, the file's start added.
-    const double shift = source_start + plan.cut_from.value_or(0.0) - plan.sound_delay;
-    QStringList intervals;
+    // Each time is just before a frame (a quarter of a source frame); the frame the output
+    // holds there is the first one at or after it, and the only one within half a frame.
+    const double frame = 1.0 / plan.frame_rate.value_or(25.0);
+    QStringList windows;
     for (const double at : times)
-        intervals << QStringLiteral("%1%+#1").arg(at + shift, 0, 'f', 6);
-    const QStringList command{config::FFPROBE_PATH, QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                              QString::number(plan.video_index), QStringLiteral("-skip_frame"), QStringLiteral("nokey"),
-                              QStringLiteral("-read_intervals"), intervals.join(QLatin1Char(',')), QStringLiteral("-show_entries"),
-                              QStringLiteral("frame=best_effort_timestamp_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
-                              media_path_argument(source)};
-    ToolOptions options;
-    options.stop = stop;
-    options.idle_limit = std::chrono::milliseconds(config::IDLE_LIMIT_MS);
-    ToolOutcome outcome;
-    try {
-        outcome = run_tool(command, options);
-    } catch (const ToolError&) {
-        return times;
-    }
-    if (outcome.status != ToolStatus::Completed)
-        return times;
-    QList<double> keys;
-    for (const QString& line : outcome.stdout_text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const double key = line.trimmed().remove(QLatin1Char(',')).toDouble(&ok);
-        if (ok)
-            keys << key - shift;
-    }
-    QList<double> moved = times;
-    for (qsizetype i = 0; i < moved.size() && i < keys.size(); ++i) {
-        // A key frame before the output's first picture, or past the time, cannot stand for it.
-        // A seek to a key frame's own time starts there and keeps it.
-        if (keys[i] <= moved[i] + 1e-6 && keys[i] >= plan.picture_start.value_or(0.0) && keys[i] >= 0)
-            moved[i] = keys[i];
-    }
-    return moved;
+        windows << QStringLiteral("between(t,%1,%2)").arg(at, 0, 'f', 6).arg(at + frame / 2, 0, 'f', 6);
+    return QStringLiteral("select='%1',format=%2").arg(windows.join(QLatin1Char('+')), plan.pix_fmt);
 }
 
-QStringList picture_check_command(const ConversionPlan& plan, const QString& source, const QString& output,
+QStringList picture_reference_output(const ConversionPlan& plan, const QList<double>& times, const QString& path)
+{
+    // As they are: a frame costs a copy, not an encode. Counted off, so that the run reads the
+    // source no further than the last of them needs, and cut where the clip is.
+    QStringList arguments{QStringLiteral("-map"), QStringLiteral("[reference]"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
+                          QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-frames:v"),
+                          QString::number(times.size())};
+    if (plan.cut_length)
+        arguments << QStringLiteral("-t") << QString::number(*plan.cut_length, 'f', 6);
+    return arguments << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-f")
+                     << QStringLiteral("nut") << path;
+}
+
+QStringList picture_check_command(const ConversionPlan& plan, const QString& reference, const QString& output,
                                   const QList<double>& times)
 {
     QStringList command{config::FFMPEG_PATH, QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
@@ -82,18 +63,16 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& sou
     // One frame from each: a thread each is all they use.
     const QStringList threads{QStringLiteral("-threads"), QStringLiteral("1")};
     command << QStringLiteral("-filter_complex_threads") << QStringLiteral("1");
-    // Each frame is read on its own: two inputs a time, the source's seek counted in its
-    // own timeline (the cut's start, less what a late picture was put off by). Only the
-    // pictures are read.
-    const double shift = plan.cut_from.value_or(0.0) - plan.sound_delay;
-    for (const double at : times) {
-        command << threads << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-ss")
-                << QString::number(std::max(0.0, at + shift), 'f', 6) << QStringLiteral("-i") << media_path_argument(source);
+    // The reference frames, one after another; then the output at each time, read on its own.
+    command << threads << QStringLiteral("-i") << media_path_argument(reference);
+    for (const double at : times)
         command << threads << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-ss")
                 << QString::number(at, 'f', 6) << QStringLiteral("-i") << media_path_argument(output);
-    }
     QStringList graph;
-    const QString steps = plan.filters.isEmpty() ? QString() : plan.filters.join(QLatin1Char(',')) + QLatin1Char(',');
+    QStringList branches;
+    for (qsizetype i = 0; i < times.size(); ++i)
+        branches << QStringLiteral("[reference%1]").arg(i);
+    graph << QStringLiteral("[0:v:0]split=%1").arg(times.size()) + branches.join(QString());
     // Each pair is compared twice: whole, and at a quarter of its width and height, each
     // pixel the mean of the ones it stands for. What the check is for (planes swapped, a
     // wrong matrix, black) shows in both; the fine detail a low profile drops from heavy grain
@@ -102,9 +81,10 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& sou
     // them as they are where the whole one masks them. A plane fails only in both.
     const QString smaller = QStringLiteral("scale=%1:%2:flags=area").arg(std::max(2, plan.width / 8 * 2)).arg(std::max(2, plan.height / 8 * 2));
     for (qsizetype i = 0; i < times.size(); ++i) {
-        graph << QStringLiteral("[%1:%2]%3format=%4,trim=end_frame=1,split[source%5][source%5q]")
-                     .arg(2 * i).arg(plan.video_index).arg(steps, plan.pix_fmt).arg(i)
-              << QStringLiteral("[%1:v:0]format=%2,trim=end_frame=1,split[output%3][output%3q]").arg(2 * i + 1).arg(plan.pix_fmt).arg(i)
+        graph << QStringLiteral("[reference%1]trim=start_frame=%1:end_frame=%2,setpts=PTS-STARTPTS,split[source%1][source%1q]")
+                     .arg(i).arg(i + 1)
+              << QStringLiteral("[%1:v:0]format=%2,trim=end_frame=1,setpts=PTS-STARTPTS,split[output%3][output%3q]")
+                     .arg(i + 1).arg(plan.pix_fmt).arg(i)
               << QStringLiteral("[output%1][source%1]psnr").arg(i)
               << QStringLiteral("[output%1q]%2[output%1s]").arg(i).arg(smaller)
               << QStringLiteral("[source%1q]%2[source%1s]").arg(i).arg(smaller)
@@ -134,6 +114,10 @@ std::optional<QString> picture_mismatch_in(const QString& log, const ConversionP
         found.append({match.captured(1).toInt(), planes});
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A reference frame missing (none in its window: the frames are not where the plan put
+    // them) leaves the rest unpaired: nothing can be told then.
+    if (found.size() != 2 * times.size())
+        return std::nullopt;
     // Two a frame: whole, then at a quarter of its size; the better of the two counts.
     static const char* const names[3] = {"Y", "U", "V"};
     for (qsizetype i = 0; 2 * i + 1 < found.size() && i < times.size(); ++i) {
@@ -154,17 +138,17 @@ std::optional<QString> picture_mismatch_in(const QString& log, const ConversionP
     return std::nullopt;
 }
 
-std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QString& source, const QString& output,
+std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QString& reference, const QString& output,
                                         const QList<double>& times, const StopToken* stop)
 {
-    if (times.isEmpty())
+    if (times.isEmpty() || reference.isEmpty())
         return std::nullopt;
     ToolOptions options;
     options.stop = stop;
     options.idle_limit = std::chrono::milliseconds(config::IDLE_LIMIT_MS);
     ToolOutcome outcome;
     try {
-        outcome = run_tool(picture_check_command(plan, source, output, times), options);
+        outcome = run_tool(picture_check_command(plan, reference, output, times), options);
     } catch (const ToolError&) {
         return std::nullopt;
     }

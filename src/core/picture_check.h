@@ -1,7 +1,8 @@
 // The picture of a written file against its source: a few frames spread over the output,
 // compared plane by plane with the same frames of the source taken through the plan's own
-// filters. A wrong pixel format or colour step (planes swapped, the wrong matrix, black
-// frames) passes every check of streams and lengths; it fails this one.
+// filters, kept by the encoding run itself as it passes them to the encoder. A wrong pixel
+// format or colour step (planes swapped, the wrong matrix, black frames) passes every check
+// of streams and lengths; it fails this one.
 #pragma once
 
 #include "plan.h"
@@ -24,19 +25,20 @@ inline constexpr double PICTURE_FLOOR_DB = 26.0;
 // The output's times the frames are taken at: a fifth, a half and four fifths of its
 // picture, each just before a frame of the source (so that a frame per field is matched
 // with the field it came from). Empty where the frames cannot be matched one for one: a
-// copied picture, a variable rate made constant, streams whose timestamps start again, a
-// source that cannot be sought in.
+// copied picture, a variable rate made constant, film returned from its pulldown, streams
+// whose timestamps start again.
 QList<double> picture_check_times(const ConversionPlan& plan);
 
-// The times moved to the source's key frames at or before them, by one ffprobe run that
-// decodes those frames only (it may run while the encoder does): a frame read from a key
-// frame costs one decode, one between them all those before it. A time whose key frame
-// cannot be told stays as it is.
-QList<double> at_key_frames(const ConversionPlan& plan, const QString& source, double source_start,
-                            const QList<double>& times, const StopToken* stop);
+// The filters that take the frames at `times` from the encoding run's own picture, as it goes
+// into the encoder (the plan's filters done, in the plan's pixel format): the source's frames
+// as the output should hold them, at the cost of a copy each.
+QString picture_reference_filters(const ConversionPlan& plan, const QList<double>& times);
 
-// The ffmpeg command that compares the frames at `times`.
-QStringList picture_check_command(const ConversionPlan& plan, const QString& source, const QString& output,
+// The encoding run's output of those frames ("[reference]"), raw, to `path`.
+QStringList picture_reference_output(const ConversionPlan& plan, const QList<double>& times, const QString& path);
+
+// The ffmpeg command that compares the output's frames at `times` with the reference's.
+QStringList picture_check_command(const ConversionPlan& plan, const QString& reference, const QString& output,
                                   const QList<double>& times);
 
 // From ffmpeg's log of that command: the first frame whose plane falls below the floor, as a
@@ -44,8 +46,9 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& sou
 std::optional<QString> picture_mismatch_in(const QString& log, const ConversionPlan& plan, const QList<double>& times);
 
 // Runs the comparison at `times`. Nothing when the picture is right, or cannot be compared
-// (ffmpeg cannot read the frames back: the stream check has the last word then).
-std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QString& source, const QString& output,
+// (ffmpeg cannot read the frames back, or the reference lacks one: the stream check has the
+// last word then).
+std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QString& reference, const QString& output,
                                         const QList<double>& times, const StopToken* stop);
 
 }  // namespace mezzanine

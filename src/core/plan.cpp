@@ -536,6 +536,16 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     if (result.plan && result.plan->row().edit_file)
         result.plan->reel_name = source_reel_name(probe);
     if (result.plan) {
+        const QJsonObject video = *chosen_video_stream(probe);
+        result.plan->stream_timecode = source_timecode(probe, video);
+        const QJsonObject tags = video.value(QLatin1String("tags")).toObject();
+        for (const char* key : {"language", "title", "handler_name"}) {
+            const QString value = tags.value(QLatin1String(key)).toString();
+            if (!value.isEmpty() && value != QLatin1String("und"))
+                result.plan->stream_tags << QLatin1String(key) + QLatin1Char('=') + value;
+        }
+    }
+    if (result.plan) {
         if (auto cause = plan_range(probe, *chosen_video_stream(probe), options, source, *result.plan)) {
             result.plan.reset();
             result.cause = std::move(*cause);

@@ -172,6 +172,11 @@ struct ConversionPlan {
     std::optional<double> cut_from;
     std::optional<double> cut_length;
     QString timecode;
+    // The source's own timecode and the video stream's tags a .mov keeps ("language=eng"):
+    // carried with the stream, told to a picture that comes from a filter graph (which
+    // carries none of the stream's tags).
+    QString stream_timecode;
+    QStringList stream_tags;
     QList<AudioPlan> audio;
     QList<SubtitlePlan> subtitles;      // text tracks, written as .srt beside the output
     QString creation_time;              // the source's, carried into the output

@@ -466,12 +466,15 @@ private slots:
         } else if (kind == "picture short") {
             // Ten frames of picture, the whole sound: the container's length is right.
             make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
-            qputenv("MEZZANINE_FAKE_SCRIPT", "exec bash -c 'exec ffmpeg \"${@:1:$(($# - 1))}\" -frames:v 10 \"${@: -1}\"' bash \"$@\"");
+            qputenv("MEZZANINE_FAKE_SCRIPT", "exec bash -c 'args=(); for a; do args+=(\"$a\"); [ \"$a\" = \"[clip]\" ] && args+=(-frames:v 10); done; "
+                                             "exec ffmpeg \"${args[@]}\"' bash \"$@\"");
         } else if (kind.contains('=')) {
-            // An encoder that writes its picture wrong; the comparison's own run is left alone.
+            // An encoder that writes its picture wrong: a step of its own between the frames it
+            // keeps for the check and the encoder. The comparison's own run is left alone.
             make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
-            qputenv("MEZZANINE_FAKE_SCRIPT", QStringLiteral("case \"$*\" in *psnr*) exec ffmpeg \"$@\";; esac; "
-                                                            "exec bash -c 'exec ffmpeg \"${@:1:$(($# - 1))}\" -vf %1 \"${@: -1}\"' bash \"$@\"")
+            qputenv("MEZZANINE_FAKE_SCRIPT", QStringLiteral("exec bash -c 'args=(); for a; do "
+                                                            "args+=(\"${a/\"[clip][check]\"/\"[wrong][check];[wrong]%1[clip]\"}\"); done; "
+                                                            "exec ffmpeg \"${args[@]}\"' bash \"$@\"")
                                                  .arg(kind)
                                                  .toUtf8());
         } else {
@@ -685,8 +688,10 @@ private slots:
     void watched_disk()
     {
         WorkingDirectory work;
+        // 460 MB of DNxHR HQ into 300 MB: room for the watch to see the rate and stop ffmpeg
+        // where it writes black frames at 700 MB/s (an 8-core machine), as where it writes 50.
         make_long_clip(work.file("long.mpg"), 20);
-        if (!mount_tmpfs(work.file("small"), 60))
+        if (!mount_tmpfs(work.file("small"), 300))
             QSKIP("a tmpfs cannot be mounted here");
         ConversionRequest request;
         request.input_file_path = "long.mpg";
@@ -706,7 +711,7 @@ private slots:
         QCOMPARE(video.value("codec_name").toString(), QStringLiteral("dnxhd"));
         QVERIFY2(left > 4'000'000, qPrintable(QString::number(left)));  // never filled
 
-        QVERIFY(mount_tmpfs(work.file("small"), 60));
+        QVERIFY(mount_tmpfs(work.file("small"), 300));
         const ConversionResult at_once = convert_media(request, probe);
         const QStringList left_there = QDir("small").entryList(QDir::Files | QDir::Hidden);
         QProcess::execute("umount", {work.file("small")});

@@ -109,7 +109,13 @@ CoreSplit split_cores(int cores, int sources, int parallel)
         split.parallel = std::min(cores, sources);
     else
         split.parallel = std::max(1, cores / WATCH_THREADS_PER_SOURCE);
-    split.threads = std::clamp(cores / split.parallel, 1, MOST_THREADS_PER_SOURCE);
+    if (split.parallel == 1) {
+        split.threads = std::clamp((cores + 1) / 2, std::min(2, cores), MOST_THREADS_PER_SOURCE);
+        return split;
+    }
+    const double share = double(cores) / split.parallel;
+    const int threads = share < 2 ? int(std::lround(share)) : cores / split.parallel;
+    split.threads = std::clamp(threads, 1, MOST_THREADS_PER_SOURCE);
     return split;
 }
 

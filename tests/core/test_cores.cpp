@@ -46,12 +46,16 @@ private slots:
         QTest::addColumn<int>("threads");
         QTest::newRow("8 cores, 8 sources") << 8 << 8 << 0 << 8 << 1;
         QTest::newRow("8 cores, 40 sources") << 8 << 40 << 0 << 8 << 1;
-        QTest::newRow("8 cores, 2 sources") << 8 << 2 << 0 << 2 << MOST_THREADS_PER_SOURCE;
-        QTest::newRow("8 cores, 1 source") << 8 << 1 << 0 << 1 << MOST_THREADS_PER_SOURCE;
+        QTest::newRow("15 cores, 8 sources: two threads, not one") << 15 << 8 << 0 << 8 << 2;
+        QTest::newRow("15 cores, 4 sources") << 15 << 4 << 0 << 4 << 3;
+        QTest::newRow("8 cores, 2 sources") << 8 << 2 << 0 << 2 << 4;
+        QTest::newRow("8 cores, 1 source: half") << 8 << 1 << 0 << 1 << 4;
+        QTest::newRow("15 cores, 1 source: the most") << 15 << 1 << 0 << 1 << MOST_THREADS_PER_SOURCE;
         QTest::newRow("2 cores, 8 sources") << 2 << 8 << 0 << 2 << 1;
         QTest::newRow("2 cores, 1 source") << 2 << 1 << 0 << 1 << 2;
+        QTest::newRow("1 core, 1 source") << 1 << 1 << 0 << 1 << 1;
         QTest::newRow("8 cores, --jobs 4") << 8 << 8 << 4 << 4 << 2;
-        QTest::newRow("8 cores, --jobs 1") << 8 << 8 << 1 << 1 << MOST_THREADS_PER_SOURCE;
+        QTest::newRow("8 cores, --jobs 1") << 8 << 8 << 1 << 1 << 4;
         QTest::newRow("2 cores, --jobs 8") << 2 << 8 << 8 << 8 << 1;
         QTest::newRow("8 cores, a watch") << 8 << 0 << 0 << 4 << 2;
     }

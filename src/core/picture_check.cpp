@@ -60,13 +60,15 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& ref
 {
     QStringList command{config::FFMPEG_PATH, QStringLiteral("-hide_banner"), QStringLiteral("-nostats"),
                         QStringLiteral("-loglevel"), QStringLiteral("info"), QStringLiteral("-nostdin")};
-    // One frame from each: a thread each is all they use.
+    // One frame from each: a thread is all the raw frames and the filters use; the output's
+    // decoder takes a fifth less time with two (0.11 s against 0.14 s for the whole run).
     const QStringList threads{QStringLiteral("-threads"), QStringLiteral("1")};
+    const QStringList decoding{QStringLiteral("-threads"), QStringLiteral("2")};
     command << QStringLiteral("-filter_complex_threads") << QStringLiteral("1");
     // The reference frames, one after another; then the output at each time, read on its own.
     command << threads << QStringLiteral("-i") << media_path_argument(reference);
     for (const double at : times)
-        command << threads << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-ss")
+        command << decoding << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-ss")
                 << QString::number(at, 'f', 6) << QStringLiteral("-i") << media_path_argument(output);
     QStringList graph;
     QStringList branches;

@@ -197,8 +197,13 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
     };
     const auto descriptor = [](const QFile& file) { return QStringLiteral("file:/dev/fd/%1").arg(file.handle()); };
     // A few raw frames, in the temporary folder rather than beside the output: on a shared
-    // folder they would cross the network twice.
-    if (!plan.proxy_only && !picture_check_times(plan).isEmpty()) {
+    // folder they would cross the network twice. A full temporary folder would fail the
+    // encode with them: where it has no room for twice their most (8 bytes a pixel, 4:4:4
+    // with alpha at 16 bits), the picture goes uncompared.
+    const QList<double> check_times = plan.proxy_only ? QList<double>() : picture_check_times(plan);
+    const qint64 frames_bytes = qint64(plan.width) * plan.height * 8 * check_times.size();
+    const qint64 temporary_room = free_space_in(QDir::tempPath());
+    if (!check_times.isEmpty() && (temporary_room < 0 || temporary_room >= 2 * frames_bytes)) {
         encoding.reference = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("mezzanine-frames-XXXXXX.nut")));
         if (encoding.reference->open())
             options.inherit_fds.push_back(encoding.reference->handle());

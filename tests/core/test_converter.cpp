@@ -455,6 +455,27 @@ private slots:
         QVERIFY(QFile::exists(work.file("recoded_grain_DR_compatible.mov")));
     }
 
+    // The frames kept for the picture check go to the temporary folder: one too small for them
+    // leaves the picture uncompared, and the conversion goes on.
+    void a_full_temporary_folder()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("source.mp4"), {1280, 720, 2.0, true});
+        if (!mount_tmpfs(work.file("small"), 1))
+            QSKIP("a tmpfs cannot be mounted here");
+        const QByteArray previous = qgetenv("TMPDIR");
+        qputenv("TMPDIR", work.file("small").toLocal8Bit());
+        Said said;
+        const bool converted = convert_saying(said, "source.mp4", ".");
+        if (previous.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", previous);
+        QProcess::execute("umount", {work.file("small")});
+        QVERIFY2(converted, qPrintable(said.all_errors()));
+        QVERIFY(QFile::exists("recoded_source_DR_compatible.mov"));
+    }
+
     void result_checked()
     {
         QFETCH(QString, kind);

@@ -33,12 +33,17 @@ QList<double> picture_check_times(const ConversionPlan& plan)
 
 QString picture_reference_filters(const ConversionPlan& plan, const QList<double>& times)
 {
-    // Each time is just before a frame (a quarter of a source frame); the frame the output
-    // holds there is the first one at or after it, and the only one within half a frame.
-    const double frame = 1.0 / plan.frame_rate.value_or(25.0);
+    // Each time is just before a frame of the output, which holds there the graph's frame
+    // nearest it: the encoder takes a frame for each of its instants, the one whose time
+    // rounds to it (a cut between two frames of the source starts the graph half a frame or
+    // more off them, and the first frame is then written twice). So each window is the half
+    // frame either side of the output's frame.
+    const double rate = plan.frame_rate.value_or(25.0);
     QStringList windows;
-    for (const double at : times)
-        windows << QStringLiteral("between(t,%1,%2)").arg(at, 0, 'f', 6).arg(at + frame / 2, 0, 'f', 6);
+    for (const double at : times) {
+        const double instant = std::ceil(at * rate - 1e-6) / rate;
+        windows << QStringLiteral("gte(t,%1)*lt(t,%2)").arg(instant - 0.5 / rate, 0, 'f', 6).arg(instant + 0.5 / rate, 0, 'f', 6);
+    }
     return QStringLiteral("select='%1',format=%2").arg(windows.join(QLatin1Char('+')), plan.pix_fmt);
 }
 

@@ -455,6 +455,35 @@ private slots:
         QVERIFY(QFile::exists(work.file("recoded_grain_DR_compatible.mov")));
     }
 
+    // A range that starts half a frame off the source's frames: the output begins with its
+    // first frame twice, and the check still compares each output frame with the one it
+    // holds (every other frame negative: paired a frame off, it would fail a right file or,
+    // missing one, compare nothing). The comparison's own log is read to see it compared.
+    void a_range_off_the_frames_is_checked_frame_for_frame()
+    {
+        WorkingDirectory work;
+        make_media({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=4,negate=enable='mod(n,2)'", "-c:v", "ffv1",
+                    work.file("flicker.mkv")});
+        const QString log = work.file("comparison.log");
+        qputenv("MEZZANINE_FAKE_SCRIPT", QStringLiteral("case \"$*\" in *psnr*) exec bash -c 'exec ffmpeg \"$@\" 2> >(tee -a %1 >&2)' "
+                                                        "bash \"$@\";; esac; exec ffmpeg \"$@\"")
+                                             .arg(log)
+                                             .toUtf8());
+        ConversionRequest request;
+        request.input_file_path = work.file("flicker.mkv");
+        request.output_dir = work.path();
+        request.plan.range = SourceRange{time_point_named("0.54"), time_point_named("3.5")};
+        const ConversionResult result = convert_media(request, *probe_media(request.input_file_path).probe);
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
+        QVERIFY2(result.status == ToolStatus::Completed, qPrintable(result.cause));
+        const QStringList compared = read_text_file(log).value_or(QString()).split('\n').filter("PSNR y:");
+        QCOMPARE(compared.size(), 6);
+        for (const QString& line : compared) {
+            const double y = line.section("PSNR y:", 1).section(' ', 0, 0).toDouble();
+            QVERIFY2(y > 40 || line.contains("y:inf"), qPrintable(line));
+        }
+    }
+
     // The frames kept for the picture check go to the temporary folder: one too small for them
     // leaves the picture uncompared, and the conversion goes on.
     void a_full_temporary_folder()

@@ -267,8 +267,12 @@ private slots:
             stop.set_paused(true);
             const qint64 tool_pid = pid_in("tool.pid");
             const qint64 child = pid_in("child.pid");
-            held_whole = until([&] { return state_of(tool_pid) == "T" && state_of(child) == "T"; })
-                         && guard_of(tool_pid) > 0 && state_of(guard_of(tool_pid)) != "T";
+            // The whole group is stopped, then the guard let go again once it is found: it
+            // is seen held for that moment.
+            held_whole = until([&] {
+                const qint64 guard = guard_of(tool_pid);
+                return state_of(tool_pid) == "T" && state_of(child) == "T" && guard > 0 && state_of(guard) != "T";
+            });
             // Past both limits while held.
             std::this_thread::sleep_for(std::chrono::milliseconds(3500));
             stop.set_paused(false);

@@ -465,8 +465,9 @@ private slots:
         make_media({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=4,negate=enable='mod(n,2)'", "-c:v", "ffv1",
                     work.file("flicker.mkv")});
         const QString log = work.file("comparison.log");
-        qputenv("MEZZANINE_FAKE_SCRIPT", QStringLiteral("case \"$*\" in *psnr*) exec bash -c 'exec ffmpeg \"$@\" 2> >(tee -a %1 >&2)' "
-                                                        "bash \"$@\";; esac; exec ffmpeg \"$@\"")
+        // Written whole before the comparison ends: the tool's group goes with it.
+        qputenv("MEZZANINE_FAKE_SCRIPT", QStringLiteral("case \"$*\" in *psnr*) ffmpeg \"$@\" 2> %1; status=$?; cat %1 >&2; exit $status;; "
+                                                        "esac; exec ffmpeg \"$@\"")
                                              .arg(log)
                                              .toUtf8());
         ConversionRequest request;

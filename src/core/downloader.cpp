@@ -442,6 +442,18 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
                                      : Words::tr("Stopped: the disk '%1' is nearly full. The partial download was removed.")
                                            .arg(output_dir));
     }
+    // A fast server fills a small disk before the watch's first look at the size yt-dlp
+    // announced: the room is judged then, on the disk without the partial file, and that is
+    // the cause said.
+    if (outcome.status == ToolStatus::Failed && watch.total && request.watch_disk
+        && outcome.stderr_text.contains(QLatin1String("No space left on device"))) {
+        folder.remove();
+        const qint64 free = free_space_in(output_dir);
+        const qint64 needed = room_needed(*watch.total);
+        if (free >= 0 && free < needed)
+            return failure(Words::tr("Not enough space in '%1' for the download: about %2 needed, %3 free.")
+                               .arg(output_dir, format_bytes(needed), format_bytes(free)));
+    }
     // A site whose formats yt-dlp cannot fetch in part: the whole video, the cut made from it.
     const auto fetch_whole = [&] {
         folder.remove();

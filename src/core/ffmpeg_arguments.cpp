@@ -128,6 +128,15 @@ QString shared_graph(const ConversionPlan& plan, bool proxy, const QList<double>
     return graph + QStringLiteral("split=3[clip][tail][check];[tail]") + scale + QStringLiteral("[proxy];[check]") + reference;
 }
 
+// Each output is a file this run has just made, still empty: ffmpeg opens it without
+// truncating it. ext4 starts writing out a file that was truncated to nothing as soon as it
+// is closed (its guard for files rewritten in place), and the encodes of a batch then all
+// waited on the disk at their ends: a tenth of the time of eight ten-second clips.
+QStringList to_made_file(const QString& muxer, const QString& path)
+{
+    return {QStringLiteral("-truncate"), QStringLiteral("0"), QStringLiteral("-f"), muxer, path};
+}
+
 QStringList proxy_output(const ConversionPlan& plan, const QString& output)
 {
     const Profile profile = plan.proxy->profile;
@@ -139,7 +148,7 @@ QStringList proxy_output(const ConversionPlan& plan, const QString& output)
     arguments << audio(plan, true) << tags_and_length(plan, plan.proxy->timecode);
     if (plan.threads > 0)
         arguments << QStringLiteral("-threads") << QString::number(plan.threads);
-    return arguments << QStringLiteral("-f") << row.muxer << output;
+    return arguments << to_made_file(row.muxer, output);
 }
 
 }  // namespace
@@ -201,7 +210,7 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
             command << QStringLiteral("-metadata:s:v:0") << tag;
     }
     // The muxer and what the target asks of it (an index first, to play while it downloads).
-    command << threads << plan.row().muxer_options << QStringLiteral("-f") << plan.row().muxer << output;
+    command << threads << plan.row().muxer_options << to_made_file(plan.row().muxer, output);
     if (proxy)
         command << proxy_output(plan, proxy_output_path);
     if (!check_times.isEmpty())

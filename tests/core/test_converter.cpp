@@ -62,7 +62,7 @@ private slots:
                    + QStringList{"-map", "0:1", "-map", "0:0", "-map", "0:2", "-c:v", "dnxhd", "-profile:v", "dnxhr_hq",
                                  "-pix_fmt", "yuv422p", "-vf", "yadif=mode=send_field:parity=tff,scale=1920:1080",
                                  "-metadata:s:a:0", "language=eng", "-c:a:0", "pcm_s16le", "-c:a:1", "pcm_s24le",
-                                 "-metadata", "creation_time=2024-05-01T10:00:00Z", "-f", "mov", "file:/dev/fd/7"};
+                                 "-metadata", "creation_time=2024-05-01T10:00:00Z", "-truncate", "0", "-f", "mov", "file:/dev/fd/7"};
 
         ConversionPlan silent_variable = dnxhr;
         silent_variable.video_index = 0;
@@ -78,7 +78,7 @@ private slots:
             << head + input
                    + QStringList{"-map", "0:0", "-c:v", "dnxhd", "-profile:v", "dnxhr_hq", "-pix_fmt", "yuv422p",
                                  "-fps_mode", "cfr", "-r", "30000/1001", "-color_primaries", "bt709", "-color_trc", "bt709",
-                                 "-colorspace", "bt709", "-an", "-f", "mov", "file:/dev/fd/7"};
+                                 "-colorspace", "bt709", "-an", "-truncate", "0", "-f", "mov", "file:/dev/fd/7"};
 
         ConversionPlan copied;
         copied.video_codec = "copy";
@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("video copied, joined stream")
             << copied
             << head + input
-                   + QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "copy", "-c:a:0", "pcm_s16le", "-f", "mov",
+                   + QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "copy", "-c:a:0", "pcm_s16le", "-truncate", "0", "-f", "mov",
                                  "file:/dev/fd/7"};
 
         // A proxy from the same run: the clip's filters once, the picture split; every output
@@ -99,7 +99,7 @@ private slots:
         with_proxy.reel_name = "A001";
         with_proxy.proxy = ProxyPlan{960, 540, "10:00:00:00", {}, {}};
         const QStringList tags{"-t", "2.000000", "-metadata", "creation_time=2024-05-01T10:00:00Z", "-timecode",
-                               "10:00:00:00", "-metadata:s:v:0", "reel_name=A001", "-f", "mov"};
+                               "10:00:00:00", "-metadata:s:v:0", "reel_name=A001", "-truncate", "0", "-f", "mov"};
         QTest::newRow("a half proxy beside a deinterlaced clip, cut")
             << with_proxy
             << head + input
@@ -127,7 +127,7 @@ private slots:
                    + QStringList{"-nostdin", "-y", "-progress", "pipe:1", "-noautorotate", "-i", "file:/clips/a.mp4",
                                  "-filter_complex", "[0:0]scale=320:180:interl=1[proxy]", "-map", "[proxy]", "-map", "0:1", "-c:v",
                                  "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p", "-c:a:0", "pcm_s16le",
-                                 "-timecode", "00:59:59:28", "-f", "mov", "file:/dev/fd/7"};
+                                 "-timecode", "00:59:59:28", "-truncate", "0", "-f", "mov", "file:/dev/fd/7"};
 
         // ProRes from its row: prores_ks and its profile by name, 10-bit; the proxy in ProRes
         // 422 Proxy from the same graph.
@@ -146,10 +146,10 @@ private slots:
             << head + input
                    + QStringList{"-filter_complex", "[0:1]scale=1920:1080,split=2[clip][tail];[tail]scale=960:540[proxy]",
                                  "-map", "[clip]", "-map", "0:0", "-c:v", "prores_ks", "-profile:v", "standard", "-pix_fmt",
-                                 "yuv422p10le", "-c:a:0", "pcm_s16le", "-timecode", "01:00:00:00", "-f", "mov",
+                                 "yuv422p10le", "-c:a:0", "pcm_s16le", "-timecode", "01:00:00:00", "-truncate", "0", "-f", "mov",
                                  "file:/dev/fd/7", "-map", "[proxy]", "-map", "0:0", "-c:v", "prores_ks", "-profile:v",
                                  "proxy", "-pix_fmt", "yuv422p10le", "-c:a:0", "pcm_s16le", "-timecode", "01:00:00:00",
-                                 "-f", "mov", "file:/dev/fd/8"};
+                                 "-truncate", "0", "-f", "mov", "file:/dev/fd/8"};
 
         ConversionPlan upload;
         upload.target = Target::Upload;
@@ -168,7 +168,7 @@ private slots:
                                  "-preset", "medium", "-crf", "20", "-maxrate", "12000000", "-bufsize", "24000000",
                                  "-pix_fmt", "yuv420p", "-vf", "zscale=t=linear,tonemap=hable", "-metadata:s:a:0",
                                  "language=deu", "-c:a", "aac", "-b:a", "320000", "-ar", "48000", "-ac", "6",
-                                 "-movflags", "+faststart", "-f", "mp4", "file:/dev/fd/7"};
+                                 "-movflags", "+faststart", "-truncate", "0", "-f", "mp4", "file:/dev/fd/7"};
     }
 
     void arguments_from_the_plan()

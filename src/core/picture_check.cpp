@@ -56,8 +56,9 @@ QStringList picture_reference_output(const ConversionPlan& plan, const QList<dou
                           QString::number(times.size())};
     if (plan.cut_length)
         arguments << QStringLiteral("-t") << QString::number(*plan.cut_length, 'f', 6);
-    return arguments << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-f")
-                     << QStringLiteral("nut") << path;
+    // A temporary file just made, empty: not truncated, as the outputs (ffmpeg_arguments.cpp).
+    return arguments << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-truncate")
+                     << QStringLiteral("0") << QStringLiteral("-f") << QStringLiteral("nut") << path;
 }
 
 QStringList picture_check_command(const ConversionPlan& plan, const QString& reference, const QString& output,
@@ -70,6 +71,10 @@ QStringList picture_check_command(const ConversionPlan& plan, const QString& ref
     const QStringList threads{QStringLiteral("-threads"), QStringLiteral("1")};
     const QStringList decoding{QStringLiteral("-threads"), QStringLiteral("2")};
     command << QStringLiteral("-filter_complex_threads") << QStringLiteral("1");
+    // The inputs are not read ahead to guess what their headers leave open (a decode of the
+    // output's first frame at each of its three opens): the filters take the pixel format
+    // from the frames they are given.
+    command << QStringLiteral("-nofind_stream_info");
     // The reference frames, one after another; then the output at each time, read on its own.
     command << threads << QStringLiteral("-i") << media_path_argument(reference);
     for (const double at : times)

@@ -155,11 +155,17 @@ std::optional<QString> room_problem(const ConversionRequest& request, const Conv
 }
 
 // How one ffmpeg run went: its outcome, how far it got, and which watch stopped it.
+// How long before the encode's projected end the picture's comparison is started: time for
+// its ffmpeg to load, and well within the time it may wait idle.
+constexpr double COMPARISON_LEAD_SECONDS = 2.0;
+
 struct Encoding {
     ToolOutcome outcome;
     // The frames the picture is compared with afterwards, kept by the run as it encoded them
     // (none where the plan has no times to check, or no file could be made for them).
     std::unique_ptr<QTemporaryFile> reference;
+    // Their comparison, started as the encode nears its end (none before).
+    std::unique_ptr<PictureComparison> comparison;
     double position = 0;
     bool stalled = false;
     bool disk_full = false;
@@ -183,9 +189,15 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
     if (proxy)
         options.inherit_fds.push_back(proxy->handle());
     options.idle_limit = request.idle_limit;
+    const QList<double> check_times = plan.proxy_only ? QList<double>() : picture_check_times(plan);
     options.on_stdout_line = [&](const QByteArray& line) {
         if (parser.take_line(line) && parser.out_time_seconds()) {
             encoding.position = *parser.out_time_seconds();
+            // The comparison's ffmpeg loads in the last seconds of the encode.
+            const double speed = parser.speed().value_or(0.0);
+            if (encoding.reference && !encoding.comparison && speed > 0 && plan.duration
+                && (*plan.duration - encoding.position) / speed < COMPARISON_LEAD_SECONDS)
+                encoding.comparison = std::make_unique<PictureComparison>(plan, output.fileName(), check_times, request.stop);
             if (request.on_progress)
                 request.on_progress({encoding.position, parser.speed()});
         }
@@ -200,7 +212,6 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
     // folder they would cross the network twice. A full temporary folder would fail the
     // encode with them: where it has no room for twice their most (8 bytes a pixel, 4:4:4
     // with alpha at 16 bits), the picture goes uncompared.
-    const QList<double> check_times = plan.proxy_only ? QList<double>() : picture_check_times(plan);
     const qint64 frames_bytes = qint64(plan.width) * plan.height * 8 * check_times.size();
     const qint64 temporary_room = free_space_in(QDir::tempPath());
     if (!check_times.isEmpty() && (temporary_room < 0 || temporary_room >= 2 * frames_bytes)) {
@@ -270,12 +281,15 @@ void warn_from_log(const ConversionPlan& plan, ConversionResult& result)
 // ffmpeg ended well: the file is checked against the plan, its sidecars are written, and only
 // then does it take its finished name.
 ConversionResult finish_written(const ConversionRequest& request, const ConversionPlan& plan, const OutputNames& names,
-                                const QDateTime& source_time, const QTemporaryFile* reference, ConversionResult result)
+                                const QDateTime& source_time, const QTemporaryFile* reference, PictureComparison* comparison,
+                                ConversionResult result)
 {
     // The picture is compared with the source's while the streams are read back.
     auto picture = std::async(std::launch::async, [&] {
         if (plan.proxy_only || !reference)
             return std::optional<QString>();
+        if (comparison)
+            return comparison->compare(reference->fileName());
         return picture_mismatch(plan, reference->fileName(), names.work, picture_check_times(plan), request.stop);
     });
     const ProbeResult written = probe_written(names.work, request.stop);
@@ -609,7 +623,8 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     }
     result.status = encoding.outcome.status;
     if (encoding.outcome.status == ToolStatus::Completed)
-        result = finish_written(request, plan, names.output, source_time, encoding.reference.get(), std::move(result));
+        result = finish_written(request, plan, names.output, source_time, encoding.reference.get(), encoding.comparison.get(),
+                                std::move(result));
     else
         result = end_unfinished(request, plan, names.output, encoding, std::move(result));
     if (names.proxy)

@@ -435,11 +435,14 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
     };
     options.should_stop = [&watch, &request] { return request.watch_disk && watch.should_stop(); };
     const ToolOutcome outcome = run_tool(ytdlp_arguments(request, folder), options);
+    const auto no_room = [&output_dir](qint64 needed, qint64 free) {
+        return failure(Words::tr("Not enough space in '%1' for the download: about %2 needed, %3 free.")
+                           .arg(output_dir, format_bytes(needed), format_bytes(free)));
+    };
     if (watch.no_room || watch.disk_full) {
         folder.remove();
-        return failure(watch.no_room ? Words::tr("Not enough space in '%1' for the download: about %2 needed, %3 free.")
-                                           .arg(output_dir, format_bytes(watch.needed), format_bytes(watch.disk.free()))
-                                     : Words::tr("Stopped: the disk '%1' is nearly full. The partial download was removed.")
+        return watch.no_room ? no_room(watch.needed, watch.disk.free())
+                             : failure(Words::tr("Stopped: the disk '%1' is nearly full. The partial download was removed.")
                                            .arg(output_dir));
     }
     // A fast server fills a small disk before the watch's first look at the size yt-dlp
@@ -451,8 +454,7 @@ DownloadResult run_download(const DownloadRequest& request, const QString& outpu
         const qint64 free = free_space_in(output_dir);
         const qint64 needed = room_needed(*watch.total);
         if (free >= 0 && free < needed)
-            return failure(Words::tr("Not enough space in '%1' for the download: about %2 needed, %3 free.")
-                               .arg(output_dir, format_bytes(needed), format_bytes(free)));
+            return no_room(needed, free);
     }
     // A site whose formats yt-dlp cannot fetch in part: the whole video, the cut made from it.
     const auto fetch_whole = [&] {

@@ -22,10 +22,13 @@ QStringList rate_and_colour(const ConversionPlan& plan)
     return arguments;
 }
 
-// The plan's filters, after the one that places a late first picture on the frame grid.
+// The plan's filters, after the source's colour stated on its frames and the filter that
+// places a late first picture on the frame grid.
 QStringList video_filters(const ConversionPlan& plan)
 {
     QStringList filters;
+    if (!plan.source_colour.isEmpty())
+        filters << plan.source_colour;
     // Put off as the sound is (not set from the first frame's time: a graph made anew when
     // the picture changes size starts counting again).
     if (plan.picture_start && plan.sound_delay > 0)
@@ -117,8 +120,11 @@ QString shared_graph(const ConversionPlan& plan, bool proxy, const QList<double>
         // Fields a copied clip keeps are scaled each on its own (an encoded one is deinterlaced).
         if (plan.copies_video() && !plan.field_order.isEmpty())
             scale += QStringLiteral(":interl=1");
-        if (plan.proxy_only || plan.copies_video())
+        if (plan.proxy_only || plan.copies_video()) {
+            if (plan.copies_video() && !plan.source_colour.isEmpty())
+                graph += plan.source_colour + QLatin1Char(',');
             return graph + scale + QStringLiteral("[proxy]");
+        }
     }
     const QString reference = picture_reference_filters(plan, check_times) + QStringLiteral("[reference]");
     if (!proxy)

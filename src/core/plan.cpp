@@ -192,10 +192,35 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
     return result;
 }
 
+// The names ffmpeg's setparams filter takes (those of every release since 5.1); a value of a
+// newer ffmpeg outside them is left as the frames carry it.
+bool stated_by_setparams(const char* field, const QString& value)
+{
+    static const QHash<QString, QStringList> names{
+        {QStringLiteral("color_primaries"),
+         {QStringLiteral("bt709"), QStringLiteral("bt470m"), QStringLiteral("bt470bg"), QStringLiteral("smpte170m"),
+          QStringLiteral("smpte240m"), QStringLiteral("film"), QStringLiteral("bt2020"), QStringLiteral("smpte428"),
+          QStringLiteral("smpte431"), QStringLiteral("smpte432"), QStringLiteral("jedec-p22"), QStringLiteral("ebu3213")}},
+        {QStringLiteral("color_trc"),
+         {QStringLiteral("bt709"), QStringLiteral("bt470m"), QStringLiteral("bt470bg"), QStringLiteral("smpte170m"),
+          QStringLiteral("smpte240m"), QStringLiteral("linear"), QStringLiteral("log100"), QStringLiteral("log316"),
+          QStringLiteral("iec61966-2-4"), QStringLiteral("bt1361e"), QStringLiteral("iec61966-2-1"),
+          QStringLiteral("bt2020-10"), QStringLiteral("bt2020-12"), QStringLiteral("smpte2084"), QStringLiteral("smpte428"),
+          QStringLiteral("arib-std-b67")}},
+        {QStringLiteral("colorspace"),
+         {QStringLiteral("bt709"), QStringLiteral("fcc"), QStringLiteral("bt470bg"), QStringLiteral("smpte170m"),
+          QStringLiteral("smpte240m"), QStringLiteral("ycgco"), QStringLiteral("bt2020nc"), QStringLiteral("bt2020c"),
+          QStringLiteral("smpte2085"), QStringLiteral("chroma-derived-nc"), QStringLiteral("chroma-derived-c"),
+          QStringLiteral("ictcp")}}};
+    return names.value(QLatin1String(field)).contains(value);
+}
+
 // The colour description written: the source's, and where it gives none (or only part),
 // what its kind of picture means: BT.601 for standard definition and for JPEG pictures (625
-// lines or 25/50 fps: BT.470BG; else SMPTE 170M), BT.709 for HD. The picture's samples are
-// not converted, so the tags say what they are.
+// lines or 25/50 fps: BT.470BG; else SMPTE 170M), BT.709 for HD. The same is stated on the
+// frames before the first filter, so the picture's samples are not converted and the tags
+// say what they are. Only a full-range picture is converted, explicitly, to the limited
+// range the edit codecs and the upload file are read in (as an RGB one is made YUV).
 void describe_colour(const QJsonObject& video, ConversionPlan& plan)
 {
     const auto given = [&video](const char* key) {
@@ -219,13 +244,32 @@ void describe_colour(const QJsonObject& video, ConversionPlan& plan)
     const QString given_primaries = given("color_primaries");
     const QString given_transfer = given("color_transfer");
     QString given_matrix = given("color_space");
-    // An RGB picture (PNG, some screen recordings) is made YUV by the matrix the tag names.
     const QString pix_fmt = video.value(QLatin1String("pix_fmt")).toString();
-    static const QRegularExpression rgb(QStringLiteral("^(rgb|bgr|gbr|argb|abgr|0rgb|0bgr|x2rgb|x2bgr)"));
-    if (given_matrix == QLatin1String("gbr") || rgb.match(pix_fmt).hasMatch()) {
+    static const QRegularExpression rgb_pixels(QStringLiteral("^(rgb|bgr|gbr|argb|abgr|0rgb|0bgr|x2rgb|x2bgr|pal8)"));
+    const bool rgb = given_matrix == QLatin1String("gbr") || rgb_pixels.match(pix_fmt).hasMatch();
+    QString range = given("color_range");
+    if (range.isEmpty())
+        range = pix_fmt.startsWith(QLatin1String("yuvj")) ? QStringLiteral("pc") : QStringLiteral("tv");
+
+    QStringList stated;
+    const auto state = [&stated](const char* field, const QString& value) {
+        if (stated_by_setparams(field, value))
+            stated << QStringLiteral("%1=%2").arg(QLatin1String(field), value);
+    };
+    state("color_primaries", given_primaries.isEmpty() ? primaries : given_primaries);
+    state("color_trc", given_transfer.isEmpty() ? transfer : given_transfer);
+    if (!rgb) {
+        state("colorspace", given_matrix.isEmpty() ? matrix : given_matrix);
+        stated << QStringLiteral("range=") + range;
+    }
+    plan.source_colour = QStringLiteral("setparams=") + stated.join(QLatin1Char(':'));
+    // An RGB picture (PNG, some screen recordings) is made YUV by the matrix the tag names.
+    if (rgb) {
         given_matrix.clear();
         plan.filters << QStringLiteral("scale=out_color_matrix=%1:out_range=tv")
                             .arg(matrix == QLatin1String("bt709") ? QStringLiteral("bt709") : QStringLiteral("bt601"));
+    } else if (range == QLatin1String("pc")) {
+        plan.filters << QStringLiteral("scale=in_range=pc:out_range=tv");
     }
     plan.color_primaries = given_primaries.isEmpty() ? primaries : given_primaries;
     plan.color_trc = given_transfer.isEmpty() ? transfer : given_transfer;

@@ -162,6 +162,12 @@ struct ConversionPlan {
     QString color_primaries;
     QString color_trc;
     QString colorspace;
+    // The colour the source's values are in, stated on its frames before any filter
+    // ("setparams=…"): the source's own description, and the one its kind of picture means
+    // where it gives none. The tags above then describe the frames, and no filter converts
+    // what the plan did not ask to convert (a newer ffmpeg converts frames of one stated
+    // colour into the encoder's).
+    QString source_colour;
     bool tone_mapped = false;   // HDR made SDR (BT.709), as the target asks
     std::optional<Rate> constant_rate;  // forced with -fps_mode cfr -r (variable sources)
     std::optional<double> frame_rate;   // of the output

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -173,7 +174,7 @@ private slots:
                                      "-timecode", "01:00:00:00", source});
             QFile file(source);
             QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(QDateTime(QDate(2021, 5, 1), QTime(12, 0), Qt::UTC), QFileDevice::FileModificationTime));
+            QVERIFY(file.setFileTime(QDateTime(QDate(2021, 5, 1), QTime(12, 0), QTimeZone::utc()), QFileDevice::FileModificationTime));
         } else if (kind == "subrip") {
             source = work.file("source.mkv");
             QFile subtitles(work.file("words.srt"));
@@ -230,7 +231,7 @@ private slots:
                          ? video.value("tags").toObject().value("timecode").toString()
                          : format.value("tags").toObject().value("timecode").toString(),
                      QStringLiteral("01:00:00:00"));
-            QCOMPARE(QFileInfo(output).lastModified().toUTC(), QDateTime(QDate(2021, 5, 1), QTime(12, 0), Qt::UTC));
+            QCOMPARE(QFileInfo(output).lastModified().toUTC(), QDateTime(QDate(2021, 5, 1), QTime(12, 0), QTimeZone::utc()));
         } else if (kind == "subrip") {
             // The same track twice: the second is named by its number.
             const QStringList beside = QDir("out").entryList({"*.srt"}, QDir::Files, QDir::Name);

@@ -28,9 +28,11 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 1800 --parallel $$(nproc)
 
 # The README's commands on a machine that has nothing yet: `make test` and `make deb` in a fresh
-# Debian 12 root made with debootstrap, then the package installed and tried in a second one.
+# root of a Debian release made with debootstrap (RELEASE=bookworm, trixie or forky; by default
+# this machine's own), then the package installed and tried in a second one.
+RELEASE ?=
 test-fresh:
-	@scripts/test-fresh
+	@scripts/test-fresh $(RELEASE)
 
 # A private Slurm farm of three nodes runs the README's array recipe through its cases.
 test-cluster: build

@@ -260,6 +260,85 @@ private slots:
         QCOMPARE(said.errors().size(), told ? 1 : 0);
     }
 
+    // A flat patch keeps its values through the conversion, tagged or not: the colour a
+    // source is in is stated, never converted into the encoder's tags (ffmpeg 7 converts
+    // frames of one stated colour into another). A full-range picture alone is made limited.
+    void colour_values_kept_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("stated");  // setparams on the source's frames; empty: untagged
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<QList<double>>("expected");  // Y, Cb, Cr, 8-bit
+        const QList<double> patch{145, 54, 34};
+        QTest::newRow("untagged 1080p") << "1920x1080" << "" << "dnxhd" << patch;
+        QTest::newRow("untagged 576p") << "720x576" << "" << "dnxhd" << patch;
+        QTest::newRow("untagged 640×360") << "640x360" << "" << "dnxhd" << patch;
+        QTest::newRow("untagged 1080p in ProRes") << "1920x1080" << "" << "prores_ks" << patch;
+        QTest::newRow("BT.601 576p") << "720x576" << "color_primaries=smpte170m:color_trc=smpte170m:colorspace=smpte170m"
+                                     << "dnxhd" << patch;
+        QTest::newRow("BT.709 1080p") << "1920x1080" << "color_primaries=bt709:color_trc=bt709:colorspace=bt709" << "dnxhd"
+                                      << patch;
+        // 16 + 145 × 219/255, 128 + (54 − 128) × 224/255, 128 + (34 − 128) × 224/255.
+        QTest::newRow("full-range 1080p") << "1920x1080" << "range=pc" << "dnxhd" << QList<double>{140.5, 63.0, 45.4};
+    }
+
+    void colour_values_kept()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, stated);
+        QFETCH(QString, encoder);
+        QFETCH(QList<double>, expected);
+        WorkingDirectory work;
+        const int width = size.section('x', 0, 0).toInt();
+        const int height = size.section('x', 1, 1).toInt();
+        // Ten frames of one flat colour as raw 4:2:0 samples, kept losslessly.
+        QFile raw(work.file("patch.yuv"));
+        QVERIFY(raw.open(QIODevice::WriteOnly));
+        const QByteArray frame = QByteArray(width * height, char(145)) + QByteArray(width * height / 4, char(54))
+                                 + QByteArray(width * height / 4, char(34));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(raw.write(frame), frame.size());
+        raw.close();
+        QStringList making{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", size, "-r", "25", "-i", raw.fileName()};
+        if (!stated.isEmpty()) {
+            making << "-vf" << "setparams=" + stated;
+            for (const QString& field : stated.split(':')) {
+                const QString name = field.section('=', 0, 0);
+                making << "-" + (name == "range" ? QStringLiteral("color_range") : name) << field.section('=', 1);
+            }
+        }
+        const QString source = work.file("patch.mp4");
+        make_media(making + QStringList{"-c:v", "libx264", "-qp", "0", source});
+        QDir().mkdir("out");
+        Said said;
+        QVERIFY2(convert_video(source, work.file("out"), "high", encoder, config::DEFAULT_AUDIO_CODEC, config::OUTPUT_SUFFIX,
+                               config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, nullptr, said.report()),
+                 qPrintable(said.all_errors()));
+        // The output's samples at the picture's centre, as stored (a crop converts nothing).
+        const QString output = work.file("out/patch_DR_compatible.mov");
+        const QString pix_fmt = first_stream_of_type(probe_streams(output), "video").value("pix_fmt").toString();
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", output, "-vf",
+                                QStringLiteral("crop=16:16:%1:%2").arg(width / 2).arg(height / 2), "-frames:v", "1", "-f",
+                                "rawvideo", "pipe:1"});
+        QVERIFY(ffmpeg.waitForFinished(-1));
+        const QByteArray samples = ffmpeg.readAllStandardOutput();
+        const bool deep = pix_fmt.contains("10");
+        const int bytes = deep ? 2 : 1;
+        const int chroma = pix_fmt.startsWith("yuv422") ? 8 * 16 : 16 * 16;
+        QCOMPARE(samples.size(), (16 * 16 + 2 * chroma) * bytes);
+        const auto sample = [&](int offset) {
+            const auto byte = [&](int i) { return int(static_cast<unsigned char>(samples[offset * bytes + i])); };
+            return deep ? (byte(0) | byte(1) << 8) / 4.0 : double(byte(0));
+        };
+        const QList<double> found{sample(0), sample(16 * 16), sample(16 * 16 + chroma)};
+        for (int plane = 0; plane < 3; ++plane)
+            QVERIFY2(qAbs(found[plane] - expected[plane]) <= 2,
+                     qPrintable(QStringLiteral("%1: Y, Cb, Cr %2, %3, %4; the source's %5, %6, %7")
+                                    .arg(pix_fmt).arg(found[0]).arg(found[1]).arg(found[2])
+                                    .arg(expected[0]).arg(expected[1]).arg(expected[2])));
+    }
+
     void silent_source_gives_video_only()
     {
         WorkingDirectory work;

@@ -2,6 +2,8 @@
 
 #include "utils.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
 #include <mutex>
 
@@ -81,6 +83,19 @@ void with_console(const std::function<void()>& write)
 {
     std::lock_guard lock(console_mutex);
     write();
+}
+
+namespace {
+QtMessageHandler qt_handler = nullptr;
+}  // namespace
+
+void quiet_qt_locale_notice()
+{
+    qt_handler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("Detected locale \"")) && text.contains(QLatin1String("UTF-8")))
+            return;
+        qt_handler(type, context, text);
+    });
 }
 
 }  // namespace mezzanine

@@ -36,4 +36,9 @@ bool output_lost();
 // Runs `write` under the console's lock, so that it never lands inside another line.
 void with_console(const std::function<void()>& write);
 
+// Keeps Qt's notice that it switched a non-UTF-8 locale to C.UTF-8 (Qt 6.5 and later) off
+// standard error, where scripts read the program's own lines; every other message of Qt's
+// goes where it went. Called before the application object is made.
+void quiet_qt_locale_notice();
+
 }  // namespace mezzanine

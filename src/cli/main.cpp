@@ -182,6 +182,7 @@ int main(int argc, char* argv[])
     // A closed standard output (`| head`) is noticed when a line cannot be written, and
     // handled like a hangup, instead of ending the program mid-conversion.
     std::signal(SIGPIPE, SIG_IGN);
+    quiet_qt_locale_notice();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mezzanine-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MEZZANINE_VERSION));

@@ -238,7 +238,8 @@ struct DownloadFolder {
         : work(join_path(output_dir, QStringLiteral(".mezzanine-download-XXXXXX")))
     {
         work.setAutoRemove(false);
-        path = work.path();
+        // Absolute: yt-dlp runs inside the folder, and a newer Qt keeps a relative one relative.
+        path = work.isValid() ? QFileInfo(work.path()).absoluteFilePath() : work.path();
         lock.setFileName(join_path(path, QLatin1String(DOWNLOAD_LOCK_NAME)));
         if (work.isValid() && lock.open(QIODevice::WriteOnly))
             ::flock(lock.handle(), LOCK_EX | LOCK_NB);

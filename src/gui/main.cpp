@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "console.h"
 #include "signal_watcher.h"
 #include "translations.h"
 #include "window.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
 {
     // A closed standard output (the desktop's launcher went) never ends the program.
     std::signal(SIGPIPE, SIG_IGN);
+    quiet_qt_locale_notice();
     QApplication::setApplicationName(QStringLiteral("mezzanine"));
     // What the window remembers lives in ~/.config/mezzanine/mezzanine.conf.
     QApplication::setOrganizationName(QStringLiteral("mezzanine"));

@@ -136,6 +136,13 @@ private slots:
         const Run version = run_cli({"--version"});
         QCOMPARE(version.status, 0);
         QVERIFY(version.out.startsWith("mezzanine-cli "));
+        // A locale that is not UTF-8 (a cron job's, a bare container's) adds nothing of Qt's.
+        QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE"})
+            plain.insert(QString::fromLatin1(name), QStringLiteral("C"));
+        const Run in_c = run_cli({"--version"}, plain);
+        QCOMPARE(in_c.status, 0);
+        QCOMPARE(in_c.err, QString());
     }
 
     // Under a German locale the help is German; what a run prints stays English, for the

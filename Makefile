@@ -46,5 +46,15 @@ bench: build
 deb: setup
 	@scripts/make-deb
 
+# The OCI image localhost/mezzanine: the Debian 13 package (built in a debootstrap root of its
+# own, or the one given with DEB=path) installed on a minimal Debian 13 root, imported with podman.
+.PHONY: image test-image
+image:
+	@scripts/make-image $(DEB)
+
+# The image run as an ordinary uid on a mounted folder: a clip converted, then a watch.
+test-image: image
+	@scripts/test-image
+
 clean:
 	rm -rf $(BUILD_DIR)

@@ -223,7 +223,7 @@ private slots:
         make_clip(work.file("a b.mp4"));
         WebServer server(site.path());
         QDir().mkdir("out");
-        QFile("out/a b_DR_compatible.mov").open(QIODevice::WriteOnly);
+        QVERIFY(QFile("out/a b_DR_compatible.mov").open(QIODevice::WriteOnly));
         const Run run = run_cli({"--jobs", "1", "--output-dir", "out", "silent.mp4", "missing.mp4", "a b.mp4",
                                  server.url("web.mp4"), server.url("nothing.mp4")});
         QCOMPARE(run.status, 1);
@@ -586,7 +586,7 @@ private slots:
     {
         WorkingDirectory work;
         make_clip(work.file("clip.mp4"));
-        QFile(work.file("empty.mp4")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(work.file("empty.mp4")).open(QIODevice::WriteOnly));
         QVERIFY(QFile::copy("clip.mp4", "x\033[2Jy.mp4"));
         const Run run = run_cli({"--output-dir", ".", "clip.mp4", "./clip.mp4", work.file("clip.mp4"), "empty.mp4",
                                  "x\033[2Jy.mp4"});

@@ -53,7 +53,7 @@ private slots:
     void first_free_path_counts_past_anything_there()
     {
         WorkingDirectory work;
-        QFile(work.file("a.mov")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(work.file("a.mov")).open(QIODevice::WriteOnly));
         QDir().mkdir(work.file("a_1.mov"));
         QFile::link(work.file("nowhere"), work.file("a_2.mov"));  // dangling link
         QStringList tried;
@@ -72,7 +72,7 @@ private slots:
         target.write("keep me");
         target.close();
         QVERIFY(QFile::link(work.file("precious.txt"), work.file("run.log")));
-        QFile(work.file("run_1.log")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(work.file("run_1.log")).open(QIODevice::WriteOnly));
         const auto claimed = claim_new_file(work.file("run.log"));
         QCOMPARE(claimed, std::optional<QString>(work.file("run_2.log")));
         QVERIFY(QFileInfo(*claimed).isFile() && !QFileInfo(*claimed).isSymLink());
@@ -83,8 +83,8 @@ private slots:
     void move_never_replaces()
     {
         WorkingDirectory work;
-        QFile(work.file("a")).open(QIODevice::WriteOnly);
-        QFile(work.file("b.mov")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(work.file("a")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile(work.file("b.mov")).open(QIODevice::WriteOnly));
         QVERIFY(QFile::link(work.file("nowhere"), work.file("b_1.mov")));
         QCOMPARE(move_to_first_free(work.file("a"), work.file("b.mov")), std::optional<QString>(work.file("b_2.mov")));
         QVERIFY(!QFile::exists(work.file("a")));

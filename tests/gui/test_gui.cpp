@@ -317,7 +317,7 @@ private slots:
         Window w;
         QDir().mkpath("shoot/day2");
         for (const char* name : {"shoot/b.MP4", "shoot/a.mov", "shoot/notes.txt", "shoot/day2/c.mkv"})
-            QFile(w.work.file(name)).open(QIODevice::WriteOnly);
+            QVERIFY(QFile(w.work.file(name)).open(QIODevice::WriteOnly));
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(w.work.file("shoot"))});
         QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -1230,7 +1230,7 @@ private slots:
     {
         WorkingDirectory work;
         QDir().mkdir("shoot");
-        QFile(work.file("shoot/x.mp4")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(work.file("shoot/x.mp4")).open(QIODevice::WriteOnly));
         WindowArguments arguments;
         QCOMPARE(parse_window_arguments({"mezzanine", "--quality", "archive", "--cookies-from-browser", "firefox",
                                          "--output-dir", "out", "a.mp4", "shoot", "https://example.invalid/v"},

@@ -37,6 +37,21 @@ void run_ffmpeg(const QStringList& arguments)
 
 void make_media(const QStringList& arguments) { run_ffmpeg(arguments); }
 
+QStringList turned_copy(const QString& input, int degrees, const QString& output)
+{
+    static const bool display_rotation = [] {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-h"), QStringLiteral("long")});
+        ffmpeg.waitForFinished(-1);
+        return ffmpeg.readAll().contains("-display_rotation");
+    }();
+    if (display_rotation)
+        return {QStringLiteral("-display_rotation:v:0"), QString::number(-degrees), QStringLiteral("-i"), input,
+                QStringLiteral("-c"), QStringLiteral("copy"), output};
+    return {QStringLiteral("-i"), input, QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+            QStringLiteral("rotate=%1").arg(degrees), output};
+}
+
 void ends_with_the_test(QProcess& process)
 {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });

@@ -43,6 +43,12 @@ void make_clip(const QString& path, const Clip& clip = {});
 // Runs ffmpeg with these arguments (after -y and the quiet options) and fails the test on error.
 void make_media(const QStringList& arguments);
 
+// The arguments of an ffmpeg run that copies `input` into `output` marked to be shown turned
+// `degrees` clockwise, as a phone marks a portrait clip (the display matrix): in the form the
+// installed ffmpeg takes (-display_rotation since ffmpeg 6; the rotate tag, which later
+// releases ignore, before).
+QStringList turned_copy(const QString& input, int degrees, const QString& output);
+
 // A clip that takes the encoder a while: black 1080p frames, cheap to make.
 void make_long_clip(const QString& path, double seconds);
 

@@ -136,15 +136,16 @@ private slots:
         QString source = work.file("source.mp4");
         if (kind == "turned 90") {
             make_media(picture("640x360") + sound() + QStringList{"-c:v", "libx264", "-c:a", "aac", work.file("flat.mp4")});
-            make_media({"-i", work.file("flat.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", source});
+            make_media(turned_copy(work.file("flat.mp4"), 90, source));
         } else if (kind == "turned 270 odd") {
             make_media(picture("640x360") + QStringList{"-vf", "scale=641:361", "-c:v", "libx264", "-pix_fmt", "yuv444p",
                                                          work.file("flat.mp4")});
-            make_media({"-i", work.file("flat.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=270", source});
+            make_media(turned_copy(work.file("flat.mp4"), 270, source));
         } else if (kind == "hlg") {
             source = work.file("source.mov");
             make_media(picture("640x360", 0.5) + sound(0.5)
-                       + QStringList{"-c:v", "libx265", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le",
+                       + QStringList{"-vf", "setparams=color_primaries=bt2020:color_trc=arib-std-b67:colorspace=bt2020nc",
+                                     "-c:v", "libx265", "-x265-params", "log-level=error", "-pix_fmt", "yuv420p10le",
                                      "-color_primaries", "bt2020", "-color_trc", "arib-std-b67", "-colorspace", "bt2020nc",
                                      "-tag:v", "hvc1", "-c:a", "aac", source});
         } else if (kind == "10-bit") {
@@ -278,8 +279,10 @@ private slots:
         for (const char* transfer : {"smpte2084", "arib-std-b67"})
             QTest::newRow(qPrintable(QStringLiteral("HDR (%1) for upload").arg(transfer)))
                 << "tone mapped" << "hdr.mp4"
-                << (picture("640x360") + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p10le", "-color_primaries",
-                                                     "bt2020", "-color_trc", transfer, "-colorspace", "bt2020nc"})
+                << (picture("640x360")
+                    + QStringList{"-vf", QStringLiteral("setparams=color_primaries=bt2020:color_trc=%1:colorspace=bt2020nc").arg(transfer),
+                                  "-c:v", "libx264", "-pix_fmt", "yuv420p10le", "-color_primaries", "bt2020", "-color_trc",
+                                  transfer, "-colorspace", "bt2020nc"})
                 << true << "25/1" << "HDR source: tone-mapped to SDR (BT.709) for upload";
         QTest::newRow("PNG cover before H.264 in .mkv")
             << "cover" << "cover.mkv"

@@ -240,6 +240,13 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
         // stopped, not failed, and a rerun finishes it.
         if (encoding.outcome.status == ToolStatus::Failed && ended_on_signal(log_path))
             encoding.outcome.status = ToolStatus::Stopped;
+        // The kept frames' output got none (the source ended before the first time to check,
+        // whatever its header said): the clip is judged by its check, which names what is
+        // short, and its picture goes uncompared.
+        const int outputs = proxy ? 3 : 2;
+        if (encoding.outcome.status == ToolStatus::Failed && encoding.reference
+            && only_unfed_output_failed(log_path, outputs - 1, outputs))
+            encoding.outcome.status = ToolStatus::Completed;
     } catch (const std::exception& error) {
         say(request.report, Level::Detail, Words::tr("An unexpected error occurred: ") + QString::fromLocal8Bit(error.what()));
         encoding.outcome.status = ToolStatus::Failed;

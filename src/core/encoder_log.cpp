@@ -57,15 +57,26 @@ QStringList decoder_errors(const QString& log_path)
     return lines.mid(0, 10);
 }
 
-QString ffmpeg_error_line(const QString& log_path)
+namespace {
+
+// A line of ffmpeg's that tells an error.
+const QRegularExpression& error_words()
 {
-    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
-    if (!log)
-        return {};
     static const QRegularExpression error(
         QStringLiteral("No such file or directory|Permission denied|Input/output error|Invalid argument|"
                        "Operation not permitted|Is a directory|Read-only file system|Too many open files|"
                        "[Ee]rror|Invalid data|[Ff]ailed|not found|[Uu]nable to|[Cc]annot|[Cc]ould not"));
+    return error;
+}
+
+}  // namespace
+
+QString ffmpeg_error_line(const QString& log_path)
+{
+    const QRegularExpression& error = error_words();
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
+    if (!log)
+        return {};
     static const QRegularExpression context(QStringLiteral(R"(^\[[^\]]* @ 0x[0-9a-f]+\]\s*)"));
     const QStringList lines = log->split(QLatin1Char('\n'));
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
@@ -92,6 +103,33 @@ bool ended_on_signal(const QString& log_path)
     const QString tail = log->trimmed();
     const QString last = tail.mid(tail.lastIndexOf(QLatin1Char('\n')) + 1).trimmed();
     return last.startsWith(QLatin1String("Exiting normally, received signal "));
+}
+
+bool only_unfed_output_failed(const QString& log_path, int output_index, int outputs)
+{
+    const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
+    if (!log || !log->contains(QLatin1String("Could not open encoder before EOF")))
+        return false;
+    static const QRegularExpression no_space(QStringLiteral("No space left on device"));
+    const QString unfed_stream = QStringLiteral("[vost#%1:").arg(output_index);
+    const QString unfed_output = QStringLiteral("[out#%1/").arg(output_index);
+    for (const QString& line : log->split(QLatin1Char('\n'))) {
+        const QString said = line.trimmed();
+        if (said == QLatin1String("Conversion failed!") || said.startsWith(unfed_stream) || said.startsWith(unfed_output))
+            continue;
+        if (error_words().match(said).hasMatch() || no_space.match(said).hasMatch())
+            return false;
+    }
+    // Each of the others was written to its end: ffmpeg sums each up as it closes it.
+    for (int output = 0; output < outputs; ++output) {
+        if (output != output_index
+            && !QRegularExpression(QStringLiteral("^\\[out#%1/[^\\]]*\\] video:.*muxing overhead").arg(output),
+                                   QRegularExpression::MultilineOption)
+                    .match(*log)
+                    .hasMatch())
+            return false;
+    }
+    return true;
 }
 
 // The picture sizes, in order, that ffmpeg's filters were set up for ("1280×720"): more than

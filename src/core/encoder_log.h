@@ -21,6 +21,10 @@ QString ffmpeg_error_line(const QString& log_path);
 // from outside the program (a scheduler's SIGTERM to every process of a task, a kill), since
 // the program's own stop is known without it.
 bool ended_on_signal(const QString& log_path);
+// Whether the one thing that failed the run was output `output_index` receiving no frame
+// (ffmpeg 7 and later fail a run on an output whose encoder never opened; earlier releases
+// only warn that nothing was written into it), every other output having been finished.
+bool only_unfed_output_failed(const QString& log_path, int output_index, int outputs);
 
 // The picture sizes, in order, the filters were set up for ("1280×720"); a verbose log only.
 QStringList picture_sizes_in_log(const QString& log_path, int video_index);

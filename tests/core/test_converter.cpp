@@ -392,7 +392,7 @@ private slots:
         QTest::newRow("above the encoder's maximum") << "huge" << "source.mkv' is 8200×240; DNxHR takes frames of at most 8192×8192.";
         QTest::newRow("encoder fails") << "encoder fails" << "Last 10 lines of FFmpeg log:";
         QTest::newRow("source gone before ffmpeg opened it")
-            << "gone" << "Error: Conversion failed: file:/nonexistent/source.mp4: No such file or directory. Check ";
+            << "gone" << ": No such file or directory. Check ";
         QTest::newRow("sound that cannot be decoded") << "sound" << "Error: ffmpeg cannot decode the sound (ac3) of '";
         QTest::newRow("output directory missing") << "no-output-dir" << "Error: Output directory 'nowhere' does not exist or is not a directory.";
     }

@@ -849,6 +849,18 @@
         <source>%1 of %2×%3 is smaller than %6 writes; the proxy is %4×%5.</source>
         <translation>%1 von %2×%3 ist kleiner, als %6 schreibt; der Proxy ist %4×%5.</translation>
     </message>
+    <message>
+        <source>The room ledger &apos;%1&apos; cannot be opened: %2.</source>
+        <translation>Die Platzliste &apos;%1&apos; des Ordners kann nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>sie ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>The room ledger &apos;%1&apos; is not a regular file.</source>
+        <translation>Die Platzliste &apos;%1&apos; des Ordners ist keine gewöhnliche Datei.</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

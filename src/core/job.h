@@ -234,7 +234,8 @@ private:
     ProbeResult probe_for_conversion(int index, const QString& input_path, const Report& report);
     // Waits until the plan's projection fits beside what the others will still write; false
     // when the source was stopped first.
-    bool reserve_room(int index, const ConversionPlan& plan, const QString& output_dir);
+    // False when stopped, or (`problem` said) when the folder's room ledger cannot be used.
+    bool reserve_room(int index, const ConversionPlan& plan, const QString& output_dir, QString* problem);
     void release_room(int index);
     qint64 free_in(const QString& dir) const;
     ConversionRequest conversion_request(int index, const QString& input_path, const QString& output_dir, bool downloaded,

@@ -212,7 +212,7 @@ ProbeResult Job::probe_for_conversion(int index, const QString& input_path, cons
     return probe_media(input_path, stop, options_.idle_limit, report);
 }
 
-bool Job::reserve_room(int index, const ConversionPlan& plan, const QString& output_dir)
+bool Job::reserve_room(int index, const ConversionPlan& plan, const QString& output_dir, QString* problem)
 {
     // Room shared with the encodes running beside this one, and with other runs into the
     // same folder by what they said in its ledger: wait for one of them to end while what
@@ -237,6 +237,10 @@ bool Job::reserve_room(int index, const ConversionPlan& plan, const QString& out
                 reservations_.insert(index, Reservation{*plan.projected_bytes, 0.0});
                 since_published_.start();
                 return true;
+            }
+            if (ledger_ && !ledger_->problem().isEmpty()) {
+                *problem = ledger_->problem();
+                return false;
             }
         }
         room_changed_.wait_for(lock, std::chrono::seconds(1));
@@ -317,8 +321,9 @@ Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& 
         start.fraction = 0.0;
     emit progress_changed(index, start);
 
-    if (plan.projected_bytes && !output_dir_problem(output_dir) && !reserve_room(index, plan, output_dir))
-        return cancelled(std::move(outcome));
+    QString room_problem;
+    if (plan.projected_bytes && !output_dir_problem(output_dir) && !reserve_room(index, plan, output_dir, &room_problem))
+        return room_problem.isEmpty() ? cancelled(std::move(outcome)) : failed(std::move(outcome), room_problem);
     // The next source may take its room now (also when this one needed none).
     mark_past_room(index);
     struct Release {

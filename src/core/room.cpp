@@ -2,6 +2,7 @@
 
 #include "claim.h"
 #include "naming.h"
+#include "translations.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -60,12 +62,24 @@ qint64 RoomLedger::update(std::optional<qint64> mine, const std::function<bool(q
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
         if ((!mine || *mine == 0) && !QFileInfo::exists(path_))
             return 0;
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
+        // Never followed through a link, and never waited on: a FIFO or a device at the name
+        // would hold the run before it ever said why.
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            problem_ = Words::tr("The room ledger '%1' cannot be opened: %2.")
+                           .arg(path_, error == ELOOP ? Words::tr("it is a symbolic link") : QString::fromLocal8Bit(std::strerror(error)));
             return 0;
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
         struct stat opened {}, named {};
+        if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            problem_ = Words::tr("The room ledger '%1' is not a regular file.").arg(path_);
+            return 0;
+        }
+        problem_.clear();
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
         if (::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0 || opened.st_ino != named.st_ino
             || opened.st_dev != named.st_dev) {
             ::close(fd);

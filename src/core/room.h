@@ -30,6 +30,10 @@ public:
     // and, when it says yes, sets this run's line to `bytes`. Two runs that check at once never
     // both take the same room. Whether it was set.
     bool reserve(qint64 bytes, const std::function<bool(qint64 others)>& fits);
+    // Why the ledger cannot be used, after a call that could not open it (a folder, a link, a
+    // FIFO or device, another user's file at its name): a sentence naming the file. Empty
+    // while it can.
+    QString problem() const { return problem_; }
 
 private:
     // Reads the lines of live runs, puts this run's in (when `mine` is set and `decide`, when
@@ -38,6 +42,7 @@ private:
 
     QString path_;
     QString self_;  // "host boot pid start-time run"
+    QString problem_;
 };
 
 }  // namespace mezzanine

@@ -212,6 +212,44 @@ private slots:
         QVERIFY(QFile::exists("out/local clip_DR_compatible_1.mov"));
     }
 
+    // A room ledger the run cannot use is said, naming it, and the source fails: nothing
+    // waits on a folder, a link, a FIFO or another user's file at its name.
+    void a_room_ledger_that_cannot_be_used_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a folder") << "folder" << "cannot be opened: Is a directory.";
+        QTest::newRow("a symbolic link") << "link" << "cannot be opened: it is a symbolic link.";
+        QTest::newRow("a FIFO") << "fifo" << "is not a regular file.";
+        if (::geteuid() != 0)
+            QTest::newRow("another user's file") << "unreadable" << "cannot be opened: Permission denied.";
+    }
+
+    void a_room_ledger_that_cannot_be_used()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        WorkingDirectory work;
+        make_clip(work.file("clip.mp4"));
+        QDir().mkdir("out");
+        const QString ledger = work.file("out/.mezzanine-room");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(ledger));
+        } else if (kind == "link") {
+            QVERIFY(QFile::link(work.file("elsewhere"), ledger));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(ledger).constData(), 0600), 0);
+        } else {
+            QFile file(ledger);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+        }
+        const Run run = run_cli({"--output-dir", "out", "clip.mp4"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Error: The room ledger 'out/.mezzanine-room' ") + cause), qPrintable(run.err));
+        QVERIFY(!QFile::exists(work.file("elsewhere")));
+    }
+
     // A batch's lines, every one of them, in order: what each source's way through the
     // program says on standard output and standard error.
     void a_batchs_lines()

@@ -233,8 +233,8 @@ private:
     DownloadResult download(int index, const QString& output_dir, const Report& report);
     ProbeResult probe_for_conversion(int index, const QString& input_path, const Report& report);
     // Waits until the plan's projection fits beside what the others will still write; false
-    // when the source was stopped first.
-    // False when stopped, or (`problem` said) when the folder's room ledger cannot be used.
+    // when the source was stopped first, or (`problem` said) when the folder's room ledger
+    // cannot be used.
     bool reserve_room(int index, const ConversionPlan& plan, const QString& output_dir, QString* problem);
     void release_room(int index);
     qint64 free_in(const QString& dir) const;

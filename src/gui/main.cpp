@@ -50,12 +50,12 @@ int main(int argc, char* argv[])
     fill_form(gui, arguments);
 
     // Sent SIGINT, SIGTERM, SIGHUP (or SIGUSR1, SIGUSR2, SIGALRM, which would otherwise end
-    // it on the spot), the window stops its job as Cancel does and quits.
+    // it on the spot), the window stops its job as Cancel does, closes any question it was
+    // asking and ends with 128 + the signal's number, as mezzanine-cli does: every event loop
+    // ends, a question's own too.
     SignalWatcher watcher({SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM});
-    QObject::connect(&watcher, &SignalWatcher::received, &app, [&gui] {
-        gui.stop_job_and_wait();
-        QApplication::quit();
-    });
+    QObject::connect(&watcher, &SignalWatcher::received, &gui, &VideoConverterGUI::end_on_signal);
+    QObject::connect(&gui, &VideoConverterGUI::ended_by_signal, &app, [](int status) { QCoreApplication::exit(status); });
     QObject::connect(&gui, &VideoConverterGUI::quit_ready, &app, &QApplication::quit);
     root.show();
     // Once the window shows: the list the last window kept is offered back, unless the

@@ -665,6 +665,25 @@ void VideoConverterGUI::stop_job_and_wait()
     conversion_thread->wait();
 }
 
+void VideoConverterGUI::end_on_signal(int signal_number)
+{
+    // The program is ending: nothing more is asked or told in a box (the job's end, a
+    // cancelled source), each answered as Escape would answer it.
+    hooks_.show_message = [](QWidget*, const MessageBox& message) { return message.escape_button; };
+    stop_job_and_wait();
+    // A question open when the signal came (closing, cancelling, the room) would hold the
+    // window: each is closed as Escape closes it, which gives its safe answer; a box that
+    // refuses to close is hidden, which ends its wait all the same.
+    for (int open = 0; open < 16; ++open) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (!modal->close())
+            modal->hide();
+    }
+    emit ended_by_signal(128 + signal_number);
+}
+
 bool VideoConverterGUI::may_close()
 {
     if (!job_running())

@@ -150,6 +150,10 @@ public:
     QMenu* show_row_menu(const QPoint& pos);
     // Stops a running job as Cancel does and waits for its end (the tool's file stays valid).
     void stop_job_and_wait();
+    // A signal from outside (SIGTERM, SIGINT, SIGHUP, …): the job stopped as Cancel stops it,
+    // any question still open closed with its safe answer, and `ended_by_signal` with the
+    // status the program ends with, 128 + the signal's number.
+    void end_on_signal(int signal_number);
 
     QString status() const;
     QString appearance() const { return appearance_; }
@@ -213,6 +217,8 @@ signals:
     void status_changed(const QString& status);
     // After "Stop and Quit", once the job has stopped: the program may end now.
     void quit_ready();
+    // After end_on_signal: the program ends now, with `status`.
+    void ended_by_signal(int status);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1951,7 +1951,46 @@ private slots:
         signal_process(program, signal_number);
         QVERIFY(program.waitForFinished(10'000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.exitCode(), 128 + signal_number);
+    }
+
+    // A signal while the window asks whether to stop the running job and quit (the desktop's
+    // own box, its own event loop): the job stops with its file kept, the question closes,
+    // nothing more is asked, and the program is told to end with 128 + the signal.
+    void a_signal_closes_an_open_question()
+    {
+        ClearedSettings cleared(true);
+        WorkingDirectory work;
+        make_long_clip(work.file("long.mpg"), 120);
+        QWidget root;
+        VideoConverterGUI gui(&root);
+        WindowArguments arguments;
+        arguments.sources = {work.file("long.mpg")};
+        arguments.output_dir = work.path();
+        fill_form(gui, arguments);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QList<int> ended;
+        connect(&gui, &VideoConverterGUI::ended_by_signal, this, [&ended](int status) { ended << status; });
+        gui.convert();
+        // Converting, with some of it written.
+        QTRY_VERIFY_WITH_TIMEOUT(QRegularExpression("^converting [1-9]\\d*%")
+                                     .match(gui.parts().sources->index(0).data(SourcesModel::StateTextRole).toString())
+                                     .hasMatch(),
+                                 120'000);
+        QString asked;
+        QTimer::singleShot(0, &gui, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            asked = QApplication::activeModalWidget()->findChild<QLabel*>("qt_msgbox_label")->text();
+            gui.end_on_signal(SIGTERM);
+        });
+        root.close();
+        QVERIFY2(asked.startsWith("A conversion is running. Stop it and quit?"), qPrintable(asked));
+        QCOMPARE(ended, QList<int>{128 + SIGTERM});
+        QVERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(!gui.job_running(), 60'000);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(QDir(work.path()).entryList({"*.incomplete.mov"}).size() == 1, qPrintable(QDir(work.path()).entryList().join(", ") + " / " + gui.status()));
     }
 };
 

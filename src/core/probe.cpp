@@ -223,6 +223,29 @@ bool count_raw_pictures(QJsonObject& answer, const QString& media_path, const To
     return true;
 }
 
+// A reader that gives its clock as a stream's average rate (ffmpeg 7's DV reader: 60000/1 for
+// 25 fps DV, its time base 1/60000) tells no average: the stream's own rate stands for it.
+void average_rate_not_the_clock(QJsonObject& answer)
+{
+    QJsonArray streams = answer.value(QLatin1String("streams")).toArray();
+    bool changed = false;
+    for (qsizetype i = 0; i < streams.size(); ++i) {
+        QJsonObject stream = streams.at(i).toObject();
+        const QString base_text = stream.value(QLatin1String("r_frame_rate")).toString();
+        const auto average = frame_rate_of(stream.value(QLatin1String("avg_frame_rate")).toString());
+        const auto base = frame_rate_of(base_text);
+        const auto ticks = frame_rate_of(stream.value(QLatin1String("time_base")).toString());
+        if (stream.value(QLatin1String("codec_type")).toString() != QLatin1String("video") || !average || !base || !ticks
+            || *average < 2 * *base || std::abs(*average * *ticks - 1.0) > 1e-9)
+            continue;
+        stream.insert(QStringLiteral("avg_frame_rate"), base_text);
+        streams.replace(i, stream);
+        changed = true;
+    }
+    if (changed)
+        answer.insert(QStringLiteral("streams"), streams);
+}
+
 }  // namespace
 
 ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds idle_limit,
@@ -268,6 +291,7 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
             return result;
         }
         QJsonObject answer = document.object();
+        average_rate_not_the_clock(answer);
         const auto stopped = [&result] {
             result.status = ToolStatus::Stopped;
             result.cause = Words::tr("Stopped.");

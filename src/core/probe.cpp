@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace mezzanine {
@@ -173,13 +174,24 @@ bool count_repeated_fields(QJsonObject& answer, const QString& media_path, const
         const ToolOutcome counted = run_tool(idet, options);
         if (counted.status == ToolStatus::Stopped)
             return false;
+        // Each filter graph ffmpeg builds says its own counts as it is freed, and ffmpeg 7 builds
+        // the graph again when the decoded frames differ from what the stream said (the first
+        // then counted none): the counts of all of them are the frames'.
         static const QRegularExpression repeated(
             QStringLiteral("Repeated Fields: Neither:\\s*(\\d+) Top:\\s*(\\d+) Bottom:\\s*(\\d+)"));
-        if (const auto match = repeated.match(counted.stderr_text); match.hasMatch())
+        std::array<int, 3> fields{};
+        bool said = false;
+        for (auto match = repeated.globalMatch(counted.stderr_text); match.hasNext();) {
+            const auto counts = match.next();
+            for (int i = 0; i < 3; ++i)
+                fields[i] += counts.captured(i + 1).toInt();
+            said = true;
+        }
+        if (said)
             answer.insert(QStringLiteral("repeated_fields"),
-                          QJsonObject{{QStringLiteral("neither"), match.captured(1).toInt()},
-                                      {QStringLiteral("top"), match.captured(2).toInt()},
-                                      {QStringLiteral("bottom"), match.captured(3).toInt()}});
+                          QJsonObject{{QStringLiteral("neither"), fields[0]},
+                                      {QStringLiteral("top"), fields[1]},
+                                      {QStringLiteral("bottom"), fields[2]}});
     } catch (const ToolError&) {
     }
     return true;

@@ -271,7 +271,7 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     const QStringList frames_command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
                                        + QStringList{QStringLiteral("-show_frames"), QStringLiteral("-read_intervals"),
                                                      QStringLiteral("%+#12"), QStringLiteral("-show_entries"),
-                                                     QStringLiteral("frame=stream_index,interlaced_frame,top_field_first,repeat_pict,width,height,pkt_duration_time"),
+                                                     QStringLiteral("frame=stream_index,interlaced_frame,top_field_first,repeat_pict,width,height,duration_time,pkt_duration_time"),
                                                      QStringLiteral("-of"), QStringLiteral("json"), media_path};
     ToolOptions options;
     options.stop = stop;
@@ -425,7 +425,11 @@ bool frames_last_alike(const MediaProbe& probe, int stream_index, double rate)
         const QJsonObject frame = value.toObject();
         if (frame.value(QLatin1String("stream_index")).toInt(-1) != stream_index)
             continue;
-        const auto duration = positive_number(frame.value(QLatin1String("pkt_duration_time")));
+        // A frame's length is duration_time to ffprobe 7.1, pkt_duration_time to 5.1 (each
+        // passes over the name it does not know).
+        const auto duration = positive_number(frame.value(QLatin1String(frame.contains(QLatin1String("duration_time"))
+                                                                             ? "duration_time"
+                                                                             : "pkt_duration_time")));
         if (!duration || std::abs(*duration * rate - 1.0) > 0.01)
             return false;
         ++seen;

@@ -133,13 +133,14 @@ bool only_unfed_output_failed(const QString& log_path, int output_index, int out
 }
 
 // The picture sizes, in order, that ffmpeg's filters were set up for ("1280×720"): more than
-// one when the stream changes size on the way. Only a verbose log tells them.
+// one when the stream changes size on the way. Only a verbose log tells them; ffmpeg 7
+// numbers a stream's own graph (-vf) -1.
 QStringList picture_sizes_in_log(const QString& log_path, int video_index)
 {
     const auto log = log_path.isEmpty() ? std::nullopt : read_text_file(log_path);
     if (!log)
         return {};
-    const QRegularExpression configured(QStringLiteral("^\\[graph \\d+ input from stream 0:%1 @ [^\\]]+\\] w:(\\d+) h:(\\d+) ")
+    const QRegularExpression configured(QStringLiteral("^\\[graph -?\\d+ input from stream 0:%1 @ [^\\]]+\\] w:(\\d+) h:(\\d+) ")
                                             .arg(video_index),
                                         QRegularExpression::MultilineOption);
     QStringList sizes;

@@ -543,6 +543,11 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
         const double placed = std::ceil(lead / frame - 1e-6) * frame;
         plan.picture_start = placed;
         plan.sound_delay = placed - lead;
+        // The setpts that puts it off leaves the frames no length in ffmpeg 7, and the
+        // constant rate then repeats no first picture into the lead: the frames are given
+        // their lengths on the grid again.
+        if (plan.sound_delay > 0 && plan.constant_rate)
+            plan.filters << QStringLiteral("fps=%1").arg(plan.constant_rate->text());
         // Matroska's DURATION tag is where the stream ends, its lead counted already.
         const bool length_is_end = !positive_number(video->value(QLatin1String("duration")));
         if (video_length && !mpeg_stream && !length_is_end)

@@ -169,7 +169,7 @@ struct ConversionPlan {
     // colour into the encoder's).
     QString source_colour;
     bool tone_mapped = false;   // HDR made SDR (BT.709), as the target asks
-    std::optional<Rate> constant_rate;  // forced with -fps_mode cfr -r (variable sources)
+    std::optional<Rate> constant_rate;  // written at, told with -fps_mode cfr -r
     std::optional<double> frame_rate;   // of the output
     std::optional<double> duration;     // of the source (or of its range), seconds
     std::optional<qint64> frames;       // the output will hold

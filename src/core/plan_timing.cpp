@@ -30,6 +30,31 @@ bool telecined(const MediaProbe& probe)
     return all >= 20 && repeated >= 0.3 * all;
 }
 
+// A rate as ffprobe writes it ("30000/1001"), when it is one.
+std::optional<Rate> rate_of(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    bool whole_num = false;
+    bool whole_den = true;
+    const int num = parts.value(0).toInt(&whole_num);
+    const int den = parts.size() > 1 ? parts.value(1).toInt(&whole_den) : 1;
+    if (parts.size() > 2 || !whole_num || !whole_den || num <= 0 || den <= 0)
+        return std::nullopt;
+    return Rate{num, den};
+}
+
+// The rate a constant stream's frames are on: its timestamps' (r_frame_rate) where the
+// average is within a hundredth of it (an average of a file whose last frame is cut short is
+// no rate to write at), else the average.
+std::optional<Rate> nominal_rate(const QJsonObject& video)
+{
+    const auto average = rate_of(video.value(QLatin1String("avg_frame_rate")).toString());
+    const auto base = rate_of(video.value(QLatin1String("r_frame_rate")).toString());
+    if (average && base && std::abs(base->value() - average->value()) <= 0.01 * average->value())
+        return base;
+    return average ? average : base;
+}
+
 }  // namespace
 
 std::optional<qint64> frame_count(const QJsonObject& stream)
@@ -96,6 +121,10 @@ QString rate_name(double frames_per_second)
 
 void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan)
 {
+    // Every rate the output can be given is told to ffmpeg as the constant one it is written
+    // at (-fps_mode cfr -r): an ffmpeg of Debian 13 writes a .mov at the frames' own
+    // timestamps otherwise, its last frame of no length where a filter dropped the frames'
+    // durations (setpts) and a late first picture's lead left empty.
     // Timing. A stream that does not say its field order shows it in its first decoded
     // frame; DV is interlaced whatever it says (bottom field first, PAL and NTSC alike).
     QString field_order = video.value(QLatin1String("field_order")).toString();
@@ -162,7 +191,8 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         // combed deinterlaced, and the one repeated frame in five dropped.
         plan.telecine = true;
         plan.filters << QStringLiteral("fieldmatch") << QStringLiteral("yadif=deint=interlaced") << QStringLiteral("decimate");
-        plan.frame_rate = 24000.0 / 1001;
+        plan.constant_rate = Rate{24000, 1001};
+        plan.frame_rate = plan.constant_rate->value();
         plan.warnings << Words::tr("telecined film (3:2 pulldown): returned to its 23.976 fps");
         if (frames)
             plan.frames = qint64(std::ceil(double(*frames) * 4 / 5));
@@ -171,8 +201,13 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
     } else if (!plan.field_order.isEmpty()) {
         // One frame per field: 25i becomes 50p.
         plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
-        if (source_rate) {
+        if (const auto nominal = nominal_rate(video)) {
+            plan.constant_rate = Rate{2 * nominal->num, nominal->den};
+            plan.frame_rate = plan.constant_rate->value();
+        } else if (source_rate) {
             plan.frame_rate = 2 * *source_rate;
+        }
+        if (plan.frame_rate) {
             plan.warnings << Words::tr("interlaced source (%1): deinterlaced to %2 fps, one frame per field")
                                  .arg(field_order_name(plan.field_order), rate_name(*plan.frame_rate));
         } else {
@@ -194,6 +229,9 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
                 plan.warnings << Words::tr("frame rate %1 written as the standard %2 fps")
                                      .arg(video.value(QLatin1String(average ? "avg_frame_rate" : "r_frame_rate")).toString(),
                                           rate_name(standard->value()));
+            } else if (const auto nominal = nominal_rate(video)) {
+                plan.constant_rate = *nominal;
+                plan.frame_rate = nominal->value();
             }
         }
         if (frames)

@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
           QStringLiteral("testsrc2=size=720x576:rate=25:duration=%1").arg(2 * seconds), QStringLiteral("-f"),
           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(2 * seconds),
           QStringLiteral("-vf"), QStringLiteral("setfield=tff"), QStringLiteral("-flags"), QStringLiteral("+ildct+ilme"),
-          QStringLiteral("-top"), QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
+          QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
           QStringLiteral("-c:a"), QStringLiteral("mp2"), interlaced});
     if (!measure(QStringLiteral("interlaced"), interlaced, QStringLiteral("medium"), work.filePath(QStringLiteral("interlaced"))))
         return 1;

@@ -157,7 +157,7 @@ private slots:
         } else if (kind == "576i") {
             source = work.file("source.mpg");
             make_media(picture("720x576") + sound()
-                       + QStringList{"-vf", "setfield=tff", "-flags", "+ildct+ilme", "-top", "1", "-c:v", "mpeg2video",
+                       + QStringList{"-vf", "setfield=tff", "-flags", "+ildct+ilme", "-c:v", "mpeg2video",
                                      "-c:a", "mp2", source});
         } else if (kind == "mjpeg" || kind == "png") {
             source = work.file("source.mkv");
@@ -431,7 +431,7 @@ private slots:
         QTest::newRow("IMX (D-10), 16:9")
             << "imx" << "imx.mxf"
             << (picture("720x608") + QStringList{"-f", "lavfi", "-i", "sine=duration=1:sample_rate=48000", "-c:v", "mpeg2video",
-                                                 "-pix_fmt", "yuv422p", "-flags", "+ildct+ilme", "-top", "1", "-intra_vlc", "1",
+                                                 "-pix_fmt", "yuv422p", "-vf", "setfield=tff", "-flags", "+ildct+ilme", "-intra_vlc", "1",
                                                  "-g", "1", "-b:v", "50M", "-minrate", "50M", "-maxrate", "50M", "-bufsize",
                                                  "2000000", "-rc_init_occupancy", "2000000", "-aspect", "16:9", "-c:a",
                                                  "pcm_s16le", "-f", "mxf_d10"})
@@ -439,8 +439,8 @@ private slots:
         QTest::newRow("hard-telecined DVD")
             << "telecine" << "film.mpg"
             << QStringList{"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=24000/1001:duration=3", "-vf",
-                           "telecine=first_field=t:pattern=23", "-c:v", "mpeg2video", "-b:v", "8M", "-flags", "+ildct+ilme",
-                           "-top", "1", "-f", "dvd"}
+                           "telecine=first_field=t:pattern=23,setfield=tff", "-c:v", "mpeg2video", "-b:v", "8M", "-flags",
+                           "+ildct+ilme", "-f", "dvd"}
             << "medium" << "24000/1001" << "telecined film (3:2 pulldown): returned to its 23.976 fps";
         // mjpegtools' MPEG-2 encoder flags film for pulldown (ffmpeg's cannot): its 72 frames
         // of 3 s shown at 29.97, as a DVD of a film holds them.

@@ -268,9 +268,11 @@ private slots:
             << (QStringList{"-f", "lavfi", "-i", "testsrc2=size=720x480:rate=30000/1001:duration=1"} + dv_sound
                 + QStringList{"-target", "ntsc-dv"})
             << false << "60000/1001" << "interlaced source (bottom field first): deinterlaced to 59.94 fps, one frame per field";
+        // One frame in eight dropped, neither the first nor the last: a stream starting after
+        // the file's zero is a length each release of ffprobe states its own way.
         QTest::newRow("240 fps slow motion, variable")
             << "slow motion" << "slowmo.mp4"
-            << (picture("640x360", 2, 240) + QStringList{"-vf", "select='not(eq(mod(n\\,8)\\,0))'", "-fps_mode", "vfr",
+            << (picture("640x360", 2, 240) + QStringList{"-vf", "select='not(eq(mod(n\\,8)\\,4))'", "-fps_mode", "vfr",
                                                          "-c:v", "libx264", "-pix_fmt", "yuv420p"})
             << false << "240/1" << "variable frame rate: written at a constant 240 fps, about 60 of 480 frames repeated";
         QTest::newRow("120 fps, constant") << "plain" << "fast.mp4"

@@ -84,15 +84,16 @@ execute_process(COMMAND "${prefix}/bin/mezzanine-cli" --version RESULT_VARIABLE 
 if(NOT status EQUAL 0 OR NOT said MATCHES "^mezzanine-cli ")
     message(FATAL_ERROR "installed mezzanine-cli does not run: ${status} ${said}")
 endif()
-# The window, started from another directory, finds its themes; SIGTERM ends it, sent once
-# the window handles it (SigCgt has bit 15), so that the test waits for readiness, not a time.
+# The window, started from another directory, finds its themes; SIGTERM ends it (status
+# 128 + 15), sent once the window handles it (SigCgt has bit 15), so that the test waits for
+# readiness, not a time.
 execute_process(COMMAND bash -c "\"$0\" & pid=$!; for i in $(seq 200); do \
                     mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status 2>/dev/null); \
                     [ -n \"$mask\" ] && (( (0x$mask >> 14) & 1 )) && break; sleep 0.05; done; \
                     kill -TERM $pid; wait $pid" "${prefix}/bin/mezzanine"
                 WORKING_DIRECTORY /
                 RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
-if(NOT status EQUAL 0 OR said MATCHES "Could not load colour theme")
+if(NOT status EQUAL 143 OR said MATCHES "Could not load colour theme")
     message(FATAL_ERROR "installed window: ${status} ${said}")
 endif()
 file(REMOVE_RECURSE "${prefix}")

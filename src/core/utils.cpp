@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -69,6 +73,66 @@ std::optional<QString> read_text_file(const QString& path, QString* error)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
+}
+
+namespace {
+
+// Opens `path` without following a link or waiting on it; a descriptor of a regular file, or
+// -1 with `problem` said (and errno ENOENT kept where there is nothing at the name).
+int open_regular(const QString& path, int flags, QString* problem)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        if (problem)
+            *problem = error == ELOOP ? QStringLiteral("'%1' is a symbolic link").arg(path)
+                                      : QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        errno = error;
+        return -1;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        if (problem)
+            *problem = QStringLiteral("'%1' is not a regular file").arg(path);
+        errno = EINVAL;
+        return -1;
+    }
+    // Read and written as a file is, from here on.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<QByteArray> read_state_file(const QString& path, qint64 most, QString* problem)
+{
+    const int fd = open_regular(path, O_RDONLY, problem);
+    if (fd < 0) {
+        if (errno == ENOENT && problem)
+            problem->clear();
+        return std::nullopt;
+    }
+    QFile file;
+    std::optional<QByteArray> content;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (problem)
+            *problem = QStringLiteral("'%1': %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > most) {
+        if (problem)
+            *problem = QStringLiteral("'%1' is larger than %2 bytes").arg(path).arg(most);
+        return std::nullopt;
+    }
+    content = file.read(most);
+    return content;
+}
+
+int open_state_file_to_append(const QString& path, QString* problem)
+{
+    return open_regular(path, O_WRONLY | O_APPEND | O_CREAT, problem);
 }
 
 std::optional<double> parse_out_time_ms(const QByteArray& line)

@@ -22,6 +22,15 @@ QString last_lines(const QString& text, int count);
 // error text in `error` when it cannot be read.
 std::optional<QString> read_text_file(const QString& path, QString* error = nullptr);
 
+// A file of the program's own state (the window's kept list, a watch's memory), read whole:
+// never through a symbolic link and never waited on (a FIFO, a device or a folder at its name
+// is refused), and at most `most` bytes. Nothing, with `problem` said, where it cannot be read;
+// nothing and no problem where there is no such file.
+std::optional<QByteArray> read_state_file(const QString& path, qint64 most, QString* problem = nullptr);
+// Such a file opened to append to (made 0600 where missing), on the same terms: its
+// descriptor, or -1 with `problem` said.
+int open_state_file_to_append(const QString& path, QString* problem);
+
 // A folder of this user's alone (0700), made with any missing folders above it (those 0700
 // too): for logs and the watch's memory, which name the user's files.
 bool make_private_dir(const QString& dir);

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace mezzanine {
 
 WatchState::WatchState(const QString& state_dir, const QString& folder, const QString& output_dir)
@@ -33,6 +35,9 @@ std::optional<WatchState::Failure> WatchState::as_it_is(const QString& path)
 
 namespace {
 
+// More than any watch's memory holds: a million sources' lines.
+constexpr qint64 MOST_MEMORY_BYTES = 256LL * 1024 * 1024;
+
 QJsonObject entry_of(const QString& path, qint64 size, qint64 modified_ms, const QString& cause, bool for_now)
 {
     QJsonObject entry{{QStringLiteral("path"), path},
@@ -53,11 +58,13 @@ std::optional<QString> WatchState::load()
     failures_.clear();
     converted_.clear();
     journal_lines_ = 0;
-    QFile in(file_);
-    if (!in.exists())
+    // Never followed through a link nor waited on; what is not a file of its own at the
+    // name (a link, a FIFO, a folder, one too large to be a memory) is set aside as damage.
+    QString unreadable;
+    const std::optional<QByteArray> read = read_state_file(file_, MOST_MEMORY_BYTES, &unreadable);
+    if (!read && unreadable.isEmpty())
         return std::nullopt;
-    const QByteArray content = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    in.close();
+    const QByteArray content = read.value_or(QByteArray());
     const auto set_aside = [this] {
         const QString aside = file_ + QStringLiteral(".damaged");
         QFile::remove(aside);
@@ -85,6 +92,8 @@ std::optional<QString> WatchState::load()
                                        one.value(QLatin1String("cause")).toString(),
                                        one.value(QLatin1String("for_now")).toBool()});
     };
+    if (!read)
+        return set_aside();
     // The memory of an earlier version: one object with every failure in it.
     QJsonParseError error{};
     const QJsonDocument whole = QJsonDocument::fromJson(content, &error);
@@ -177,12 +186,17 @@ std::optional<QString> WatchState::append(const QByteArray& line)
     if (journal_lines_ >= 2 * (failures_.size() + converted_.size()) + 100)
         return compact();
     make_private_dir(QFileInfo(file_).absolutePath());
-    QFile out(file_);
-    const bool fresh = !out.exists();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append) || out.write(line) != line.size() || !out.flush())
+    QString problem;
+    const int fd = open_state_file_to_append(file_, &problem);
+    if (fd < 0)
+        return Words::tr("Could not write the watch's memory '%1': %2.").arg(file_, problem);
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return Words::tr("Could not write the watch's memory '%1': %2.").arg(file_, out.errorString());
-    if (fresh)
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (out.write(line) != line.size() || !out.flush())
+        return Words::tr("Could not write the watch's memory '%1': %2.").arg(file_, out.errorString());
     ++journal_lines_;
     return std::nullopt;
 }
@@ -196,9 +210,13 @@ std::optional<QString> WatchState::compact()
         content += line_of(QJsonObject{{QStringLiteral("path"), it.key()},
                                        {QStringLiteral("size"), double(it->stamp.size)},
                                        {QStringLiteral("modified_ms"), double(it->stamp.modified_ms)},
-                                       {QStringLiteral("converted"), it->output}});    make_private_dir(QFileInfo(file_).absolutePath());
+                                       {QStringLiteral("converted"), it->output}});
+    make_private_dir(QFileInfo(file_).absolutePath());
     // Written beside and renamed over: a crash leaves the old file or the new one. It names
     // the user's files: the user's alone.
+    // A link at its name is replaced, never written through (a saved file follows links).
+    if (QFileInfo(file_).isSymLink())
+        QFile::remove(file_);
     QSaveFile out(file_);
     if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || out.write(content) != content.size() || !out.commit())

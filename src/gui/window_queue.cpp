@@ -58,10 +58,14 @@ QByteArray queue_text(const SourcesModel& sources)
 
 QJsonArray kept_rows()
 {
-    QFile file(queue_file());
-    if (queue_file().isEmpty() || !file.open(QIODevice::ReadOnly))
+    // Never followed through a link nor waited on (a FIFO at its name would hold the window
+    // before it shows), and no larger than a list of a million rows.
+    if (queue_file().isEmpty())
         return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("sources")).toArray();
+    const auto kept = read_state_file(queue_file(), 512LL * 1024 * 1024);
+    if (!kept)
+        return {};
+    return QJsonDocument::fromJson(*kept).object().value(QStringLiteral("sources")).toArray();
 }
 
 }  // namespace
@@ -110,6 +114,9 @@ void VideoConverterGUI::save_queue()
     // A private folder and file: the list names the user's files and addresses.
     if (!make_private_dir(QFileInfo(path).absolutePath()))
         return;
+    // A link at its name is replaced, never written through (a saved file follows links).
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;

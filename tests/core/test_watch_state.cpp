@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <utime.h>
 
 using namespace mezzanine;
@@ -19,6 +20,8 @@ class TestWatchState : public QObject {
 private slots:
     void a_failure_is_remembered_until_the_source_changes();
     void a_damaged_memory_is_set_aside();
+    void a_memory_that_is_no_file_of_its_own_data();
+    void a_memory_that_is_no_file_of_its_own();
     void a_journal_of_changes();
 };
 
@@ -73,6 +76,46 @@ void TestWatchState::a_damaged_memory_is_set_aside()
     QCOMPARE(state.record_failure(state.file() + QStringLiteral(".damaged"), QStringLiteral("cause")), std::nullopt);
     QCOMPARE(WatchState(dir.filePath(QStringLiteral("state")), dir.filePath(QStringLiteral("in")), dir.filePath(QStringLiteral("out"))).load(),
              std::nullopt);
+}
+
+// What stands at the memory's name and is no file of its own, a link to another file, a FIFO
+// or a folder, is never read through, waited on or written through: it is set aside and a
+// memory of the watch's own takes its place.
+void TestWatchState::a_memory_that_is_no_file_of_its_own_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a symbolic link") << "link";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestWatchState::a_memory_that_is_no_file_of_its_own()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    WatchState state(dir.filePath(QStringLiteral("state")), dir.filePath(QStringLiteral("in")), dir.filePath(QStringLiteral("out")));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("state"))));
+    const QString precious = dir.filePath(QStringLiteral("precious.txt"));
+    QFile other(precious);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("not the watch's\n");
+    other.close();
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(precious, state.file()));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(state.file()).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(state.file()));
+    const std::optional<QString> warning = state.load();
+    QVERIFY(warning);
+    QVERIFY2(warning->contains(QLatin1String("was damaged")), qPrintable(*warning));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("in"))));
+    QFile source(dir.filePath(QStringLiteral("in/a.mp4")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.close();
+    QCOMPARE(state.record_failure(source.fileName(), QStringLiteral("cause")), std::nullopt);
+    QVERIFY(QFileInfo(state.file()).isFile() && !QFileInfo(state.file()).isSymLink());
+    QCOMPARE(read_text_file(precious), std::optional<QString>(QStringLiteral("not the watch's\n")));
 }
 
 // The memory is a journal: a line for each change, so that a failure costs the same however

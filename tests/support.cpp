@@ -10,12 +10,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <algorithm>
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -301,6 +303,32 @@ bool mount_tmpfs(const QString& dir, int megabytes)
     mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                           QStringLiteral("size=%1m").arg(megabytes), QStringLiteral("tmpfs"), dir});
     return mount.waitForFinished(10'000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+}
+
+FatMount::FatMount(const QString& image, const QString& dir, int megabytes) : dir_(dir)
+{
+    const auto run = [](const QString& program, const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, arguments);
+        return process.waitForFinished(30'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    };
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty() || !QFile::exists(QStringLiteral("/dev/fuse")))
+        return;
+    QDir().mkpath(dir);
+    QFile file(image);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(megabytes) * 1024 * 1024))
+        return;
+    file.close();
+    // fusefat goes into the background once the file system is mounted.
+    mounted_ = run(QStringLiteral("mkfs.vfat"), {image}) && run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), image, dir});
+}
+
+FatMount::~FatMount()
+{
+    if (mounted_)
+        QProcess::execute(QStringLiteral("umount"), {dir_});
 }
 
 void make_live_segments(const QString& dir, int seconds, int megabytes_per_second)

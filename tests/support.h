@@ -148,6 +148,21 @@ QList<qint64> processes_with_argument(const QString& text);
 // Makes `dir` and mounts a tmpfs of `megabytes` on it; false where mounting is not allowed.
 bool mount_tmpfs(const QString& dir, int megabytes);
 
+// A FAT file system of `megabytes` in an image file, mounted at `dir` through FUSE (fusefat),
+// as a camera card or a stick shared with other systems reads on Linux: no hard links, no
+// rename that refuses to replace, no ':' in a name. Unmounted when it goes; false (and
+// nothing mounted) where fusefat, mkfs.vfat or FUSE are not to be had (not root).
+class FatMount {
+public:
+    FatMount(const QString& image, const QString& dir, int megabytes);
+    ~FatMount();
+    bool mounted() const { return mounted_; }
+
+private:
+    QString dir_;
+    bool mounted_ = false;
+};
+
 // Segments for a live stream (seg0.ts …): `seconds` one-second pieces of noisy pictures
 // that take about `megabytes_per_second` each.
 void make_live_segments(const QString& dir, int seconds, int megabytes_per_second);

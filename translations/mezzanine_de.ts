@@ -861,6 +861,10 @@
         <source>The room ledger &apos;%1&apos; is not a regular file.</source>
         <translation>Die Platzliste &apos;%1&apos; des Ordners ist keine gewöhnliche Datei.</translation>
     </message>
+    <message>
+        <source>%1; the folder&apos;s file system may refuse the &apos;%2&apos; in the name</source>
+        <translation>%1; das Dateisystem des Ordners nimmt womöglich kein &apos;%2&apos; im Namen</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

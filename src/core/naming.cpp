@@ -99,8 +99,16 @@ bool open_new_file(QFile& file, const QString& base, const std::function<void(co
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
         if (!path_taken(candidate) || counter > 10'000) {
-            if (error)
+            if (error) {
                 *error = file.errorString();
+                // FAT and exFAT (cards, sticks, drives shared with other systems) take none of
+                // these in a name, and say only that the argument is invalid.
+                static const QRegularExpression refused(QStringLiteral("[\\\\:*?\"<>|]"));
+                const QString name = QFileInfo(candidate).fileName();
+                if (const auto found = refused.match(name); found.hasMatch())
+                    *error = Words::tr("%1; the folder's file system may refuse the '%2' in the name")
+                                 .arg(file.errorString(), found.captured(0));
+            }
             return false;
         }
         candidate = stem + QLatin1Char('_') + QString::number(counter) + extension;
@@ -131,6 +139,20 @@ bool move_without_replacing(const QString& from, const QString& to, QString* err
             return true;
         }
         failure = errno;
+        // Nor hard links (FAT through FUSE, some network file systems): the name is taken
+        // first by an exclusive create, and the file renamed over that empty file of its own.
+        if (failure == EPERM || failure == EOPNOTSUPP || failure == ENOSYS || failure == EMLINK) {
+            const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                failure = errno;
+            } else {
+                ::close(fd);
+                if (::rename(source.constData(), target.constData()) == 0)
+                    return true;
+                failure = errno;
+                ::unlink(target.constData());
+            }
+        }
     }
     if (error)
         *error = failure == EEXIST ? Words::tr("the name is taken") : QString::fromLocal8Bit(std::strerror(failure));

@@ -339,6 +339,29 @@ private slots:
                                     .arg(expected[0]).arg(expected[1]).arg(expected[2])));
     }
 
+    // A FAT folder (a camera card, a stick shared with other systems, through FUSE): no rename
+    // that refuses to replace and no hard link, so the finished name is taken by an exclusive
+    // create and the file renamed over it, still never replacing one; a name with a character
+    // FAT refuses fails saying so.
+    void a_fat_folder()
+    {
+        WorkingDirectory work;
+        FatMount fat(work.file("card.img"), work.file("card"), 64);
+        if (!fat.mounted())
+            QSKIP("a FAT file system cannot be mounted here (fusefat, mkfs.vfat and root are needed)");
+        make_clip(work.file("clip.mp4"));
+        for (const char* written : {"card/clip_DR_compatible.mov", "card/clip_DR_compatible_1.mov"}) {
+            Said said;
+            QVERIFY2(convert_saying(said, work.file("clip.mp4"), work.file("card")), qPrintable(said.all_errors()));
+            QVERIFY(first_stream_of_type(probe_streams(work.file(written)), "video").value("codec_name") == "dnxhd");
+        }
+        QCOMPARE(QDir(work.file("card")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QVERIFY(QFile::copy(work.file("clip.mp4"), work.file("a:b.mp4")));
+        Said said;
+        QVERIFY(!convert_saying(said, work.file("a:b.mp4"), work.file("card")));
+        QVERIFY2(said.all_errors().contains("the folder's file system may refuse the ':' in the name"), qPrintable(said.all_errors()));
+    }
+
     void silent_source_gives_video_only()
     {
         WorkingDirectory work;

@@ -865,6 +865,10 @@
         <source>%1; the folder&apos;s file system may refuse the &apos;%2&apos; in the name</source>
         <translation>%1; das Dateisystem des Ordners nimmt womöglich kein &apos;%2&apos; im Namen</translation>
     </message>
+    <message>
+        <source>Output directory &apos;%1&apos; went away during the conversion.</source>
+        <translation>Der Ausgabeordner &apos;%1&apos; ist während der Konvertierung verschwunden.</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

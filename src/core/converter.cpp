@@ -31,11 +31,12 @@
 namespace mezzanine {
 namespace {
 
-ConversionResult failure(QString cause, bool output_trouble = false)
+ConversionResult failure(QString cause, bool output_trouble = false, bool output_lasting = false)
 {
     ConversionResult result;
     result.cause = std::move(cause);
     result.output_trouble = output_trouble;
+    result.output_lasting = output_lasting;
     return result;
 }
 
@@ -580,7 +581,7 @@ std::optional<QString> open_work_file(QFile& file, OutputNames& names)
 ConversionResult convert_planned(const ConversionRequest& request, const ConversionPlan& plan)
 {
     if (const auto problem = output_dir_problem(request.output_dir))
-        return failure(*problem, true);
+        return failure(*problem, true, output_dir_trouble_lasts(request.output_dir));
     if (const auto problem = room_problem(request, plan))
         return failure(*problem, true);
     // The finished names are free now, and taken only once the files are checked.
@@ -638,6 +639,15 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         result = finish_proxy(request, plan, *names.proxy, std::move(result));
     if (plan.proxy_only)
         result.proxy_path = result.output_path;
+    // The folder taken away while ffmpeg wrote (a drive pulled, a mount gone): that is the
+    // cause, not what the check then could not read, and it may pass.
+    const QString dir = request.output_dir.isEmpty() ? QStringLiteral(".") : request.output_dir;
+    if (result.status == ToolStatus::Failed && !QFileInfo(dir).isDir()) {
+        result.cause = Words::tr("Output directory '%1' went away during the conversion.").arg(request.output_dir);
+        result.details.clear();
+        result.output_trouble = true;
+        result.output_lasting = false;
+    }
     return result;
 }
 

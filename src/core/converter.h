@@ -81,6 +81,7 @@ struct ConversionResult {
     QStringList subtitle_paths;              // the .srt files written beside the output
     bool ready_already = false;              // nothing written: Resolve reads the source as it is
     bool output_trouble = false;             // failed for the output folder or its disk, not the source
+    bool output_lasting = false;             // that trouble will not pass by itself (read-only, not a folder)
     // The clip's proxy, when the plan has one: finished, or what a stopped or failed run kept
     // of it. For a plan of the proxy only, it is output_path.
     QString proxy_path;

@@ -110,11 +110,14 @@ struct Outcome {
     // Failed for the output folder, not for the source: it is missing or cannot be written,
     // or the disk is full. The same source may well convert once that is mended.
     bool output_trouble = false;
+    // That trouble will stay until someone mends it (the folder is read-only, or not a
+    // folder): trying again later is of no use.
+    bool output_lasting = false;
     // Failed because another run (on this host or another) is converting the same source
     // into the same folder.
     bool held_elsewhere = false;
     // A failure that may well go away when the source is tried again later.
-    bool temporary() const { return output_trouble || held_elsewhere; }
+    bool temporary() const { return (output_trouble && !output_lasting) || held_elsewhere; }
 };
 
 // "Error: Source 'x' does not exist." and the like, for a local source that no tool

@@ -362,6 +362,7 @@ Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& 
         return cancelled(std::move(outcome));
     default:
         outcome.output_trouble = converted.output_trouble;
+        outcome.output_lasting = converted.output_lasting;
         return failed(std::move(outcome), converted.cause, converted.details);
     }
 }

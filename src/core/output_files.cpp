@@ -139,6 +139,14 @@ std::optional<QString> output_dir_problem(const QString& output_dir)
     return std::nullopt;
 }
 
+bool output_dir_trouble_lasts(const QString& output_dir)
+{
+    const QFileInfo dir_info(output_dir.isEmpty() ? QStringLiteral(".") : output_dir);
+    if (!dir_info.exists() && !dir_info.isSymLink())
+        return false;
+    return !dir_info.isDir() || !dir_info.isWritable() || !dir_info.isExecutable();
+}
+
 bool DiskWatch::time_to_look()
 {
     if (since_look_.isValid() && since_look_.elapsed() < 100)

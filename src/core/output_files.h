@@ -51,6 +51,10 @@ private:
 // "Output directory 'x' does not exist or is not a directory." or "... is not writable.";
 // nothing when files can be written there.
 std::optional<QString> output_dir_problem(const QString& output_dir);
+// Whether what is wrong with the output folder will stay so until someone mends it: a file or
+// other entry at its name, a folder this user cannot write. A folder that is missing (a mount
+// not up yet, a drive not plugged in) may come.
+bool output_dir_trouble_lasts(const QString& output_dir);
 
 // Before a run: of the logs this program wrote, those older than 30 days go, and of the
 // rest only the newest 500 stay.

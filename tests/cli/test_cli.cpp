@@ -76,6 +76,48 @@ private slots:
         }
     }
 
+    // What is wrong with the output folder, told as a scheduler can act on it: 75 for what may
+    // pass (a folder not there yet, one taken away while ffmpeg wrote), 1 for what will fail
+    // again until someone mends it (a file in its place, a folder that cannot be written).
+    void output_folder_statuses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("missing") << "missing" << 75 << "Error: Output directory 'out' does not exist or is not a directory.";
+        QTest::newRow("a file in its place") << "file" << 1 << "Error: Output directory 'out' does not exist or is not a directory.";
+        if (::geteuid() != 0)
+            QTest::newRow("read-only") << "read-only" << 1 << "Error: Output directory 'out' is not writable.";
+        QTest::newRow("taken away mid-encode") << "removed" << 75 << "Error: Output directory 'out' went away during the conversion.";
+    }
+
+    void output_folder_statuses()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QString, cause);
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"), {320, 240, 2.0, true});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (kind == "file") {
+            QFile file("out");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == "read-only") {
+            QVERIFY(QDir().mkdir("out"));
+            QVERIFY(QFile::setPermissions("out", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        } else if (kind == "removed") {
+            // The encode's ffmpeg takes the folder away as it starts (its files stay open).
+            QVERIFY(QDir().mkdir("out"));
+            QVERIFY(QDir().mkdir("bin"));
+            write_script(work.file("bin"), "ffmpeg",
+                         QStringLiteral("case \"$*\" in *' -f mov '*) rm -rf '%1';; esac\nexec ffmpeg \"$@\"\n").arg(work.file("out")));
+            environment.insert("FFMPEG_PATH", work.file("bin/ffmpeg"));
+        }
+        const Run run = run_cli({"--output-dir", "out", "a.mp4"}, environment);
+        QCOMPARE(run.status, status);
+        QVERIFY2(run.err.contains(cause), qPrintable(run.err));
+    }
+
     void usage_errors_data()
     {
         QTest::addColumn<QStringList>("arguments");

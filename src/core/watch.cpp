@@ -101,7 +101,7 @@ void Watch::send(const QString& path)
     // A source that changed since its output was made is converted again, beside it.
     const std::optional<WatchState::Stamp> stamp = WatchState::stamp_of(path);
     const std::optional<WatchState::Converted> earlier = state_.converted(path);
-    const bool again = stamp && earlier && earlier->stamp != *stamp && QFileInfo(earlier->output).isFile();
+    const bool again = stamp && earlier && !earlier->stamp.same_file_as(*stamp) && QFileInfo(earlier->output).isFile();
     const int index = again ? job_->add_source_again(path, tree_below(folder_, path), options_.range)
                             : job_->add_source(path, tree_below(folder_, path), options_.range);
     if (index < 0)
@@ -152,7 +152,7 @@ void Watch::finished_one(int index, const Outcome& finished)
                 emit said({Level::Warning, Words::tr("'%1' was converted again, but %2").arg(path, *problem)});
         }
         const std::optional<WatchState::Converted> earlier = state_.converted(path);
-        if (outcome.already_converted && earlier && earlier->stamp != sent->stamp) {
+        if (outcome.already_converted && earlier && !earlier->stamp.same_file_as(sent->stamp)) {
             // It changed while its first conversion ran (it was queued again meanwhile).
             send(path);
             return;

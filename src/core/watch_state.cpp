@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace mezzanine {
@@ -83,7 +85,8 @@ std::optional<QString> WatchState::load()
         }
         if (one.contains(QLatin1String("converted"))) {
             converted_.insert(path, Converted{Stamp{qint64(one.value(QLatin1String("size")).toDouble(-1)),
-                                                    qint64(one.value(QLatin1String("modified_ms")).toDouble())},
+                                                    qint64(one.value(QLatin1String("modified_ms")).toDouble()),
+                                                    one.value(QLatin1String("sample")).toString()},
                                               one.value(QLatin1String("converted")).toString()});
             return;
         }
@@ -153,12 +156,42 @@ std::optional<QString> WatchState::forget(const QString& path)
     return append(line_of(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("forget"), true}}));
 }
 
+namespace {
+
+// SHA-256 of the size and of 64 KiB at the start, the middle and the end of the file.
+QString content_sample(const QString& path, qint64 size)
+{
+    constexpr qint64 piece = 64 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(size));
+    for (const qint64 at : {qint64(0), std::max<qint64>(0, size / 2 - piece / 2), std::max<qint64>(0, size - piece)}) {
+        if (!file.seek(at))
+            return QString();
+        hash.addData(file.read(piece));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+}  // namespace
+
+bool WatchState::Stamp::same_file_as(const Stamp& other) const
+{
+    if (size != other.size)
+        return false;
+    if (!sample.isEmpty() && !other.sample.isEmpty())
+        return sample == other.sample;
+    return modified_ms == other.modified_ms;
+}
+
 std::optional<WatchState::Stamp> WatchState::stamp_of(const QString& path)
 {
     const auto now = as_it_is(path);
     if (!now)
         return std::nullopt;
-    return Stamp{now->size, now->modified_ms};
+    return Stamp{now->size, now->modified_ms, content_sample(path, now->size)};
 }
 
 std::optional<WatchState::Converted> WatchState::converted(const QString& path) const
@@ -177,6 +210,7 @@ std::optional<QString> WatchState::record_converted(const QString& path, const S
     return append(line_of(QJsonObject{{QStringLiteral("path"), path},
                                       {QStringLiteral("size"), double(stamp.size)},
                                       {QStringLiteral("modified_ms"), double(stamp.modified_ms)},
+                                      {QStringLiteral("sample"), stamp.sample},
                                       {QStringLiteral("converted"), output}}));
 }
 
@@ -210,6 +244,7 @@ std::optional<QString> WatchState::compact()
         content += line_of(QJsonObject{{QStringLiteral("path"), it.key()},
                                        {QStringLiteral("size"), double(it->stamp.size)},
                                        {QStringLiteral("modified_ms"), double(it->stamp.modified_ms)},
+                                       {QStringLiteral("sample"), it->stamp.sample},
                                        {QStringLiteral("converted"), it->output}});
     make_private_dir(QFileInfo(file_).absolutePath());
     // Written beside and renamed over: a crash leaves the old file or the new one. It names

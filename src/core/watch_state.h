@@ -30,11 +30,17 @@ public:
     std::optional<QString> record_failure(const QString& path, const QString& cause, bool for_now = false);
     std::optional<QString> forget(const QString& path);
 
-    // A source as it is now: its size and time of change.
+    // A source as it is now: its size, time of change, and a checksum of samples of its
+    // content (its start, middle and end), so that a file whose time alone changed (`touch`,
+    // a copy that kept its bytes) is not taken for a new recording.
     struct Stamp {
         qint64 size = -1;
         qint64 modified_ms = 0;
+        QString sample;  // empty: not known (a memory of an earlier version)
         bool operator==(const Stamp&) const = default;
+        // Whether the file is as it was: the same size, and the same samples where both are
+        // known, else the same time of change.
+        bool same_file_as(const Stamp& other) const;
     };
     static std::optional<Stamp> stamp_of(const QString& path);
     // What a source was when it was converted, and its output; so that a source that changes

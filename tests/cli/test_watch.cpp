@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utime.h>
+
 #include <csignal>
 
 using namespace testing_support;
@@ -85,6 +87,7 @@ private slots:
     void a_missing_output_folder_pauses_the_watch();
     void an_arrival_too_big_is_set_aside_and_the_rest_goes_on();
     void a_file_that_grows_after_its_conversion_is_converted_again();
+    void a_file_touched_after_its_conversion_is_not();
     void usage_errors_data();
     void usage_errors();
 };
@@ -282,6 +285,34 @@ void TestWatch::a_file_that_grows_after_its_conversion_is_converted_again()
     QCOMPARE(again.stop(SIGTERM), 143);
     QVERIFY2(!again.said().contains(QLatin1String("Converting '") + take), qPrintable(again.said()));
     QCOMPARE(files_below(folders.out).size(), 3);
+}
+
+// A converted source whose time of change alone moves (`touch`, a copy that kept its bytes)
+// is the same recording: not converted again, its output not set aside, while the watch runs
+// and when it starts again.
+void TestWatch::a_file_touched_after_its_conversion_is_not()
+{
+    Folders folders;
+    const QString take = QDir(folders.in).filePath(QStringLiteral("take.mp4"));
+    make_clip(take, {320, 240, 1.0, true});
+    const utimbuf later_time{2'000'000'000, 2'000'000'000};
+    for (const QString& marker : {QStringLiteral("second.mp4"), QStringLiteral("third.mp4")}) {
+        Watching watch(folders.state.path(), folders.arguments());
+        if (marker == QLatin1String("second.mp4")) {
+            QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Converted '") + take), 60'000);
+            QCOMPARE(::utime(QFile::encodeName(take).constData(), &later_time), 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Watching '")), 30'000);
+        }
+        // An arrival after it, converted once what the touch caused has been dealt with.
+        make_clip(QDir(folders.in).filePath(marker));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QLatin1String("Converted '") + QDir(folders.in).filePath(marker)), 60'000);
+        QCOMPARE(watch.stop(SIGTERM), 143);
+        QCOMPARE(watch.said().count(QLatin1String("Converting '") + take), marker == QLatin1String("second.mp4") ? 1 : 0);
+        QVERIFY2(!watch.said().contains(QLatin1String("changed after it was converted")), qPrintable(watch.said()));
+    }
+    QCOMPARE(files_below(folders.out), (QStringList{QStringLiteral("second_DR_compatible.mov"), QStringLiteral("take_DR_compatible.mov"),
+                                                    QStringLiteral("third_DR_compatible.mov")}));
 }
 
 void TestWatch::usage_errors_data()

@@ -65,6 +65,19 @@ void signal_process(const QProcess& process, int signal_number)
         ::kill(pid_t(pid), signal_number);
 }
 
+RenewedElsewhere::RenewedElsewhere(const QString& path)
+{
+    ends_with_the_test(process_);
+    process_.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do touch -c -- \"$0\"; sleep 0.2; done"), path});
+    process_.waitForStarted();
+}
+
+RenewedElsewhere::~RenewedElsewhere()
+{
+    process_.kill();
+    process_.waitForFinished();
+}
+
 QString claim_as_host(const QString& output, const QString& source, const QString& host)
 {
     // This run's claim, then made the other host's run's: the source's part stays as written.

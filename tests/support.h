@@ -37,6 +37,18 @@ void signal_process(const QProcess& process, int signal_number);
 // folder) leaves it; the claim file's path.
 QString claim_as_host(const QString& output, const QString& source, const QString& host);
 
+// The heartbeat of another host's run on a claim (or any file): its time of change moved
+// every fifth of a second, by a process of its own (it goes on while the test waits in a
+// blocking call), for as long as this lives.
+class RenewedElsewhere {
+public:
+    explicit RenewedElsewhere(const QString& path);
+    ~RenewedElsewhere();
+
+private:
+    QProcess process_;
+};
+
 // Writes a short clip (MPEG-4 video, AAC audio when asked for) and fails the test on error.
 void make_clip(const QString& path, const Clip& clip = {});
 

@@ -869,6 +869,10 @@
         <source>Output directory &apos;%1&apos; went away during the conversion.</source>
         <translation>Der Ausgabeordner &apos;%1&apos; ist während der Konvertierung verschwunden.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos;: took over the claim of host %2, silent for %3 s.</source>
+        <translation>&apos;%1&apos;: Anspruch von Host %2 übernommen, der seit %3 s schweigt.</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

@@ -2,12 +2,18 @@
 
 #include "naming.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QStringList>
 #include <QSysInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -51,7 +57,6 @@ QString source_key(const QString& source)
 struct Claimed {
     std::optional<RunIdentity> run;
     QString source;
-    QDateTime renewed;
     struct stat seen {};
 };
 
@@ -63,8 +68,48 @@ std::optional<Claimed> read_claim(const QString& path)
     const QStringList lines = read_small(path).split(QLatin1Char('\n'));
     claimed.run = RunIdentity::from_text(lines.value(0));
     claimed.source = lines.value(1);
-    claimed.renewed = QDateTime::fromSecsSinceEpoch(claimed.seen.st_mtim.tv_sec);
     return claimed;
+}
+
+// A claim's sign of life: its time of change as the file system keeps it (set by the
+// holder's renewal, whatever the clocks say), with its size.
+QString sign_of(const struct stat& seen)
+{
+    return QStringLiteral("%1.%2 %3").arg(seen.st_mtim.tv_sec).arg(seen.st_mtim.tv_nsec).arg(seen.st_size);
+}
+
+struct Seen {
+    QString sign;
+    bool changed = false;
+    QElapsedTimer since;
+};
+std::mutex heartbeats_mutex;
+QHash<QString, Seen> heartbeats;
+std::atomic<qint64> stale_ms{std::chrono::milliseconds(HEARTBEAT_STALE).count()};
+
+// Another host's claim on the same source, watched as this process sees it: until it shows
+// a sign of life, stays silent for heartbeat_stale(), or goes (taken or removed meanwhile).
+struct Verdict {
+    enum class Kind { Lives, Silent, Gone } kind = Kind::Lives;
+    std::chrono::milliseconds silence{0};
+};
+Verdict watch_claim(const QString& path, const Claimed& claimed, const std::function<bool()>& stopped)
+{
+    const QString what = path + QLatin1Char(' ') + (claimed.run ? claimed.run->text() : QString());
+    const std::chrono::milliseconds step = std::clamp(heartbeat_stale() / 20, std::chrono::milliseconds(10),
+                                                      std::chrono::milliseconds(500));
+    for (;;) {
+        struct stat now {};
+        if (::lstat(QFile::encodeName(path).constData(), &now) != 0 || now.st_ino != claimed.seen.st_ino
+            || now.st_dev != claimed.seen.st_dev)
+            return {Verdict::Kind::Gone, {}};
+        const Heartbeat beat = heartbeat_of(what, sign_of(now));
+        if (beat.silence >= heartbeat_stale())
+            return {Verdict::Kind::Silent, beat.silence};
+        if (beat.changed || (stopped && stopped()))
+            return {Verdict::Kind::Lives, beat.silence};
+        std::this_thread::sleep_for(step);
+    }
 }
 
 bool same_file(const struct stat& a, const struct stat& b)
@@ -139,15 +184,34 @@ RunIdentity this_run()
     return run;
 }
 
-bool run_lives(const RunIdentity& run, const QDateTime& renewed)
+bool process_lives(const RunIdentity& run)
 {
-    if (run.on_this_host()) {
-        if (::kill(static_cast<pid_t>(run.pid), 0) != 0 && errno != EPERM)
-            return false;
-        return start_time_of(run.pid) == run.start_time;
-    }
-    return renewed.isValid() && renewed.secsTo(QDateTime::currentDateTimeUtc()) < HEARTBEAT_STALE.count();
+    if (::kill(static_cast<pid_t>(run.pid), 0) != 0 && errno != EPERM)
+        return false;
+    return start_time_of(run.pid) == run.start_time;
 }
+
+Heartbeat heartbeat_of(const QString& what, const QString& sign)
+{
+    std::lock_guard lock(heartbeats_mutex);
+    auto seen = heartbeats.find(what);
+    if (seen == heartbeats.end()) {
+        seen = heartbeats.insert(what, Seen{sign, false, {}});
+        seen->since.start();
+        return {};
+    }
+    if (seen->sign != sign) {
+        seen->sign = sign;
+        seen->changed = true;
+        seen->since.restart();
+        return {true, std::chrono::milliseconds(0)};
+    }
+    return {seen->changed, std::chrono::milliseconds(seen->since.elapsed())};
+}
+
+std::chrono::milliseconds heartbeat_stale() { return std::chrono::milliseconds(stale_ms.load()); }
+
+void set_heartbeat_stale(std::chrono::milliseconds stale) { stale_ms.store(stale.count()); }
 
 QString claim_path_of(const QString& output)
 {
@@ -155,15 +219,22 @@ QString claim_path_of(const QString& output)
     return join_path(info.path(), QLatin1Char('.') + info.fileName() + QStringLiteral(".claim"));
 }
 
-std::variant<std::unique_ptr<OutputClaim>, OutputClaim::Holder> OutputClaim::take(const QString& output, const QString& source)
+std::variant<std::unique_ptr<OutputClaim>, OutputClaim::Holder> OutputClaim::take(const QString& output, const QString& source,
+                                                                                 const std::function<bool()>& stopped)
 {
     const QString path = claim_path_of(output);
     const QString key = source_key(source);
     const QString text = this_run().text() + QLatin1Char('\n') + key + QLatin1Char('\n');
+    QString taken_over_from;
+    std::chrono::milliseconds silence{0};
     for (int tries = 0; tries < 5; ++tries) {
         switch (make_claim(path, text)) {
-        case Made::Made:
-            return std::unique_ptr<OutputClaim>(new OutputClaim(path, text));
+        case Made::Made: {
+            std::unique_ptr<OutputClaim> claim(new OutputClaim(path, text));
+            claim->taken_over_from_ = taken_over_from;
+            claim->silent_for_ = std::chrono::duration_cast<std::chrono::seconds>(silence);
+            return claim;
+        }
         case Made::Failed:
             return std::unique_ptr<OutputClaim>();
         case Made::Exists:
@@ -172,15 +243,29 @@ std::variant<std::unique_ptr<OutputClaim>, OutputClaim::Holder> OutputClaim::tak
         const auto claimed = read_claim(path);
         if (!claimed)
             continue;  // gone meanwhile
-        if (claimed->run && run_lives(*claimed->run, claimed->renewed)) {
-            if (claimed->source == key)
-                return Holder{*claimed->run, path};
-            return std::unique_ptr<OutputClaim>();  // another source of the same name: it is numbered
+        const bool same_source = claimed->source == key;
+        if (claimed->run && claimed->run->on_this_host()) {
+            if (process_lives(*claimed->run))
+                return same_source ? std::variant<std::unique_ptr<OutputClaim>, Holder>(Holder{*claimed->run, path})
+                                   : std::unique_ptr<OutputClaim>();
+        } else {
+            // Another source of the same name, whatever becomes of its claim, is numbered.
+            if (claimed->run && !same_source)
+                return std::unique_ptr<OutputClaim>();
+            // Another host's claim (or one with no run in it: being written, or broken), heard
+            // of until it shows it lives or has stayed silent a minute of this host's own.
+            const Verdict verdict = watch_claim(path, *claimed, stopped);
+            if (verdict.kind == Verdict::Kind::Gone)
+                continue;
+            if (verdict.kind == Verdict::Kind::Lives) {
+                if (claimed->run)
+                    return Holder{*claimed->run, path};
+                return std::unique_ptr<OutputClaim>();
+            }
+            taken_over_from = claimed->run ? claimed->run->host : QString();
+            silence = verdict.silence;
         }
-        // Stale, or a claim being written this very moment (no run in it yet, and young):
-        // only a stale one is taken away, and only while it is still the file that was read.
-        if (!claimed->run && claimed->renewed.secsTo(QDateTime::currentDateTimeUtc()) < HEARTBEAT_STALE.count())
-            return std::unique_ptr<OutputClaim>();
+        // Its run is gone: taken away, only while it is still the file that was read.
         struct stat now {};
         if (::lstat(QFile::encodeName(path).constData(), &now) == 0 && same_file(now, claimed->seen))
             ::unlink(QFile::encodeName(path).constData());

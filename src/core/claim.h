@@ -7,17 +7,33 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
 
 namespace mezzanine {
 
-// How often a run says it lives (a claim's or a room line's time of change), and how old
-// that may be before a run on another host counts as gone. A run on this host is asked
-// directly: its process and its start time.
+// How often a run says it lives, and how long a run on another host may stay silent before
+// it counts as gone. A sign of life is a change (of a claim's time of change, of a room
+// line's renewal), and each reader times the silence between changes on its own monotonic
+// clock: no host's clock is ever compared with another's, so hosts whose clocks are minutes
+// or hours apart judge one another alike. A run on this host is asked directly: its process
+// and its start time.
 inline constexpr std::chrono::seconds HEARTBEAT_EVERY{10};
 inline constexpr std::chrono::seconds HEARTBEAT_STALE{60};
+
+// What this process has seen of another host's sign of life: `what` names it (a claim's
+// path and run, a room line's run), `sign` is its value now.
+struct Heartbeat {
+    bool changed = false;                  // seen to change at least once since first seen
+    std::chrono::milliseconds silence{0};  // since it was first seen or last changed
+};
+Heartbeat heartbeat_of(const QString& what, const QString& sign);
+// The silence after which another host's run counts as gone: HEARTBEAT_STALE, shorter in
+// tests that play the hosts of a farm.
+std::chrono::milliseconds heartbeat_stale();
+void set_heartbeat_stale(std::chrono::milliseconds stale);
 
 // A run: its host's name and boot, its process and that process's start (so that a number
 // given again to another process is not taken for it).
@@ -32,13 +48,14 @@ struct RunIdentity {
     bool on_this_host() const;
 };
 RunIdentity this_run();
-// Whether the run still lives: on this host by its process, on another by a sign of life
-// (`renewed`) younger than HEARTBEAT_STALE.
-bool run_lives(const RunIdentity& run, const QDateTime& renewed);
+// Whether a run on this host still lives: its process, with the same start.
+bool process_lives(const RunIdentity& run);
 
 // A claim on an output: a small file ".{name}.claim" beside it, made without replacing
 // anything, that names the run and the source. Its time of change is its heartbeat
-// (renew()); it goes when the claim does.
+// (renew()); it goes when the claim does. Another host's claim on the same source is watched
+// when first met, until it shows a sign of life (then it holds) or stays silent for
+// heartbeat_stale() (then it is taken over).
 class OutputClaim {
 public:
     // The live claim of another run on the same source.
@@ -50,18 +67,26 @@ public:
     // that is stale or made for another source (which then takes a numbered name) does not
     // stand in the way. A claim that cannot be written (a read-only folder) is no claim, and
     // nothing stands in the way either: the conversion says what is wrong with the folder.
-    static std::variant<std::unique_ptr<OutputClaim>, Holder> take(const QString& output, const QString& source);
+    // `stopped` ends a watch early (the claim is then left as it is, and held).
+    static std::variant<std::unique_ptr<OutputClaim>, Holder> take(const QString& output, const QString& source,
+                                                                    const std::function<bool()>& stopped = {});
     ~OutputClaim();
     OutputClaim(const OutputClaim&) = delete;
     OutputClaim& operator=(const OutputClaim&) = delete;
 
     void renew();
     QString path() const { return path_; }
+    // Where this claim took over another host's that had gone silent: that host and how long
+    // it was heard of no more ("n3", 61 s); empty otherwise.
+    QString taken_over_from() const { return taken_over_from_; }
+    std::chrono::seconds silent_for() const { return silent_for_; }
 
 private:
     OutputClaim(QString path, QString text) : path_(std::move(path)), text_(std::move(text)) {}
     QString path_;
     QString text_;  // what this run wrote, so that only its own claim is removed
+    QString taken_over_from_;
+    std::chrono::seconds silent_for_{0};
 };
 
 // The claim file of an output.

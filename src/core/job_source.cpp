@@ -94,11 +94,22 @@ std::variant<Job::HeldClaim, Outcome> Job::claim_output(int index, const QString
     const OutputForm form = output_form(options_.plan.target);
     const QString wanted = wanted_output_path(source, output_dir, form);
     for (bool said = false;; said = true) {
-        auto taken = OutputClaim::take(wanted, source);
+        auto taken = OutputClaim::take(wanted, source, [stop] { return stop->stop_requested(); });
+        if (stop->stop_requested()) {
+            Outcome outcome;
+            outcome.source = source;
+            outcome.kind = Outcome::Kind::Cancelled;
+            return outcome;
+        }
         if (auto* claim = std::get_if<std::unique_ptr<OutputClaim>>(&taken)) {
             HeldClaim held;
             held.job = this;
             held.claim = std::move(*claim);
+            if (held.claim && !held.claim->taken_over_from().isEmpty())
+                say(report, Level::Warning,
+                    Words::tr("'%1': took over the claim of host %2, silent for %3 s.")
+                        .arg(source, held.claim->taken_over_from())
+                        .arg(held.claim->silent_for().count()));
             if (held.claim) {
                 std::lock_guard lock(claims_mutex_);
                 claims_.insert(held.claim.get());

@@ -22,12 +22,19 @@
 namespace mezzanine {
 namespace {
 
-// A line: "host boot pid start run bytes renewed" (seconds since the epoch). A run on this
-// host is asked directly; one on another counts while it renewed its line lately.
-bool line_lives(const QStringList& fields)
+// A line: "host boot pid start run bytes renewed" (renewed: seconds since the epoch by the
+// writer's clock). A run on this host is asked directly; one on another counts while this
+// process has seen its renewal change within heartbeat_stale(), on its own clock: the value
+// itself is never compared with this host's time.
+bool line_lives(const QString& ledger, const QStringList& fields)
 {
     const auto run = RunIdentity::from_text(fields.mid(0, 4).join(QLatin1Char(' ')));
-    return run && run_lives(*run, QDateTime::fromSecsSinceEpoch(fields.value(6).toLongLong()));
+    if (!run)
+        return false;
+    if (run->on_this_host())
+        return process_lives(*run);
+    return heartbeat_of(ledger + QLatin1Char(' ') + fields.mid(0, 5).join(QLatin1Char(' ')), fields.value(6)).silence
+           < heartbeat_stale();
 }
 
 std::atomic<int> runs{0};
@@ -97,7 +104,7 @@ qint64 RoomLedger::update(std::optional<qint64> mine, const std::function<bool(q
         const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString& line : lines) {
             const QStringList fields = line.split(QLatin1Char(' '));
-            if (fields.size() != 7 || !line_lives(fields)) {
+            if (fields.size() != 7 || !line_lives(path_, fields)) {
                 changed = true;
             } else if (fields.mid(0, 5).join(QLatin1Char(' ')) == self_) {
                 own = line;

@@ -14,7 +14,8 @@ namespace mezzanine {
 // will still write: one line "host boot pid start-time run bytes renewed". It is read and
 // rewritten under an advisory lock (which NFS passes to its server); lines of runs that are
 // gone are dropped as they are read: on this host a process that ended, on another a line
-// not renewed for HEARTBEAT_STALE. A run renews its line at least every HEARTBEAT_EVERY.
+// this process has not seen renewed for heartbeat_stale() of its own clock (one first seen
+// counts until then). A run renews its line at least every HEARTBEAT_EVERY.
 class RoomLedger {
 public:
     explicit RoomLedger(const QString& dir);

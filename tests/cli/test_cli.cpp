@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -26,12 +27,14 @@ struct Run {
     QString err;
 };
 
-Run run_cli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+// `program`: what runs the command line (unshare, with the command line among its arguments).
+Run run_cli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+            const QString& program = QStringLiteral(MEZZANINE_CLI_PATH))
 {
     QProcess cli;
     cli.setProcessEnvironment(environment);
     ends_with_the_test(cli);
-    cli.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments);
+    cli.start(program, arguments);
     cli.waitForFinished(300'000);
     return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
             QString::fromLocal8Bit(cli.readAllStandardOutput()), QString::fromLocal8Bit(cli.readAllStandardError())};
@@ -67,7 +70,9 @@ private slots:
         broken.write("not a video");
         broken.close();
         QVERIFY(QDir().mkdir("out"));
-        QVERIFY(!claim_as_host(work.file("out/held_DR_compatible.mov"), work.file("held.mp4"), "node2").isEmpty());
+        const QString claim = claim_as_host(work.file("out/held_DR_compatible.mov"), work.file("held.mp4"), "node2");
+        QVERIFY(!claim.isEmpty());
+        RenewedElsewhere node2(claim);
         const Run run = run_cli(QStringList{"--output-dir", "out"} + sources);
         QCOMPARE(run.status, status);
         if (sources.contains("held.mp4")) {
@@ -116,6 +121,49 @@ private slots:
         const Run run = run_cli({"--output-dir", "out", "a.mp4"}, environment);
         QCOMPARE(run.status, status);
         QVERIFY2(run.err.contains(cause), qPrintable(run.err));
+    }
+
+    // Two hosts on one shared folder (each a UTS namespace of its own, with a name of its
+    // own), the second with its clock minutes ahead or behind: it neither takes the first's
+    // live claim nor writes a second copy, but fails for now naming the first host, as a host
+    // whose clock agrees does.
+    void hosts_whose_clocks_disagree_data()
+    {
+        QTest::addColumn<QString>("offset");
+        QTest::newRow("five minutes ahead") << "+300s";
+        QTest::newRow("five minutes behind") << "-300s";
+        QTest::newRow("an hour ahead") << "+3600s";
+    }
+
+    void hosts_whose_clocks_disagree()
+    {
+        QFETCH(QString, offset);
+        if (::geteuid() != 0 || QStandardPaths::findExecutable("faketime").isEmpty() || QProcess::execute("unshare", {"--uts", "true"}) != 0)
+            QSKIP("two hosts need root (a UTS namespace each) and faketime");
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"), {640, 360, 40.0, true});
+        QVERIFY(QDir().mkdir("out") && QDir().mkdir("bin"));
+        // The first host's encode reads its source at the pace it plays, so that it is still
+        // under way while the second host comes.
+        write_script(work.file("bin"), "ffmpeg", "exec ffmpeg -re \"$@\"");
+        QProcessEnvironment paced = QProcessEnvironment::systemEnvironment();
+        paced.insert("FFMPEG_PATH", work.file("bin/ffmpeg"));
+        QProcess first;
+        first.setProcessEnvironment(paced);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        ends_with_the_test(first);
+        first.start("unshare", {"--uts", "sh", "-c", "hostname first-host && exec \"$0\" \"$@\"", MEZZANINE_CLI_PATH,
+                                "--output-dir", "out", "a.mp4"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists("out/.a_DR_compatible.mov.claim") && QFile::exists("out/.a_DR_compatible.mov.part"),
+                                 60'000);
+        const Run second = run_cli({"--uts", "sh", "-c", QStringLiteral("hostname second-host && exec faketime -f '%1' \"$0\" \"$@\"").arg(offset),
+                                    MEZZANINE_CLI_PATH, "--output-dir", "out", "a.mp4"},
+                                   QProcessEnvironment::systemEnvironment(), "unshare");
+        signal_process(first, SIGTERM);
+        QVERIFY(first.waitForFinished(60'000));
+        QCOMPARE(second.status, 75);
+        QVERIFY2(second.err.contains("Error: 'a.mp4' is being converted on host first-host."), qPrintable(second.err));
+        QCOMPARE(QDir("out").entryList({"a_DR_compatible*"}, QDir::Files | QDir::Hidden), QStringList{"a_DR_compatible.incomplete.mov"});
     }
 
     void usage_errors_data()

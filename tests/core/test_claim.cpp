@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <fcntl.h>
@@ -56,26 +57,34 @@ class TestClaim final : public QObject {
     Q_OBJECT
 private slots:
     // A claim left by another run stands in the way while that run lives: on this host its
-    // process is asked, on another its heartbeat must be younger than a minute. A claim on
-    // another source of the same name does not (that source takes a numbered name).
+    // process is asked; on another, its heartbeat must be seen to change within the stale
+    // time of this host's own clock, whatever time its file says (a host whose clock is an
+    // hour ahead or behind). A claim on another source of the same name does not stand in the
+    // way (that source takes a numbered name). The stale time here is five seconds.
     void a_claim_holds_while_its_run_lives_data()
     {
         QTest::addColumn<QString>("holder");  // "self", "ended", "node2"
-        QTest::addColumn<int>("age");
+        QTest::addColumn<int>("age");         // seconds its file time is behind this host's clock
+        QTest::addColumn<bool>("renewed");
         QTest::addColumn<bool>("same_source");
         QTest::addColumn<bool>("held");
-        QTest::newRow("this host, a live run") << "self" << 0 << true << true;
-        QTest::newRow("this host, a run that ended") << "ended" << 0 << true << false;
-        QTest::newRow("another host, a fresh heartbeat") << "node2" << 5 << true << true;
-        QTest::newRow("another host, a stale heartbeat") << "node2" << 90 << true << false;
-        QTest::newRow("another host, another source") << "node2" << 5 << false << false;
+        QTest::newRow("this host, a live run") << "self" << 0 << false << true << true;
+        QTest::newRow("this host, a run that ended") << "ended" << 0 << false << true << false;
+        QTest::newRow("another host, renewed") << "node2" << 5 << true << true << true;
+        QTest::newRow("another host an hour behind, renewed") << "node2" << 3600 << true << true << true;
+        QTest::newRow("another host an hour ahead, silent") << "node2" << -3600 << false << true << false;
+        QTest::newRow("another host, silent") << "node2" << 5 << false << true << false;
+        QTest::newRow("another host, another source") << "node2" << 5 << false << false << false;
     }
     void a_claim_holds_while_its_run_lives()
     {
         QFETCH(QString, holder);
         QFETCH(int, age);
+        QFETCH(bool, renewed);
         QFETCH(bool, same_source);
         QFETCH(bool, held);
+        set_heartbeat_stale(std::chrono::seconds(5));
+        const auto normal = qScopeGuard([] { set_heartbeat_stale(HEARTBEAT_STALE); });
         WorkingDirectory work;
         QVERIFY(QDir().mkpath(work.file("out")) && QDir().mkpath(work.file("other")));
         make_clip(work.file("take.mp4"));
@@ -103,6 +112,9 @@ private slots:
             QVERIFY(QFileInfo::exists(path));
         }
 
+        std::optional<RenewedElsewhere> heartbeat;
+        if (renewed)
+            heartbeat.emplace(path);
         auto second = OutputClaim::take(output, same_source ? work.file("take.mp4") : work.file("other/take.mp4"));
         if (held) {
             const auto* holding = std::get_if<OutputClaim::Holder>(&second);
@@ -112,9 +124,11 @@ private slots:
         }
         auto* taken = std::get_if<std::unique_ptr<OutputClaim>>(&second);
         QVERIFY(taken);
-        // A stale claim is taken over; one on another source is left to it.
+        // A stale claim is taken over, and which host's it was is told; one on another
+        // source is left to it.
         QCOMPARE(bool(*taken), same_source);
         if (same_source) {
+            QCOMPARE((*taken)->taken_over_from(), holder == "node2" ? QStringLiteral("node2") : QString());
             QVERIFY(read_all(path).startsWith(this_run().text().toUtf8()));
             taken->reset();
             QVERIFY(!QFileInfo::exists(path));
@@ -144,27 +158,45 @@ private slots:
         QVERIFY(QFileInfo::exists(path));
     }
 
-    // Hosts that share a disk share its room: the ledger counts another host's line while it
-    // is renewed, and drops it once it is stale, as it drops this host's ended runs.
+    // Hosts that share a disk share its room: the ledger counts another host's line while its
+    // renewal is seen to change, whatever its clock says (node2 is an hour behind), and drops
+    // one that stays silent for the stale time (node3, whose clock is an hour ahead), as it
+    // drops this host's ended runs at once.
     void the_room_ledger_counts_other_hosts_while_they_live()
     {
+        set_heartbeat_stale(std::chrono::seconds(5));
+        const auto normal = qScopeGuard([] { set_heartbeat_stale(HEARTBEAT_STALE); });
         WorkingDirectory work;
-        RunIdentity fresh = this_run();
-        fresh.host = QStringLiteral("node2");
-        RunIdentity stale = fresh;
-        stale.host = QStringLiteral("node3");
+        RunIdentity behind = this_run();
+        behind.host = QStringLiteral("node2");
+        RunIdentity ahead = behind;
+        ahead.host = QStringLiteral("node3");
         RunIdentity ended = this_run();
         ended.pid = ended_pid();
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        write_text(work.file(".mezzanine-room"), QStringLiteral("%1 1 1000000 %2\n%3 1 5000000 %4\n%5 1 7000000 %2\n")
-                                                     .arg(fresh.text())
-                                                     .arg(now)
-                                                     .arg(stale.text())
-                                                     .arg(now - 120)
-                                                     .arg(ended.text())
-                                                     .toUtf8());
+        const auto write_lines = [&](qint64 renewed) {
+            write_text(work.file(".mezzanine-room"), QStringLiteral("%1 1 1000000 %2\n%3 1 5000000 %4\n%5 1 7000000 %4\n")
+                                                         .arg(behind.text())
+                                                         .arg(renewed)
+                                                         .arg(ahead.text())
+                                                         .arg(now + 3600)
+                                                         .arg(ended.text())
+                                                         .toUtf8());
+        };
+        write_lines(now - 3600);
         RoomLedger ledger(work.path());
-        QCOMPARE(ledger.others(), qint64(1'000'000));
+        // First seen, both count; the ended run at once does not.
+        QCOMPARE(ledger.others(), qint64(6'000'000));
+        // node2 renews its line, node3 is silent: once the stale time has passed without a
+        // change, node3 is gone.
+        for (qint64 renewed = now - 3600;; ++renewed) {
+            write_lines(renewed);
+            const qint64 others = ledger.others();
+            QVERIFY(others >= 1'000'000);
+            if (others == 1'000'000)
+                break;
+            QTest::qWait(100);
+        }
         ledger.set_mine(3'000'000);
         const QByteArray lines = read_all(work.file(".mezzanine-room"));
         QVERIFY2(lines.contains("node2") && !lines.contains("node3") && lines.contains(" 3000000 "), lines.constData());

@@ -691,6 +691,7 @@ private slots:
         const QString output = work.file("out/a_DR_compatible.mov");
         const QString claim_path = claim_as_host(output, work.file("a.mp4"), "node2");
         QVERIFY(QFileInfo::exists(claim_path));
+        std::optional<RenewedElsewhere> node2(std::in_place, claim_path);
 
         JobOptions options;
         options.output_dir = work.file("out");
@@ -714,6 +715,7 @@ private slots:
             if (!message.text.endsWith("waiting for it."))
                 return;
             QVERIFY(QFile::copy(work.file("elsewhere/a_DR_compatible.mov"), output));
+            node2.reset();
             QVERIFY(QFile::remove(claim_path));
         });
         job.start();

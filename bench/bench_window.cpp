@@ -43,7 +43,8 @@ namespace {
 double ms_since_process_start()
 {
     QFile stat(QStringLiteral("/proc/self/stat"));
-    stat.open(QIODevice::ReadOnly);
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
     const QByteArray text = stat.readAll();
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     const double start_ticks = fields.value(19).toDouble();  // field 22: starttime

@@ -142,13 +142,28 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
 {
     const QString source = source_at(index);
     StopToken* const stop = stop_of(index);
-    // Only a finished, checked conversion ever has this name.
+    // Only a finished, checked conversion ever has this name; where something else stands at
+    // it (a file that is no video), the conversion took the next free number, and that is
+    // where it is looked for.
     const OutputForm form = output_form(options_.plan.target);
-    const QString done = wanted_output_path(source, output_dir, form);
-    if (!QFileInfo(done).isFile())
-        return std::nullopt;
-    const ProbeResult earlier = probe_written(done, stop, options_.idle_limit);
-    if (!earlier.probe || !chosen_video_stream(*earlier.probe))
+    const QString wanted = wanted_output_path(source, output_dir, form);
+    const auto [stem, extension] = split_extension(wanted);
+    QString done;
+    for (int number = 0; number <= 10'000; ++number) {
+        const QString candidate = number == 0 ? wanted : stem + QLatin1Char('_') + QString::number(number) + extension;
+        if (!path_taken(candidate))
+            return std::nullopt;
+        if (!QFileInfo(candidate).isFile())
+            continue;
+        const ProbeResult earlier = probe_written(candidate, stop, options_.idle_limit);
+        if (earlier.status == ToolStatus::Stopped)
+            return std::nullopt;
+        if (earlier.probe && chosen_video_stream(*earlier.probe)) {
+            done = candidate;
+            break;
+        }
+    }
+    if (done.isEmpty())
         return std::nullopt;
     Outcome outcome;
     outcome.source = source;

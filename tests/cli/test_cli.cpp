@@ -833,6 +833,20 @@ private slots:
             const QString proxy = QFileInfo(clip).path() + "/Proxy/" + QFileInfo(clip).fileName();
             QCOMPARE(first_stream_of_type(probe_streams(proxy), "video").value("width").toInt(), 256);
         }
+
+        // Something that is no video at the clip's name: the conversion takes the next number,
+        // and a resumed run finds it there instead of converting again, run after run.
+        QVERIFY(QFile::remove("out/b_DR_compatible.mov"));
+        QFile notes("out/b_DR_compatible.mov");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not a video\n");
+        notes.close();
+        for (int again = 0; again < 2; ++again) {
+            run = run_cli({"--skip-existing", "--output-dir", "out", "shoot/b.mp4"});
+            QCOMPARE(run.status, 0);
+        }
+        QVERIFY2(run.out.contains("Already converted: 'out/b_DR_compatible_1.mov'"), qPrintable(run.out));
+        QCOMPARE(QDir("out").entryList({"b_DR_compatible*"}, QDir::Files), (QStringList{"b_DR_compatible.mov", "b_DR_compatible_1.mov"}));
     }
 
     // Many machines, or many runs on one: GNU parallel over four sources of one name into one

@@ -873,6 +873,10 @@
         <source>&apos;%1&apos;: took over the claim of host %2, silent for %3 s.</source>
         <translation>&apos;%1&apos;: Anspruch von Host %2 übernommen, der seit %3 s schweigt.</translation>
     </message>
+    <message>
+        <source>Conversion stopped while its output was checked. &apos;%1&apos; holds the whole conversion, unchecked.</source>
+        <translation>Konvertierung während der Prüfung ihrer Ausgabe angehalten. &apos;%1&apos; enthält die ganze Konvertierung, ungeprüft.</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

@@ -256,10 +256,16 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
     return encoding;
 }
 
-ConversionResult stopped_while_finishing(const OutputNames& names, ConversionResult result)
+// Stopped after ffmpeg wrote the whole file, while it was checked: kept, and said to be whole
+// but unchecked (converting again checks it and gives it its name).
+ConversionResult stopped_while_finishing(const ConversionRequest& request, const OutputNames& names, ConversionResult result)
 {
     result.status = ToolStatus::Stopped;
     result.output_kept = keep_incomplete(names, result);
+    if (result.output_kept)
+        say(request.report, Level::Warning,
+            Words::tr("Conversion stopped while its output was checked. '%1' holds the whole conversion, unchecked.")
+                .arg(result.output_path));
     result.cause = Words::tr("Stopped.");
     return result;
 }
@@ -303,7 +309,7 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     const ProbeResult written = probe_written(names.work, request.stop);
     const std::optional<QString> picture_wrong = picture.get();
     if (written.status == ToolStatus::Stopped)
-        return stopped_while_finishing(names, std::move(result));  // whole, but unchecked
+        return stopped_while_finishing(request, names, std::move(result));  // whole, but unchecked
     const ExpectedOutput& expected = plan.proxy_only ? plan.proxy->expected : plan.expected;
     auto mismatch = written.probe ? output_mismatch(*written.probe, expected)
                                   : std::optional<QString>(Words::tr("Output cannot be read back: ") + written.cause);
@@ -311,7 +317,7 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     if (!mismatch)
         mismatch = picture_wrong;
     if (request.stop && request.stop->stop_requested())
-        return stopped_while_finishing(names, std::move(result));
+        return stopped_while_finishing(request, names, std::move(result));
     if (mismatch) {
         result.status = ToolStatus::Failed;
         result.output_kept = keep_incomplete(names, result);
@@ -344,7 +350,7 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
     };
     if (sidecars_status == ToolStatus::Stopped) {
         drop_sidecars();
-        return stopped_while_finishing(names, std::move(result));
+        return stopped_while_finishing(request, names, std::move(result));
     }
     // In one step that never replaces anything.
     QString move_error;

@@ -490,6 +490,36 @@ private slots:
                  QStringLiteral("dnxhd"));
     }
 
+    // SIGTERM while a whole output is read back for its check: it is kept as incomplete, and
+    // a line says that it holds the whole conversion, unchecked. (The first read-back waits
+    // here, by a stand-in ffprobe, until it is stopped.)
+    void a_signal_during_the_check()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        QVERIFY(QDir().mkdir("bin"));
+        write_script(work.file("bin"), "ffprobe",
+                     QStringLiteral("case \"$*\" in *.part) [ -e '%1' ] || { touch '%1'; exec sleep 600; };; esac\n"
+                                    "exec ffprobe \"$@\"")
+                         .arg(work.file("checking")));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FFPROBE_PATH", work.file("bin/ffprobe"));
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        ends_with_the_test(cli);
+        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "a.mp4"});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists("checking"), 60'000);
+        signal_process(cli, SIGTERM);
+        QVERIFY(cli.waitForFinished(60'000));
+        QCOMPARE(cli.exitCode(), 143);
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(err.contains("Warning: Conversion stopped while its output was checked. './recoded_a_DR_compatible.incomplete.mov' "
+                              "holds the whole conversion, unchecked."),
+                 qPrintable(err));
+        QCOMPARE(first_stream_of_type(probe_streams("recoded_a_DR_compatible.incomplete.mov"), "video").value("codec_name").toString(),
+                 QStringLiteral("dnxhd"));
+    }
+
     // A closed standard output (`| head`) stops the job like a hangup: no encoder left, no
     // empty file, the summary on standard error.
     void closed_standard_output()

@@ -261,10 +261,14 @@ struct DownloadFolder {
         QDir(path).removeRecursively();
     }
     // Gone when empty; what yt-dlp left (its partial files) stays, and the user hears of it.
+    // The lock file stays with them, let go: by it the next run into the folder knows this
+    // run is over, and takes the folder away (keeping what plays).
     void leave(const Report& report)
     {
         lock.close();
-        QFile::remove(lock.fileName());
+        const QStringList left = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (left == QStringList{QLatin1String(DOWNLOAD_LOCK_NAME)})
+            QFile::remove(lock.fileName());
         leave_work_dir(path, report);
     }
 

@@ -1072,6 +1072,37 @@ private slots:
                  QStringLiteral("h264"));
     }
 
+    // A download stopped half-way leaves what it fetched in its folder, said, with its lock let
+    // go; the next run into the folder knows that run is over and takes the folder away.
+    void a_stopped_downloads_folder_goes_with_the_next_run()
+    {
+        WorkingDirectory work;
+        QTemporaryDir site;
+        make_clip(site.filePath("web.mp4"), {640, 360, 4.0, true});
+        WebServer server(site.path(), WebServer::Pace::SlowWithLength);
+        QProcess cli;
+        ends_with_the_test(cli);
+        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", server.url("web.mp4")});
+        const auto fetched = [] {
+            qint64 bytes = 0;
+            for (const QString& dir : QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden))
+                for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden))
+                    bytes += file.fileName() == ".lock" ? 0 : file.size();
+            return bytes;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fetched() > 0, 60'000);
+        signal_process(cli, SIGTERM);
+        QVERIFY(cli.waitForFinished(60'000));
+        QCOMPARE(cli.exitCode(), 143);
+        QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains("What was downloaded so far stays in '"));
+        QCOMPARE(QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden).size(), 1);
+        make_clip(work.file("clip.mp4"));
+        const Run run = run_cli({"--output-dir", ".", "clip.mp4"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains("an earlier run ended during a download"), qPrintable(run.err));
+        QCOMPARE(QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+    }
+
     // A download on a terminal shows its percentage, speed and time left as it comes.
     void download_progress_on_a_terminal()
     {

@@ -220,7 +220,8 @@ QString claim_path_of(const QString& output)
 }
 
 std::variant<std::unique_ptr<OutputClaim>, OutputClaim::Holder> OutputClaim::take(const QString& output, const QString& source,
-                                                                                 const std::function<bool()>& stopped)
+                                                                                 const std::function<bool()>& stopped,
+                                                                                 const std::function<void(const RunIdentity&)>& watching)
 {
     const QString path = claim_path_of(output);
     const QString key = source_key(source);
@@ -254,6 +255,8 @@ std::variant<std::unique_ptr<OutputClaim>, OutputClaim::Holder> OutputClaim::tak
                 return std::unique_ptr<OutputClaim>();
             // Another host's claim (or one with no run in it: being written, or broken), heard
             // of until it shows it lives or has stayed silent a minute of this host's own.
+            if (watching && claimed->run)
+                watching(*claimed->run);
             const Verdict verdict = watch_claim(path, *claimed, stopped);
             if (verdict.kind == Verdict::Kind::Gone)
                 continue;

@@ -67,9 +67,11 @@ public:
     // that is stale or made for another source (which then takes a numbered name) does not
     // stand in the way. A claim that cannot be written (a read-only folder) is no claim, and
     // nothing stands in the way either: the conversion says what is wrong with the folder.
-    // `stopped` ends a watch early (the claim is then left as it is, and held).
+    // `stopped` ends a watch early (the claim is then left as it is, and held); `watching` is
+    // told whose claim is watched, as the watch begins.
     static std::variant<std::unique_ptr<OutputClaim>, Holder> take(const QString& output, const QString& source,
-                                                                    const std::function<bool()>& stopped = {});
+                                                                    const std::function<bool()>& stopped = {},
+                                                                    const std::function<void(const RunIdentity&)>& watching = {});
     ~OutputClaim();
     OutputClaim(const OutputClaim&) = delete;
     OutputClaim& operator=(const OutputClaim&) = delete;

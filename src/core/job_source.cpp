@@ -94,7 +94,16 @@ std::variant<Job::HeldClaim, Outcome> Job::claim_output(int index, const QString
     const OutputForm form = output_form(options_.plan.target);
     const QString wanted = wanted_output_path(source, output_dir, form);
     for (bool said = false;; said = true) {
-        auto taken = OutputClaim::take(wanted, source, [stop] { return stop->stop_requested(); });
+        // Passing over what was converted, another host's claim is waited for from when it is
+        // first watched.
+        auto taken = OutputClaim::take(wanted, source, [stop] { return stop->stop_requested(); },
+                                       [&](const RunIdentity& holder) {
+                                           if (options_.skip_existing && !said) {
+                                               say(report, Level::Note,
+                                                   Words::tr("'%1' is being converted on host %2; waiting for it.").arg(source, holder.host));
+                                               said = true;
+                                           }
+                                       });
         if (stop->stop_requested()) {
             Outcome outcome;
             outcome.source = source;

@@ -216,6 +216,13 @@ case_node_killed() {
     for _ in $(seq 1 120); do [[ $(on_ctl sinfo -h -n "$victim" -o '%T') == down* ]] && break; sleep 1; done
     start_node "$victim"
     wait_for_job "$job"
+    # The killed node's room line stays until a run there watches it stay silent for a minute
+    # of its own clock (no two hosts' clocks are compared); nothing else of it may.
+    if [ -e out-killed/.mezzanine-room ]; then
+        others=$(grep -v "^$victim " out-killed/.mezzanine-room || true)
+        [ -z "$others" ] || fail "node killed: the room ledger holds lines of live runs: $others"
+        rm out-killed/.mezzanine-room
+    fi
     one_copy_each long out-killed 3
     restarts=$(on_ctl scontrol show job "${job}_2" | grep -o 'Restarts=[0-9]*' || true)
     [ "$restarts" = Restarts=1 ] || fail "node killed: the task ran again not exactly once ($restarts)"

@@ -877,6 +877,10 @@
         <source>Conversion stopped while its output was checked. &apos;%1&apos; holds the whole conversion, unchecked.</source>
         <translation>Konvertierung während der Prüfung ihrer Ausgabe angehalten. &apos;%1&apos; enthält die ganze Konvertierung, ungeprüft.</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; is another name of &apos;%2&apos; (a link to the same file), which is converted once: passed over.</source>
+        <translation>&apos;%1&apos; ist ein weiterer Name von &apos;%2&apos; (ein Link auf dieselbe Datei), die einmal konvertiert wird: übergangen.</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

@@ -231,7 +231,7 @@ void FolderWatch::look_at(const QString& path, bool trust_age)
         return;
     }
     if (const auto taken = taken_.constFind({stamp->device, stamp->inode}); taken != taken_.cend() && *taken == *stamp) {
-        drop(path);
+        pass_over_other_name(path, *stamp);
         return;
     }
     const qint64 age_ns = QDateTime::currentMSecsSinceEpoch() * 1'000'000 - std::max(stamp->modified_ns, stamp->changed_ns);
@@ -250,13 +250,26 @@ void FolderWatch::take(const QString& path, const Stamp& stamp)
 {
     // The same file under a second name (a link to a file in the tree) is converted once.
     if (const auto taken = taken_.constFind({stamp.device, stamp.inode}); taken != taken_.cend() && *taken == stamp) {
-        drop(path);
+        pass_over_other_name(path, stamp);
         return;
     }
     pending_.remove(path);
     told_arriving_.remove(path);
     taken_.insert({stamp.device, stamp.inode}, stamp);
+    taken_as_.insert({stamp.device, stamp.inode}, path);
     emit file_ready(path);
+}
+
+void FolderWatch::pass_over_other_name(const QString& path, const Stamp& stamp)
+{
+    drop(path);
+    const QString first = taken_as_.value({stamp.device, stamp.inode});
+    if (first.isEmpty() || first == path || told_other_name_.contains(path))
+        return;
+    told_other_name_.insert(path);
+    emit said({Level::Note, Words::tr("'%1' is another name of '%2' (a link to the same file), which is converted once: "
+                                      "passed over.")
+                                .arg(escape_control_characters(path), escape_control_characters(first))});
 }
 
 void FolderWatch::tell_arriving(const QString& path)

@@ -132,6 +132,11 @@ private:
     // What was handed on, by the file itself: a folder renamed within the tree brings nothing
     // new.
     QHash<QPair<dev_t, ino_t>, Stamp> taken_;
+    // The name each taken file was taken under, and the other names of it already told.
+    QHash<QPair<dev_t, ino_t>, QString> taken_as_;
+    QSet<QString> told_other_name_;
+    // Another name of a file taken already (a hard link): passed over, and said once.
+    void pass_over_other_name(const QString& path, const Stamp& stamp);
     QSet<QString> problems_said_;
     BackgroundTasks walks_{QStringLiteral("watch"), 1};
 };

@@ -188,12 +188,13 @@ void TestFolderWatch::links()
     connect(&watch, &FolderWatch::said, this, [&](const Message& message) { said << message.text; });
     watch.start();
 
-    QVERIFY(::link(QFile::encodeName(root.filePath(QStringLiteral("downloaded.mkv"))).constData(),
-                   QFile::encodeName(QDir(in).filePath(QStringLiteral("hard.mkv"))).constData()) == 0);
+    for (const char* name : {"hard.mkv", "hard 2.mkv", "hard 3.mkv"})
+        QVERIFY(::link(QFile::encodeName(root.filePath(QStringLiteral("downloaded.mkv"))).constData(),
+                       QFile::encodeName(QDir(in).filePath(QLatin1String(name))).constData()) == 0);
     write_file(QDir(in).filePath(QStringLiteral("library/inside.mov")), "inside");
     QVERIFY(QFile::link(QDir(in).filePath(QStringLiteral("library/inside.mov")), QDir(in).filePath(QStringLiteral("to inside.mov"))));
     QVERIFY(QFile::link(root.filePath(QStringLiteral("private.mp4")), QDir(in).filePath(QStringLiteral("outward.mp4"))));
-    QStringList expected{QDir(in).filePath(QStringLiteral("hard.mkv")), QStringLiteral("inside")};
+    QStringList expected{QStringLiteral("hard"), QStringLiteral("inside")};
     if (follow_links)
         expected << QDir(in).filePath(QStringLiteral("before.mp4")) << QDir(in).filePath(QStringLiteral("outward.mp4"));
     expected.sort();
@@ -206,8 +207,14 @@ void TestFolderWatch::links()
     // The file inside, under either of its names.
     for (const char* name : {"library/inside.mov", "to inside.mov"})
         taken.replaceInStrings(QDir(in).filePath(QLatin1String(name)), QStringLiteral("inside"));
+    for (const char* name : {"hard.mkv", "hard 2.mkv", "hard 3.mkv"})
+        taken.replaceInStrings(QDir(in).filePath(QLatin1String(name)), QStringLiteral("hard"));
     taken.sort();
     QCOMPARE(taken, expected);
+    // Each other name of a file taken is told once, naming the one it was taken under.
+    const QStringList other_names = said.filter(QStringLiteral("(a link to the same file), which is converted once: passed over."));
+    QCOMPARE(other_names.size(), 3);
+    QCOMPARE(other_names.filter(QStringLiteral("hard")).size(), 2);
     const QStringList passed_over = said.filter(QStringLiteral("outside the watched folder: passed over (--follow-links"));
     QCOMPARE(passed_over.size(), follow_links ? 0 : 2);
     if (!follow_links)

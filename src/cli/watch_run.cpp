@@ -39,7 +39,7 @@ int run_watch(QCoreApplication& app, const QString& folder, const JobOptions& op
         print_warning(QStringLiteral("'%1': %2").arg(job->source_at(index), text));
     });
     QObject::connect(job, &Job::message, &app, [](int, const Message& message) { print_message(message); });
-    QObject::connect(job, &Job::item_finished, &app, [&](int index, const Outcome& outcome) {
+    QObject::connect(&watch, &Watch::source_finished, &app, [&](int index, const Outcome& outcome) {
         names.remove(index);
         progress_line.clear();
         // What a run before converted is no event of this one; a source that met a missing or

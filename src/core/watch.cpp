@@ -9,6 +9,7 @@
 #include "translations.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace mezzanine {
@@ -141,11 +142,14 @@ std::optional<QString> Watch::replace_earlier(const QString& path, const QString
 
 void Watch::finished_one(int index, const Outcome& finished)
 {
+    // Told as the watch leaves it: a source converted again names the file its output ends
+    // up as, not the numbered one it was written under.
+    Outcome outcome = finished;
+    const auto tell = qScopeGuard([&] { emit source_finished(index, outcome); });
     const QString path = running_.take(index);
     const std::optional<Sent> sent = sent_.contains(index) ? std::optional<Sent>(sent_.take(index)) : std::nullopt;
     if (path.isEmpty() || lost_ || job_->stop_requested())
         return;
-    Outcome outcome = finished;
     if (outcome.kind == Outcome::Kind::Converted && sent) {
         if (!sent->replacing.isEmpty() && !outcome.already_compatible) {
             if (const auto problem = replace_earlier(path, sent->replacing, outcome))

@@ -52,6 +52,9 @@ signals:
     void said(const mezzanine::Message& message);
     // The watch has ended, and its job too: `lost` when the folder went away.
     void ended(bool lost);
+    // A source's way has ended (the job's item_finished), as the watch leaves it: a source
+    // converted again has its earlier output's name.
+    void source_finished(int index, const mezzanine::Outcome& outcome);
 
 private:
     void arrived(const QString& path);

@@ -272,6 +272,10 @@ void TestWatch::a_file_that_grows_after_its_conversion_is_converted_again()
                                                            .arg(take, output, earlier)),
                                  60'000);
         QCOMPARE(watch.stop(SIGTERM), 143);
+        // Both conversions' lines name the file their output is now, not a numbered one.
+        QCOMPARE(watch.said().count(QStringLiteral("Converted '%1' to '%2'").arg(take, output)), 2);
+        QVERIFY2(!watch.said().contains(QStringLiteral("Converted '%1' to '%2'").arg(take, QDir(folders.out).filePath("take_DR_compatible_1.mov"))),
+                 qPrintable(watch.said()));
     }
     QCOMPARE(files_below(folders.out), (QStringList{QStringLiteral("take_DR_compatible.incomplete.mov"),
                                                     QStringLiteral("take_DR_compatible.mov")}));

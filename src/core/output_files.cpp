@@ -30,6 +30,31 @@ bool holds_a_stream(const QString& path)
     return probed.probe && chosen_video_stream(*probed.probe).has_value();
 }
 
+namespace {
+
+// The extension for what a file holds, by its container as ffprobe read it: a live
+// recording's partial file is named for what it will be remuxed into (".mp4") but holds the
+// stream's own MPEG-TS. `named`, the extension its name has, where the two agree.
+QString extension_of_content(const ProbeResult& probed, const QString& named)
+{
+    const QString format = probed.probe ? probed.probe->document.value(QLatin1String("format")).toObject()
+                                              .value(QLatin1String("format_name")).toString()
+                                        : QString();
+    const QString lower = named.toLower();
+    if (format == QLatin1String("mpegts"))
+        return QStringLiteral(".ts");
+    if (format.startsWith(QLatin1String("matroska")))
+        return lower == QLatin1String(".webm") || lower == QLatin1String(".mkv") ? named : QStringLiteral(".mkv");
+    if (format.startsWith(QLatin1String("mov,mp4")))
+        return lower == QLatin1String(".mp4") || lower == QLatin1String(".mov") || lower == QLatin1String(".m4v") ? named
+                                                                                                                : QStringLiteral(".mp4");
+    if (format == QLatin1String("flv"))
+        return QStringLiteral(".flv");
+    return named;
+}
+
+}  // namespace
+
 QString work_name_of(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -87,12 +112,15 @@ QList<StaleWork> recover_stale_work_files(const QString& dir)
         // What was fetched and plays (a live recording above all, which cannot be fetched
         // again) is kept beside the outputs, as a stopped encode is: "{title}.incomplete.{ext}".
         for (const QFileInfo& piece : QDir(download.filePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-            if (piece.fileName() == QLatin1String(DOWNLOAD_LOCK_NAME) || !holds_a_stream(piece.filePath()))
+            if (piece.fileName() == QLatin1String(DOWNLOAD_LOCK_NAME) || piece.size() == 0)
+                continue;
+            const ProbeResult probed = probe_written(piece.filePath());
+            if (!probed.probe || !chosen_video_stream(*probed.probe))
                 continue;
             static const QRegularExpression partial(QStringLiteral(R"((\.f[0-9A-Za-z_-]+)?(\.[0-9A-Za-z]+)(\.part(-Frag[0-9]+)?)?$)"));
             const auto match = partial.match(piece.fileName());
             const QString stem = match.hasMatch() ? piece.fileName().left(match.capturedStart()) : piece.completeBaseName();
-            const QString extension = match.hasMatch() ? match.captured(2) : QStringLiteral(".mp4");
+            const QString extension = extension_of_content(probed, match.hasMatch() ? match.captured(2) : QStringLiteral(".mp4"));
             if (const auto kept = move_to_first_free(piece.filePath(), folder.filePath(stem + QLatin1String(".incomplete") + extension)))
                 said << StaleWork{QString(), Words::tr("an earlier run ended during a download; what it fetched plays and is kept "
                                                        "as '%1'")

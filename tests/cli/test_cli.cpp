@@ -691,6 +691,13 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QVERIFY2(run.err.contains(QStringLiteral("what it fetched plays and is kept as '%1'").arg(kept.first())), qPrintable(run.err));
         QVERIFY(!first_stream_of_type(probe_streams(work.file(kept.first())), "video").isEmpty());
+        // Named for what it holds: the recording's own MPEG-TS, whatever it was to become.
+        QProcess format;
+        format.start("ffprobe", {"-v", "error", "-show_entries", "format=format_name", "-of", "default=nw=1:nk=1", kept.first()});
+        QVERIFY(format.waitForFinished(60'000));
+        const QString container = QString::fromUtf8(format.readAllStandardOutput()).trimmed();
+        QVERIFY2(container != "mpegts" || kept.first().endsWith(".incomplete.ts"), qPrintable(container + " in " + kept.first()));
+        QVERIFY2(!container.startsWith("mov,") || kept.first().endsWith(".incomplete.mp4"), qPrintable(container + " in " + kept.first()));
     }
 
     // A folder's walk accounts for every entry: a name that is not UTF-8 and a folder that

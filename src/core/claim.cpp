@@ -1,6 +1,7 @@
 #include "claim.h"
 
 #include "naming.h"
+#include "utils.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,7 +66,9 @@ std::optional<Claimed> read_claim(const QString& path)
     Claimed claimed;
     if (::lstat(QFile::encodeName(path).constData(), &claimed.seen) != 0)
         return std::nullopt;
-    const QStringList lines = read_small(path).split(QLatin1Char('\n'));
+    // Never waited on: what stands at the name and is no claim (a FIFO, a folder) names no run,
+    // and goes as a claim that stays silent does.
+    const QStringList lines = QString::fromUtf8(read_state_file(path, 4096).value_or(QByteArray())).split(QLatin1Char('\n'));
     claimed.run = RunIdentity::from_text(lines.value(0));
     claimed.source = lines.value(1);
     return claimed;
@@ -278,14 +281,14 @@ std::variant<std::unique_ptr<OutputClaim>, OutputClaim::Holder> OutputClaim::tak
 
 OutputClaim::~OutputClaim()
 {
-    if (read_small(path_) == text_)
+    if (QString::fromUtf8(read_state_file(path_, 4096).value_or(QByteArray())) == text_)
         ::unlink(QFile::encodeName(path_).constData());
 }
 
 void OutputClaim::renew()
 {
     // Only its own claim: one taken over after this run was thought gone is left alone.
-    if (read_small(path_) == text_)
+    if (QString::fromUtf8(read_state_file(path_, 4096).value_or(QByteArray())) == text_)
         ::utimensat(AT_FDCWD, QFile::encodeName(path_).constData(), nullptr, AT_SYMLINK_NOFOLLOW);
 }
 

@@ -135,6 +135,22 @@ private slots:
         }
     }
 
+    // What stands at a claim's name and is no claim (a FIFO: opening it would wait for a
+    // writer for ever) names no run: it goes once it has stayed silent, and the claim is made.
+    void a_fifo_at_a_claims_name()
+    {
+        set_heartbeat_stale(std::chrono::seconds(2));
+        const auto normal = qScopeGuard([] { set_heartbeat_stale(HEARTBEAT_STALE); });
+        WorkingDirectory work;
+        make_clip(work.file("take.mp4"));
+        const QString output = work.file("take_DR_compatible.mov");
+        QCOMPARE(::mkfifo(QFile::encodeName(claim_path_of(output)).constData(), 0600), 0);
+        auto taken = OutputClaim::take(output, work.file("take.mp4"));
+        auto* claim = std::get_if<std::unique_ptr<OutputClaim>>(&taken);
+        QVERIFY(claim && *claim);
+        QVERIFY(QFileInfo(claim_path_of(output)).isFile());
+    }
+
     // The heartbeat: renewing a claim moves its time of change on; a claim taken over by
     // another run meanwhile is neither renewed nor removed by the run that lost it.
     void a_claim_is_renewed_and_removed_only_by_its_run()

@@ -98,7 +98,14 @@ QStringList comparison_command(const ConversionPlan& plan, const QStringList& re
     QStringList branches;
     for (qsizetype i = 0; i < times.size(); ++i)
         branches << QStringLiteral("[reference%1]").arg(i);
-    graph << QStringLiteral("[0:v:0]split=%1").arg(times.size()) + branches.join(QString());
+    // Both sides stated in the colour the encoder was given, which the raw frames' file does
+    // not keep: a newer ffmpeg would otherwise convert one side into the other's colour before
+    // comparing them, and a right picture would fail.
+    const QString stated = plan.color_primaries.isEmpty()
+                               ? QString()
+                               : colour_statement(plan.color_primaries, plan.color_trc, plan.colorspace, QStringLiteral("tv"))
+                                     + QLatin1Char(',');
+    graph << QStringLiteral("[0:v:0]%1split=%2").arg(stated).arg(times.size()) + branches.join(QString());
     // Each pair is compared twice: whole, and at a quarter of its width and height, each
     // pixel the mean of the ones it stands for. What the check is for (planes swapped, a
     // wrong matrix, black) shows in both; the fine detail a low profile drops from heavy grain
@@ -109,8 +116,8 @@ QStringList comparison_command(const ConversionPlan& plan, const QStringList& re
     for (qsizetype i = 0; i < times.size(); ++i) {
         graph << QStringLiteral("[reference%1]trim=start_frame=%1:end_frame=%2,setpts=PTS-STARTPTS,split[source%1][source%1q]")
                      .arg(i).arg(i + 1)
-              << QStringLiteral("[%1:v:0]format=%2,trim=end_frame=1,setpts=PTS-STARTPTS,split[output%3][output%3q]")
-                     .arg(i + 1).arg(plan.pix_fmt).arg(i)
+              << QStringLiteral("[%1:v:0]format=%2,%4trim=end_frame=1,setpts=PTS-STARTPTS,split[output%3][output%3q]")
+                     .arg(i + 1).arg(plan.pix_fmt).arg(i).arg(stated)
               << QStringLiteral("[output%1][source%1]psnr").arg(i)
               << QStringLiteral("[output%1q]%2[output%1s]").arg(i).arg(smaller)
               << QStringLiteral("[source%1q]%2[source%1s]").arg(i).arg(smaller)

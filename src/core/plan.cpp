@@ -251,18 +251,10 @@ void describe_colour(const QJsonObject& video, ConversionPlan& plan)
     if (range.isEmpty())
         range = pix_fmt.startsWith(QLatin1String("yuvj")) ? QStringLiteral("pc") : QStringLiteral("tv");
 
-    QStringList stated;
-    const auto state = [&stated](const char* field, const QString& value) {
-        if (stated_by_setparams(field, value))
-            stated << QStringLiteral("%1=%2").arg(QLatin1String(field), value);
-    };
-    state("color_primaries", given_primaries.isEmpty() ? primaries : given_primaries);
-    state("color_trc", given_transfer.isEmpty() ? transfer : given_transfer);
-    if (!rgb) {
-        state("colorspace", given_matrix.isEmpty() ? matrix : given_matrix);
-        stated << QStringLiteral("range=") + range;
-    }
-    plan.source_colour = QStringLiteral("setparams=") + stated.join(QLatin1Char(':'));
+    plan.source_colour = colour_statement(given_primaries.isEmpty() ? primaries : given_primaries,
+                                          given_transfer.isEmpty() ? transfer : given_transfer,
+                                          rgb ? QString() : given_matrix.isEmpty() ? matrix : given_matrix,
+                                          rgb ? QString() : range);
     // An RGB picture (PNG, some screen recordings) is made YUV by the matrix the tag names.
     if (rgb) {
         given_matrix.clear();
@@ -277,6 +269,21 @@ void describe_colour(const QJsonObject& video, ConversionPlan& plan)
 }
 
 }  // namespace
+
+QString colour_statement(const QString& primaries, const QString& transfer, const QString& matrix, const QString& range)
+{
+    QStringList stated;
+    const auto state = [&stated](const char* field, const QString& value) {
+        if (stated_by_setparams(field, value))
+            stated << QStringLiteral("%1=%2").arg(QLatin1String(field), value);
+    };
+    state("color_primaries", primaries);
+    state("color_trc", transfer);
+    state("colorspace", matrix);
+    if (!range.isEmpty())
+        stated << QStringLiteral("range=") + range;
+    return QStringLiteral("setparams=") + stated.join(QLatin1Char(':'));
+}
 
 QString quicktime_language(const QString& code)
 {

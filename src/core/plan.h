@@ -232,6 +232,11 @@ inline constexpr int DNXHR_MIN_WIDTH = 256;
 inline constexpr int DNXHR_MIN_HEIGHT = 120;
 inline constexpr int DNXHR_MAX_SIDE = 8192;
 
+// "setparams=…": a colour stated on frames as ffmpeg's setparams takes it (names of every
+// release since 5.1; one a newer ffmpeg has beyond them is left out, and the frames keep
+// theirs); an empty matrix or range is not stated.
+QString colour_statement(const QString& primaries, const QString& transfer, const QString& matrix, const QString& range);
+
 // The turn a stream's display matrix asks for, as 0, 90, 180 or 270.
 int display_rotation(const QJsonObject& stream);
 // Bits per component of a stream's picture, from its pixel format.

@@ -370,6 +370,9 @@ private slots:
                      && err[3].endsWith(" -- " + server.url("nothing.mp4") + "' returned non-zero exit status 1."),
                  qPrintable(err[3]));
         err[3].clear();
+        // A newer yt-dlp names the video's id before its message ("[generic] nothing: …").
+        err[4].replace("[generic] nothing: ", "[generic] ");
+        err[5].replace("Download failed: nothing: ", "Download failed: ");
         QCOMPARE(err, (QStringList{"Warning: No audio stream found or parsed. Output will be video-only.",
                                    "Error: Source 'missing.mp4' does not exist.",
                                    "Warning: Output file 'out/a b_DR_compatible.mov' already exists. Trying 'out/a b_DR_compatible_1.mov'.",

@@ -572,6 +572,12 @@ private slots:
     {
         WorkingDirectory work;
         make_media(picture("320x240", 1, 10) + QStringList{"-c:v", "libwebp_anim", "-loop", "0", work.file("anim.webp")});
+        // FFmpeg 9 decodes animated WebP; what is tested is an ffmpeg that cannot.
+        QProcess decode;
+        decode.start("ffmpeg", {"-v", "error", "-nostdin", "-i", work.file("anim.webp"), "-frames:v", "1", "-f", "null", "-"});
+        QVERIFY(decode.waitForFinished(60'000));
+        if (decode.exitCode() == 0 && decode.readAllStandardError().trimmed().isEmpty())
+            QSKIP("this ffmpeg decodes animated WebP");
         JobOptions options;
         options.output_dir = work.path();
         const QList<Outcome> outcomes = convert_one(work.file("anim.webp"), options).outcomes;

@@ -1457,10 +1457,6 @@ Ausgabe: </translation>
         <translation>&amp;Zielordner:</translation>
     </message>
     <message>
-        <source>Select &amp;Directory</source>
-        <translation>Ordner &amp;wählen</translation>
-    </message>
-    <message>
         <source>No directory selected</source>
         <translation>Kein Ordner gewählt</translation>
     </message>
@@ -1889,6 +1885,10 @@ Was bisher konvertiert wurde, bleibt in einer gültigen Datei.</translation>
     <message>
         <source>Turns videos and web videos into QuickTime files with DNxHR or ProRes picture and PCM sound that DaVinci Resolve on Linux imports as they are.</source>
         <translation>Macht aus Videos und Webvideos QuickTime-Dateien mit DNxHR- oder ProRes-Bild und PCM-Ton, die DaVinci Resolve unter Linux so, wie sie sind, importiert.</translation>
+    </message>
+    <message>
+        <source>Select Di&amp;rectory</source>
+        <translation>Ordner &amp;wählen</translation>
     </message>
 </context>
 </TS>

@@ -398,7 +398,7 @@ void VideoConverterGUI::build_choices(QWidget* panel)
     quality_info_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     output_dir_label = new QLabel(tr("&Output Directory:"), panel);
-    output_dir_button = new QPushButton(tr("Select &Directory"), panel);
+    output_dir_button = new QPushButton(tr("Select Di&rectory"), panel);
     connect(output_dir_button, &QPushButton::clicked, this, [this] { select_output_dir(); });
     output_dir_label->setBuddy(output_dir_button);
     output_dir_path_label = new QLabel(tr("No directory selected"), panel);

@@ -10,6 +10,7 @@
 #include "widgets.h"
 #include "window.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
@@ -1825,6 +1826,28 @@ private slots:
         QCOMPARE(again.gui.parts().quality_menu->currentText(), QStringLiteral("low"));
         QCOMPARE(again.gui.parts().edition_menu->currentText(), QStringLiteral("studio"));
         QSettings().clear();
+    }
+
+    // Every key of the form is its own: no two buttons or labelled fields share an Alt key
+    // (German has the same check in test_german).
+    void every_key_is_its_own()
+    {
+        Window w;
+        QMap<QChar, QString> keys;
+        for (QWidget* widget : w.root.findChildren<QWidget*>()) {
+            QString text;
+            if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                text = button->text();
+            else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+                text = label->text();
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            if (at < 0 || at + 1 >= text.size())
+                continue;
+            const QChar key = text.at(at + 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("Alt+%1: %2 and %3").arg(key, keys.value(key), text)));
+            keys.insert(key, text);
+        }
+        QVERIFY(keys.size() >= 15);
     }
 
     // In the real message boxes, Return, Escape and the title bar's close give the safe answer,

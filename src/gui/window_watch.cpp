@@ -7,6 +7,7 @@
 #include "source_probe.h"
 #include "sources_model.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
@@ -119,10 +120,14 @@ void VideoConverterGUI::convert_waiting_rows()
 {
     if (!watch_ || job_running() || form_locked_)
         return;
-    // Nothing runs: the rows that have not run yet start a job of their own.
+    // Nothing runs: the rows of the watched folder that have not run yet start a job of their
+    // own. A row listed from elsewhere (or restored from the last window) waits for Convert.
+    const QString inside = QDir(watch_->folder()).absolutePath() + QLatin1Char('/');
     QList<int> rows;
     for (int row : sources->rows_to_convert()) {
-        if (sources->row(row).state == SourcesModel::State::Ready)
+        const SourcesModel::Row& listed = sources->row(row);
+        if (listed.state == SourcesModel::State::Ready && !is_web_address(listed.source)
+            && QFileInfo(listed.source).absoluteFilePath().startsWith(inside))
             rows << row;
     }
     if (rows.isEmpty() || !make_output_dir_if_asked(output_dir_))

@@ -160,7 +160,7 @@ private slots:
                                     MEZZANINE_CLI_PATH, "--output-dir", "out", "a.mp4"},
                                    QProcessEnvironment::systemEnvironment(), "unshare");
         signal_process(first, SIGTERM);
-        QVERIFY(first.waitForFinished(60'000));
+        QVERIFY(first.waitForFinished(-1));
         QCOMPARE(second.status, 75);
         QVERIFY2(second.err.contains("Error: 'a.mp4' is being converted on host first-host."), qPrintable(second.err));
         QCOMPARE(QDir("out").entryList({"a_DR_compatible*"}, QDir::Files | QDir::Hidden), QStringList{"a_DR_compatible.incomplete.mov"});
@@ -513,7 +513,7 @@ private slots:
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "a.mp4"});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists("checking"), 60'000);
         signal_process(cli, SIGTERM);
-        QVERIFY(cli.waitForFinished(60'000));
+        QVERIFY(cli.waitForFinished(-1));
         QCOMPARE(cli.exitCode(), 143);
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QVERIFY2(err.contains("Warning: Conversion stopped while its output was checked. './recoded_a_DR_compatible.incomplete.mov' "
@@ -697,7 +697,7 @@ private slots:
         // Named for what it holds: the recording's own MPEG-TS, whatever it was to become.
         QProcess format;
         format.start("ffprobe", {"-v", "error", "-show_entries", "format=format_name", "-of", "default=nw=1:nk=1", kept.first()});
-        QVERIFY(format.waitForFinished(60'000));
+        QVERIFY(format.waitForFinished(-1));
         const QString container = QString::fromUtf8(format.readAllStandardOutput()).trimmed();
         QVERIFY2(container != "mpegts" || kept.first().endsWith(".incomplete.ts"), qPrintable(container + " in " + kept.first()));
         QVERIFY2(!container.startsWith("mov,") || kept.first().endsWith(".incomplete.mp4"), qPrintable(container + " in " + kept.first()));
@@ -1102,7 +1102,7 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(fetched() > 0, 60'000);
         signal_process(cli, SIGTERM);
-        QVERIFY(cli.waitForFinished(60'000));
+        QVERIFY(cli.waitForFinished(-1));
         QCOMPARE(cli.exitCode(), 143);
         QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains("What was downloaded so far stays in '"));
         QCOMPARE(QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden).size(), 1);

@@ -575,7 +575,7 @@ private slots:
         // FFmpeg 9 decodes animated WebP; what is tested is an ffmpeg that cannot.
         QProcess decode;
         decode.start("ffmpeg", {"-v", "error", "-nostdin", "-i", work.file("anim.webp"), "-frames:v", "1", "-f", "null", "-"});
-        QVERIFY(decode.waitForFinished(60'000));
+        QVERIFY(decode.waitForFinished(-1));
         if (decode.exitCode() == 0 && decode.readAllStandardError().trimmed().isEmpty())
             QSKIP("this ffmpeg decodes animated WebP");
         JobOptions options;

@@ -1,6 +1,7 @@
 // The window under a German locale (the test runs with LANG, LC_ALL and LANGUAGE set to
 // German): its own words, the core's messages and Qt's are German, every key is still
 // reachable, and the form still fits a small screen.
+#include "keys.h"
 #include "translations.h"
 #include "widgets.h"
 #include "window.h"
@@ -69,21 +70,10 @@ private slots:
                  qPrintable(messages[0].text));
 
         // Every key of the form is still its own.
-        QMap<QChar, QString> keys;
-        for (QWidget* widget : root.findChildren<QWidget*>()) {
-            QString text;
-            if (auto* button = qobject_cast<QAbstractButton*>(widget))
-                text = button->text();
-            else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
-                text = label->text();
-            const qsizetype at = text.indexOf(QLatin1Char('&'));
-            if (at < 0 || at + 1 >= text.size())
-                continue;
-            const QChar key = text.at(at + 1).toLower();
-            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("Alt+%1: %2 and %3").arg(key, keys.value(key), text)));
-            keys.insert(key, text);
-        }
-        QVERIFY(keys.size() >= 15);
+        int keys = 0;
+        const std::optional<QString> clash = clashing_key(root, &keys);
+        QVERIFY2(!clash, qPrintable(clash.value_or(QString())));
+        QVERIFY(keys >= 15);
 
         // The longer words still fit a 1024×600 screen, in both directions.
         gui.place_on(QRect(0, 0, 1024, 600));

@@ -1,6 +1,7 @@
 #include "command_line.h"
 #include "config.h"
 #include "contrast.h"
+#include "keys.h"
 #include "converter.h"
 #include "plan.h"
 #include "probe.h"
@@ -1838,21 +1839,10 @@ private slots:
     void every_key_is_its_own()
     {
         Window w;
-        QMap<QChar, QString> keys;
-        for (QWidget* widget : w.root.findChildren<QWidget*>()) {
-            QString text;
-            if (auto* button = qobject_cast<QAbstractButton*>(widget))
-                text = button->text();
-            else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
-                text = label->text();
-            const qsizetype at = text.indexOf(QLatin1Char('&'));
-            if (at < 0 || at + 1 >= text.size())
-                continue;
-            const QChar key = text.at(at + 1).toLower();
-            QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("Alt+%1: %2 and %3").arg(key, keys.value(key), text)));
-            keys.insert(key, text);
-        }
-        QVERIFY(keys.size() >= 15);
+        int keys = 0;
+        const std::optional<QString> clash = clashing_key(w.root, &keys);
+        QVERIFY2(!clash, qPrintable(clash.value_or(QString())));
+        QVERIFY(keys >= 15);
     }
 
     // In the real message boxes, Return, Escape and the title bar's close give the safe answer,

@@ -41,6 +41,12 @@ QList<double> picture_check_times(const ConversionPlan& plan)
     return times;
 }
 
+int picture_lead_frames(const ConversionPlan& plan, const QList<double>& times)
+{
+    const double rate = plan.frame_rate.value_or(25.0);
+    return !times.isEmpty() && (times.first() - plan.picture_start.value_or(0.0)) * rate >= 2 ? 1 : 0;
+}
+
 QString picture_reference_filters(const ConversionPlan& plan, const QList<double>& times)
 {
     // Each time is just before a frame of the output, which holds there the graph's frame
@@ -54,6 +60,10 @@ QString picture_reference_filters(const ConversionPlan& plan, const QList<double
         const double instant = std::ceil(at * rate - 1e-6) / rate;
         windows << QStringLiteral("gte(t,%1)*lt(t,%2)").arg(instant - 0.5 / rate, 0, 'f', 6).arg(instant + 0.5 / rate, 0, 'f', 6);
     }
+    // The graph's first frame leads them: an output of ffmpeg's that has no packet yet holds
+    // back its progress, which would otherwise say nothing until the first time.
+    if (picture_lead_frames(plan, times) > 0)
+        windows.prepend(QStringLiteral("eq(n,0)"));
     return QStringLiteral("select='%1',format=%2").arg(windows.join(QLatin1Char('+')), plan.pix_fmt);
 }
 
@@ -63,7 +73,7 @@ QStringList picture_reference_output(const ConversionPlan& plan, const QList<dou
     // source no further than the last of them needs, and cut where the clip is.
     QStringList arguments{QStringLiteral("-map"), QStringLiteral("[reference]"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
                           QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-frames:v"),
-                          QString::number(times.size())};
+                          QString::number(times.size() + picture_lead_frames(plan, times))};
     if (plan.cut_length)
         arguments << QStringLiteral("-t") << QString::number(*plan.cut_length, 'f', 6);
     // A temporary file just made, empty: not truncated, as the outputs (ffmpeg_arguments.cpp).
@@ -113,9 +123,10 @@ QStringList comparison_command(const ConversionPlan& plan, const QStringList& re
     // a broken decode leaves beyond the format's bits only in the smaller one, which counts
     // them as they are where the whole one masks them. A plane fails only in both.
     const QString smaller = QStringLiteral("scale=%1:%2:flags=area").arg(std::max(2, plan.width / 8 * 2)).arg(std::max(2, plan.height / 8 * 2));
+    const int lead = picture_lead_frames(plan, times);
     for (qsizetype i = 0; i < times.size(); ++i) {
-        graph << QStringLiteral("[reference%1]trim=start_frame=%1:end_frame=%2,setpts=PTS-STARTPTS,split[source%1][source%1q]")
-                     .arg(i).arg(i + 1)
+        graph << QStringLiteral("[reference%1]trim=start_frame=%2:end_frame=%3,setpts=PTS-STARTPTS,split[source%1][source%1q]")
+                     .arg(i).arg(i + lead).arg(i + lead + 1)
               << QStringLiteral("[%1:v:0]format=%2,%4trim=end_frame=1,setpts=PTS-STARTPTS,split[output%3][output%3q]")
                      .arg(i + 1).arg(plan.pix_fmt).arg(i).arg(stated)
               << QStringLiteral("[output%1][source%1]psnr").arg(i)

@@ -30,6 +30,11 @@ inline constexpr double PICTURE_FLOOR_DB = 26.0;
 // whose timestamps start again.
 QList<double> picture_check_times(const ConversionPlan& plan);
 
+// The frames the kept ones begin with, before those at `times`: the first of the picture,
+// so that the run's output of them has its first packet at once (ffmpeg reports no progress
+// until every output has one). None where the first time is that frame or the next.
+int picture_lead_frames(const ConversionPlan& plan, const QList<double>& times);
+
 // The filters that take the frames at `times` from the encoding run's own picture, as it goes
 // into the encoder (the plan's filters done, in the plan's pixel format): the source's frames
 // as the output should hold them, at the cost of a copy each.

@@ -378,7 +378,7 @@ ConversionResult finish_written(const ConversionRequest& request, const Conversi
 // The proxy beside a clip: checked once the clip took its finished name, and named only when
 // its own check passes too. A clip that failed or was stopped leaves its proxy unfinished.
 ConversionResult finish_proxy(const ConversionRequest& request, const ConversionPlan& plan, const OutputNames& names,
-                              ConversionResult result)
+                              std::future<ProbeResult> read_back, ConversionResult result)
 {
     const auto unfinished = [&] { result.proxy_path = keep_unfinished(names).value_or(QString()); };
     if (result.status != ToolStatus::Completed) {
@@ -387,7 +387,7 @@ ConversionResult finish_proxy(const ConversionRequest& request, const Conversion
             result.cause += Words::tr(" Its proxy is kept as '%1'.").arg(result.proxy_path);
         return result;
     }
-    const ProbeResult written = probe_written(names.work, request.stop);
+    const ProbeResult written = read_back.valid() ? read_back.get() : probe_written(names.work, request.stop);
     if (written.status == ToolStatus::Stopped) {
         unfinished();
         result.status = ToolStatus::Stopped;
@@ -627,6 +627,8 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         say(request.report, Level::Warning, Words::tr("No audio stream found or parsed. Output will be video-only."));
 
     const Encoding encoding = run_encoder(request, plan, output, names.proxy ? &proxy : nullptr, result.log_path);
+    if (request.on_encoded)
+        request.on_encoded();
     // The output carries the source's date, so that file managers and media pools sort by
     // shooting order.
     const QDateTime source_time = QFileInfo(request.input_file_path).lastModified();
@@ -636,13 +638,17 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
             proxy.setFileTime(source_time, QFileDevice::FileModificationTime);
     }
     result.status = encoding.outcome.status;
+    // The proxy is read back beside the clip.
+    std::future<ProbeResult> proxy_read_back;
+    if (names.proxy && encoding.outcome.status == ToolStatus::Completed)
+        proxy_read_back = std::async(std::launch::async, [&] { return probe_written(names.proxy->work, request.stop); });
     if (encoding.outcome.status == ToolStatus::Completed)
         result = finish_written(request, plan, names.output, source_time, encoding.reference.get(), encoding.comparison.get(),
                                 std::move(result));
     else
         result = end_unfinished(request, plan, names.output, encoding, std::move(result));
     if (names.proxy)
-        result = finish_proxy(request, plan, *names.proxy, std::move(result));
+        result = finish_proxy(request, plan, *names.proxy, std::move(proxy_read_back), std::move(result));
     if (plan.proxy_only)
         result.proxy_path = result.output_path;
     // The folder taken away while ffmpeg wrote (a drive pulled, a mount gone): that is the

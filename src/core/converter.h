@@ -37,6 +37,9 @@ struct ConversionRequest {
     const StopToken* stop = nullptr;
     // Called on the converting thread each time ffmpeg reports its position.
     std::function<void(const ConversionProgress&)> on_progress;
+    // Called on the converting thread once ffmpeg has ended, before its output is read back
+    // and checked: the cores it used are free.
+    std::function<void()> on_encoded;
     // The bytes free in a directory; QStorageInfo's figure when not set.
     std::function<qint64(const QString& dir)> free_space;
     // ffmpeg is stopped, and the source fails, when it does no work for this long: no CPU

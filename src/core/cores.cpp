@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <sched.h>
 
@@ -99,24 +100,61 @@ int usable_cores()
     return cores_from(affinity_count(), cgroup_cpu_max(), qEnvironmentVariable("SLURM_CPUS_PER_TASK"));
 }
 
-CoreSplit split_cores(int cores, int sources, int parallel)
+int threads_alone(int cores, bool encoder_scales)
+{
+    cores = std::max(1, cores);
+    if (encoder_scales)
+        return cores;
+    return std::clamp((cores + 1) / 2, std::min(2, cores), MOST_THREADS_PER_SOURCE);
+}
+
+CoreSplit split_cores(int cores, int sources, int parallel, bool encoder_scales)
 {
     cores = std::max(1, cores);
     CoreSplit split;
-    if (parallel > 0)
+    split.alone = threads_alone(cores, encoder_scales);
+    if (parallel > 0) {
         split.parallel = parallel;
-    else if (sources > 0)
-        split.parallel = std::min(cores, sources);
-    else
+    } else if (sources > 0) {
+        const int waves = (sources + cores - 1) / cores;
+        split.parallel = (sources + waves - 1) / waves;
+    } else {
         split.parallel = std::max(1, cores / WATCH_THREADS_PER_SOURCE);
-    if (split.parallel == 1) {
-        split.threads = std::clamp((cores + 1) / 2, std::min(2, cores), MOST_THREADS_PER_SOURCE);
-        return split;
     }
-    const double share = double(cores) / split.parallel;
-    const int threads = share < 2 ? int(std::lround(share)) : cores / split.parallel;
-    split.threads = std::clamp(threads, 1, MOST_THREADS_PER_SOURCE);
+    if (split.parallel == 1) {
+        split.threads = split.alone;
+    } else {
+        const double share = double(cores) / split.parallel;
+        split.threads = std::clamp(int(std::floor(share + 0.5)), 1, split.alone);
+    }
+    split.budget = std::max(cores, split.parallel * split.threads);
     return split;
+}
+
+int threads_to_start(const CoreSplit& split, int cores, int held, double work, double work_left)
+{
+    int threads = split.threads;
+    if (work > 0 && work_left > 0) {
+        // A share a little over a whole number is that number: the even batch's sources
+        // keep their even share.
+        const double share = std::max(1, cores) * std::min(1.0, work / work_left);
+        threads = std::max(threads, int(std::ceil(share - 0.05)));
+    }
+    threads = std::min(threads, split.alone);
+    return std::max(1, std::min(threads, split.budget - held));
+}
+
+std::vector<int> longest_first(const std::vector<double>& works)
+{
+    std::vector<int> order(works.size());
+    for (std::size_t i = 0; i < works.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const double wa = works[std::size_t(a)] > 0 ? works[std::size_t(a)] : std::numeric_limits<double>::infinity();
+        const double wb = works[std::size_t(b)] > 0 ? works[std::size_t(b)] : std::numeric_limits<double>::infinity();
+        return wa > wb;
+    });
+    return order;
 }
 
 }  // namespace mezzanine

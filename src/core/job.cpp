@@ -64,20 +64,26 @@ std::optional<QString> source_problem(const QString& path, const StopToken* stop
 
 std::optional<QString> Job::problem_of(int index)
 {
-    {
-        std::lock_guard lock(problems_mutex_);
-        if (const auto known = problems_.constFind(index); known != problems_.cend())
-            return *known;
-    }
     const QString source = source_at(index);
     if (is_web_address(source))
         return std::nullopt;
     StopToken* const stop = stop_of(index);
+    {
+        // Looked at once: a worker and a probe ahead that come to it together share the look.
+        std::unique_lock lock(problems_mutex_);
+        problems_looked_at_.wait(lock, [&] { return !problems_looking_.contains(index) || stop->stop_requested(); });
+        if (const auto known = problems_.constFind(index); known != problems_.cend())
+            return *known;
+        problems_looking_.insert(index);
+    }
     const auto problem = source_problem(source, stop, options_.idle_limit);
-    if (stop->stop_requested())
-        return problem;
-    std::lock_guard lock(problems_mutex_);
-    problems_.insert(index, problem);
+    {
+        std::lock_guard lock(problems_mutex_);
+        problems_looking_.remove(index);
+        if (!stop->stop_requested())
+            problems_.insert(index, problem);
+    }
+    problems_looked_at_.notify_all();
     return problem;
 }
 
@@ -166,7 +172,7 @@ bool Job::drop_source(int index)
 {
     {
         std::lock_guard lock(sources_mutex_);
-        if (index < next_source_ || index >= sources_.size() || dropped_.contains(index))
+        if (started_.contains(index) || index >= sources_.size() || dropped_.contains(index))
             return false;
         dropped_.insert(index);
     }
@@ -193,8 +199,13 @@ void Job::cancel_source(int index)
 
 bool Job::earlier_past_room(int index) const
 {
-    for (int earlier = 0; earlier < index; ++earlier) {
-        if (!past_room_.contains(earlier) && !is_web_address(source_at(earlier)))
+    QList<int> earlier;
+    {
+        std::lock_guard lock(sources_mutex_);
+        earlier = start_order_.mid(0, std::max<qsizetype>(0, start_order_.indexOf(index)));
+    }
+    for (const int before : earlier) {
+        if (!past_room_.contains(before) && !is_web_address(source_at(before)))
             return false;
     }
     return true;
@@ -211,24 +222,110 @@ void Job::mark_past_room(int index)
     room_changed_.notify_all();
 }
 
+int Job::held_threads() const
+{
+    int held = 0;
+    for (const Slot& slot : slots_)
+        held += slot.threads;
+    return held;
+}
+
+int Job::choose_next() const
+{
+    if (!ordered_)
+        return next_source_;
+    // The next sources in list order, as far as the order looks ahead; each must have been
+    // looked at by the probes ahead.
+    std::vector<int> candidates;
+    std::vector<double> works;
+    for (int index = next_source_; index < sources_.size() && int(candidates.size()) < order_ahead_; ++index) {
+        if (dropped_.contains(index) || started_.contains(index))
+            continue;
+        if (!probes_ended_ && !looked_at_.contains(index))
+            return -1;
+        candidates.push_back(index);
+        works.push_back(work_.value(index, 0.0));
+    }
+    return candidates.empty() ? next_source_ : candidates[std::size_t(longest_first(works).front())];
+}
+
+int Job::threads_of(int index) const
+{
+    std::lock_guard lock(sources_mutex_);
+    return threads_of_.value(index, split_.threads);
+}
+
+void Job::release_slot(int index)
+{
+    {
+        std::lock_guard lock(sources_mutex_);
+        if (!slots_.remove(index))
+            return;
+    }
+    sources_added_.notify_all();
+}
+
+void Job::encoded_so_far(int index, double done)
+{
+    std::lock_guard lock(sources_mutex_);
+    if (const auto slot = slots_.find(index); slot != slots_.end())
+        slot->done = done;
+}
+
 // A worker with nothing to do waits for a source to be added while any other worker still
-// runs one; when all of them are idle the queue is closed.
+// runs one; when all of them are idle the queue is closed. A source starts when a slot is
+// free and the cores are not all held; its threads are chosen then, from what is left.
 int Job::take_next_source()
 {
     std::unique_lock lock(sources_mutex_);
     ++idle_workers_;
     for (;;) {
-        while (next_source_ < sources_.size() && dropped_.contains(next_source_))
+        while (next_source_ < sources_.size() && (dropped_.contains(next_source_) || started_.contains(next_source_)))
             ++next_source_;
         if (taking_sources_ && next_source_ < sources_.size()) {
-            --idle_workers_;
-            return next_source_++;
-        }
-        if (idle_workers_ >= workers_ && (!keep_open_ || stop_.stop_requested()))
-            taking_sources_ = false;
-        if (!taking_sources_) {
-            sources_added_.notify_all();
-            return -1;
+            int chosen = -1;
+            if (stop_.stop_requested()) {
+                chosen = next_source_;  // it ends as cancelled, at once
+            } else if (int(slots_.size()) < split_.parallel && held_threads() < split_.budget) {
+                chosen = choose_next();
+                if (chosen >= 0) {
+                    // Its share by its work, of what the batch has still to do.
+                    double known = 0;
+                    int counted = 0;
+                    for (const double work : std::as_const(work_)) {
+                        known += work;
+                        ++counted;
+                    }
+                    const double usual = counted > 0 ? known / counted : 0;
+                    const auto work_of = [&](int index) {
+                        const double work = work_.value(index, 0.0);
+                        return work > 0 ? work : usual;
+                    };
+                    double left = 0;
+                    for (int index = next_source_; index < sources_.size(); ++index) {
+                        if (!dropped_.contains(index) && !started_.contains(index))
+                            left += work_of(index);
+                    }
+                    for (const Slot& slot : std::as_const(slots_))
+                        left += slot.work * (1 - slot.done);
+                    const int threads = threads_to_start(split_, cores_, held_threads(), work_of(chosen), left);
+                    threads_of_.insert(chosen, threads);
+                    slots_.insert(chosen, Slot{threads, work_of(chosen), 0.0});
+                }
+            }
+            if (chosen >= 0) {
+                started_.insert(chosen);
+                start_order_ << chosen;
+                --idle_workers_;
+                return chosen;
+            }
+        } else {
+            if (idle_workers_ >= workers_ && (!keep_open_ || stop_.stop_requested()))
+                taking_sources_ = false;
+            if (!taking_sources_) {
+                sources_added_.notify_all();
+                return -1;
+            }
         }
         sources_added_.wait(lock);
     }
@@ -249,14 +346,20 @@ void Job::start()
     {
         std::lock_guard lock(sources_mutex_);
         // A batch of a known size is shared out among its sources; a watch's is not known.
-        const CoreSplit split = split_cores(options_.cores > 0 ? options_.cores : usable_cores(),
-                                            keep_open_ ? 0 : int(sources_.size()), std::min(options_.parallel, MOST_PARALLEL));
-        workers_ = std::max(1, split.parallel);
-        threads_ = split.threads;
+        cores_ = options_.cores > 0 ? options_.cores : usable_cores();
+        split_ = split_cores(cores_, keep_open_ ? 0 : int(sources_.size()), std::min(options_.parallel, MOST_PARALLEL),
+                             options_.plan.row().threads_scale);
+        split_.parallel = std::max(1, std::min(split_.parallel, MOST_PARALLEL));
+        // Twice the sources that encode at once: one whose encode ended is read back and
+        // checked while the next one encodes.
+        workers_ = split_.parallel == 1 ? 1 : 2 * split_.parallel;
+        ordered_ = !keep_open_ && split_.parallel > 1;
+        order_ahead_ = 4 * split_.parallel;
+        probers_ = std::clamp(cores_, 1, PROBES_AT_ONCE);
     }
-    // A thread for each source converted at once, one for the probes ahead of them and one
-    // that keeps the job's claims and room alive.
-    pool_ = std::make_unique<WorkerPool>(QStringLiteral("job"), workers_ + 2);
+    // A thread for each worker, the probes ahead of them, and one that keeps the job's
+    // claims and room alive.
+    pool_ = std::make_unique<WorkerPool>(QStringLiteral("job"), workers_ + probers_ + 1);
     pool_->post([this] {
         run();
         running_ = false;
@@ -289,6 +392,8 @@ void Job::wake_waiters()
     answered_.notify_all();
     { std::lock_guard lock(probes_mutex_); }
     probes_ready_.notify_all();
+    { std::lock_guard lock(problems_mutex_); }
+    problems_looked_at_.notify_all();
     { std::lock_guard lock(room_mutex_); }
     room_changed_.notify_all();
     { std::lock_guard lock(sources_mutex_); }
@@ -313,7 +418,7 @@ PlanOptions source_plan_options(const PlanOptions& chosen, const SourceRange& ra
 
 PlanOptions Job::plan_options(int index, bool section) const
 {
-    return source_plan_options(options_.plan, range_at(index), section, threads_);
+    return source_plan_options(options_.plan, range_at(index), section, threads_of(index));
 }
 
 void Job::publish_room()
@@ -436,51 +541,67 @@ void Job::run()
 {
     prune_logs();
     ledger_ = std::make_unique<RoomLedger>(options_.output_dir);
-    probed_up_to_ = 0;
     if (options_.confirm_total_room && !enough_room_or_go_on())
         stop_.request_stop();
-    // The local sources are probed ahead, in order, while the first ones convert: a
-    // probe's fixed cost then overlaps an encode instead of adding to the batch. Sources
-    // added while the job runs are probed as they come.
+    // The local sources are probed ahead, a few at once, while the first ones convert: a
+    // probe's fixed cost then overlaps an encode instead of adding to the batch, and the
+    // batch knows each one's work before it chooses what starts. Sources added while the job
+    // runs are probed as they come.
     const auto probe_ahead = [this] {
-        for (int index = 0;; ++index) {
+        for (;;) {
+            int index = -1;
             {
                 std::unique_lock lock(sources_mutex_);
                 sources_added_.wait(lock, [&] {
-                    return index < sources_.size() || !taking_sources_ || stop_.stop_requested();
+                    return next_probe_ < sources_.size() || !taking_sources_ || stop_.stop_requested();
                 });
-                if (index >= sources_.size() || stop_.stop_requested())
+                if (next_probe_ >= sources_.size() || stop_.stop_requested())
                     break;
+                index = next_probe_++;
             }
             const QString source = source_at(index);
             bool wanted = !is_web_address(source) && !problem_of(index);
-            {
-                std::lock_guard lock(probes_mutex_);
-                wanted = wanted && !probes_.contains(index);
-            }
-            {
-                std::lock_guard lock(probes_mutex_);
-                wanted = wanted && !probed_by_worker_.contains(index);
-                if (wanted)
-                    probing_ahead_ = index;
-            }
             std::optional<ProbeResult> probed;
+            {
+                std::lock_guard lock(probes_mutex_);
+                if (wanted && probes_.contains(index))
+                    probed = probes_.value(index);  // by the room check
+                wanted = wanted && !probed && !probed_by_worker_.contains(index);
+                if (wanted)
+                    probing_ahead_.insert(index);
+            }
             if (wanted)
                 probed = probe_source(source);
+            double work = 0;
+            if (probed && probed->probe) {
+                if (const PlanResult planned = make_plan(*probed->probe, plan_options(index), source); planned.plan)
+                    work = planned.plan->projected_work();
+            }
             {
                 std::lock_guard lock(probes_mutex_);
                 // A failed probe is made again where it is printed; one that ran out of time
                 // (a mount that stopped answering) is not tried a second time.
-                if (probed && (probed->probe || probed->status == ToolStatus::TimedOut))
+                if (wanted && probed && (probed->probe || probed->status == ToolStatus::TimedOut))
                     probes_.insert(index, std::move(*probed));
-                probed_up_to_ = index + 1;
-                probing_ahead_ = -1;
+                probing_ahead_.remove(index);
             }
             probes_ready_.notify_all();
+            {
+                std::lock_guard lock(sources_mutex_);
+                looked_at_.insert(index);
+                if (work > 0)
+                    work_.insert(index, work);
+            }
+            sources_added_.notify_all();
+            if (work > 0)
+                emit weighed(index, work);
         }
-        std::lock_guard lock(probes_mutex_);
-        probed_up_to_ = std::numeric_limits<int>::max();
-        probes_ready_.notify_all();
+        {
+            std::lock_guard lock(sources_mutex_);
+            if (++probers_ended_ == probers_)
+                probes_ended_ = true;
+        }
+        sources_added_.notify_all();
     };
     // The sources are taken in order; with more than one at once, each worker takes the
     // next one not yet started.
@@ -511,14 +632,16 @@ void Job::run()
                     outcome.cause = QString::fromLocal8Bit(error.what());
                 }
             }
+            release_slot(index);
             mark_past_room(index);
             emit item_finished(index, outcome);
         }
     };
     // The job's own thread is the first worker; the pool has one more for each other
-    // worker and one for the probes.
+    // worker and for each probe ahead.
     std::vector<std::function<void()>> tasks(std::size_t(workers_), work);
-    tasks.push_back(probe_ahead);
+    for (int prober = 0; prober < probers_; ++prober)
+        tasks.push_back(probe_ahead);
     tasks.push_back([this] { keep_alive(); });
     pool_->run_together(std::move(tasks));
     ledger_.reset();

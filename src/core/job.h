@@ -6,6 +6,7 @@
 
 #include "config.h"
 #include "converter.h"
+#include "cores.h"
 #include "downloader.h"
 #include "plan.h"
 #include "probe.h"
@@ -40,6 +41,9 @@ class WorkerPool;
 
 // The most sources a batch may run at once.
 inline constexpr int MOST_PARALLEL = 64;
+// The most probes ahead at once (one a core below that): the batch waits for them before
+// it chooses what starts, and more of them at once slow each other.
+inline constexpr int PROBES_AT_ONCE = 8;
 
 struct JobOptions {
     QString output_dir;
@@ -199,6 +203,9 @@ signals:
     // The plan a source is converted with, as soon as it is made (for the room check, or
     // when the source's turn comes).
     void planned(int index, const mezzanine::ConversionPlan& plan);
+    // A source's projected work (ConversionPlan::projected_work), as soon as its probe ahead
+    // tells it: a bar of the whole batch weighs its sources by it.
+    void weighed(int index, double work);
     // With confirm_total_room: the listed sources need about `needed` bytes, `free` are
     // there. The job waits for answer_room.
     void room_short(qint64 needed, qint64 free);
@@ -275,10 +282,42 @@ private:
     QStringList subdirs_;
     QList<SourceRange> ranges_;
     QSet<int> again_;  // sources added again: skip_existing does not hold for them
-    int next_source_ = 0;
+    int next_source_ = 0;  // the sources before it are started or dropped
+    QSet<int> started_;
     int idle_workers_ = 0;
     int workers_ = 1;
-    int threads_ = 0;  // each ffmpeg's, from the job's share of the cores
+    // The cores and how the batch shares them: how many encode at once, each one's threads.
+    int cores_ = 1;
+    CoreSplit split_;
+    // The batch starts its sources by their work, the most first (see longest_first), once
+    // the probes ahead have looked at the next ORDER_AHEAD of them; a watch's, and one run a
+    // source at a time, in list order.
+    bool ordered_ = false;
+    int order_ahead_ = 0;
+    QSet<int> looked_at_;   // the probes ahead passed them (probed, or nothing to probe)
+    bool probes_ended_ = false;
+    int next_probe_ = 0;    // the next source a probe ahead takes
+    int probers_ = 1;       // probes ahead at once
+    int probers_ended_ = 0;
+    QList<int> start_order_;  // the sources as they started
+    QHash<int, double> work_;  // projected, by the plan made of the probe
+    // The sources encoding now (from their start until their ffmpeg ends: the read-back and
+    // the comparison after it hold no slot), with their threads and how far they are.
+    struct Slot {
+        int threads = 1;
+        double work = 0;
+        double done = 0;
+    };
+    QHash<int, Slot> slots_;
+    QHash<int, int> threads_of_;  // each started source's ffmpeg threads
+    int held_threads() const;     // with sources_mutex_ held
+    // The next source to start, with sources_mutex_ held; -1 while the probes it waits for
+    // are still running.
+    int choose_next() const;
+    int threads_of(int index) const;
+    // The source's encode has ended (or it ended without one): its slot is free.
+    void release_slot(int index);
+    void encoded_so_far(int index, double done);
     bool taking_sources_ = true;
     bool keep_open_ = false;
     std::condition_variable sources_added_;
@@ -293,12 +332,13 @@ private:
     std::mutex probes_mutex_;
     std::mutex problems_mutex_;
     QHash<int, std::optional<QString>> problems_;
+    QSet<int> problems_looking_;
+    std::condition_variable problems_looked_at_;
     std::condition_variable probes_ready_;
-    int probed_up_to_ = 0;  // the sources before this one are probed (or passed over)
     // A worker whose source the probes ahead have not reached probes it itself; the probes
-    // ahead pass over it. The one they are on is waited for. With probes_mutex_ held.
+    // ahead pass over it. Those they are on are waited for. With probes_mutex_ held.
     QSet<int> probed_by_worker_;
-    int probing_ahead_ = -1;
+    QSet<int> probing_ahead_;
     std::mutex answer_mutex_;
     std::condition_variable answered_;
     std::optional<bool> room_answer_;

@@ -235,14 +235,12 @@ ProbeResult Job::probe_for_conversion(int index, const QString& input_path, cons
     // probes ahead have not reached yet is probed here, beside them.
     if (input_path == source_at(index)) {
         std::unique_lock lock(probes_mutex_);
-        probes_ready_.wait(lock, [&] { return probing_ahead_ != index || stop->stop_requested(); });
+        probes_ready_.wait(lock, [&] { return !probing_ahead_.contains(index) || stop->stop_requested(); });
         if (probes_.contains(index))
             return probes_.value(index);
-        if (probed_up_to_ <= index) {
-            probed_by_worker_.insert(index);
-            lock.unlock();
-            return probe_source(input_path, stop, report);
-        }
+        probed_by_worker_.insert(index);
+        lock.unlock();
+        return probe_source(input_path, stop, report);
     }
     return probe_media(input_path, stop, options_.idle_limit, report);
 }
@@ -328,6 +326,7 @@ void Job::converted_so_far(int index, const ConversionPlan& plan, const Conversi
         std::lock_guard lock(room_mutex_);
         if (reservations_.contains(index))
             reservations_[index].done = std::min(1.0, reported.position_seconds / *duration);
+        encoded_so_far(index, std::min(1.0, reported.position_seconds / *duration));
         // The ledger hears of it now and then, not at every progress line.
         if (!since_published_.isValid() || since_published_.elapsed() >= 2000)
             publish_room();
@@ -374,6 +373,7 @@ Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& 
     if (plan.proxy_only)
         request.proxy_named_after = outcome.output_path;
     request.on_progress = [&](const ConversionProgress& reported) { converted_so_far(index, plan, reported, clock); };
+    request.on_encoded = [this, index] { release_slot(index); };
     const ConversionResult converted = convert_planned(request, plan);
     if (!plan.proxy_only || converted.status != ToolStatus::Completed)
         outcome.output_path = converted.output_path;

@@ -207,6 +207,10 @@ struct ConversionPlan {
     const TargetRow& row() const { return target_row(target, codec); }
     // What a second of the output takes on the disk (video and sound).
     double bytes_per_second() const;
+    // The encode's work, in pixels: its frames, each the larger of the source's picture and
+    // the output's (the proxy's added); a copied picture counts a hundredth. 0 when its length
+    // is not known. A batch runs its sources by it, and its bar weighs them by it.
+    double projected_work() const;
     // "DNxHR HQX", or what is kept ("ProRes kept").
     QString profile_name() const;
     // For the window's hint: "DNxHR HQ for 1920×1080", "H.264 kept · sound to PCM".

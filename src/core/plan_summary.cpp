@@ -68,4 +68,20 @@ QString ConversionPlan::clip_summary() const
                                                                                 : Words::tr("sound kept"));
 }
 
+double ConversionPlan::projected_work() const
+{
+    double frames_made = frames ? double(*frames) : 0;
+    if (!frames && duration && frame_rate)
+        frames_made = *duration * *frame_rate;
+    if (!(frames_made > 0))
+        return 0;
+    const double picture = double(std::max(width, source_width)) * std::max(height, source_height);
+    double work = frames_made * std::max(1.0, picture);
+    if (ready_already || copies_video())
+        work /= 100;
+    if (proxy)
+        work += frames_made * std::max(1.0, double(proxy->width) * proxy->height);
+    return work;
+}
+
 }  // namespace mezzanine

@@ -161,6 +161,7 @@ std::vector<TargetRow> make_rows()
     prores.codec_name = QStringLiteral("prores");
     prores.codec_label = QStringLiteral("ProRes");
     prores.encoder = QStringLiteral("prores_ks");
+    prores.threads_scale = true;
     prores.written_codec = QStringLiteral("prores");
     prores.profiles = {Profile::ProresProxy, Profile::ProresLt, Profile::Prores422, Profile::ProresHq};
     prores.tall_profiles = prores.profiles;
@@ -181,6 +182,7 @@ std::vector<TargetRow> make_rows()
     upload.codec_label = QStringLiteral("H.264");
     upload.target_help = TargetWords::tr("upload (an H.264 .mp4 for video sites)");
     upload.encoder = QStringLiteral("libx264");
+    upload.threads_scale = true;
     upload.written_codec = QStringLiteral("h264");
     upload.suffix = QStringLiteral("_upload");
     upload.extension = QStringLiteral(".mp4");

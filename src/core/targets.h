@@ -55,6 +55,9 @@ struct TargetRow {
     // takes is chosen apart, among the rows that have one.
     std::optional<Profile> proxy_profile;
     bool edition_applies = false;  // Resolve Studio keeps what it decodes
+    // The encoder splits its own work among threads, and goes faster with every core
+    // (threads_alone).
+    bool threads_scale = false;
     QStringList copied_codecs;     // source video codecs written as they are
     int min_width = 16;            // the frames the encoder takes
     int min_height = 16;

@@ -262,8 +262,10 @@ private slots:
     }
 
     // Two sources at once: each has its own progress, log and outcome, on the job's own
-    // named threads (a worker each, one for the probes ahead) that end with it; a stop
-    // reaches both encoders.
+    // named threads (two workers for each source at once, so that one is read back while
+    // the next encodes; one for each probe ahead, a core's worth up to eight; one that keeps
+    // its claims)
+    // that end with it; a stop reaches both encoders.
     void two_at_once()
     {
         WorkingDirectory work;
@@ -274,6 +276,7 @@ private slots:
         JobOptions options;
         options.output_dir = work.path();
         options.parallel = 2;
+        options.cores = 4;
         {
             Job job({work.file("a.mp4"), work.file("b.mp4")}, options);
             Record record(job);
@@ -294,7 +297,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!encoders_of(work.file("long1.mpg")).isEmpty() && !encoders_of(work.file("long2.mpg")).isEmpty(),
                                  30'000);
         const QList<qint64> encoders = encoders_of(work.file("long1.mpg")) + encoders_of(work.file("long2.mpg"));
-        QCOMPARE(threads_named("job "), QStringList({"job 1", "job 2", "job 3", "job 4"}));
+        QCOMPARE(threads_named("job "), QStringList({"job 1", "job 2", "job 3", "job 4", "job 5", "job 6", "job 7", "job 8", "job 9"}));
         job.stop();
         QVERIFY(job.wait(60'000));
         for (qint64 pid : encoders)

@@ -28,6 +28,7 @@ void Batch::begin(const QList<int>& ids)
     outcomes_.clear();
     ended_ = {};
     fractions_.clear();
+    works_.clear();
     seconds_left_.clear();
     running_.clear();
     checking_done_ = -1;
@@ -94,6 +95,12 @@ void Batch::finished(int index, int id, const Outcome& outcome)
     fractions_[index] = 1.0;
 }
 
+void Batch::weigh(int index, double work)
+{
+    if (work > 0)
+        works_[index] = work;
+}
+
 BatchCounts Batch::counts() const
 {
     BatchCounts counts;
@@ -112,10 +119,27 @@ BatchCounts Batch::counts() const
 
 double Batch::fraction() const
 {
-    double sum = 0;
-    for (double fraction : fractions_)
-        sum += fraction;
-    return size() == 0 ? 0 : std::min(1.0, sum / double(size()));
+    if (size() == 0)
+        return 0;
+    double known = 0;
+    int counted = 0;
+    for (int index = 0; index < ids_.size(); ++index) {
+        if (ids_[index] >= 0 && works_.contains(index)) {
+            known += works_.value(index);
+            ++counted;
+        }
+    }
+    const double usual = counted > 0 ? known / counted : 1.0;
+    double done = 0;
+    double whole = 0;
+    for (int index = 0; index < ids_.size(); ++index) {
+        if (ids_[index] < 0)
+            continue;
+        const double work = works_.value(index, usual);
+        whole += work;
+        done += work * fractions_.value(index, 0.0);
+    }
+    return whole > 0 ? std::min(1.0, done / whole) : 0;
 }
 
 QString Batch::bar_text() const

@@ -40,6 +40,8 @@ public:
     // `seconds_left`: what the source's own row says it needs.
     void progress(int index, double fraction, std::optional<double> seconds_left = std::nullopt);
     void finished(int index, int id, const Outcome& outcome);
+    // A source's projected work (ConversionPlan::projected_work): the bar weighs it by that.
+    void weigh(int index, double work);
     void cancelled_alone(int id) { cancelled_alone_.insert(id); }
     // The job has ended: nothing is under way any more.
     void ended() { running_.clear(); }
@@ -50,7 +52,8 @@ public:
     }
 
     BatchCounts counts() const;
-    // The batch as a whole, 0..1: each source counts for its share, a finished one whole.
+    // The batch as a whole, 0..1: each source counts for its share of the batch's work (one
+    // whose work is not known as much as the others on average), a finished one whole.
     double fraction() const;
     // "42%  ·  1 of 3 done  ·  0:12 left": the time left is what the batch took so far, for
     // what it has still to do.
@@ -72,6 +75,7 @@ private:
     QMap<int, Outcome> outcomes_;  // by row id: reported in list order
     std::array<int, 3> ended_{};   // how many ended each way, by Outcome::Kind
     QMap<int, double> fractions_;  // by job index
+    QHash<int, double> works_;     // by job index, where known
     QHash<int, double> seconds_left_;  // by job index: a running source's own estimate
     QHash<int, Stage> running_;    // by job index: the sources under way
     int checking_done_ = -1;       // the room check's progress, while it runs

@@ -144,6 +144,7 @@ void VideoConverterGUI::_run_conversion(const QList<int>& rows)
         sources->set_unreadable(row, QString());
         sources->set_facts(row, row_facts(plan), plan.warnings);
     });
+    connect(job, &Job::weighed, this, [this](int index, double work) { batch_.weigh(index, work); });
     connect(job, &Job::checking, this, [this](int done, int total) {
         batch_.checking(done, total);
         if (job_size() > 1) {

@@ -123,6 +123,11 @@ private slots:
         QCOMPARE(batch.fraction(), 0.75);
         QVERIFY2(batch.bar_text().startsWith("75%  ·  1 of 2 done"), qPrintable(batch.bar_text()));
         QVERIFY2(batch.bar_text().endsWith("2:50 left"), qPrintable(batch.bar_text()));
+        // Weighed by their work: the short one done, the long one (three times the work)
+        // half-way, is five eighths of the batch.
+        batch.weigh(0, 1e6);
+        batch.weigh(1, 3e6);
+        QCOMPARE(batch.fraction(), 0.625);
         // A cancelled one is counted apart from those done.
         Outcome stopped;
         stopped.kind = Outcome::Kind::Cancelled;

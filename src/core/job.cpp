@@ -238,15 +238,34 @@ int Job::choose_next() const
     // looked at by the probes ahead.
     std::vector<int> candidates;
     std::vector<double> works;
+    bool waiting = false;
+    qint64 smallest = std::numeric_limits<qint64>::max();
+    qint64 largest = 0;
     for (int index = next_source_; index < sources_.size() && int(candidates.size()) < order_ahead_; ++index) {
         if (dropped_.contains(index) || started_.contains(index))
             continue;
-        if (!probes_ended_ && !looked_at_.contains(index))
-            return -1;
+        waiting = waiting || (!probes_ended_ && !looked_at_.contains(index));
         candidates.push_back(index);
         works.push_back(work_.value(index, 0.0));
+        const qint64 size = sizes_.value(index, -1);
+        smallest = std::min(smallest, size);
+        largest = std::max(largest, size);
     }
-    return candidates.empty() ? next_source_ : candidates[std::size_t(longest_first(works).front())];
+    if (candidates.empty())
+        return next_source_;
+    // Files of about one size are about one length: the first probed of them need not wait
+    // for the others (a probe's time is a twentieth of a short clip's encode).
+    if (waiting) {
+        const bool even = smallest > 0 && double(largest) <= 1.1 * double(smallest);
+        if (!even)
+            return -1;
+        for (const int index : candidates) {
+            if (looked_at_.contains(index))
+                return index;
+        }
+        return -1;
+    }
+    return candidates[std::size_t(longest_first(works).front())];
 }
 
 int Job::threads_of(int index) const
@@ -560,6 +579,11 @@ void Job::run()
                 index = next_probe_++;
             }
             const QString source = source_at(index);
+            if (!is_web_address(source)) {
+                const qint64 size = QFileInfo(source).size();
+                std::lock_guard lock(sources_mutex_);
+                sizes_.insert(index, size);
+            }
             bool wanted = !is_web_address(source) && !problem_of(index);
             std::optional<ProbeResult> probed;
             {

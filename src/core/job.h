@@ -290,8 +290,9 @@ private:
     int cores_ = 1;
     CoreSplit split_;
     // The batch starts its sources by their work, the most first (see longest_first), once
-    // the probes ahead have looked at the next ORDER_AHEAD of them; a watch's, and one run a
-    // source at a time, in list order.
+    // the probes ahead have looked at the next order_ahead_ of them (or, while they still
+    // run, the first probed where the files are all of about one size); a watch's, and one
+    // run a source at a time, in list order.
     bool ordered_ = false;
     int order_ahead_ = 0;
     QSet<int> looked_at_;   // the probes ahead passed them (probed, or nothing to probe)
@@ -301,6 +302,7 @@ private:
     int probers_ended_ = 0;
     QList<int> start_order_;  // the sources as they started
     QHash<int, double> work_;  // projected, by the plan made of the probe
+    QHash<int, qint64> sizes_;  // of each local source, as the probes ahead come to it
     // The sources encoding now (from their start until their ffmpeg ends: the read-back and
     // the comparison after it hold no slot), with their threads and how far they are.
     struct Slot {

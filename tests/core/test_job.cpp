@@ -261,6 +261,32 @@ private slots:
         QVERIFY(!QFile::exists(work.file("recoded_next_DR_compatible.mov")));
     }
 
+    // A batch starts by its work: a long clip listed last starts first, and on two cores it
+    // takes both (the short ones wait for its encode); each source's work is told as its
+    // probe ahead finds it.
+    void the_longest_starts_first()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"), {320, 240, 0.5, true});
+        make_clip(work.file("b.mp4"), {320, 240, 0.5, false});
+        make_long_clip(work.file("long.mpg"), 4);
+        JobOptions options;
+        options.output_dir = work.path();
+        options.cores = 2;
+        Job job({work.file("a.mp4"), work.file("b.mp4"), work.file("long.mpg")}, options);
+        Record record(job);
+        QMap<int, double> works;
+        connect(&job, &Job::weighed, this, [&](int index, double weight) { works.insert(index, weight); });
+        job.start();
+        QTRY_VERIFY_WITH_TIMEOUT(record.finished, 120'000);
+        QCOMPARE(record.events.filter("converted").size(), 3);
+        const QStringList started = record.events.filter("converting");
+        QCOMPARE(started.first(), QStringLiteral("2 converting"));
+        QVERIFY2(record.events.indexOf("0 converting") > record.events.indexOf("2 converting"), qPrintable(record.events.join(", ")));
+        QCOMPARE(works.keys(), (QList<int>{0, 1, 2}));
+        QVERIFY(works[2] > 50 * works[0]);
+    }
+
     // Two sources at once: each has its own progress, log and outcome, on the job's own
     // named threads (two workers for each source at once, so that one is read back while
     // the next encodes; one for each probe ahead, a core's worth up to eight; one that keeps

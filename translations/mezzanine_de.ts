@@ -881,6 +881,14 @@
         <source>&apos;%1&apos; is another name of &apos;%2&apos; (a link to the same file), which is converted once: passed over.</source>
         <translation>&apos;%1&apos; ist ein weiterer Name von &apos;%2&apos; (ein Link auf dieselbe Datei), die einmal konvertiert wird: übergangen.</translation>
     </message>
+    <message>
+        <source>the source&apos;s alpha is not kept in %1; %2 (--codec %3) at high or archive keeps it</source>
+        <translation>der Alphakanal der Quelle bleibt in %1 nicht erhalten; %2 (--codec %3) bei high oder archive behält ihn</translation>
+    </message>
+    <message>
+        <source>the source&apos;s alpha is not kept in %1</source>
+        <translation>der Alphakanal der Quelle bleibt in %1 nicht erhalten</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

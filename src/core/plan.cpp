@@ -406,6 +406,16 @@ void plan_profile(const QJsonObject& video, const PlanOptions& options, Conversi
             return;
         }
         plan.warnings << Words::tr("the source's alpha is not kept at %1; high or archive keeps it").arg(level);
+    } else if (!row.alpha_profile && alpha.match(pix_fmt).hasMatch()) {
+        // Said, with the codec of the same target that keeps it.
+        const auto keeps = std::find_if(target_rows().cbegin(), target_rows().cend(), [&](const TargetRow& other) {
+            return other.target == row.target && other.alpha_profile;
+        });
+        if (keeps != target_rows().cend())
+            plan.warnings << Words::tr("the source's alpha is not kept in %1; %2 (--codec %3) at high or archive keeps it")
+                                 .arg(row.codec_label, keeps->codec_label, keeps->codec_name);
+        else
+            plan.warnings << Words::tr("the source's alpha is not kept in %1").arg(row.codec_label);
     }
     if (row.full_chroma_profile && full_chroma.match(pix_fmt).hasMatch() && plan.profile != *row.full_chroma_profile) {
         if (fine) {

@@ -211,6 +211,8 @@ private slots:
         QTest::newRow("ProRes high, 4:4:4") << "prores_ks" << "high" << 1920 << 1080 << "yuv444p" << "4444" << "yuv444p12le";
         QTest::newRow("ProRes archive, alpha") << "prores_ks" << "archive" << 1280 << 720 << "yuva420p" << "4444" << "yuva444p12le";
         QTest::newRow("ProRes medium, alpha") << "prores_ks" << "medium" << 1280 << 720 << "yuva420p" << "LT" << "yuv422p10le";
+        // DNxHR has no alpha: said, with the codec that keeps it.
+        QTest::newRow("DNxHR high, alpha") << "dnxhd" << "high" << 1280 << 720 << "yuva420p" << "DNXHR HQ" << "yuv422p";
     }
 
     void profile_cells()
@@ -258,6 +260,8 @@ private slots:
         // A 4:4:4 or alpha source is told what became of its detail; nothing else is said.
         const bool told = source_pix_fmt.startsWith("yuva") || source_pix_fmt == "yuv444p";
         QCOMPARE(said.errors().size(), told ? 1 : 0);
+        if (encoder == "dnxhd" && told)
+            QVERIFY2(said.errors().first().contains("--codec prores"), qPrintable(said.errors().first()));
     }
 
     // A flat patch keeps its values through the conversion, tagged or not: the colour a

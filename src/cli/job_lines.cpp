@@ -112,7 +112,12 @@ void Tally::count(const Outcome& outcome)
 {
     switch (outcome.kind) {
     case Outcome::Kind::Converted:
-        ++converted;
+        if (outcome.already_compatible)
+            ++usable;
+        else if (outcome.already_converted)
+            ++already;
+        else
+            ++converted;
         break;
     case Outcome::Kind::Failed:
         ++failed;
@@ -137,10 +142,17 @@ int end_of_run(const Tally& tally, int signal_received, bool output_gone, int st
     const int signal_number = signal_received != 0 ? signal_received : output_gone ? SIGPIPE : 0;
     if (signal_number != 0)
         print_message({Level::Detail, signal_message(signal_number)});
-    const QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled.")
-                             .arg(tally.converted)
-                             .arg(tally.failed)
-                             .arg(tally.cancelled);
+    // Those passed over follow the three counts, only when there are any: a script that reads
+    // the line's start reads it as before.
+    QString done = QStringLiteral("Done: %1 converted, %2 failed, %3 cancelled")
+                       .arg(tally.converted)
+                       .arg(tally.failed)
+                       .arg(tally.cancelled);
+    if (tally.usable > 0)
+        done += QStringLiteral(", %1 already usable").arg(tally.usable);
+    if (tally.already > 0)
+        done += QStringLiteral(", %1 already converted").arg(tally.already);
+    done += QLatin1Char('.');
     // With standard output gone, the summary still reaches someone.
     print_message({output_gone ? Level::Detail : Level::Note, done});
     if (output_gone && signal_received == 0)

@@ -40,7 +40,11 @@ void print_outcome(const Outcome& outcome);
 
 // How the sources of a run ended.
 struct Tally {
-    int converted = 0;
+    int converted = 0;  // written by this run
+    // Passed over, nothing written for them: Resolve reads them as they are, or their output
+    // is there from an earlier run (--skip-existing).
+    int usable = 0;
+    int already = 0;
     int failed = 0;
     int cancelled = 0;
     // Of the failed: those that may well convert when tried again later (no room, the output

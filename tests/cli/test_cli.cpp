@@ -813,7 +813,10 @@ private slots:
         QDir().mkdir("out");
         const Run run = run_cli(QStringList{"--output-dir", "out"} + options + QStringList{source});
         QCOMPARE(run.status, 0);
-        QVERIFY(run.out.endsWith("Done: 1 converted, 0 failed, 0 cancelled.\n"));
+        // A source passed over is counted as such, not as converted.
+        QVERIFY2(run.out.endsWith(video_codec.isEmpty() ? "Done: 0 converted, 0 failed, 0 cancelled, 1 already usable.\n"
+                                                        : "Done: 1 converted, 0 failed, 0 cancelled.\n"),
+                 qPrintable(run.out));
         if (video_codec.isEmpty()) {
             QVERIFY2(run.out.contains("'source.mov' is already compatible with DaVinci Resolve.\n"), qPrintable(run.out));
             QCOMPARE(QDir("out").entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -845,7 +848,7 @@ private slots:
         run = run_cli({"--skip-existing", "--output-dir", "out", "shoot"});
         QCOMPARE(run.status, 0);
         QCOMPARE(run.out.count("Already converted: '"), 3);
-        QVERIFY(run.out.endsWith("Done: 3 converted, 0 failed, 0 cancelled.\n"));
+        QVERIFY2(run.out.endsWith("Done: 0 converted, 0 failed, 0 cancelled, 3 already converted.\n"), qPrintable(run.out));
         QCOMPARE(QDirIterator("out", QDir::Files, QDirIterator::Subdirectories).hasNext(), true);
         int files = 0;
         for (QDirIterator it("out", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next())

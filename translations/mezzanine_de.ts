@@ -889,6 +889,10 @@
         <source>the source&apos;s alpha is not kept in %1</source>
         <translation>der Alphakanal der Quelle bleibt in %1 nicht erhalten</translation>
     </message>
+    <message>
+        <source>&apos;%1&apos; cannot be read: its index (the moov atom) is missing, as in a recording cut short before it was closed.</source>
+        <translation>&apos;%1&apos; kann nicht gelesen werden: sein Index (das moov-Atom) fehlt, wie bei einer Aufnahme, die abbrach, bevor sie geschlossen wurde.</translation>
+    </message>
 </context>
 <context>
     <name>Options</name>

@@ -253,17 +253,12 @@ int Job::choose_next() const
     }
     if (candidates.empty())
         return next_source_;
-    // Files of about one size are about one length: the first probed of them need not wait
-    // for the others (a probe's time is a twentieth of a short clip's encode).
+    // Files of about one size are about one length: the first of them need not wait for the
+    // others' probes (a probe's time is a twentieth of a short clip's encode), and they keep
+    // their list order.
     if (waiting) {
         const bool even = smallest > 0 && double(largest) <= 1.1 * double(smallest);
-        if (!even)
-            return -1;
-        for (const int index : candidates) {
-            if (looked_at_.contains(index))
-                return index;
-        }
-        return -1;
+        return even && looked_at_.contains(candidates.front()) ? candidates.front() : -1;
     }
     return candidates[std::size_t(longest_first(works).front())];
 }

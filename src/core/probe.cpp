@@ -5,6 +5,7 @@
 #include "translations.h"
 
 #include <QFileInfo>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -58,6 +59,17 @@ QString complaint(const QStringList& lines, const QString& media_path)
     if (line.startsWith(media_path + QLatin1String(": ")))
         line = line.mid(media_path.size() + 2);
     return line;
+}
+
+// Whether the file's first box is one an MP4 or QuickTime file begins with.
+bool begins_as_quicktime(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(8);
+    static const QList<QByteArray> first_boxes{"ftyp", "mdat", "free", "wide", "skip", "moof", "pnot"};
+    return head.size() == 8 && first_boxes.contains(head.mid(4, 4));
 }
 
 // "00:01:02.500000000", as Matroska stores a stream's length in its tags.
@@ -347,8 +359,19 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     say(report, Level::Detail, Words::tr("Error running ffprobe: ") + outcome.description);
     say_probe_stderr(report, result.details);
     const QString said = complaint(result.details, media_path);
-    result.cause = said.isEmpty() ? Words::tr("ffprobe could not read '%1'.").arg(file_path)
-                                  : Words::tr("ffprobe could not read '%1': %2.").arg(file_path, said);
+    // An MP4 or QuickTime file whose index was never written: what happened, not what ffprobe
+    // made of it. The file must begin as one does (ffprobe takes any file named .mp4 for one):
+    // ffprobe has just read it, so its first box is read here without waiting.
+    const bool no_index = std::any_of(result.details.cbegin(), result.details.cend(),
+                                      [](const QString& line) { return line.contains(QLatin1String("moov atom not found")); })
+                          && begins_as_quicktime(file_path);
+    if (no_index)
+        result.cause = Words::tr("'%1' cannot be read: its index (the moov atom) is missing, as in a recording cut short "
+                                 "before it was closed.")
+                           .arg(file_path);
+    else
+        result.cause = said.isEmpty() ? Words::tr("ffprobe could not read '%1'.").arg(file_path)
+                                      : Words::tr("ffprobe could not read '%1': %2.").arg(file_path, said);
     return result;
 }
 

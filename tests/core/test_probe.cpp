@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtEndian>
 #include <QJsonArray>
 #include <QTest>
 
@@ -83,6 +84,23 @@ private slots:
         QVERIFY(said.errors().value(0).startsWith("Error running ffprobe: Command '"));
         QVERIFY(said.errors().value(0).contains("returned non-zero exit status 1."));
         QVERIFY(said.errors().value(1).startsWith("ffprobe Stderr: "));
+        // An MP4 cut short before its index was written says so.
+        make_clip(work.file("clip.mp4"), {320, 240, 1.0, true});
+        QFile whole(work.file("clip.mp4"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        const qsizetype index = bytes.indexOf("moov");
+        QVERIFY(index > 4);
+        QFile cut(work.file("cut.mp4"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        // What comes before the index, and what after it, as if it had never been written.
+        const qint64 length = qFromBigEndian<quint32>(bytes.constData() + index - 4);
+        cut.write(bytes.left(index - 4) + bytes.mid(index - 4 + length));
+        cut.close();
+        const ProbeResult unindexed = probe_media(work.file("cut.mp4"));
+        QCOMPARE(unindexed.cause, QStringLiteral("'%1' cannot be read: its index (the moov atom) is missing, as in a "
+                                                 "recording cut short before it was closed.")
+                                      .arg(work.file("cut.mp4")));
     }
 
     // A fake ffprobe for what the real one will not print: platform notices, "N/A",

@@ -230,8 +230,10 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
                                      .arg(video.value(QLatin1String(average ? "avg_frame_rate" : "r_frame_rate")).toString(),
                                           rate_name(standard->value()));
             } else if (const auto nominal = nominal_rate(video)) {
-                plan.constant_rate = *nominal;
-                plan.frame_rate = nominal->value();
+                // A base rate a hair off the standard average (an animated PNG's 100000/8333
+                // beside 12/1) is the standard one.
+                plan.constant_rate = standard_rate_near(nominal->value()).value_or(*nominal);
+                plan.frame_rate = plan.constant_rate->value();
             }
         }
         if (frames)

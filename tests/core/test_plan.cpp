@@ -456,6 +456,11 @@ private slots:
             << "plain" << "anim.mp4"
             << QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=1000000/83333:duration=2", "-c:v", "libx264"}
             << "medium" << "12/1" << "frame rate 1000000/83333 written as the standard 12 fps";
+        // An animated PNG: its average 12/1, its base rate 100000/8333 beside it.
+        QTest::newRow("12 fps animated PNG")
+            << "plain" << "anim.png"
+            << QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=12:duration=2", "-plays", "0", "-f", "apng"}
+            << "medium" << "12/1" << "4:4:4 source written 4:2:2 at medium; high or archive keeps its colour detail";
         QTest::newRow("interlaced DNxHD, copied")
             << "fields kept" << "interlaced.mxf"
             << QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=1", "-c:v", "dnxhd", "-b:v", "120M",

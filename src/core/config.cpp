@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 
+#include <vector>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,8 +116,13 @@ QString xdg_home(const char* variable, const QString& fallback)
         return set;
     QString home = qEnvironmentVariable("HOME");
     if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
-        const struct passwd* user = ::getpwuid(::getuid());
-        home = user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+        // The reentrant look-up: the job's worker threads ask for the log folder too.
+        struct passwd entry {};
+        struct passwd* user = nullptr;
+        std::vector<char> buffer(16384);
+        home = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &user) == 0 && user && user->pw_dir
+                   ? QFile::decodeName(user->pw_dir)
+                   : QString();
     }
     if (home.isEmpty() || !QDir::isAbsolutePath(home))
         return QString();

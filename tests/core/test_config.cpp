@@ -1,6 +1,13 @@
 #include "config.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
+
+#include <thread>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace mezzanine;
 
@@ -48,6 +55,30 @@ private slots:
         QCOMPARE(config::pix_fmt_for_profile(Profile::DnxhrHq), QStringLiteral("yuv422p"));
         QCOMPARE(config::pix_fmt_for_profile(Profile::DnxhrHqx), QStringLiteral("yuv422p10le"));
         QCOMPARE(config::pix_fmt_for_profile(Profile::Dnxhr444), QStringLiteral("yuv444p10le"));
+    }
+
+    // Without HOME (a service's bare environment) the logs go below the home the user database
+    // names, looked up the reentrant way, from a worker thread as from the main one.
+    void logs_without_home()
+    {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray data_home = qgetenv("XDG_DATA_HOME");
+        qunsetenv("HOME");
+        qunsetenv("XDG_DATA_HOME");
+        struct passwd entry {};
+        struct passwd* user = nullptr;
+        char buffer[16384];
+        QVERIFY(::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &user) == 0 && user);
+        const QString expected = QDir(QFile::decodeName(user->pw_dir)).filePath(".local/share/mezzanine/logs");
+        QString from_thread;
+        std::thread worker([&from_thread] { from_thread = config::log_directory(); });
+        worker.join();
+        const QString here = config::log_directory();
+        qputenv("HOME", home);
+        if (!data_home.isEmpty())
+            qputenv("XDG_DATA_HOME", data_home);
+        QCOMPARE(here, expected);
+        QCOMPARE(from_thread, expected);
     }
 };
 

@@ -13,17 +13,19 @@ import xml.etree.ElementTree as ET
 from pathlib import Path
 
 lupdate, root = sys.argv[1], Path(sys.argv[2])
-core = sorted(str(p) for p in (root / "src/core").glob("*.[ch]*"))
+core = sorted(str(p) for p in (root / "src/core").glob("*/*.[ch]*"))
 gui = sorted(str(p) for p in (root / "src/gui").glob("*.[ch]*"))
 cli = [str(root / "src/cli/main.cpp"), str(root / "src/cli/watch_run.cpp"),
-       str(root / "src/core/command_options.cpp"), str(root / "src/core/command_options.h")]
+       str(root / "src/core/job/command_options.cpp"), str(root / "src/core/job/command_options.h")]
 sets = {"mezzanine_de.ts": gui + core, "mezzanine-cli_de.ts": cli}
+# The core's rooms include each other's headers by name, as the build does.
+includes = [f"-I{folder}" for folder in sorted((root / "src/core").iterdir()) if folder.is_dir()]
 problems = []
 with tempfile.TemporaryDirectory() as work:
     for name, sources in sets.items():
         copy = Path(work) / name
         shutil.copy(root / "translations" / name, copy)
-        said = subprocess.run([lupdate, "-no-obsolete", "-locations", "none", *sources, "-ts", str(copy)],
+        said = subprocess.run([lupdate, "-no-obsolete", "-locations", "none", *includes, *sources, "-ts", str(copy)],
                               capture_output=True, text=True, check=True).stdout
         found = re.search(r"\((\d+) new and \d+ already existing\)", said)
         if not found or found.group(1) != "0":

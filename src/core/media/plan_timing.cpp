@@ -119,14 +119,21 @@ QString rate_name(double frames_per_second)
     return text;
 }
 
-void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan)
+namespace {
+
+// What a stream says of its timing.
+struct StreamTiming {
+    std::optional<double> average;  // avg_frame_rate
+    std::optional<double> base;     // r_frame_rate
+    std::optional<qint64> frames;
+    std::optional<double> length;
+    std::optional<double> rate() const { return average ? average : base; }
+};
+
+// A stream that does not say its field order shows it in its first decoded frame; DV is
+// interlaced whatever it says (bottom field first, PAL and NTSC alike).
+void plan_field_order(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan)
 {
-    // Every rate the output can be given is told to ffmpeg as the constant one it is written
-    // at (-fps_mode cfr -r): an ffmpeg of Debian 13 writes a .mov at the frames' own
-    // timestamps otherwise, its last frame of no length where a filter dropped the frames'
-    // durations (setpts) and a late first picture's lead left empty.
-    // Timing. A stream that does not say its field order shows it in its first decoded
-    // frame; DV is interlaced whatever it says (bottom field first, PAL and NTSC alike).
     QString field_order = video.value(QLatin1String("field_order")).toString();
     if (field_order.isEmpty() || field_order == QLatin1String("unknown")) {
         const auto decoded = field_order_from_frames(probe, plan.video_index);
@@ -137,11 +144,106 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
     }
     if (QStringList{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"), QStringLiteral("bt")}.contains(field_order))
         plan.field_order = field_order;
-    const auto average = frame_rate_of(video.value(QLatin1String("avg_frame_rate")).toString());
-    const auto base = frame_rate_of(video.value(QLatin1String("r_frame_rate")).toString());
-    auto frames = frame_count(video);
-    const auto length = stream_length(video);
-    const auto source_rate = average ? average : base;
+}
+
+// A variable rate written at the standard rate nearest it, a high one for slow motion.
+void plan_variable_rate(const StreamTiming& stream, ConversionPlan& plan)
+{
+    const auto& average = stream.average;
+    const auto& base = stream.base;
+    const auto& frames = stream.frames;
+    const auto& length = stream.length;
+    // Slow motion (a phone's 240 fps) keeps its speed: a high rate, never below the average.
+    // The nominal rate is the timestamps' (r_frame_rate); for clips joined from two rates it
+    // is only their common multiple, so it counts only near the average.
+    const double nominal = base && *base >= *average && *base <= 2 * *average ? *base : *average;
+    plan.constant_rate = *average > 60.5 ? high_standard_rate(nominal, *average) : nearest_standard_rate(*average);
+    plan.frame_rate = plan.constant_rate->value();
+    if (plan.duration)
+        plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+    QString warning = Words::tr("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
+    const std::optional<double> source_frames = frames ? std::optional<double>(double(*frames))
+                                               : length ? std::optional<double>(*length * *average) : std::nullopt;
+    if (plan.frames && source_frames) {
+        const qint64 change = *plan.frames - qint64(std::llround(*source_frames));
+        if (change > 0)
+            warning += Words::tr(", about %1 of %2 frames repeated").arg(change).arg(*plan.frames);
+        else if (change < 0)
+            warning += Words::tr(", about %1 of %2 frames dropped").arg(-change).arg(qint64(std::llround(*source_frames)));
+    }
+    plan.warnings << warning;
+}
+
+void plan_deinterlace(const QJsonObject& video, const StreamTiming& stream, ConversionPlan& plan)
+{
+    const auto& frames = stream.frames;
+    const auto source_rate = stream.rate();
+    // One frame per field: 25i becomes 50p.
+    plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
+    if (const auto nominal = nominal_rate(video)) {
+        plan.constant_rate = Rate{2 * nominal->num, nominal->den};
+        plan.frame_rate = plan.constant_rate->value();
+    } else if (source_rate) {
+        plan.frame_rate = 2 * *source_rate;
+    }
+    if (plan.frame_rate) {
+        plan.warnings << Words::tr("interlaced source (%1): deinterlaced to %2 fps, one frame per field")
+                             .arg(field_order_name(plan.field_order), rate_name(*plan.frame_rate));
+    } else {
+        plan.warnings << Words::tr("interlaced source (%1): deinterlaced, one frame per field")
+                             .arg(field_order_name(plan.field_order));
+    }
+    if (frames)
+        plan.frames = 2 * *frames;
+    else if (plan.duration && plan.frame_rate)
+        plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+}
+
+// A progressive picture at a constant rate: its own, or the standard one it is a hair off.
+void plan_progressive(const QJsonObject& video, const StreamTiming& stream, ConversionPlan& plan)
+{
+    const auto& average = stream.average;
+    const auto& frames = stream.frames;
+    const auto source_rate = stream.rate();
+    plan.frame_rate = source_rate;
+    // A rate a hair off a standard one (an animation's 100000/8333) is the standard one,
+    // with timestamps rounded: an editor's timeline takes only those.
+    if (source_rate) {
+        if (const auto standard = standard_rate_near(*source_rate)) {
+            plan.constant_rate = *standard;
+            plan.frame_rate = standard->value();
+            plan.warnings << Words::tr("frame rate %1 written as the standard %2 fps")
+                                 .arg(video.value(QLatin1String(average ? "avg_frame_rate" : "r_frame_rate")).toString(),
+                                      rate_name(standard->value()));
+        } else if (const auto nominal = nominal_rate(video)) {
+            // A base rate a hair off the standard average (an animated PNG's 100000/8333
+            // beside 12/1) is the standard one.
+            plan.constant_rate = standard_rate_near(nominal->value()).value_or(*nominal);
+            plan.frame_rate = plan.constant_rate->value();
+        }
+    }
+    if (frames)
+        plan.frames = frames;
+    else if (plan.duration && plan.frame_rate)
+        plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+}
+
+}  // namespace
+
+void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan)
+{
+    // Every rate the output can be given is told to ffmpeg as the constant one it is written
+    // at (-fps_mode cfr -r): an ffmpeg of Debian 13 writes a .mov at the frames' own
+    // timestamps otherwise, its last frame of no length where a filter dropped the frames'
+    // durations (setpts) and a late first picture's lead left empty.
+    plan_field_order(probe, video, plan);
+    StreamTiming stream{frame_rate_of(video.value(QLatin1String("avg_frame_rate")).toString()),
+                        frame_rate_of(video.value(QLatin1String("r_frame_rate")).toString()), frame_count(video),
+                        stream_length(video)};
+    const auto& average = stream.average;
+    const auto& base = stream.base;
+    const auto& length = stream.length;
+    auto& frames = stream.frames;
     plan.duration = positive_number(probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
     plan.source_start = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("start_time")).toString().toDouble();
     // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
@@ -167,25 +269,7 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
             plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
         plan.warnings << Words::tr("telecined film (3:2 pulldown): returned to its 23.976 fps");
     } else if (plan.variable_rate) {
-        // Slow motion (a phone's 240 fps) keeps its speed: a high rate, never below the average.
-        // The nominal rate is the timestamps' (r_frame_rate); for clips joined from two rates it
-        // is only their common multiple, so it counts only near the average.
-        const double nominal = base && *base >= *average && *base <= 2 * *average ? *base : *average;
-        plan.constant_rate = *average > 60.5 ? high_standard_rate(nominal, *average) : nearest_standard_rate(*average);
-        plan.frame_rate = plan.constant_rate->value();
-        if (plan.duration)
-            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
-        QString warning = Words::tr("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
-        const std::optional<double> source_frames = frames ? std::optional<double>(double(*frames))
-                                                   : length ? std::optional<double>(*length * *average) : std::nullopt;
-        if (plan.frames && source_frames) {
-            const qint64 change = *plan.frames - qint64(std::llround(*source_frames));
-            if (change > 0)
-                warning += Words::tr(", about %1 of %2 frames repeated").arg(change).arg(*plan.frames);
-            else if (change < 0)
-                warning += Words::tr(", about %1 of %2 frames dropped").arg(-change).arg(qint64(std::llround(*source_frames)));
-        }
-        plan.warnings << warning;
+        plan_variable_rate(stream, plan);
     } else if (!plan.field_order.isEmpty() && telecined(probe)) {
         // Film in 3:2 pulldown: the fields matched back into the film's frames, a frame left
         // combed deinterlaced, and the one repeated frame in five dropped.
@@ -199,47 +283,9 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         else if (plan.duration)
             plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
     } else if (!plan.field_order.isEmpty()) {
-        // One frame per field: 25i becomes 50p.
-        plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
-        if (const auto nominal = nominal_rate(video)) {
-            plan.constant_rate = Rate{2 * nominal->num, nominal->den};
-            plan.frame_rate = plan.constant_rate->value();
-        } else if (source_rate) {
-            plan.frame_rate = 2 * *source_rate;
-        }
-        if (plan.frame_rate) {
-            plan.warnings << Words::tr("interlaced source (%1): deinterlaced to %2 fps, one frame per field")
-                                 .arg(field_order_name(plan.field_order), rate_name(*plan.frame_rate));
-        } else {
-            plan.warnings << Words::tr("interlaced source (%1): deinterlaced, one frame per field")
-                                 .arg(field_order_name(plan.field_order));
-        }
-        if (frames)
-            plan.frames = 2 * *frames;
-        else if (plan.duration && plan.frame_rate)
-            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+        plan_deinterlace(video, stream, plan);
     } else {
-        plan.frame_rate = source_rate;
-        // A rate a hair off a standard one (an animation's 100000/8333) is the standard one,
-        // with timestamps rounded: an editor's timeline takes only those.
-        if (source_rate) {
-            if (const auto standard = standard_rate_near(*source_rate)) {
-                plan.constant_rate = *standard;
-                plan.frame_rate = standard->value();
-                plan.warnings << Words::tr("frame rate %1 written as the standard %2 fps")
-                                     .arg(video.value(QLatin1String(average ? "avg_frame_rate" : "r_frame_rate")).toString(),
-                                          rate_name(standard->value()));
-            } else if (const auto nominal = nominal_rate(video)) {
-                // A base rate a hair off the standard average (an animated PNG's 100000/8333
-                // beside 12/1) is the standard one.
-                plan.constant_rate = standard_rate_near(nominal->value()).value_or(*nominal);
-                plan.frame_rate = plan.constant_rate->value();
-            }
-        }
-        if (frames)
-            plan.frames = frames;
-        else if (plan.duration && plan.frame_rate)
-            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+        plan_progressive(video, stream, plan);
     }
 }
 

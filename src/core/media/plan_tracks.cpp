@@ -1,0 +1,150 @@
+#include "plan_steps.h"
+
+#include "translations.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mezzanine {
+namespace {
+
+int bits_of_sound(const QJsonObject& stream)
+{
+    return std::max(stream.value(QLatin1String("bits_per_sample")).toInt(),
+                    stream.value(QLatin1String("bits_per_raw_sample")).toString().toInt());
+}
+
+// Sound that is kept sample for sample: its depth is worth keeping.
+bool lossless_sound(const QString& codec)
+{
+    return codec.startsWith(QLatin1String("pcm_")) || codec == QLatin1String("flac") || codec == QLatin1String("alac");
+}
+
+// PCM that a .mov holds and Resolve reads: copied as it is.
+bool copied_pcm(const QString& codec)
+{
+    static const QStringList kept{QStringLiteral("pcm_s16le"), QStringLiteral("pcm_s16be"), QStringLiteral("pcm_s24le"),
+                                  QStringLiteral("pcm_s24be"), QStringLiteral("pcm_s32le"), QStringLiteral("pcm_s32be"),
+                                  QStringLiteral("pcm_f32le"), QStringLiteral("pcm_f32be")};
+    return kept.contains(codec);
+}
+
+bool text_subtitle(const QString& codec)
+{
+    static const QStringList text_codecs{QStringLiteral("subrip"), QStringLiteral("srt"),    QStringLiteral("ass"),
+                                         QStringLiteral("ssa"),    QStringLiteral("mov_text"), QStringLiteral("webvtt"),
+                                         QStringLiteral("text")};
+    return text_codecs.contains(codec);
+}
+
+QString creation_time_of(const MediaProbe& probe, const QJsonObject& video)
+{
+    const QString global =
+        probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("tags")).toObject()
+            .value(QLatin1String("creation_time")).toString();
+    if (!global.isEmpty())
+        return global;
+    return video.value(QLatin1String("tags")).toObject().value(QLatin1String("creation_time")).toString();
+}
+
+}  // namespace
+
+// Sound, subtitles and dates: the same whether the picture is encoded or copied.
+// Sound: every track, in order; PCM is copied, deep lossless sound keeps 24 bits.
+void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan, const QString& audio_codec)
+{
+    int subtitle_number = 0;
+    QStringList labels;
+    for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        const QString type = stream.value(QLatin1String("codec_type")).toString();
+        const QString codec = stream.value(QLatin1String("codec_name")).toString();
+        const int index = stream.value(QLatin1String("index")).toInt();
+        if (type == QLatin1String("audio")) {
+            AudioPlan track;
+            track.index = index;
+            track.source_codec = codec;
+            if (copied_pcm(codec)) {
+                track.codec = QStringLiteral("copy");
+                track.bytes_per_sample = std::max(1, bits_of_sound(stream) / 8);
+            } else if (lossless_sound(codec) && bits_of_sound(stream) > 16) {
+                track.codec = QStringLiteral("pcm_s24le");
+                track.bytes_per_sample = 3;
+            } else {
+                track.codec = audio_codec;
+            }
+            track.channels = std::max(1, stream.value(QLatin1String("channels")).toInt());
+            const int rate = stream.value(QLatin1String("sample_rate")).toString().toInt();
+            if (rate > 0)
+                track.sample_rate = rate;
+            track.duration = stream_length(stream);
+            const QString language = stream.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
+            if (quicktime_language(language) != language)
+                track.language = quicktime_language(language);
+            plan.audio << track;
+        } else if (type == QLatin1String("data")
+                   && stream.value(QLatin1String("codec_tag_string")).toString() == QLatin1String("gpmd")) {
+            plan.warnings << Words::tr("the camera's telemetry track (gpmd) is not carried");
+        } else if (type == QLatin1String("subtitle")) {
+            ++subtitle_number;
+            if (codec == QLatin1String("eia_608") || codec == QLatin1String("cea_608")) {
+                plan.warnings << Words::tr("closed captions (EIA-608) are not carried");
+                continue;
+            }
+            if (!text_subtitle(codec)) {
+                plan.warnings << Words::tr("subtitle track %1 (%2) is a picture format and is not carried")
+                                     .arg(subtitle_number)
+                                     .arg(codec.isEmpty() ? QStringLiteral("unknown") : codec);
+                continue;
+            }
+            QString label = stream.value(QLatin1String("tags")).toObject().value(QLatin1String("language")).toString();
+            static const QRegularExpression plain_language(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})?$"));
+            if (label.isEmpty() || label == QLatin1String("und") || !plain_language.match(label).hasMatch()
+                || labels.contains(label))
+                label = QString::number(subtitle_number);
+            labels << label;
+            plan.subtitles << SubtitlePlan{index, label};
+        }
+    }
+    plan.creation_time = creation_time_of(probe, video);
+}
+
+// What the audio tracks add to a projection of `seconds`.
+double sound_bytes(const ConversionPlan& plan, double seconds)
+{
+    double bytes = 0;
+    for (const AudioPlan& track : plan.audio)
+        bytes += seconds * track.sample_rate * track.channels * track.bytes_per_sample;
+    return bytes;
+}
+
+void expect_tracks(ConversionPlan& plan)
+{
+    for (const AudioPlan& track : plan.audio) {
+        plan.expected.audio_codecs << (track.codec == QLatin1String("copy") ? track.source_codec : track.codec);
+        plan.expected.audio_durations << track.duration;
+    }
+}
+QString quicktime_language(const QString& code)
+{
+    // ISO 639-2 has two codes for some languages, one for terminology and one for
+    // bibliography; of each pair, the one ffmpeg's QuickTime table keeps.
+    static const QHash<QString, QString> kept{
+        {QStringLiteral("deu"), QStringLiteral("ger")}, {QStringLiteral("fre"), QStringLiteral("fra")},
+        {QStringLiteral("nld"), QStringLiteral("dut")}, {QStringLiteral("cze"), QStringLiteral("ces")},
+        {QStringLiteral("zho"), QStringLiteral("chi")}, {QStringLiteral("ell"), QStringLiteral("gre")},
+        {QStringLiteral("isl"), QStringLiteral("ice")}, {QStringLiteral("sqi"), QStringLiteral("alb")},
+        {QStringLiteral("hye"), QStringLiteral("arm")}, {QStringLiteral("eus"), QStringLiteral("baq")},
+        {QStringLiteral("mya"), QStringLiteral("bur")}, {QStringLiteral("kat"), QStringLiteral("geo")},
+        {QStringLiteral("mkd"), QStringLiteral("mac")}, {QStringLiteral("msa"), QStringLiteral("may")},
+        {QStringLiteral("fas"), QStringLiteral("per")}, {QStringLiteral("rum"), QStringLiteral("ron")},
+        {QStringLiteral("slo"), QStringLiteral("slk")}, {QStringLiteral("bod"), QStringLiteral("tib")},
+        {QStringLiteral("cym"), QStringLiteral("wel")}};
+    return kept.value(code.toLower(), code);
+}
+}  // namespace mezzanine

@@ -94,7 +94,7 @@ bool is_list_of_files(const QByteArray& head)
 }
 
 Job::Job(QStringList sources, JobOptions options, QObject* parent)
-    : QObject(parent), sources_(std::move(sources)), options_(std::move(options))
+    : QObject(parent), sources_(std::move(sources)), options_(std::move(options)), room_(options_.free_space)
 {
     keep_open_ = options_.keep_open;
     subdirs_ = options_.output_subdirs;
@@ -176,7 +176,7 @@ bool Job::drop_source(int index)
             return false;
         dropped_.insert(index);
     }
-    mark_past_room(index);
+    room_.mark_past(index);
     return true;
 }
 
@@ -197,29 +197,15 @@ void Job::cancel_source(int index)
     wake_waiters();
 }
 
-bool Job::earlier_past_room(int index) const
+QList<int> Job::started_before(int index) const
 {
     QList<int> earlier;
     {
         std::lock_guard lock(sources_mutex_);
         earlier = start_order_.mid(0, std::max<qsizetype>(0, start_order_.indexOf(index)));
     }
-    for (const int before : earlier) {
-        if (!past_room_.contains(before) && !is_web_address(source_at(before)))
-            return false;
-    }
-    return true;
-}
-
-void Job::mark_past_room(int index)
-{
-    {
-        std::lock_guard lock(room_mutex_);
-        if (past_room_.contains(index))
-            return;
-        past_room_.insert(index);
-    }
-    room_changed_.notify_all();
+    earlier.removeIf([this](int before) { return is_web_address(source_at(before)); });
+    return earlier;
 }
 
 Job::~Job()
@@ -279,14 +265,11 @@ void Job::wake_waiters()
 {
     // Each waiter either sees the stop when it checks, or is waiting when it is woken:
     // taking its mutex between the two makes sure no wake-up falls in the gap.
-    { std::lock_guard lock(answer_mutex_); }
-    answered_.notify_all();
     { std::lock_guard lock(probes_mutex_); }
     probes_ready_.notify_all();
     { std::lock_guard lock(problems_mutex_); }
     problems_looked_at_.notify_all();
-    { std::lock_guard lock(room_mutex_); }
-    room_changed_.notify_all();
+    room_.wake();
     { std::lock_guard lock(sources_mutex_); }
     sources_added_.notify_all();
     { std::lock_guard lock(claims_mutex_); }
@@ -312,32 +295,7 @@ PlanOptions Job::plan_options(int index, bool section) const
     return source_plan_options(options_.plan, range_at(index), section, threads_of(index));
 }
 
-void Job::publish_room()
-{
-    if (!ledger_)
-        return;
-    ledger_->set_mine(still_to_write(-1));
-    since_published_.start();
-}
-
-qint64 Job::still_to_write(int except_index) const
-{
-    double bytes = 0;
-    for (auto it = reservations_.cbegin(); it != reservations_.cend(); ++it) {
-        if (it.key() != except_index)
-            bytes += double(it->projected) * std::max(0.0, 1.0 - it->done);
-    }
-    return static_cast<qint64>(bytes);
-}
-
-void Job::answer_room(bool convert_anyway)
-{
-    {
-        std::lock_guard lock(answer_mutex_);
-        room_answer_ = convert_anyway;
-    }
-    answered_.notify_all();
-}
+void Job::answer_room(bool convert_anyway) { room_.answer(convert_anyway); }
 
 ProbeResult Job::probe_source(const QString& source, const StopToken* stop, const Report& report)
 {
@@ -397,15 +355,13 @@ bool Job::enough_room_or_go_on()
     };
     pool_->run_together({check, check});
     const QString dir = options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir;
-    const qint64 free = options_.free_space ? options_.free_space(dir) : free_space_in(dir);
+    const qint64 free = room_.free_in(dir);
     // The reserve counts once for the directory, not once for each source.
     const qint64 needed = projected > 0 ? room_needed(projected) : 0;
     if (stop_.stop_requested() || free < 0 || needed <= free)
         return true;
     emit room_short(needed, free);
-    std::unique_lock lock(answer_mutex_);
-    answered_.wait(lock, [this] { return room_answer_.has_value() || stop_.stop_requested(); });
-    return room_answer_.value_or(false);
+    return room_.wait_for_answer(stop_);
 }
 
 void Job::keep_alive()
@@ -415,9 +371,7 @@ void Job::keep_alive()
         claims_changed_.wait_for(lock, HEARTBEAT_EVERY);
         for (OutputClaim* claim : claims_)
             claim->renew();
-        std::lock_guard room(room_mutex_);
-        if (!reservations_.isEmpty())
-            publish_room();
+        room_.renew();
     }
 }
 
@@ -431,7 +385,7 @@ bool Job::wait(int msecs)
 void Job::run()
 {
     prune_logs();
-    ledger_ = std::make_unique<RoomLedger>(options_.output_dir);
+    room_.open_ledger(options_.output_dir);
     if (options_.confirm_total_room && !enough_room_or_go_on())
         stop_.request_stop();
     // The local sources are probed ahead, a few at once, while the first ones convert: a
@@ -529,7 +483,7 @@ void Job::run()
                 }
             }
             release_slot(index);
-            mark_past_room(index);
+            room_.mark_past(index);
             emit item_finished(index, outcome);
         }
     };
@@ -540,7 +494,7 @@ void Job::run()
         tasks.push_back(probe_ahead);
     tasks.push_back([this] { keep_alive(); });
     pool_->run_together(std::move(tasks));
-    ledger_.reset();
+    room_.close_ledger();
 }
 
 }  // namespace mezzanine

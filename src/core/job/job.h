@@ -8,6 +8,7 @@
 #include "converter.h"
 #include "cores.h"
 #include "downloader.h"
+#include "job_room.h"
 #include "plan.h"
 #include "probe.h"
 #include "report.h"
@@ -36,7 +37,6 @@
 namespace mezzanine {
 
 class OutputClaim;
-class RoomLedger;
 class WorkerPool;
 
 // The most sources a batch may run at once.
@@ -242,12 +242,6 @@ private:
     std::optional<Outcome> resumed(int index, const QString& output_dir, const Report& report);
     DownloadResult download(int index, const QString& output_dir, const Report& report);
     ProbeResult probe_for_conversion(int index, const QString& input_path, const Report& report);
-    // Waits until the plan's projection fits beside what the others will still write; false
-    // when the source was stopped first, or (`problem` said) when the folder's room ledger
-    // cannot be used.
-    bool reserve_room(int index, const ConversionPlan& plan, const QString& output_dir, QString* problem);
-    void release_room(int index);
-    qint64 free_in(const QString& dir) const;
     ConversionRequest conversion_request(int index, const QString& input_path, const QString& output_dir, bool downloaded,
                                          const Report& report);
     void converted_so_far(int index, const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock);
@@ -341,30 +335,11 @@ private:
     // ahead pass over it. Those they are on are waited for. With probes_mutex_ held.
     QSet<int> probed_by_worker_;
     QSet<int> probing_ahead_;
-    std::mutex answer_mutex_;
-    std::condition_variable answered_;
-    std::optional<bool> room_answer_;
-    // The room the running encodes hold: each its projection, less what it wrote already.
-    // A source starts only when the free space less what they will still write holds it.
-    struct Reservation {
-        qint64 projected = 0;
-        double done = 0;  // 0..1
-    };
-    std::mutex room_mutex_;
-    std::condition_variable room_changed_;
-    QMap<int, Reservation> reservations_;
-    // Room is handed out in list order: a local source reserves only once every local one
-    // before it has reserved or ended (a web address is left out: its room step waits for
-    // a download). Both with room_mutex_ held.
-    QSet<int> past_room_;
-    bool earlier_past_room(int index) const;
-    void mark_past_room(int index);
-    qint64 still_to_write(int except_index) const;  // with room_mutex_ held
-    // What this job will still write, told to the other runs into its folder; with
-    // room_mutex_ held.
-    void publish_room();
-    std::unique_ptr<RoomLedger> ledger_;
-    QElapsedTimer since_published_;
+    // The room the running encodes hold in the output folder, handed out in the order
+    // sources started (a web address is left out: its room step waits for a download).
+    JobRoom room_;
+    // The local sources started before `index`.
+    QList<int> started_before(int index) const;
     // The folders this job has looked through for what a killed run left.
     std::mutex swept_mutex_;
     QSet<QString> swept_dirs_;

@@ -245,56 +245,6 @@ ProbeResult Job::probe_for_conversion(int index, const QString& input_path, cons
     return probe_media(input_path, stop, options_.idle_limit, report);
 }
 
-bool Job::reserve_room(int index, const ConversionPlan& plan, const QString& output_dir, QString* problem)
-{
-    // Room shared with the encodes running beside this one, and with other runs into the
-    // same folder by what they said in its ledger: wait for one of them to end while what
-    // they will still write leaves too little.
-    const QString dir = output_dir.isEmpty() ? QStringLiteral(".") : output_dir;
-    StopToken* const stop = stop_of(index);
-    std::unique_lock lock(room_mutex_);
-    for (;;) {
-        if (stop->stop_requested())
-            return false;
-        if (earlier_past_room(index)) {
-            // Checked and taken in one step of the ledger's, so that runs on other hosts that
-            // check at the same moment do not both take the same room.
-            const auto fits = [&](qint64 elsewhere) {
-                const qint64 free = free_in(dir);
-                const bool others_running = !reservations_.isEmpty() || elsewhere > 0;
-                return free < 0 || free - still_to_write(index) - elsewhere >= room_needed(*plan.projected_bytes)
-                       || !others_running;
-            };
-            const qint64 mine = still_to_write(-1) + *plan.projected_bytes;
-            if (ledger_ ? ledger_->reserve(mine, fits) : fits(0)) {
-                reservations_.insert(index, Reservation{*plan.projected_bytes, 0.0});
-                since_published_.start();
-                return true;
-            }
-            if (ledger_ && !ledger_->problem().isEmpty()) {
-                *problem = ledger_->problem();
-                return false;
-            }
-        }
-        room_changed_.wait_for(lock, std::chrono::seconds(1));
-    }
-}
-
-void Job::release_room(int index)
-{
-    {
-        std::lock_guard lock(room_mutex_);
-        reservations_.remove(index);
-        publish_room();
-    }
-    room_changed_.notify_all();
-}
-
-qint64 Job::free_in(const QString& dir) const
-{
-    return options_.free_space ? options_.free_space(dir) : free_space_in(dir);
-}
-
 ConversionRequest Job::conversion_request(int index, const QString& input_path, const QString& output_dir, bool downloaded,
                                           const Report& report)
 {
@@ -311,11 +261,7 @@ ConversionRequest Job::conversion_request(int index, const QString& input_path, 
     request.report = report;
     request.idle_limit = options_.idle_limit;
     request.watch_disk = options_.watch_disk;
-    request.free_space = [this, index](const QString& where) {
-        const qint64 free = free_in(where);
-        std::lock_guard lock(room_mutex_);
-        return free < 0 ? free : free - still_to_write(index);
-    };
+    request.free_space = [this, index](const QString& where) { return room_.free_beside(index, where); };
     return request;
 }
 
@@ -323,13 +269,8 @@ void Job::converted_so_far(int index, const ConversionPlan& plan, const Conversi
 {
     const std::optional<double> duration = plan.duration && *plan.duration > 0 ? plan.duration : std::nullopt;
     if (duration) {
-        std::lock_guard lock(room_mutex_);
-        if (reservations_.contains(index))
-            reservations_[index].done = std::min(1.0, reported.position_seconds / *duration);
+        room_.progress(index, std::min(1.0, reported.position_seconds / *duration));
         encoded_so_far(index, std::min(1.0, reported.position_seconds / *duration));
-        // The ledger hears of it now and then, not at every progress line.
-        if (!since_published_.isValid() || since_published_.elapsed() >= 2000)
-            publish_room();
     }
     JobProgress progress;
     progress.position_seconds = reported.position_seconds;
@@ -356,14 +297,16 @@ Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& 
     emit progress_changed(index, start);
 
     QString room_problem;
-    if (plan.projected_bytes && !output_dir_problem(output_dir) && !reserve_room(index, plan, output_dir, &room_problem))
+    const QString dir = output_dir.isEmpty() ? QStringLiteral(".") : output_dir;
+    if (plan.projected_bytes && !output_dir_problem(output_dir)
+        && !room_.reserve(index, *plan.projected_bytes, dir, stop_of(index), [&] { return started_before(index); }, &room_problem))
         return room_problem.isEmpty() ? cancelled(std::move(outcome)) : failed(std::move(outcome), room_problem);
     // The next source may take its room now (also when this one needed none).
-    mark_past_room(index);
+    room_.mark_past(index);
     struct Release {
         Job* job;
         int index;
-        ~Release() { job->release_room(index); }
+        ~Release() { job->room_.release(index); }
     } release{this, index};
 
     QElapsedTimer clock;

@@ -68,23 +68,7 @@ std::optional<QString> Job::problem_of(int index)
     if (is_web_address(source))
         return std::nullopt;
     StopToken* const stop = stop_of(index);
-    {
-        // Looked at once: a worker and a probe ahead that come to it together share the look.
-        std::unique_lock lock(problems_mutex_);
-        problems_looked_at_.wait(lock, [&] { return !problems_looking_.contains(index) || stop->stop_requested(); });
-        if (const auto known = problems_.constFind(index); known != problems_.cend())
-            return *known;
-        problems_looking_.insert(index);
-    }
-    const auto problem = source_problem(source, stop, options_.idle_limit);
-    {
-        std::lock_guard lock(problems_mutex_);
-        problems_looking_.remove(index);
-        if (!stop->stop_requested())
-            problems_.insert(index, problem);
-    }
-    problems_looked_at_.notify_all();
-    return problem;
+    return probes_.problem_of(index, stop, [&] { return source_problem(source, stop, options_.idle_limit); });
 }
 
 bool is_list_of_files(const QByteArray& head)
@@ -265,15 +249,11 @@ void Job::wake_waiters()
 {
     // Each waiter either sees the stop when it checks, or is waiting when it is woken:
     // taking its mutex between the two makes sure no wake-up falls in the gap.
-    { std::lock_guard lock(probes_mutex_); }
-    probes_ready_.notify_all();
-    { std::lock_guard lock(problems_mutex_); }
-    problems_looked_at_.notify_all();
+    probes_.wake();
     room_.wake();
     { std::lock_guard lock(sources_mutex_); }
     sources_added_.notify_all();
-    { std::lock_guard lock(claims_mutex_); }
-    claims_changed_.notify_all();
+    claims_.wake();
 }
 
 PlanOptions source_plan_options(const PlanOptions& chosen, const SourceRange& range, bool section, int threads,
@@ -345,8 +325,7 @@ bool Job::enough_room_or_go_on()
                     else if (planned.plan->proxy)
                         bytes = planned.plan->proxy->projected_bytes;
                 }
-                std::lock_guard lock(probes_mutex_);
-                probes_.insert(index, std::move(probed));
+                probes_.keep(index, std::move(probed));
             }
             std::lock_guard lock(checked_mutex);
             projected += bytes.value_or(0);
@@ -362,17 +341,6 @@ bool Job::enough_room_or_go_on()
         return true;
     emit room_short(needed, free);
     return room_.wait_for_answer(stop_);
-}
-
-void Job::keep_alive()
-{
-    std::unique_lock lock(claims_mutex_);
-    while (working_ > 0) {
-        claims_changed_.wait_for(lock, HEARTBEAT_EVERY);
-        for (OutputClaim* claim : claims_)
-            claim->renew();
-        room_.renew();
-    }
 }
 
 bool Job::wait(int msecs)
@@ -410,16 +378,8 @@ void Job::run()
                 std::lock_guard lock(sources_mutex_);
                 sizes_.insert(index, size);
             }
-            bool wanted = !is_web_address(source) && !problem_of(index);
-            std::optional<ProbeResult> probed;
-            {
-                std::lock_guard lock(probes_mutex_);
-                if (wanted && probes_.contains(index))
-                    probed = probes_.value(index);  // by the room check
-                wanted = wanted && !probed && !probed_by_worker_.contains(index);
-                if (wanted)
-                    probing_ahead_.insert(index);
-            }
+            bool wanted = false;
+            std::optional<ProbeResult> probed = probes_.begin_ahead(index, !is_web_address(source) && !problem_of(index), &wanted);
             if (wanted)
                 probed = probe_source(source);
             double work = 0;
@@ -427,15 +387,7 @@ void Job::run()
                 if (const PlanResult planned = make_plan(*probed->probe, plan_options(index), source); planned.plan)
                     work = planned.plan->projected_work();
             }
-            {
-                std::lock_guard lock(probes_mutex_);
-                // A failed probe is made again where it is printed; one that ran out of time
-                // (a mount that stopped answering) is not tried a second time.
-                if (wanted && probed && (probed->probe || probed->status == ToolStatus::TimedOut))
-                    probes_.insert(index, std::move(*probed));
-                probing_ahead_.remove(index);
-            }
-            probes_ready_.notify_all();
+            probes_.end_ahead(index, wanted, std::move(probed));
             {
                 std::lock_guard lock(sources_mutex_);
                 looked_at_.insert(index);
@@ -455,22 +407,12 @@ void Job::run()
     };
     // The sources are taken in order; with more than one at once, each worker takes the
     // next one not yet started.
-    {
-        std::lock_guard lock(claims_mutex_);
-        working_ = workers_;
-    }
+    claims_.workers_started(workers_);
     const auto work = [this] {
         struct Ended {
-            Job* job;
-            ~Ended()
-            {
-                {
-                    std::lock_guard lock(job->claims_mutex_);
-                    --job->working_;
-                }
-                job->claims_changed_.notify_all();
-            }
-        } ended{this};
+            JobClaims& claims;
+            ~Ended() { claims.worker_ended(); }
+        } ended{claims_};
         for (int index; (index = take_next_source()) >= 0;) {
             Outcome outcome;
             outcome.source = source_at(index);
@@ -492,7 +434,8 @@ void Job::run()
     std::vector<std::function<void()>> tasks(std::size_t(workers_), work);
     for (int prober = 0; prober < probers_; ++prober)
         tasks.push_back(probe_ahead);
-    tasks.push_back([this] { keep_alive(); });
+    // Renews the claims held and this job's line in the room ledger, until every worker has ended.
+    tasks.push_back([this] { claims_.keep_alive([this] { room_.renew(); }); });
     pool_->run_together(std::move(tasks));
     room_.close_ledger();
 }

@@ -8,6 +8,8 @@
 #include "converter.h"
 #include "cores.h"
 #include "downloader.h"
+#include "job_claims.h"
+#include "job_probes.h"
 #include "job_room.h"
 #include "plan.h"
 #include "probe.h"
@@ -36,7 +38,6 @@
 
 namespace mezzanine {
 
-class OutputClaim;
 class WorkerPool;
 
 // The most sources a batch may run at once.
@@ -223,21 +224,8 @@ private:
     // same folder) does not convert it too: held until the source's way ends. A claim held
     // elsewhere on the same source is waited for with skip_existing, else it fails the
     // source (held_elsewhere); the outcome then.
-    struct HeldClaim {
-        Job* job = nullptr;
-        std::unique_ptr<OutputClaim> claim;
-        HeldClaim() = default;
-        HeldClaim(HeldClaim&&) noexcept;
-        ~HeldClaim();
-    };
-    std::variant<HeldClaim, Outcome> claim_output(int index, const QString& output_dir, const Report& report);
-    // Renews the claims held and this job's line in the room ledger, until every worker
-    // has ended.
-    void keep_alive();
-    std::mutex claims_mutex_;
-    std::condition_variable claims_changed_;
-    std::set<OutputClaim*> claims_;
-    int working_ = 0;  // workers not ended yet; with claims_mutex_ held
+    std::variant<JobClaims::Held, Outcome> claim_output(int index, const QString& output_dir, const Report& report);
+    JobClaims claims_;
     // With skip_existing: the outcome of a source whose conversion is there already.
     std::optional<Outcome> resumed(int index, const QString& output_dir, const Report& report);
     DownloadResult download(int index, const QString& output_dir, const Report& report);
@@ -323,18 +311,8 @@ private:
     // The job's threads: the first runs run() and is a worker itself; the others are the
     // other workers and the probes ahead. Every task in it ends before the job does.
     std::unique_ptr<WorkerPool> pool_;
-    // Probes made for the room check, used again for the conversion.
-    QMap<int, ProbeResult> probes_;
-    std::mutex probes_mutex_;
-    std::mutex problems_mutex_;
-    QHash<int, std::optional<QString>> problems_;
-    QSet<int> problems_looking_;
-    std::condition_variable problems_looked_at_;
-    std::condition_variable probes_ready_;
-    // A worker whose source the probes ahead have not reached probes it itself; the probes
-    // ahead pass over it. Those they are on are waited for. With probes_mutex_ held.
-    QSet<int> probed_by_worker_;
-    QSet<int> probing_ahead_;
+    // The probes made ahead and what was found of each source's file.
+    JobProbes probes_;
     // The room the running encodes hold in the output folder, handed out in the order
     // sources started (a web address is left out: its room step waits for a download).
     JobRoom room_;

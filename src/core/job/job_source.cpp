@@ -76,18 +76,7 @@ void Job::sweep_once(int index, const QString& output_dir)
     }
 }
 
-Job::HeldClaim::HeldClaim(HeldClaim&& other) noexcept : job(other.job), claim(std::move(other.claim)) {}
-
-Job::HeldClaim::~HeldClaim()
-{
-    if (!claim)
-        return;
-    std::lock_guard lock(job->claims_mutex_);
-    job->claims_.erase(claim.get());
-    claim.reset();
-}
-
-std::variant<Job::HeldClaim, Outcome> Job::claim_output(int index, const QString& output_dir, const Report& report)
+std::variant<JobClaims::Held, Outcome> Job::claim_output(int index, const QString& output_dir, const Report& report)
 {
     const QString source = source_at(index);
     StopToken* const stop = stop_of(index);
@@ -111,18 +100,12 @@ std::variant<Job::HeldClaim, Outcome> Job::claim_output(int index, const QString
             return outcome;
         }
         if (auto* claim = std::get_if<std::unique_ptr<OutputClaim>>(&taken)) {
-            HeldClaim held;
-            held.job = this;
-            held.claim = std::move(*claim);
+            JobClaims::Held held(&claims_, std::move(*claim));
             if (held.claim && !held.claim->taken_over_from().isEmpty())
                 say(report, Level::Warning,
                     Words::tr("'%1': took over the claim of host %2, silent for %3 s.")
                         .arg(source, held.claim->taken_over_from())
                         .arg(held.claim->silent_for().count()));
-            if (held.claim) {
-                std::lock_guard lock(claims_mutex_);
-                claims_.insert(held.claim.get());
-            }
             return held;
         }
         const OutputClaim::Holder holder = std::get<OutputClaim::Holder>(taken);
@@ -138,8 +121,7 @@ std::variant<Job::HeldClaim, Outcome> Job::claim_output(int index, const QString
         // without a finished file.
         if (!said)
             say(report, Level::Note, Words::tr("'%1' is being converted on host %2; waiting for it.").arg(source, holder.run.host));
-        std::unique_lock lock(claims_mutex_);
-        claims_changed_.wait_for(lock, std::chrono::seconds(2), [stop] { return stop->stop_requested(); });
+        claims_.wait_a_while(stop, std::chrono::seconds(2));
         if (stop->stop_requested()) {
             outcome.kind = Outcome::Kind::Cancelled;
             return outcome;
@@ -234,12 +216,8 @@ ProbeResult Job::probe_for_conversion(int index, const QString& input_path, cons
     // A local source may have been probed ahead, while the one before it converted; one the
     // probes ahead have not reached yet is probed here, beside them.
     if (input_path == source_at(index)) {
-        std::unique_lock lock(probes_mutex_);
-        probes_ready_.wait(lock, [&] { return !probing_ahead_.contains(index) || stop->stop_requested(); });
-        if (probes_.contains(index))
-            return probes_.value(index);
-        probed_by_worker_.insert(index);
-        lock.unlock();
+        if (auto probed = probes_.for_worker(index, stop))
+            return std::move(*probed);
         return probe_source(input_path, stop, report);
     }
     return probe_media(input_path, stop, options_.idle_limit, report);
@@ -370,7 +348,7 @@ Outcome Job::run_item(int index)
     if (stop->stop_requested())
         return cancelled(std::move(outcome));
     // Held until this source's way ends.
-    std::optional<std::variant<HeldClaim, Outcome>> claimed;
+    std::optional<std::variant<JobClaims::Held, Outcome>> claimed;
     if (!web && !problem) {
         claimed.emplace(claim_output(index, output_dir, report));
         if (const Outcome* ended = std::get_if<Outcome>(&*claimed))

@@ -34,7 +34,7 @@ RELEASE ?=
 test-fresh:
 	@scripts/test-fresh $(RELEASE)
 
-# A private Slurm farm of three nodes runs the README's array recipe through its cases.
+# A private Slurm farm of three nodes runs the array recipe (docs/many-hosts-and-slurm.md) through its cases.
 test-cluster: build
 	@scripts/bootstrap cluster
 	@tests/cluster/run.sh $(BUILD_DIR)/bin

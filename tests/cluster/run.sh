@@ -2,8 +2,9 @@
 # A private Slurm farm for as long as this runs: a controller and three nodes, each in a
 # network namespace of its own (and a host name, and for the nodes a process namespace, so
 # that each is a host of its own), joined by a bridge in a namespace of the test's own, with
-# addresses only inside them, over one shared folder. It runs the README's recipe
-# (slurm-recipe.sh) through a table of cases and checks what each leaves in the folder:
+# addresses only inside them, over one shared folder. It runs the array recipe of
+# docs/many-hosts-and-slurm.md (slurm-recipe.sh) through a table of cases and checks what each
+# leaves in the folder:
 #   array         an array over four sources: four finished, checked files
 #   node killed   a node dies mid-array: its task is requeued, once, and converted once
 #   resubmitted   scancel, then the same array again: only the rest is converted

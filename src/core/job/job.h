@@ -10,6 +10,7 @@
 #include "downloader.h"
 #include "job_claims.h"
 #include "job_probes.h"
+#include "job_queue.h"
 #include "job_room.h"
 #include "plan.h"
 #include "probe.h"
@@ -40,11 +41,6 @@ namespace mezzanine {
 
 class WorkerPool;
 
-// The most sources a batch may run at once.
-inline constexpr int MOST_PARALLEL = 64;
-// The most probes ahead at once (one a core below that): the batch waits for them before
-// it chooses what starts, and more of them at once slow each other.
-inline constexpr int PROBES_AT_ONCE = 8;
 
 struct JobOptions {
     QString output_dir;
@@ -144,6 +140,29 @@ PlanOptions source_plan_options(const PlanOptions& chosen, const SourceRange& ra
 // (an ffconcat list, an HLS or a DASH playlist).
 bool is_list_of_files(const QByteArray& head);
 
+// Each source's own stop, within the job's: made when it is first asked for.
+class SourceStops {
+public:
+    explicit SourceStops(StopToken* parent) : parent_(parent) {}
+    StopToken* of(int index);
+
+private:
+    StopToken* const parent_;
+    std::mutex mutex_;
+    std::map<int, std::unique_ptr<StopToken>> stops_;
+};
+
+// The folders a job has looked through for what a killed run left.
+class SweptFolders {
+public:
+    // True the first time it is asked of `dir`.
+    bool first_time(const QString& dir);
+
+private:
+    std::mutex mutex_;
+    QSet<QString> swept_;
+};
+
 class Job : public QObject {
     Q_OBJECT
 public:
@@ -214,116 +233,28 @@ signals:
     void finished();
 
 private:
-    void run();
-    int enqueue(const QString& source, const QString& subdir, const SourceRange& range, bool again);
-    // One source's way, in steps (job_source.cpp).
-    Outcome run_item(int index);
-    QString output_dir_of(int index) const;
-    void sweep_once(int index, const QString& output_dir);
-    // The claim on a local source's output, so that a run elsewhere (another host on the
-    // same folder) does not convert it too: held until the source's way ends. A claim held
-    // elsewhere on the same source is waited for with skip_existing, else it fails the
-    // source (held_elsewhere); the outcome then.
-    std::variant<JobClaims::Held, Outcome> claim_output(int index, const QString& output_dir, const Report& report);
-    JobClaims claims_;
-    // With skip_existing: the outcome of a source whose conversion is there already.
-    std::optional<Outcome> resumed(int index, const QString& output_dir, const Report& report);
-    DownloadResult download(int index, const QString& output_dir, const Report& report);
-    ProbeResult probe_for_conversion(int index, const QString& input_path, const Report& report);
-    ConversionRequest conversion_request(int index, const QString& input_path, const QString& output_dir, bool downloaded,
-                                         const Report& report);
-    void converted_so_far(int index, const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock);
-    Outcome convert_item(int index, const ConversionPlan& plan, const QString& input_path, const QString& output_dir,
-                         Outcome outcome, const Report& report);
-    // An earlier probe of a local source that still holds, or a new one.
-    ProbeResult probe_source(const QString& source, const StopToken* stop = nullptr, const Report& report = {});
-    // False when the user chose not to convert.
-    bool enough_room_or_go_on();
-
-    // The sources and their folders grow while the job runs (add_source): read them only
-    // through source_at and source_count.
-    QString subdir_at(int index) const;
-    SourceRange range_at(int index) const;
-    int source_count() const;
-    // The next source a worker takes; -1 once there is none and every worker has ended.
-    int take_next_source();
-
-    // Each source's own stop, within the job's: made when it is first asked for.
-    StopToken* stop_of(int index);
-    // source_problem of a local source, looked at once for the job (its first bytes are read
-    // by a child, which a dead mount holds for the watchdog's time).
-    std::optional<QString> problem_of(int index);
+    friend class JobRun;
+    friend class SourceWay;
     // Wakes every waiter, so that a stop of the job or of one source is seen at once.
     void wake_waiters();
-    std::mutex item_stops_mutex_;
-    std::map<int, std::unique_ptr<StopToken>> item_stops_;
 
-    mutable std::mutex sources_mutex_;
-    QSet<int> dropped_;  // taken out of the queue before they started
-    QStringList sources_;
-    QStringList subdirs_;
-    QList<SourceRange> ranges_;
-    QSet<int> again_;  // sources added again: skip_existing does not hold for them
-    int next_source_ = 0;  // the sources before it are started or dropped
-    QSet<int> started_;
-    int idle_workers_ = 0;
-    int workers_ = 1;
-    // The cores and how the batch shares them: how many encode at once, each one's threads.
-    int cores_ = 1;
-    CoreSplit split_;
-    // The batch starts its sources by their work, the most first (see longest_first), once
-    // the probes ahead have looked at the next order_ahead_ of them (or, while they still
-    // run, the first probed where the files are all of about one size); a watch's, and one
-    // run a source at a time, in list order.
-    bool ordered_ = false;
-    int order_ahead_ = 0;
-    QSet<int> looked_at_;   // the probes ahead passed them (probed, or nothing to probe)
-    bool probes_ended_ = false;
-    int next_probe_ = 0;    // the next source a probe ahead takes
-    int probers_ = 1;       // probes ahead at once
-    int probers_ended_ = 0;
-    QList<int> start_order_;  // the sources as they started
-    QHash<int, double> work_;  // projected, by the plan made of the probe
-    QHash<int, qint64> sizes_;  // of each local source, as the probes ahead come to it
-    // The sources encoding now (from their start until their ffmpeg ends: the read-back and
-    // the comparison after it hold no slot), with their threads and how far they are.
-    struct Slot {
-        int threads = 1;
-        double work = 0;
-        double done = 0;
-    };
-    QHash<int, Slot> slots_;
-    QHash<int, int> threads_of_;  // each started source's ffmpeg threads
-    int held_threads() const;     // with sources_mutex_ held
-    // The next source to start, with sources_mutex_ held; -1 while the probes it waits for
-    // are still running.
-    int choose_next() const;
-    int threads_of(int index) const;
-    // The source's encode has ended (or it ended without one): its slot is free.
-    void release_slot(int index);
-    void encoded_so_far(int index, double done);
-    bool taking_sources_ = true;
-    bool keep_open_ = false;
-    std::condition_variable sources_added_;
     const JobOptions options_;
     StopToken stop_;
     std::atomic<bool> running_{false};
-    // The job's threads: the first runs run() and is a worker itself; the others are the
-    // other workers and the probes ahead. Every task in it ends before the job does.
-    std::unique_ptr<WorkerPool> pool_;
+    // The sources, and which of them starts next with how many threads.
+    JobQueue queue_;
+    // Each source's own stop, within the job's.
+    SourceStops stops_;
     // The probes made ahead and what was found of each source's file.
     JobProbes probes_;
-    // The room the running encodes hold in the output folder, handed out in the order
-    // sources started (a web address is left out: its room step waits for a download).
+    // The claims on the outputs of the sources on their way.
+    JobClaims claims_;
+    // The room the running encodes hold in the output folder.
     JobRoom room_;
-    // The local sources started before `index`.
-    QList<int> started_before(int index) const;
-    // The folders this job has looked through for what a killed run left.
-    std::mutex swept_mutex_;
-    QSet<QString> swept_dirs_;
-    // What a source's plans are made with; the room check and the conversion alike. A
-    // downloaded section keeps the video's timestamps, and its range is read in them.
-    PlanOptions plan_options(int index, bool section = false) const;
+    SweptFolders swept_;
+    // The job's threads: the first runs the run and is a worker itself; the others are the
+    // other workers and the probes ahead. Every task in it ends before the job does.
+    std::unique_ptr<WorkerPool> pool_;
 };
 
 }  // namespace mezzanine

@@ -1,4 +1,6 @@
-#include "job.h"
+#include "job_source.h"
+
+#include "job_run.h"
 
 #include "claim.h"
 #include "converter.h"
@@ -35,24 +37,21 @@ Outcome cancelled(Outcome outcome)
 
 }  // namespace
 
-QString Job::output_dir_of(int index) const
+QString SourceWay::output_dir_of(int index) const
 {
     // A source found in a folder keeps its place in the tree below the output directory.
-    const QString subdir = subdir_at(index);
+    const QString subdir = job_.queue_.subdir_at(index);
     if (subdir.isEmpty())
         return options_.output_dir;
     return join_path(options_.output_dir.isEmpty() ? QStringLiteral(".") : options_.output_dir, subdir);
 }
 
-void Job::sweep_once(int index, const QString& output_dir)
+void SourceWay::sweep_once()
 {
     // The first time this job writes into a folder, what a killed run left there is seen to.
-    {
-        std::lock_guard lock(swept_mutex_);
-        if (swept_dirs_.contains(output_dir))
-            return;
-        swept_dirs_.insert(output_dir);
-    }
+    const QString& output_dir = output_dir_;
+    if (!job_.swept_.first_time(output_dir))
+        return;
     const QString proxies = join_path(output_dir.isEmpty() ? QStringLiteral(".") : output_dir, PROXY_FOLDER);
     QList<StaleWork> stale = recover_stale_work_files(output_dir);
     if (options_.plan.proxy != ProxySize::None && QFileInfo(proxies).isDir())
@@ -61,25 +60,27 @@ void Job::sweep_once(int index, const QString& output_dir)
     // not, or its proxy), when that source is in this job; else on the one that found it.
     const OutputForm form = output_form(options_.plan.target);
     for (const StaleWork& work : stale) {
-        int owner = index;
+        int owner = index_;
         const auto [stem, extension] = split_extension(QFileInfo(work.output).fileName());
-        for (int other = 0; !work.output.isEmpty() && other < source_count(); ++other) {
+        for (int other = 0; !work.output.isEmpty() && other < job_.queue_.count(); ++other) {
             if (output_dir_of(other) != output_dir)
                 continue;
-            const QString wanted = split_extension(QFileInfo(wanted_output_path(source_at(other), output_dir, form)).fileName()).first;
+            const QString wanted = split_extension(QFileInfo(wanted_output_path(job_.queue_.source_at(other), output_dir, form)).fileName()).first;
             if (stem == wanted || (stem.startsWith(wanted + QLatin1Char('_')) && stem.mid(wanted.size() + 1).toUInt() > 0)) {
                 owner = other;
                 break;
             }
         }
-        emit warning(owner, work.said);
+        emit job_.warning(owner, work.said);
     }
 }
 
-std::variant<JobClaims::Held, Outcome> Job::claim_output(int index, const QString& output_dir, const Report& report)
+std::variant<JobClaims::Held, Outcome> SourceWay::claim_output()
 {
-    const QString source = source_at(index);
-    StopToken* const stop = stop_of(index);
+    const QString& source = source_;
+    StopToken* const stop = stop_;
+    const QString& output_dir = output_dir_;
+    const Report& report = report_;
     const OutputForm form = output_form(options_.plan.target);
     const QString wanted = wanted_output_path(source, output_dir, form);
     for (bool said = false;; said = true) {
@@ -100,7 +101,7 @@ std::variant<JobClaims::Held, Outcome> Job::claim_output(int index, const QStrin
             return outcome;
         }
         if (auto* claim = std::get_if<std::unique_ptr<OutputClaim>>(&taken)) {
-            JobClaims::Held held(&claims_, std::move(*claim));
+            JobClaims::Held held(&job_.claims_, std::move(*claim));
             if (held.claim && !held.claim->taken_over_from().isEmpty())
                 say(report, Level::Warning,
                     Words::tr("'%1': took over the claim of host %2, silent for %3 s.")
@@ -121,7 +122,7 @@ std::variant<JobClaims::Held, Outcome> Job::claim_output(int index, const QStrin
         // without a finished file.
         if (!said)
             say(report, Level::Note, Words::tr("'%1' is being converted on host %2; waiting for it.").arg(source, holder.run.host));
-        claims_.wait_a_while(stop, std::chrono::seconds(2));
+        job_.claims_.wait_a_while(stop, std::chrono::seconds(2));
         if (stop->stop_requested()) {
             outcome.kind = Outcome::Kind::Cancelled;
             return outcome;
@@ -129,10 +130,11 @@ std::variant<JobClaims::Held, Outcome> Job::claim_output(int index, const QStrin
     }
 }
 
-std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const Report& report)
+std::optional<Outcome> SourceWay::resumed()
 {
-    const QString source = source_at(index);
-    StopToken* const stop = stop_of(index);
+    const QString& source = source_;
+    StopToken* const stop = stop_;
+    const QString& output_dir = output_dir_;
     // Only a finished, checked conversion ever has this name; where something else stands at
     // it (a file that is no video), the conversion took the next free number, and that is
     // where it is looked for.
@@ -165,90 +167,90 @@ std::optional<Outcome> Job::resumed(int index, const QString& output_dir, const 
     if (options_.plan.proxy != ProxySize::None && QFileInfo(proxy_path(output_dir, done)).isFile())
         outcome.proxy_path = proxy_path(output_dir, done);
     // Done only with its sidecars: subtitle files missing beside it are written.
-    const ProbeResult probed = probe_source(source);
-    const PlanResult planned = probed.probe ? make_plan(*probed.probe, plan_options(index), source) : PlanResult{};
+    const ProbeResult probed = run_.probe_source(source);
+    const PlanResult planned = probed.probe ? make_plan(*probed.probe, run_.plan_options(index_), source) : PlanResult{};
     if (planned.plan && !planned.plan->subtitles.isEmpty()) {
         ConversionRequest request;
         request.input_file_path = source;
         request.stop = stop;
-        request.report = report;
+        request.report = report_;
         request.idle_limit = options_.idle_limit;
         outcome.subtitle_paths = write_missing_sidecars(request, *planned.plan, done, outcome.warnings);
         for (const QString& said : outcome.warnings)
-            emit warning(index, said);
+            emit job_.warning(index_, said);
     }
     return outcome;
 }
 
-DownloadResult Job::download(int index, const QString& output_dir, const Report& report)
+DownloadResult SourceWay::download()
 {
-    emit stage_changed(index, Stage::Downloading);
-    say(report, Level::Note, Words::tr("Downloading video: ") + source_at(index));
+    emit job_.stage_changed(index_, Stage::Downloading);
+    say(report_, Level::Note, Words::tr("Downloading video: ") + source_);
     DownloadRequest request;
-    request.url = source_at(index);
-    request.output_dir = output_dir;
+    request.url = source_;
+    request.output_dir = output_dir_;
     request.cookies_from_browser = options_.cookies_from_browser;
-    request.stop = stop_of(index);
-    request.report = report;
+    request.stop = stop_;
+    request.report = report_;
     request.retry_delay = options_.download_retry_delay;
     // Only the range, and a margin on each side: a timecode's frames are less than a second.
-    const SourceRange range = range_at(index);
+    const SourceRange range = job_.queue_.range_at(index_);
     if (range.from && range.from->seconds > SECTION_MARGIN)
         request.section_from = range.from->seconds - SECTION_MARGIN;
     if (range.to)
         request.section_to = range.to->seconds + (range.to->frames ? 1.0 : 0.0) + SECTION_MARGIN;
-    request.on_progress = [this, index](const DownloadProgress& reported) {
+    request.on_progress = [this](const DownloadProgress& reported) {
         JobProgress progress;
         progress.download = reported;
         if (reported.total_bytes && !reported.merging)
             progress.fraction = std::min(1.0, double(reported.downloaded_bytes) / double(*reported.total_bytes));
         progress.seconds_left = reported.seconds_left;
-        emit progress_changed(index, progress);
+        emit job_.progress_changed(index_, progress);
     };
     return download_media(request);
 }
 
-ProbeResult Job::probe_for_conversion(int index, const QString& input_path, const Report& report)
+ProbeResult SourceWay::probe_for_conversion(const QString& input_path)
 {
-    emit stage_changed(index, Stage::Probing);
-    say(report, Level::Note, Words::tr("Analyzing input file: ") + input_path);
-    StopToken* const stop = stop_of(index);
+    emit job_.stage_changed(index_, Stage::Probing);
+    say(report_, Level::Note, Words::tr("Analyzing input file: ") + input_path);
+    StopToken* const stop = stop_;
     // A local source may have been probed ahead, while the one before it converted; one the
     // probes ahead have not reached yet is probed here, beside them.
-    if (input_path == source_at(index)) {
-        if (auto probed = probes_.for_worker(index, stop))
+    if (input_path == source_) {
+        if (auto probed = job_.probes_.for_worker(index_, stop))
             return std::move(*probed);
-        return probe_source(input_path, stop, report);
+        return run_.probe_source(input_path, stop, report_);
     }
-    return probe_media(input_path, stop, options_.idle_limit, report);
+    return probe_media(input_path, stop, options_.idle_limit, report_);
 }
 
-ConversionRequest Job::conversion_request(int index, const QString& input_path, const QString& output_dir, bool downloaded,
-                                          const Report& report)
+ConversionRequest SourceWay::conversion_request(const QString& input_path, bool downloaded)
 {
     ConversionRequest request;
     request.input_file_path = input_path;
-    request.output_dir = output_dir;
+    request.output_dir = output_dir_;
     const OutputForm form = output_form(options_.plan.target);
     request.output_suffix = form.suffix;
     request.output_ext = form.ext;
     // A downloaded file is no source of the user's in the output directory: no prefix.
     if (downloaded)
         request.output_prefix.clear();
-    request.stop = stop_of(index);
-    request.report = report;
+    request.stop = stop_;
+    request.report = report_;
     request.idle_limit = options_.idle_limit;
     request.watch_disk = options_.watch_disk;
-    request.free_space = [this, index](const QString& where) { return room_.free_beside(index, where); };
+    request.free_space = [this](const QString& where) { return job_.room_.free_beside(index_, where); };
     return request;
 }
 
-void Job::converted_so_far(int index, const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock)
+void SourceWay::converted_so_far(const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock)
 {
     const std::optional<double> duration = plan.duration && *plan.duration > 0 ? plan.duration : std::nullopt;
     if (duration) {
-        room_.progress(index, std::min(1.0, reported.position_seconds / *duration));
-        encoded_so_far(index, std::min(1.0, reported.position_seconds / *duration));
+        const double done = std::min(1.0, reported.position_seconds / *duration);
+        job_.room_.progress(index_, done);
+        job_.queue_.encoded_so_far(index_, done);
     }
     JobProgress progress;
     progress.position_seconds = reported.position_seconds;
@@ -262,39 +264,40 @@ void Job::converted_so_far(int index, const ConversionPlan& plan, const Conversi
         else if (position > 0)
             progress.seconds_left = (clock.elapsed() / 1000.0) * remaining / position;
     }
-    emit progress_changed(index, progress);
+    emit job_.progress_changed(index_, progress);
 }
 
-Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& input_path, const QString& output_dir,
-                          Outcome outcome, const Report& report)
+Outcome SourceWay::convert_item(const ConversionPlan& plan, const QString& input_path, Outcome outcome)
 {
-    emit stage_changed(index, Stage::Converting);
+    const QString& output_dir = output_dir_;
+    emit job_.stage_changed(index_, Stage::Converting);
     JobProgress start;
     if (plan.duration && *plan.duration > 0)
         start.fraction = 0.0;
-    emit progress_changed(index, start);
+    emit job_.progress_changed(index_, start);
 
     QString room_problem;
     const QString dir = output_dir.isEmpty() ? QStringLiteral(".") : output_dir;
     if (plan.projected_bytes && !output_dir_problem(output_dir)
-        && !room_.reserve(index, *plan.projected_bytes, dir, stop_of(index), [&] { return started_before(index); }, &room_problem))
+        && !job_.room_.reserve(index_, *plan.projected_bytes, dir, stop_, [this] { return job_.queue_.started_before(index_); },
+                               &room_problem))
         return room_problem.isEmpty() ? cancelled(std::move(outcome)) : failed(std::move(outcome), room_problem);
     // The next source may take its room now (also when this one needed none).
-    room_.mark_past(index);
+    job_.room_.mark_past(index_);
     struct Release {
-        Job* job;
+        JobRoom& room;
         int index;
-        ~Release() { job->room_.release(index); }
-    } release{this, index};
+        ~Release() { room.release(index); }
+    } release{job_.room_, index_};
 
     QElapsedTimer clock;
     clock.start();
-    ConversionRequest request = conversion_request(index, input_path, output_dir, !outcome.downloaded_path.isEmpty(), report);
+    ConversionRequest request = conversion_request(input_path, !outcome.downloaded_path.isEmpty());
     // A proxy alone takes the name of what Resolve imports: the clip made before, or the source.
     if (plan.proxy_only)
         request.proxy_named_after = outcome.output_path;
-    request.on_progress = [&](const ConversionProgress& reported) { converted_so_far(index, plan, reported, clock); };
-    request.on_encoded = [this, index] { release_slot(index); };
+    request.on_progress = [&](const ConversionProgress& reported) { converted_so_far(plan, reported, clock); };
+    request.on_encoded = [this] { job_.queue_.release_slot(index_); };
     const ConversionResult converted = convert_planned(request, plan);
     if (!plan.proxy_only || converted.status != ToolStatus::Completed)
         outcome.output_path = converted.output_path;
@@ -303,14 +306,14 @@ Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& 
     outcome.warnings = converted.warnings;
     outcome.subtitle_paths = converted.subtitle_paths;
     for (qsizetype i = plan.warnings.size(); i < converted.warnings.size(); ++i)
-        emit warning(index, converted.warnings[i]);
+        emit job_.warning(index_, converted.warnings[i]);
     switch (converted.status) {
     case ToolStatus::Completed: {
         // ffmpeg's last position can fall a frame short of the container's length.
         JobProgress done;
         done.fraction = 1.0;
         done.seconds_left = 0.0;
-        emit progress_changed(index, done);
+        emit job_.progress_changed(index_, done);
         outcome.kind = Outcome::Kind::Converted;
         return outcome;
     }
@@ -323,40 +326,40 @@ Outcome Job::convert_item(int index, const ConversionPlan& plan, const QString& 
     }
 }
 
-Outcome Job::run_item(int index)
+SourceWay::SourceWay(JobRun& run, Job& job, int index)
+    : run_(run), job_(job), options_(job.options_), index_(index), source_(job.queue_.source_at(index)),
+      stop_(run.stop_of(index)), report_([&job, index](const Message& said) { emit job.message(index, said); }),
+      output_dir_(output_dir_of(index))
+{
+}
+
+Outcome SourceWay::run()
 {
     Outcome outcome;
-    outcome.source = source_at(index);
-    StopToken* const stop = stop_of(index);
-    const Report report = [this, index](const Message& said) { emit message(index, said); };
-
-    const QString output_dir = output_dir_of(index);
-    if (!subdir_at(index).isEmpty() && !QDir().mkpath(output_dir)) {
+    outcome.source = source_;
+    StopToken* const stop = stop_;
+    const QString& output_dir = output_dir_;
+    if (!job_.queue_.subdir_at(index_).isEmpty() && !QDir().mkpath(output_dir)) {
         outcome.output_trouble = true;
         return failed(std::move(outcome), Words::tr("Could not create the folder '%1'.").arg(output_dir));
     }
-    sweep_once(index, output_dir);
+    sweep_once();
 
     const bool web = is_web_address(outcome.source);
-    bool again = false;
-    {
-        std::lock_guard lock(sources_mutex_);
-        again = again_.contains(index);
-    }
-    const bool skip_existing = options_.skip_existing && !again;
-    const std::optional<QString> problem = web ? std::nullopt : problem_of(index);
+    const bool skip_existing = options_.skip_existing && !job_.queue_.again(index_);
+    const std::optional<QString> problem = web ? std::nullopt : run_.problem_of(index_);
     if (stop->stop_requested())
         return cancelled(std::move(outcome));
     // Held until this source's way ends.
     std::optional<std::variant<JobClaims::Held, Outcome>> claimed;
     if (!web && !problem) {
-        claimed.emplace(claim_output(index, output_dir, report));
+        claimed.emplace(claim_output());
         if (const Outcome* ended = std::get_if<Outcome>(&*claimed))
             return *ended;
     }
     std::optional<Outcome> earlier;
     if (!web && skip_existing && !problem) {
-        earlier = resumed(index, output_dir, report);
+        earlier = resumed();
         if (earlier && (options_.plan.proxy == ProxySize::None || !earlier->proxy_path.isEmpty()))
             return *earlier;
     }
@@ -364,7 +367,7 @@ Outcome Job::run_item(int index)
     bool whole_video = false;
     bool section = false;
     if (web) {
-        const DownloadResult downloaded = download(index, output_dir, report);
+        const DownloadResult downloaded = download();
         if (downloaded.status == ToolStatus::Stopped)
             return cancelled(std::move(outcome));
         if (downloaded.status != ToolStatus::Completed)
@@ -378,20 +381,20 @@ Outcome Job::run_item(int index)
     if (stop->stop_requested())
         return cancelled(std::move(outcome));
 
-    const ProbeResult probed = probe_for_conversion(index, input_path, report);
+    const ProbeResult probed = probe_for_conversion(input_path);
     if (probed.status == ToolStatus::Stopped)
         return cancelled(std::move(outcome));
     if (!probed.probe)
         return failed(std::move(outcome), probed.cause, probed.details);
-    const PlanResult planned = make_plan(*probed.probe, plan_options(index, section), input_path);
+    const PlanResult planned = make_plan(*probed.probe, run_.plan_options(index_, section), input_path);
     if (!planned.plan)
         return failed(std::move(outcome), planned.cause);
     ConversionPlan plan = *planned.plan;
     if (whole_video)
         plan.warnings << Words::tr("The site gives no part of this video alone: all of it was fetched, and the range cut from it.");
-    emit this->planned(index, plan);
+    emit job_.planned(index_, plan);
     for (const QString& said : plan.warnings)
-        emit warning(index, said);
+        emit job_.warning(index_, said);
     outcome.notes = plan.notes;
     if (plan.ready_already) {
         outcome.kind = Outcome::Kind::Converted;
@@ -400,7 +403,7 @@ Outcome Job::run_item(int index)
     } else if (earlier) {
         outcome = *earlier;
     } else {
-        return convert_item(index, plan, input_path, output_dir, std::move(outcome), report);
+        return convert_item(plan, input_path, std::move(outcome));
     }
     // Resolve imports what is there already: only its proxy may be left to make.
     if (!plan.proxy)
@@ -411,7 +414,7 @@ Outcome Job::run_item(int index)
         return outcome;
     }
     plan_proxy_only(plan);
-    return convert_item(index, plan, input_path, output_dir, std::move(outcome), report);
+    return convert_item(plan, input_path, std::move(outcome));
 }
 
 }  // namespace mezzanine

@@ -173,8 +173,8 @@ void FolderWatch::walk(const QString& dir, bool trust_age)
             if (lost_)
                 return;
             for (const QString& problem : walked.found.problems) {
-                if (!problems_said_.contains(problem)) {
-                    problems_said_.insert(problem);
+                if (!told_.problems.contains(problem)) {
+                    told_.problems.insert(problem);
                     emit said({Level::Error, problem});
                 }
             }
@@ -212,8 +212,8 @@ bool FolderWatch::leads_outside(const QString& path)
     const QString said = Words::tr("'%1' is a link to '%2', outside the watched folder: passed over (--follow-links takes "
                                    "such links).")
                              .arg(escape_control_characters(path), escape_control_characters(target));
-    if (!problems_said_.contains(said)) {
-        problems_said_.insert(said);
+    if (!told_.problems.contains(said)) {
+        told_.problems.insert(said);
         emit this->said({Level::Warning, said});
     }
     return true;
@@ -230,7 +230,7 @@ void FolderWatch::look_at(const QString& path, bool trust_age)
         drop(path);
         return;
     }
-    if (const auto taken = taken_.constFind({stamp->device, stamp->inode}); taken != taken_.cend() && *taken == *stamp) {
+    if (const auto taken = taken_.stamps.constFind({stamp->device, stamp->inode}); taken != taken_.stamps.cend() && *taken == *stamp) {
         pass_over_other_name(path, *stamp);
         return;
     }
@@ -249,24 +249,24 @@ void FolderWatch::look_at(const QString& path, bool trust_age)
 void FolderWatch::take(const QString& path, const Stamp& stamp)
 {
     // The same file under a second name (a link to a file in the tree) is converted once.
-    if (const auto taken = taken_.constFind({stamp.device, stamp.inode}); taken != taken_.cend() && *taken == stamp) {
+    if (const auto taken = taken_.stamps.constFind({stamp.device, stamp.inode}); taken != taken_.stamps.cend() && *taken == stamp) {
         pass_over_other_name(path, stamp);
         return;
     }
     pending_.remove(path);
-    told_arriving_.remove(path);
-    taken_.insert({stamp.device, stamp.inode}, stamp);
-    taken_as_.insert({stamp.device, stamp.inode}, path);
+    told_.arriving.remove(path);
+    taken_.stamps.insert({stamp.device, stamp.inode}, stamp);
+    taken_.names.insert({stamp.device, stamp.inode}, path);
     emit file_ready(path);
 }
 
 void FolderWatch::pass_over_other_name(const QString& path, const Stamp& stamp)
 {
     drop(path);
-    const QString first = taken_as_.value({stamp.device, stamp.inode});
-    if (first.isEmpty() || first == path || told_other_name_.contains(path))
+    const QString first = taken_.names.value({stamp.device, stamp.inode});
+    if (first.isEmpty() || first == path || told_.other_names.contains(path))
         return;
-    told_other_name_.insert(path);
+    told_.other_names.insert(path);
     emit said({Level::Note, Words::tr("'%1' is another name of '%2' (a link to the same file), which is converted once: "
                                       "passed over.")
                                 .arg(escape_control_characters(path), escape_control_characters(first))});
@@ -274,16 +274,16 @@ void FolderWatch::pass_over_other_name(const QString& path, const Stamp& stamp)
 
 void FolderWatch::tell_arriving(const QString& path)
 {
-    if (told_arriving_.contains(path))
+    if (told_.arriving.contains(path))
         return;
-    told_arriving_.insert(path);
+    told_.arriving.insert(path);
     emit file_arriving(path);
 }
 
 void FolderWatch::drop(const QString& path)
 {
     pending_.remove(path);
-    if (told_arriving_.remove(path))
+    if (told_.arriving.remove(path))
         emit file_gone(path);
 }
 
@@ -380,7 +380,7 @@ void FolderWatch::read_notices()
             } else if ((event->mask & IN_CREATE) && takes_name(name) && !leads_outside(path)) {
                 // Being written: told at once; looked at when it is closed.
                 tell_arriving(path);
-            } else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) && told_arriving_.contains(path)) {
+            } else if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) && told_.arriving.contains(path)) {
                 drop(path);
             }
         }
@@ -424,7 +424,7 @@ void FolderWatch::lose(const QString& cause)
         return;
     lost_ = true;
     pending_.clear();
-    told_arriving_.clear();
+    told_.arriving.clear();
     pending_timer_->stop();
     if (scan_timer_)
         scan_timer_->stop();

@@ -81,8 +81,6 @@ private:
         ino_t inode = 0;
         bool operator==(const Stamp&) const = default;
     };
-    // Told as arriving, and not yet as ready or gone.
-    QSet<QString> told_arriving_;
     void tell_arriving(const QString& path);
     // No longer waited for: told as gone when it was told as arriving.
     void drop(const QString& path);
@@ -130,14 +128,22 @@ private:
     std::shared_ptr<Watched> watched_ = std::make_shared<Watched>();
     QHash<QString, Pending> pending_;
     // What was handed on, by the file itself: a folder renamed within the tree brings nothing
-    // new.
-    QHash<QPair<dev_t, ino_t>, Stamp> taken_;
-    // The name each taken file was taken under, and the other names of it already told.
-    QHash<QPair<dev_t, ino_t>, QString> taken_as_;
-    QSet<QString> told_other_name_;
+    // new; the name each was taken under.
+    struct Taken {
+        QHash<QPair<dev_t, ino_t>, Stamp> stamps;
+        QHash<QPair<dev_t, ino_t>, QString> names;
+    };
+    Taken taken_;
+    // What was told once: files as arriving (not yet as ready or gone), the other names of
+    // files taken, problems.
+    struct Told {
+        QSet<QString> arriving;
+        QSet<QString> other_names;
+        QSet<QString> problems;
+    };
+    Told told_;
     // Another name of a file taken already (a hard link): passed over, and said once.
     void pass_over_other_name(const QString& path, const Stamp& stamp);
-    QSet<QString> problems_said_;
     BackgroundTasks walks_{QStringLiteral("watch"), 1};
 };
 

@@ -345,13 +345,12 @@ int picture_bit_depth(const QJsonObject& stream)
     return std::max(bits, raw > 16 ? 8 : raw);
 }
 
+QStringList edition_names() { return {QStringLiteral("free"), QStringLiteral("studio")}; }
+
 std::optional<Edition> edition_named(const QString& name)
 {
-    if (name == QLatin1String("free"))
-        return Edition::Free;
-    if (name == QLatin1String("studio"))
-        return Edition::Studio;
-    return std::nullopt;
+    const qsizetype index = edition_names().indexOf(name);
+    return index < 0 ? std::nullopt : std::optional<Edition>(Edition(index));
 }
 
 PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, const QString& source,

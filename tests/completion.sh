@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Tab in bash: the options of both programs (from their --help), the values each option
-# takes, folders only after --output-dir, files and folders for sources.
+# Tab in bash, with the completion the build writes from the table of options: each program's
+# own options (those of its --help), the values each option takes, folders only after
+# --output-dir, files and folders for sources.
 # Usage: completion.sh BIN_DIR COMPLETION_FILE
 set -o pipefail
 export PATH="$(cd "$1" && pwd):$PATH"
@@ -49,4 +50,18 @@ for program in mezzanine-cli mezzanine; do
     expect "" "$program" --from ""
 done
 expect "--jobs" mezzanine-cli --jo
+expect "--follow-links" mezzanine-cli --fol
+expect "" mezzanine-cli --jobs ""
+expect "" mezzanine-cli --watch footage --settle ""
+expect "footage" mezzanine-cli --watch ""
+# The window takes none of the command line's own.
+expect "" mezzanine --jo
+expect "" mezzanine --fol
+# What a dash offers is what --help lists, for each program.
+for program in mezzanine-cli mezzanine; do
+    listed=$(QT_QPA_PLATFORM=offscreen "$program" --help | grep -oE -- '^  (-[a-z?], )?--[a-z][a-z-]*' \
+             | grep -oE -- '--[a-z-]+' | sort | tr '\n' ' ' | sed 's/ $//')
+    [ -n "$listed" ] || { echo "FAIL: $program --help lists no option"; failed=1; }
+    expect "$listed" "$program" --
+done
 exit $failed

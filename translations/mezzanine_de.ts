@@ -980,6 +980,38 @@
         <source>Codec of the proxies: %1 (the clip&apos;s codec when not given).</source>
         <translation>Codec der Proxys: %1 (ohne Angabe der des Clips).</translation>
     </message>
+    <message>
+        <source>n</source>
+        <translation>n</translation>
+    </message>
+    <message>
+        <source>How many sources to convert at once (default: one for each core this program may use, here %1, and no more than there are sources); each gets its share of the cores.</source>
+        <translation>Wie viele Quellen gleichzeitig umgewandelt werden (Vorgabe: eine je Kern, den dieses Programm nutzen darf, hier %1, und nicht mehr, als es Quellen gibt); jede erhält ihren Anteil an den Kernen.</translation>
+    </message>
+    <message>
+        <source>folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Converts the videos in a folder and below it, then keeps running and converts each one that arrives, once it is complete. The tree is kept below the output directory.</source>
+        <translation>Konvertiert die Videos in einem Ordner und darunter, läuft dann weiter und konvertiert jedes, das ankommt, sobald es vollständig ist. Die Ordnerstruktur bleibt unter dem Zielordner erhalten.</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>With --watch: how long a new file must stay unchanged before it counts as complete (default: 5).</source>
+        <translation>Mit --watch: wie lange eine neue Datei unverändert bleiben muss, bevor sie als vollständig gilt (Vorgabe: 5).</translation>
+    </message>
+    <message>
+        <source>With --watch: looks through the folder every settle time instead of waiting for change notices (chosen by itself on network mounts, which send none).</source>
+        <translation>Mit --watch: durchsucht den Ordner jeweils nach der Wartezeit, statt auf Änderungsmeldungen zu warten (von selbst gewählt auf Netzwerk-Mounts, die keine senden).</translation>
+    </message>
+    <message>
+        <source>With --watch: takes symbolic links to files outside the watched folder too (by default they are passed over, so that whoever may drop files there cannot have other videos copied out).</source>
+        <translation>Mit --watch: nimmt auch symbolische Verknüpfungen auf Dateien außerhalb des beobachteten Ordners (ohne diese Option werden sie übergangen, damit niemand, der Dateien dort ablegen darf, andere Videos herauskopieren lassen kann).</translation>
+    </message>
 </context>
 <context>
     <name>Presentation</name>

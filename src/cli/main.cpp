@@ -2,7 +2,6 @@
 #include "command_options.h"
 #include "config.h"
 #include "console.h"
-#include "cores.h"
 #include "job_lines.h"
 #include "watch_run.h"
 #include "downloader.h"
@@ -142,18 +141,10 @@ int run_job(QCoreApplication& app, const Sources& found, const JobOptions& optio
     return app.exec();
 }
 
-struct WatchArguments {
-    const QCommandLineOption& folder;
-    const QCommandLineOption& settle;
-    const QCommandLineOption& scan;
-    const QCommandLineOption& follow_links;
-};
-
 // --watch: its own usage errors, then the watch until a signal or the folder's end.
-int watch_folder(QCoreApplication& app, const QCommandLineParser& parser, const WatchArguments& given,
-                 const SharedOptions& shared, JobOptions options)
+int watch_folder(QCoreApplication& app, const QCommandLineParser& parser, JobOptions options)
 {
-    const QString folder = parser.value(given.folder);
+    const QString folder = parser.value(QStringLiteral("watch"));
     if (!parser.positionalArguments().isEmpty())
         return usage_error(parser, QStringLiteral("--watch takes its folder alone; the sources are what arrives in it."));
     if (!QFileInfo(folder).isDir())
@@ -163,15 +154,15 @@ int watch_folder(QCoreApplication& app, const QCommandLineParser& parser, const 
         return usage_error(parser, QStringLiteral("The output directory cannot be the watched folder itself; choose one "
                                                   "beside it or inside it."));
     bool settle_ok = false;
-    const double settle = parser.value(given.settle).toDouble(&settle_ok);
+    const double settle = parser.value(QStringLiteral("settle")).toDouble(&settle_ok);
     if (!settle_ok || settle <= 0 || settle > 86'400)
         return usage_error(parser, QStringLiteral("--settle takes a number of seconds above 0, not '%1'.")
-                                       .arg(parser.value(given.settle)));
+                                       .arg(parser.value(QStringLiteral("settle"))));
     WatchOptions watch;
-    watch.range = range_of(parser, shared);
+    watch.range = range_of(parser);
     watch.folder.settle = std::chrono::milliseconds(qRound64(settle * 1000));
-    watch.folder.scan = parser.isSet(given.scan);
-    watch.folder.follow_links = parser.isSet(given.follow_links);
+    watch.folder.scan = parser.isSet(QStringLiteral("scan"));
+    watch.folder.follow_links = parser.isSet(QStringLiteral("follow-links"));
     return run_watch(app, folder, options, watch);
 }
 
@@ -196,45 +187,13 @@ int main(int argc, char* argv[])
         + HelpWords::tr("Exit status: 0 every source converted (or passed over); 1 a source that will not convert as it "
                         "is; 2 a usage error; 75 only failures for now (no room, the source being converted elsewhere, "
                         "the output folder missing), worth trying again later; 128 + n stopped by signal n."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const SharedOptions shared = add_shared_options(parser);
-    const QCommandLineOption jobs_option(QStringList{QStringLiteral("j"), QStringLiteral("jobs")},
-                                         HelpWords::tr("How many sources to convert at once (default: one for each "
-                                                       "core this program may use, here %1, and no more than there are "
-                                                       "sources); each gets its share of the cores.")
-                                             .arg(usable_cores()),
-                                         HelpWords::tr("n"));
-    parser.addOption(jobs_option);
-    const QCommandLineOption watch_option(
-        QStringLiteral("watch"),
-        HelpWords::tr("Converts the videos in a folder and below it, then keeps running and converts each one that "
-                       "arrives, once it is complete. The tree is kept below the output directory."),
-        HelpWords::tr("folder"));
-    const QCommandLineOption settle_option(
-        QStringLiteral("settle"),
-        HelpWords::tr("With --watch: how long a new file must stay unchanged before it counts as complete "
-                       "(default: 5)."),
-        HelpWords::tr("seconds"), QStringLiteral("5"));
-    const QCommandLineOption scan_option(
-        QStringLiteral("scan"),
-        HelpWords::tr("With --watch: looks through the folder every settle time instead of waiting for change notices "
-                       "(chosen by itself on network mounts, which send none)."));
-    const QCommandLineOption follow_links_option(
-        QStringLiteral("follow-links"),
-        HelpWords::tr("With --watch: takes symbolic links to files outside the watched folder too (by default they are "
-                       "passed over, so that whoever may drop files there cannot have other videos copied out)."));
-    parser.addOptions({watch_option, settle_option, scan_option, follow_links_option});
+    add_options(parser, Program::CommandLine);
     parser.addPositionalArgument(QStringLiteral("source"),
                                  HelpWords::tr("Local video files, folders of them, or http:// and https:// addresses."),
                                  HelpWords::tr("SOURCE..."));
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usage_error(parser, parser.errorText());
-    if (const auto choices = choices_asked(parser, shared)) {
-        std::fputs(choices->toUtf8().constData(), stdout);
-        return 0;
-    }
     if (parser.isSet(QStringLiteral("help"))) {
         install_qt_translation();
         parser.showHelp(0);
@@ -247,41 +206,31 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    JobOptions options;
-    options.plan = plan_options_of(parser, shared);
-    options.cookies_from_browser = parser.value(shared.cookies);
-    options.output_dir = parser.value(shared.output_dir);
-    options.skip_existing = parser.isSet(shared.skip_existing);
-    const QStringList sources = parser.positionalArguments();
-    if (parser.isSet(jobs_option)) {
-        bool jobs_ok = false;
-        options.parallel = parser.value(jobs_option).toInt(&jobs_ok);
-        if (!jobs_ok || options.parallel < 1 || options.parallel > MOST_PARALLEL)
-            return usage_error(parser, QStringLiteral("--jobs takes a whole number from 1 to %1, not '%2'.")
-                                           .arg(MOST_PARALLEL)
-                                           .arg(parser.value(jobs_option)));
-    }
-    if (const auto problem = shared_options_problem(parser, shared))
+    if (const auto problem = options_problem(parser, Program::CommandLine))
         return usage_error(parser, *problem);
+    JobOptions options = job_options_of(parser, Program::CommandLine);
     if (options.output_dir.isEmpty())
         return usage_error(parser, QStringLiteral("No output directory given (--output-dir)."));
     const QSet<QString> not_utf8 = arguments_not_utf8(argc, argv);
     if (not_utf8.contains(options.output_dir))
         return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the output directory to use it.")
                                        .arg(options.output_dir));
-    if (parser.isSet(watch_option)) {
-        if (not_utf8.contains(parser.value(watch_option)))
+    if (parser.isSet(QStringLiteral("watch"))) {
+        if (not_utf8.contains(parser.value(QStringLiteral("watch"))))
             return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the folder to watch it.")
-                                           .arg(parser.value(watch_option)));
-        return watch_folder(app, parser, {watch_option, settle_option, scan_option, follow_links_option}, shared, options);
+                                           .arg(parser.value(QStringLiteral("watch"))));
+        return watch_folder(app, parser, options);
     }
-    if (parser.isSet(settle_option) || parser.isSet(scan_option) || parser.isSet(follow_links_option))
-        return usage_error(parser, QStringLiteral("--settle, --scan and --follow-links go with --watch."));
+    for (const char* watch_only : {"settle", "scan", "follow-links"}) {
+        if (parser.isSet(QLatin1String(watch_only)))
+            return usage_error(parser, QStringLiteral("--settle, --scan and --follow-links go with --watch."));
+    }
+    const QStringList sources = parser.positionalArguments();
     if (sources.isEmpty())
         return usage_error(parser, QStringLiteral("No source given."));
     const Sources found = gather_sources(sources, not_utf8, options.output_dir);
     options.output_subdirs = found.subdirs;
     for (qsizetype i = 0; i < found.runnable.size(); ++i)
-        options.ranges << range_of(parser, shared);
+        options.ranges << range_of(parser);
     return run_job(app, found, options);
 }

@@ -44,9 +44,7 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(WindowHelpWords::tr("Opens the Video Converter window with the sources listed."));
-    const QCommandLineOption help_option = parser.addHelpOption();
-    const QCommandLineOption version_option = parser.addVersionOption();
-    const SharedOptions shared = add_shared_options(parser);
+    add_options(parser, Program::Window);
     parser.addPositionalArgument(QStringLiteral("source"),
                                  WindowHelpWords::tr("Video files, folders of them, or http:// and https:// addresses."),
                                  WindowHelpWords::tr("[SOURCE...]"));
@@ -57,15 +55,11 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     };
     if (!parser.parse(arguments))
         return usage_error(parser.errorText());
-    if (const auto choices = choices_asked(parser, shared)) {
-        write(stdout, *choices);
-        return 0;
-    }
-    if (parser.isSet(help_option)) {
+    if (parser.isSet(QStringLiteral("help"))) {
         write(stdout, help_of(parser));
         return 0;
     }
-    if (parser.isSet(version_option)) {
+    if (parser.isSet(QStringLiteral("version"))) {
         QString text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                      QCoreApplication::applicationVersion());
         // The tools are asked on an event loop, which wants an application object; this
@@ -81,25 +75,26 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
         write(stdout, text);
         return 0;
     }
-    if (const auto problem = shared_options_problem(parser, shared))
+    if (const auto problem = options_problem(parser, Program::Window))
         return usage_error(*problem);
     // What is not given keeps what the window remembers.
-    const auto given = [&parser](const QCommandLineOption& option) {
-        return parser.isSet(option) ? parser.value(option) : QString();
+    const auto given = [&parser](const char* name) {
+        return parser.isSet(QLatin1String(name)) ? parser.value(QLatin1String(name)) : QString();
     };
-    parsed->quality = given(shared.quality);
-    parsed->cookies = given(shared.cookies);
-    parsed->edition = given(shared.edition);
-    parsed->target = given(shared.target);
-    parsed->codec = given(shared.codec);
-    parsed->proxy = given(shared.proxy);
-    parsed->proxy_codec = given(shared.proxy_codec);
-    parsed->always_convert = parser.isSet(shared.always_convert);
-    parsed->skip_existing = parser.isSet(shared.skip_existing);
-    if (parser.isSet(shared.output_dir))
-        parsed->output_dir = QFileInfo(parser.value(shared.output_dir)).absoluteFilePath();
+    parsed->quality = given("quality");
+    parsed->cookies = given("cookies-from-browser");
+    parsed->edition = given("edition");
+    parsed->target = given("for");
+    parsed->codec = given("codec");
+    parsed->proxy = given("proxy");
+    parsed->proxy_codec = given("proxy-codec");
+    parsed->always_convert = parser.isSet(QStringLiteral("always-convert"));
+    parsed->skip_existing = parser.isSet(QStringLiteral("skip-existing"));
+    if (parser.isSet(QStringLiteral("output-dir")))
+        parsed->output_dir = QFileInfo(parser.value(QStringLiteral("output-dir"))).absoluteFilePath();
     parsed->sources = parser.positionalArguments();
-    parsed->range = range_of(parser, shared);
+    parsed->range = range_of(parser);
+    parsed->job = job_options_of(parser, Program::Window);
     return std::nullopt;
 }
 

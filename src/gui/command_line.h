@@ -3,6 +3,7 @@
 // listed; nothing starts until Convert.
 #pragma once
 
+#include "job.h"
 #include "time_range.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ struct WindowArguments {
     QString output_dir;  // absolute, when given
     QStringList sources;
     SourceRange range;   // --from and --to, for the sources listed here
+    // What the options choose for the window's jobs; the form's choices take its place where
+    // the form has them.
+    JobOptions job;
 };
 
 // Reads `arguments` (the program's name first). Nothing when the window should open with

@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mezzanine/icon.svg")));
 
     QWidget root;
-    VideoConverterGUI gui(&root);
+    VideoConverterGUI gui(&root, DesktopHooks::system(), QString(), arguments.job);
     fill_form(gui, arguments);
 
     // Sent SIGINT, SIGTERM, SIGHUP (or SIGUSR1, SIGUSR2, SIGALRM, which would otherwise end

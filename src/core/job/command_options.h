@@ -1,53 +1,84 @@
-// The options the window's and the command line's arguments share: --quality,
-// --cookies-from-browser, --output-dir, --edition, --always-convert, --skip-existing, --for,
-// --codec, --from, --to, --proxy and --proxy-codec.
+// The programs' command-line options, in one table: their names, value names, help (marked
+// for translation), defaults, which program takes each, the values one accepts and the text
+// the manual pages give it. Each program's QCommandLineParser, and so its --help, is made
+// from the table; so are, when the programs are built, the manual pages' OPTIONS sections and
+// the bash completion (src/options).
 #pragma once
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QString>
-
+#include "job.h"
 #include "plan.h"
 #include "time_range.h"
+
+#include <QCommandLineParser>
+#include <QFlags>
+#include <QList>
+#include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace mezzanine {
 
-struct SharedOptions {
-    QCommandLineOption quality;
-    QCommandLineOption cookies;
-    QCommandLineOption output_dir;
-    QCommandLineOption edition;
-    QCommandLineOption always_convert;
-    QCommandLineOption skip_existing;
-    QCommandLineOption target;
-    QCommandLineOption codec;
-    QCommandLineOption from;
-    QCommandLineOption to;
-    QCommandLineOption proxy;
-    QCommandLineOption proxy_codec;
-    // Hidden: the values an option takes, one a line, for the shell's completion.
-    QCommandLineOption choices;
+// The programs that take options: the window (mezzanine) and the command line (mezzanine-cli).
+enum class Program { Window = 1, CommandLine = 2 };
+Q_DECLARE_FLAGS(Programs, Program)
+Q_DECLARE_OPERATORS_FOR_FLAGS(Programs)
+inline constexpr Programs BOTH_PROGRAMS = Programs(Program::Window) | Program::CommandLine;
+
+// What the shell offers for the word after an option.
+enum class Completion {
+    Sources,  // a switch: the next word is another option or a source
+    Values,   // one of the option's values
+    Folder,   // a folder
+    Nothing,  // a value typed (a time, a number), or nothing at all (after --help)
 };
 
-SharedOptions add_shared_options(QCommandLineParser& parser);
+// Qt's own options, which the parser adds itself; the table holds their manual text.
+enum class QtOption { None, Help, HelpAll, Version };
+
+struct OptionRow {
+    QStringList names = {};  // the short name first: {"j", "jobs"}
+    Programs programs = BOTH_PROGRAMS;
+    // The value's name (QT_TRANSLATE_NOOP("Options", …)); none for a switch.
+    const char* value_name = nullptr;
+    // The help (QT_TRANSLATE_NOOP("Options", …)); its %1, if it has one, is help_argument's.
+    const char* help = nullptr;
+    QString (*help_argument)() = nullptr;
+    QString default_value = {};
+    // The values the option accepts, from the kind's table of names; none: any.
+    QStringList (*values)() = nullptr;
+    // The usage error for a value not among them: %1 the value, %2 the values ("a, b or c").
+    const char* unknown = nullptr;
+    Completion completion = Completion::Sources;
+    // Its text in the manual pages (roff), else its help; the window's page's where it differs.
+    const char* manual = nullptr;
+    const char* window_manual = nullptr;
+    QtOption qt = QtOption::None;
+
+    QString name() const { return names.last(); }  // the long name, without its dashes
+    QString help_text() const;                     // in the user's language
+    QString value_name_text() const;               // in the user's language
+};
+
+// Every option, in the order --help lists them.
+const QList<OptionRow>& option_rows();
+
+// The options `program` takes, added to `parser`.
+void add_options(QCommandLineParser& parser, Program program);
 
 // A usage error for a value the pipeline does not take ("Unknown quality 'ultra'."), or
 // nothing.
-std::optional<QString> shared_options_problem(const QCommandLineParser& parser, const SharedOptions& options);
-
-// What --choices asks for: the values of the option it names (without its dashes), one a
-// line; nothing when it was not given. An option that takes no fixed values has none.
-std::optional<QString> choices_asked(const QCommandLineParser& parser, const SharedOptions& options);
+std::optional<QString> options_problem(const QCommandLineParser& parser, Program program);
 
 // The range --from and --to give (the whole source when neither is given); after
-// shared_options_problem found nothing.
-SourceRange range_of(const QCommandLineParser& parser, const SharedOptions& options);
-// The proxies --proxy asks for; after shared_options_problem found nothing.
-ProxySize proxy_of(const QCommandLineParser& parser, const SharedOptions& options);
-// What the options choose for every source (its range aside); after shared_options_problem
-// found nothing.
-PlanOptions plan_options_of(const QCommandLineParser& parser, const SharedOptions& options);
+// options_problem found nothing.
+SourceRange range_of(const QCommandLineParser& parser);
+// What the options choose for every source (its range aside); after options_problem found
+// nothing.
+PlanOptions plan_options_of(const QCommandLineParser& parser);
+// What the options choose for a job: its plan, output directory, cookies, what it passes
+// over and how many sources at once (the sources and their ranges aside); after
+// options_problem found nothing.
+JobOptions job_options_of(const QCommandLineParser& parser, Program program);
 
 }  // namespace mezzanine

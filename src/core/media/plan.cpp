@@ -93,13 +93,12 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
 
 
 
+QStringList edition_names() { return {QStringLiteral("free"), QStringLiteral("studio")}; }
+
 std::optional<Edition> edition_named(const QString& name)
 {
-    if (name == QLatin1String("free"))
-        return Edition::Free;
-    if (name == QLatin1String("studio"))
-        return Edition::Studio;
-    return std::nullopt;
+    const qsizetype index = edition_names().indexOf(name);
+    return index < 0 ? std::nullopt : std::optional<Edition>(Edition(index));
 }
 
 PlanResult make_plan(const MediaProbe& probe, const QString& quality_level, const QString& source,

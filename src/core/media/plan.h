@@ -37,11 +37,13 @@ QString rate_name(double frames_per_second);
 // in 8-bit 4:2:0 and 4:2:2.
 enum class Edition { Free, Studio };
 std::optional<Edition> edition_named(const QString& name);  // "free", "studio"
+QStringList edition_names();  // in the enum's order
 
 // Proxies: small copies (DNxHR LB or ProRes 422 Proxy) Resolve plays instead of the clip and
 // relinks by name; at half or a quarter of the clip's width and height.
 enum class ProxySize { None, Half, Quarter };
 std::optional<ProxySize> proxy_size_named(const QString& name);  // "none", "half", "quarter"
+QStringList proxy_size_names();  // in the enum's order
 
 // What the user chose, from the command line or the window to the plan; the job adds each
 // source's range and its share of the cores.

@@ -17,15 +17,12 @@ int even_up(double side) { return (int(std::ceil(side - 1e-9)) + 1) & ~1; }
 
 }  // namespace
 
+QStringList proxy_size_names() { return {QStringLiteral("none"), QStringLiteral("half"), QStringLiteral("quarter")}; }
+
 std::optional<ProxySize> proxy_size_named(const QString& name)
 {
-    if (name == QLatin1String("none"))
-        return ProxySize::None;
-    if (name == QLatin1String("half"))
-        return ProxySize::Half;
-    if (name == QLatin1String("quarter"))
-        return ProxySize::Quarter;
-    return std::nullopt;
+    const qsizetype index = proxy_size_names().indexOf(name);
+    return index < 0 ? std::nullopt : std::optional<ProxySize>(ProxySize(index));
 }
 
 std::optional<ProxyFrame> proxy_frame(int width, int height, ProxySize size, const TargetRow& row)

@@ -39,9 +39,9 @@ QString browsers() { return config::COOKIE_BROWSERS.join(QLatin1String(", ")); }
 QString cores_here() { return QString::number(usable_cores()); }
 QStringList cookie_choices() { return QStringList{QStringLiteral("none")} + config::COOKIE_BROWSERS; }
 
-QList<OptionRow> make_rows()
+// Qt's own: help and version.
+QList<OptionRow> qt_rows()
 {
-    const Programs command_line = Program::CommandLine;
     return {
         {.names = {QStringLiteral("h"), QStringLiteral("help")},
          .completion = Completion::Nothing,
@@ -55,6 +55,13 @@ QList<OptionRow> make_rows()
          .completion = Completion::Nothing,
          .manual = "Print the version and those of the tools in use, and exit.",
          .qt = QtOption::Version},
+    };
+}
+
+// Where and how the files are written.
+QList<OptionRow> output_rows()
+{
+    return {
         {.names = {QStringLiteral("quality")},
          .value_name = QT_TRANSLATE_NOOP("Options", "level"),
          .help = QT_TRANSLATE_NOOP("Options", "Quality level: low, medium, high or archive."),
@@ -140,6 +147,13 @@ name the conversion then took is looked at instead. With
 a source whose proxy alone is missing gets only its proxy.
 )roff",
          .window_manual = R"roff(Turn on "Skip files converted before".)roff"},
+    };
+}
+
+// What is made: the target and its codec.
+QList<OptionRow> kind_rows()
+{
+    return {
         {.names = {QStringLiteral("for")},
          .value_name = QT_TRANSLATE_NOOP("Options", "target"),
          .help = QT_TRANSLATE_NOOP("Options", "What to make: %1."),
@@ -205,6 +219,13 @@ or
 .BR prores :
 the window's Codec.
 )roff"},
+    };
+}
+
+// The part of a source, and its proxy.
+QList<OptionRow> range_and_proxy_rows()
+{
+    return {
         {.names = {QStringLiteral("from")},
          .value_name = QT_TRANSLATE_NOOP("Options", "time"),
          .help = QT_TRANSLATE_NOOP("Options", "Convert from this point of each source on: seconds (75.5), MM:SS, "
@@ -288,6 +309,14 @@ or
 .BR prores :
 the proxies' codec for this window, apart from the clips' (not remembered).
 )roff"},
+    };
+}
+
+// How a batch runs, and the watch folder (the command line's own).
+QList<OptionRow> batch_rows()
+{
+    const Programs command_line = Program::CommandLine;
+    return {
         {.names = {QStringLiteral("j"), QStringLiteral("jobs")},
          .programs = command_line,
          .value_name = QT_TRANSLATE_NOOP("Options", "n"),
@@ -356,6 +385,12 @@ into the folder cannot have other videos of this user copied into the output fol
 a file inside the watched tree is always taken.
 )roff"},
     };
+}
+
+// Every option, in the order --help lists them.
+QList<OptionRow> make_rows()
+{
+    return qt_rows() + output_rows() + kind_rows() + range_and_proxy_rows() + batch_rows();
 }
 
 bool takes(Program program, const QString& name)

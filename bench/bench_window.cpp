@@ -205,7 +205,7 @@ int main(int argc, char* argv[])
                             gui.convert();
                             // Cancel once the encoder runs, then convert again and quit.
                             QTimer::singleShot(1500, [&] {
-                                measure([&] { gui.cancel_conversion(); });
+                                measure([&] { gui.parts().job_panel->cancel_conversion(); });
                                 auto* ended = new QTimer(&app);
                                 QObject::connect(ended, &QTimer::timeout, [&, ended] {
                                     if (gui.job_running())
@@ -213,7 +213,7 @@ int main(int argc, char* argv[])
                                     ended->deleteLater();
                                     take();
                                     gui.parts().sources_view->selectAll();
-                                    gui.convert_selected_again();
+                                    gui.parts().row_actions->convert_selected_again();
                                     QTimer::singleShot(1500, [&] {
                                         QObject::connect(gui.parts().job, &mezzanine::Job::finished, &app, [&] {
                                             take();

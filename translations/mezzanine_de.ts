@@ -895,6 +895,33 @@
     </message>
 </context>
 <context>
+    <name>Opening</name>
+    <message>
+        <source>Could not open</source>
+        <translation>Konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>No program on this desktop opened %1:
+
+%2
+
+Copy the path to open it in a program of your choice.</source>
+        <translation>Kein Programm auf diesem Desktop hat %1 geöffnet:
+
+%2
+
+Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Path</source>
+        <translation>&amp;Pfad kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+</context>
+<context>
     <name>Options</name>
     <message>
         <source>Quality level: low, medium, high or archive.</source>
@@ -1285,6 +1312,400 @@ Wrote %1 in %2:
     </message>
 </context>
 <context>
+    <name>mezzanine::AddressField</name>
+    <message>
+        <source>&amp;URL:</source>
+        <translation>U&amp;RL:</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is neither a web address nor a file or folder</source>
+        <translation>„%1“ ist weder eine Webadresse noch eine Datei oder ein Ordner</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::ChoicesPanel</name>
+    <message>
+        <source>low</source>
+        <translation>niedrig</translation>
+    </message>
+    <message>
+        <source>medium</source>
+        <translation>mittel</translation>
+    </message>
+    <message>
+        <source>high</source>
+        <translation>hoch</translation>
+    </message>
+    <message>
+        <source>archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>free</source>
+        <translation>kostenlos</translation>
+    </message>
+    <message>
+        <source>studio</source>
+        <translation>Studio</translation>
+    </message>
+    <message>
+        <source>Skip files conver&amp;ted before</source>
+        <translation>Früher konver&amp;tierte Dateien überspringen</translation>
+    </message>
+    <message>
+        <source>&amp;Quality:</source>
+        <translation>&amp;Qualität:</translation>
+    </message>
+    <message>
+        <source>Coo&amp;kies from Browser:</source>
+        <translation>&amp;Cookies aus Browser:</translation>
+    </message>
+    <message>
+        <source>&amp;Edition:</source>
+        <translation>Ed&amp;ition:</translation>
+    </message>
+    <message>
+        <source>DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only the sound is converted.</source>
+        <translation>DaVinci Resolve Studio dekodiert H.264 und H.265: Diese bleiben erhalten, nur der Ton wird konvertiert.</translation>
+    </message>
+    <message>
+        <source>M&amp;ake:</source>
+        <translation>&amp;Art:</translation>
+    </message>
+    <message>
+        <source>Co&amp;dec:</source>
+        <translation>&amp;Schnitt-Codec:</translation>
+    </message>
+    <message>
+        <source>Pro&amp;xies:</source>
+        <translation>Pro&amp;xys:</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Half size</source>
+        <translation>Halbe Größe</translation>
+    </message>
+    <message>
+        <source>Quarter size</source>
+        <translation>Viertelgröße</translation>
+    </message>
+    <message>
+        <source>A small %1 copy of each clip in a Proxy folder beside it, which DaVinci Resolve plays instead and links by name.</source>
+        <translation>Eine kleine %1-Kopie jedes Clips in einem Ordner Proxy daneben, die DaVinci Resolve stattdessen abspielt und über den Namen verknüpft.</translation>
+    </message>
+    <message>
+        <source>Proxies are made for DaVinci Resolve, not for this file.</source>
+        <translation>Proxys entstehen für DaVinci Resolve, nicht für diese Datei.</translation>
+    </message>
+    <message>
+        <source>The edition tells which DaVinci Resolve reads the .mov; this file is made the same for every edition.</source>
+        <translation>Die Edition sagt, welches DaVinci Resolve die .mov liest; diese Datei entsteht für jede Edition gleich.</translation>
+    </message>
+    <message>
+        <source>This file is written in %1 only.</source>
+        <translation>Diese Datei wird nur in %1 geschrieben.</translation>
+    </message>
+    <message>
+        <source>The edit codec of the .mov: DNxHR or ProRes, both read by every DaVinci Resolve on Linux. The hint below says what a minute of the first source takes.</source>
+        <translation>Der Schnitt-Codec der .mov: DNxHR oder ProRes, beide liest jedes DaVinci Resolve unter Linux. Der Hinweis darunter sagt, was eine Minute der ersten Quelle belegt.</translation>
+    </message>
+    <message>
+        <source> · nothing to write</source>
+        <translation> · nichts zu schreiben</translation>
+    </message>
+    <message>
+        <source>%1 · about %2 per minute</source>
+        <translation>%1 · etwa %2 pro Minute</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::Conversion</name>
+    <message>
+        <source>Starting...</source>
+        <translation>Starte…</translation>
+    </message>
+    <message>
+        <source>Not enough space</source>
+        <translation>Nicht genug Platz</translation>
+    </message>
+    <message>
+        <source>The listed sources need about %1 in &apos;%2&apos;, and %3 is free.
+
+Convert anyway? Each source that no longer fits then fails before it starts.</source>
+        <translation>Die aufgeführten Quellen brauchen etwa %1 in „%2“, und %3 ist frei.
+
+Trotzdem konvertieren? Jede Quelle, die dann nicht mehr passt, schlägt fehl, bevor sie beginnt.</translation>
+    </message>
+    <message>
+        <source>&amp;Don&apos;t Convert</source>
+        <translation>&amp;Nicht konvertieren</translation>
+    </message>
+    <message>
+        <source>Convert &amp;Anyway</source>
+        <translation>&amp;Trotzdem konvertieren</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>A conversion is running. Stop it and quit?
+
+What was converted so far stays in a valid file.</source>
+        <translation>Eine Konvertierung läuft. Anhalten und beenden?
+
+Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
+    </message>
+    <message>
+        <source>&amp;Stop and Quit</source>
+        <translation>&amp;Anhalten und beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Keep Converting</source>
+        <translation>&amp;Weiter konvertieren</translation>
+    </message>
+    <message>
+        <source>Stopping...</source>
+        <translation>Halte an…</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::Frame</name>
+    <message>
+        <source>by quillbeck</source>
+        <translation>von quillbeck</translation>
+    </message>
+    <message>
+        <source>the address</source>
+        <translation>die Adresse</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::JobPanel</name>
+    <message>
+        <source>&amp;Convert</source>
+        <translation>&amp;Konvertieren</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>Holds the running conversion; Resume goes on where it stopped.</source>
+        <translation>Hält die laufende Konvertierung an; Fortsetzen macht dort weiter, wo sie stand.</translation>
+    </message>
+    <message>
+        <source>Ca&amp;ncel</source>
+        <translation>Abbrec&amp;hen</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>  ·  %1 left</source>
+        <translation>  ·  noch %1</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>&amp;Resume</source>
+        <translation>&amp;Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Cancellation requested...</source>
+        <translation>Abbruch angefordert…</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::JobReport</name>
+    <message>
+        <source>Downloading video...</source>
+        <translation>Lade Video herunter…</translation>
+    </message>
+    <message>
+        <source>Converting video...</source>
+        <translation>Konvertiere Video…</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source> · %1 left</source>
+        <translation> · noch %1</translation>
+    </message>
+    <message>
+        <source>already compatible with DaVinci Resolve</source>
+        <translation>bereits mit DaVinci Resolve kompatibel</translation>
+    </message>
+    <message>
+        <source>converted before: </source>
+        <translation>früher konvertiert: </translation>
+    </message>
+    <message>
+        <source> and its proxy</source>
+        <translation> und sein Proxy</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>Fehler: </translation>
+    </message>
+    <message>
+        <source>Error: %1 of %2 sources failed.</source>
+        <translation>Fehler: %1 von %2 Quellen sind fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Conversion cancelled.</source>
+        <translation>Konvertierung abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Conversion successful!</source>
+        <translation>Konvertierung gelungen!</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
+        <source>the folder</source>
+        <translation>den Ordner</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::KeptQueue</name>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restore the source of the last session?</source>
+        <translation>Die Quelle der letzten Sitzung wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>Restore the %1 sources of the last session?</source>
+        <translation>Die %1 Quellen der letzten Sitzung wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Start &amp;Empty</source>
+        <translation>&amp;Leer beginnen</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::Look</name>
+    <message>
+        <source>Dark &amp;Mode</source>
+        <translation>Dunkler &amp;Modus</translation>
+    </message>
+    <message>
+        <source>Could not load colour theme &apos;%1&apos;: %2. Using built-in colours.</source>
+        <translation>Das Farbschema „%1“ konnte nicht geladen werden: %2. Die eingebauten Farben werden verwendet.</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::OutputFolder</name>
+    <message>
+        <source>&amp;Output Directory:</source>
+        <translation>&amp;Zielordner:</translation>
+    </message>
+    <message>
+        <source>Select Di&amp;rectory</source>
+        <translation>Ordner &amp;wählen</translation>
+    </message>
+    <message>
+        <source>No directory selected</source>
+        <translation>Kein Ordner gewählt</translation>
+    </message>
+    <message>
+        <source>Make the folder?</source>
+        <translation>Den Ordner anlegen?</translation>
+    </message>
+    <message>
+        <source>The output directory &apos;%1&apos; does not exist. Make it?</source>
+        <translation>Den Zielordner „%1“ gibt es nicht. Anlegen?</translation>
+    </message>
+    <message>
+        <source>&amp;Make Folder</source>
+        <translation>Ordner &amp;anlegen</translation>
+    </message>
+    <message>
+        <source>&amp;Don&apos;t Make</source>
+        <translation>&amp;Nicht anlegen</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Could not create the folder &apos;%1&apos;.</source>
+        <translation>Der Ordner „%1“ konnte nicht angelegt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::QueuePanel</name>
+    <message>
+        <source>&amp;Select video file or enter URL:</source>
+        <translation>&amp;Videodatei wählen oder URL eingeben:</translation>
+    </message>
+    <message>
+        <source>No file selected</source>
+        <translation>Keine Datei gewählt</translation>
+    </message>
+    <message>
+        <source>Sources</source>
+        <translation>Quellen</translation>
+    </message>
+    <message>
+        <source>Turns videos and web videos into QuickTime files with DNxHR or ProRes picture and PCM sound that DaVinci Resolve on Linux imports as they are.</source>
+        <translation>Macht aus Videos und Webvideos QuickTime-Dateien mit DNxHR- oder ProRes-Bild und PCM-Ton, die DaVinci Resolve unter Linux so, wie sie sind, importiert.</translation>
+    </message>
+    <message>
+        <source>&amp;Browse</source>
+        <translation>&amp;Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Add &amp;Folder…</source>
+        <translation>&amp;Ordner hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Adds the videos in a folder and below it; the tree is kept below the output directory.</source>
+        <translation>Fügt die Videos in einem Ordner und darunter hinzu; die Ordnerstruktur bleibt unter dem Zielordner erhalten.</translation>
+    </message>
+    <message>
+        <source>C&amp;lear Finished</source>
+        <translation>Fertige &amp;entfernen</translation>
+    </message>
+    <message>
+        <source>Removes the rows that are done from the list.</source>
+        <translation>Entfernt die fertigen Zeilen aus der Liste.</translation>
+    </message>
+</context>
+<context>
     <name>mezzanine::RangeDialog</name>
     <message>
         <source>Set Range</source>
@@ -1333,6 +1754,105 @@ Wrote %1 in %2:
     <message>
         <source>%1 %2 counts %3 frames; the source has %4 a second.</source>
         <translation>%1 %2 zählt %3 Bilder; die Quelle hat %4 in der Sekunde.</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::RowActions</name>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Show in &amp;Folder</source>
+        <translation>Im &amp;Ordner zeigen</translation>
+    </message>
+    <message>
+        <source>Show &amp;Log/Details</source>
+        <translation>&amp;Protokoll/Details zeigen</translation>
+    </message>
+    <message>
+        <source>Set Ran&amp;ge…</source>
+        <translation>&amp;Bereich festlegen…</translation>
+    </message>
+    <message>
+        <source>Converts only part of this source: from an in point to an out point.</source>
+        <translation>Konvertiert nur einen Teil dieser Quelle: von einem Anfangs- bis zu einem Endpunkt.</translation>
+    </message>
+    <message>
+        <source>Convert &amp;Again</source>
+        <translation>&amp;Noch einmal konvertieren</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stops this source; the rest of the batch goes on.</source>
+        <translation>Hält diese Quelle an; der Rest des Stapels läuft weiter.</translation>
+    </message>
+    <message>
+        <source>Clear Fi&amp;nished</source>
+        <translation>Fertige en&amp;tfernen</translation>
+    </message>
+    <message>
+        <source>the file</source>
+        <translation>die Datei</translation>
+    </message>
+    <message>
+        <source>the folder</source>
+        <translation>den Ordner</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Source: </source>
+        <translation>Quelle: </translation>
+    </message>
+    <message>
+        <source>State: </source>
+        <translation>Zustand: </translation>
+    </message>
+    <message>
+        <source>Facts: </source>
+        <translation>Angaben: </translation>
+    </message>
+    <message>
+        <source>Output: </source>
+        <translation>Ausgabe: </translation>
+    </message>
+    <message>
+        <source>Cause: </source>
+        <translation>Ursache: </translation>
+    </message>
+    <message>
+        <source>Log: </source>
+        <translation>Protokoll: </translation>
+    </message>
+    <message>
+        <source>Last 20 lines of log:</source>
+        <translation>Die letzten 20 Zeilen des Protokolls:</translation>
+    </message>
+    <message>
+        <source>Could not read log file: </source>
+        <translation>Das Protokoll konnte nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Open &amp;Log</source>
+        <translation>&amp;Protokoll öffnen</translation>
+    </message>
+    <message>
+        <source>the log</source>
+        <translation>das Protokoll</translation>
     </message>
 </context>
 <context>
@@ -1397,160 +1917,8 @@ Ausgabe: </translation>
         <translation>Videokonverter</translation>
     </message>
     <message>
-        <source>Dark &amp;Mode</source>
-        <translation>Dunkler &amp;Modus</translation>
-    </message>
-    <message>
-        <source>&amp;Select video file or enter URL:</source>
-        <translation>&amp;Videodatei wählen oder URL eingeben:</translation>
-    </message>
-    <message>
-        <source>No file selected</source>
-        <translation>Keine Datei gewählt</translation>
-    </message>
-    <message>
-        <source>&amp;Open</source>
-        <translation>Ö&amp;ffnen</translation>
-    </message>
-    <message>
-        <source>Show in &amp;Folder</source>
-        <translation>Im &amp;Ordner zeigen</translation>
-    </message>
-    <message>
-        <source>Show &amp;Log/Details</source>
-        <translation>&amp;Protokoll/Details zeigen</translation>
-    </message>
-    <message>
-        <source>Set Ran&amp;ge…</source>
-        <translation>&amp;Bereich festlegen…</translation>
-    </message>
-    <message>
-        <source>Converts only part of this source: from an in point to an out point.</source>
-        <translation>Konvertiert nur einen Teil dieser Quelle: von einem Anfangs- bis zu einem Endpunkt.</translation>
-    </message>
-    <message>
-        <source>Convert &amp;Again</source>
-        <translation>&amp;Noch einmal konvertieren</translation>
-    </message>
-    <message>
-        <source>&amp;Remove</source>
-        <translation>&amp;Entfernen</translation>
-    </message>
-    <message>
-        <source>&amp;Cancel</source>
-        <translation>&amp;Abbrechen</translation>
-    </message>
-    <message>
-        <source>Stops this source; the rest of the batch goes on.</source>
-        <translation>Hält diese Quelle an; der Rest des Stapels läuft weiter.</translation>
-    </message>
-    <message>
-        <source>Clear Fi&amp;nished</source>
-        <translation>Fertige en&amp;tfernen</translation>
-    </message>
-    <message>
-        <source>&amp;Browse</source>
-        <translation>&amp;Durchsuchen</translation>
-    </message>
-    <message>
-        <source>Add &amp;Folder…</source>
-        <translation>&amp;Ordner hinzufügen…</translation>
-    </message>
-    <message>
-        <source>Adds the videos in a folder and below it; the tree is kept below the output directory.</source>
-        <translation>Fügt die Videos in einem Ordner und darunter hinzu; die Ordnerstruktur bleibt unter dem Zielordner erhalten.</translation>
-    </message>
-    <message>
-        <source>&amp;Watch a Folder…</source>
-        <translation>Ordner &amp;beobachten…</translation>
-    </message>
-    <message>
-        <source>Adds the videos in a folder, and each one that arrives there complete, and converts them; files converted before are passed over.</source>
-        <translation>Fügt die Videos in einem Ordner hinzu, und jedes, das dort vollständig ankommt, und konvertiert sie; früher konvertierte Dateien werden übersprungen.</translation>
-    </message>
-    <message>
-        <source>C&amp;lear Finished</source>
-        <translation>Fertige &amp;entfernen</translation>
-    </message>
-    <message>
-        <source>Removes the rows that are done from the list.</source>
-        <translation>Entfernt die fertigen Zeilen aus der Liste.</translation>
-    </message>
-    <message>
-        <source>&amp;URL:</source>
-        <translation>U&amp;RL:</translation>
-    </message>
-    <message>
-        <source>&amp;Quality:</source>
-        <translation>&amp;Qualität:</translation>
-    </message>
-    <message>
-        <source>Coo&amp;kies from Browser:</source>
-        <translation>&amp;Cookies aus Browser:</translation>
-    </message>
-    <message>
-        <source>&amp;Edition:</source>
-        <translation>Ed&amp;ition:</translation>
-    </message>
-    <message>
-        <source>DaVinci Resolve Studio decodes H.264 and H.265: those are kept, and only the sound is converted.</source>
-        <translation>DaVinci Resolve Studio dekodiert H.264 und H.265: Diese bleiben erhalten, nur der Ton wird konvertiert.</translation>
-    </message>
-    <message>
-        <source>&amp;Output Directory:</source>
-        <translation>&amp;Zielordner:</translation>
-    </message>
-    <message>
-        <source>No directory selected</source>
-        <translation>Kein Ordner gewählt</translation>
-    </message>
-    <message>
-        <source>Skip files conver&amp;ted before</source>
-        <translation>Früher konver&amp;tierte Dateien überspringen</translation>
-    </message>
-    <message>
-        <source>&amp;Convert</source>
-        <translation>&amp;Konvertieren</translation>
-    </message>
-    <message>
-        <source>Ca&amp;ncel</source>
-        <translation>Abbrec&amp;hen</translation>
-    </message>
-    <message>
-        <source>Ready</source>
-        <translation>Bereit</translation>
-    </message>
-    <message>
-        <source>by quillbeck</source>
-        <translation>von quillbeck</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>A conversion is running. Stop it and quit?
-
-What was converted so far stays in a valid file.</source>
-        <translation>Eine Konvertierung läuft. Anhalten und beenden?
-
-Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
-    </message>
-    <message>
-        <source>&amp;Stop and Quit</source>
-        <translation>&amp;Anhalten und beenden</translation>
-    </message>
-    <message>
         <source>&amp;Keep Converting</source>
         <translation>&amp;Weiter konvertieren</translation>
-    </message>
-    <message>
-        <source>Stopping...</source>
-        <translation>Halte an…</translation>
-    </message>
-    <message>
-        <source>  ·  %1 left</source>
-        <translation>  ·  noch %1</translation>
     </message>
     <message>
         <source>Error</source>
@@ -1579,212 +1947,35 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
 </translation>
     </message>
     <message>
-        <source>Starting...</source>
-        <translation>Starte…</translation>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>Not enough space</source>
-        <translation>Nicht genug Platz</translation>
-    </message>
-    <message>
-        <source>The listed sources need about %1 in &apos;%2&apos;, and %3 is free.
+        <source>Stop converting?
 
-Convert anyway? Each source that no longer fits then fails before it starts.</source>
-        <translation>Die aufgeführten Quellen brauchen etwa %1 in „%2“, und %3 ist frei.
+What was converted so far stays in a valid file.</source>
+        <translation>Konvertierung anhalten?
 
-Trotzdem konvertieren? Jede Quelle, die dann nicht mehr passt, schlägt fehl, bevor sie beginnt.</translation>
+Was bisher konvertiert wurde, bleibt in einer gültigen Datei.</translation>
     </message>
     <message>
-        <source>&amp;Don&apos;t Convert</source>
-        <translation>&amp;Nicht konvertieren</translation>
+        <source>&amp;Stop Converting</source>
+        <translation>Konvertierung &amp;anhalten</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::WatchPanel</name>
+    <message>
+        <source>&amp;Watch a Folder…</source>
+        <translation>Ordner &amp;beobachten…</translation>
     </message>
     <message>
-        <source>Convert &amp;Anyway</source>
-        <translation>&amp;Trotzdem konvertieren</translation>
+        <source>Adds the videos in a folder, and each one that arrives there complete, and converts them; files converted before are passed over.</source>
+        <translation>Fügt die Videos in einem Ordner hinzu, und jedes, das dort vollständig ankommt, und konvertiert sie; früher konvertierte Dateien werden übersprungen.</translation>
     </message>
     <message>
-        <source>Downloading video...</source>
-        <translation>Lade Video herunter…</translation>
-    </message>
-    <message>
-        <source>Converting video...</source>
-        <translation>Konvertiere Video…</translation>
-    </message>
-    <message>
-        <source> · %1 left</source>
-        <translation> · noch %1</translation>
-    </message>
-    <message>
-        <source>already compatible with DaVinci Resolve</source>
-        <translation>bereits mit DaVinci Resolve kompatibel</translation>
-    </message>
-    <message>
-        <source>converted before: </source>
-        <translation>früher konvertiert: </translation>
-    </message>
-    <message>
-        <source> and its proxy</source>
-        <translation> und sein Proxy</translation>
-    </message>
-    <message>
-        <source>Error: </source>
-        <translation>Fehler: </translation>
-    </message>
-    <message>
-        <source>Error: %1 of %2 sources failed.</source>
-        <translation>Fehler: %1 von %2 Quellen sind fehlgeschlagen.</translation>
-    </message>
-    <message>
-        <source>Conversion cancelled.</source>
-        <translation>Konvertierung abgebrochen.</translation>
-    </message>
-    <message>
-        <source>Conversion successful!</source>
-        <translation>Konvertierung gelungen!</translation>
-    </message>
-    <message>
-        <source>the folder</source>
-        <translation>den Ordner</translation>
-    </message>
-    <message>
-        <source>Cancellation requested...</source>
-        <translation>Abbruch angefordert…</translation>
-    </message>
-    <message>
-        <source>the address</source>
-        <translation>die Adresse</translation>
-    </message>
-    <message>
-        <source>Could not open</source>
-        <translation>Konnte nicht geöffnet werden</translation>
-    </message>
-    <message>
-        <source>No program on this desktop opened %1:
-
-%2
-
-Copy the path to open it in a program of your choice.</source>
-        <translation>Kein Programm auf diesem Desktop hat %1 geöffnet:
-
-%2
-
-Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
-    </message>
-    <message>
-        <source>Copy &amp;Path</source>
-        <translation>&amp;Pfad kopieren</translation>
-    </message>
-    <message>
-        <source>&amp;Close</source>
-        <translation>&amp;Schließen</translation>
-    </message>
-    <message>
-        <source>Could not load colour theme &apos;%1&apos;: %2. Using built-in colours.</source>
-        <translation>Das Farbschema „%1“ konnte nicht geladen werden: %2. Die eingebauten Farben werden verwendet.</translation>
-    </message>
-    <message>
-        <source>the file</source>
-        <translation>die Datei</translation>
-    </message>
-    <message>
-        <source>Details</source>
-        <translation>Details</translation>
-    </message>
-    <message>
-        <source>Source: </source>
-        <translation>Quelle: </translation>
-    </message>
-    <message>
-        <source>State: </source>
-        <translation>Zustand: </translation>
-    </message>
-    <message>
-        <source>Facts: </source>
-        <translation>Angaben: </translation>
-    </message>
-    <message>
-        <source>Output: </source>
-        <translation>Ausgabe: </translation>
-    </message>
-    <message>
-        <source>Cause: </source>
-        <translation>Ursache: </translation>
-    </message>
-    <message>
-        <source>Log: </source>
-        <translation>Protokoll: </translation>
-    </message>
-    <message>
-        <source>Last 20 lines of log:</source>
-        <translation>Die letzten 20 Zeilen des Protokolls:</translation>
-    </message>
-    <message>
-        <source>Could not read log file: </source>
-        <translation>Das Protokoll konnte nicht gelesen werden: </translation>
-    </message>
-    <message>
-        <source>&amp;OK</source>
-        <translation>&amp;OK</translation>
-    </message>
-    <message>
-        <source>Open &amp;Log</source>
-        <translation>&amp;Protokoll öffnen</translation>
-    </message>
-    <message>
-        <source>the log</source>
-        <translation>das Protokoll</translation>
-    </message>
-    <message>
-        <source> · nothing to write</source>
-        <translation> · nichts zu schreiben</translation>
-    </message>
-    <message>
-        <source>%1 · about %2 per minute</source>
-        <translation>%1 · etwa %2 pro Minute</translation>
-    </message>
-    <message>
-        <source>Make the folder?</source>
-        <translation>Den Ordner anlegen?</translation>
-    </message>
-    <message>
-        <source>The output directory &apos;%1&apos; does not exist. Make it?</source>
-        <translation>Den Zielordner „%1“ gibt es nicht. Anlegen?</translation>
-    </message>
-    <message>
-        <source>&amp;Make Folder</source>
-        <translation>Ordner &amp;anlegen</translation>
-    </message>
-    <message>
-        <source>&amp;Don&apos;t Make</source>
-        <translation>&amp;Nicht anlegen</translation>
-    </message>
-    <message>
-        <source>Could not create the folder &apos;%1&apos;.</source>
-        <translation>Der Ordner „%1“ konnte nicht angelegt werden.</translation>
-    </message>
-    <message>
-        <source>M&amp;ake:</source>
-        <translation>&amp;Art:</translation>
-    </message>
-    <message>
-        <source>Pro&amp;xies:</source>
-        <translation>Pro&amp;xys:</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>Keine</translation>
-    </message>
-    <message>
-        <source>Half size</source>
-        <translation>Halbe Größe</translation>
-    </message>
-    <message>
-        <source>Quarter size</source>
-        <translation>Viertelgröße</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is neither a web address nor a file or folder</source>
-        <translation>„%1“ ist weder eine Webadresse noch eine Datei oder ein Ordner</translation>
+        <source>Error</source>
+        <translation>Fehler</translation>
     </message>
     <message>
         <source>Please select an output directory first: what arrives in the watched folder is converted into it.</source>
@@ -1807,132 +1998,12 @@ Den Pfad kopieren, um es in einem Programm Ihrer Wahl zu öffnen.</translation>
         <translation>Beobachte „%1“; zum Beenden klicken.</translation>
     </message>
     <message>
+        <source>Ready</source>
+        <translation>Bereit</translation>
+    </message>
+    <message>
         <source>Watching &apos;%1&apos;</source>
         <translation>Beobachte „%1“</translation>
-    </message>
-    <message>
-        <source>%1%</source>
-        <translation>%1 %</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Stop converting?
-
-What was converted so far stays in a valid file.</source>
-        <translation>Konvertierung anhalten?
-
-Was bisher konvertiert wurde, bleibt in einer gültigen Datei.</translation>
-    </message>
-    <message>
-        <source>&amp;Stop Converting</source>
-        <translation>Konvertierung &amp;anhalten</translation>
-    </message>
-    <message>
-        <source>&amp;Pause</source>
-        <translation>&amp;Pause</translation>
-    </message>
-    <message>
-        <source>Holds the running conversion; Resume goes on where it stopped.</source>
-        <translation>Hält die laufende Konvertierung an; Fortsetzen macht dort weiter, wo sie stand.</translation>
-    </message>
-    <message>
-        <source>Paused</source>
-        <translation>Angehalten</translation>
-    </message>
-    <message>
-        <source>&amp;Resume</source>
-        <translation>&amp;Fortsetzen</translation>
-    </message>
-    <message>
-        <source>Restore</source>
-        <translation>Wiederherstellen</translation>
-    </message>
-    <message>
-        <source>Restore the source of the last session?</source>
-        <translation>Die Quelle der letzten Sitzung wiederherstellen?</translation>
-    </message>
-    <message>
-        <source>Restore the %1 sources of the last session?</source>
-        <translation>Die %1 Quellen der letzten Sitzung wiederherstellen?</translation>
-    </message>
-    <message>
-        <source>&amp;Restore</source>
-        <translation>&amp;Wiederherstellen</translation>
-    </message>
-    <message>
-        <source>Start &amp;Empty</source>
-        <translation>&amp;Leer beginnen</translation>
-    </message>
-    <message>
-        <source>low</source>
-        <translation>niedrig</translation>
-    </message>
-    <message>
-        <source>medium</source>
-        <translation>mittel</translation>
-    </message>
-    <message>
-        <source>high</source>
-        <translation>hoch</translation>
-    </message>
-    <message>
-        <source>archive</source>
-        <translation>Archiv</translation>
-    </message>
-    <message>
-        <source>none</source>
-        <translation>keine</translation>
-    </message>
-    <message>
-        <source>free</source>
-        <translation>kostenlos</translation>
-    </message>
-    <message>
-        <source>studio</source>
-        <translation>Studio</translation>
-    </message>
-    <message>
-        <source>Sources</source>
-        <translation>Quellen</translation>
-    </message>
-    <message>
-        <source>Progress</source>
-        <translation>Fortschritt</translation>
-    </message>
-    <message>
-        <source>Co&amp;dec:</source>
-        <translation>&amp;Schnitt-Codec:</translation>
-    </message>
-    <message>
-        <source>A small %1 copy of each clip in a Proxy folder beside it, which DaVinci Resolve plays instead and links by name.</source>
-        <translation>Eine kleine %1-Kopie jedes Clips in einem Ordner Proxy daneben, die DaVinci Resolve stattdessen abspielt und über den Namen verknüpft.</translation>
-    </message>
-    <message>
-        <source>Proxies are made for DaVinci Resolve, not for this file.</source>
-        <translation>Proxys entstehen für DaVinci Resolve, nicht für diese Datei.</translation>
-    </message>
-    <message>
-        <source>The edition tells which DaVinci Resolve reads the .mov; this file is made the same for every edition.</source>
-        <translation>Die Edition sagt, welches DaVinci Resolve die .mov liest; diese Datei entsteht für jede Edition gleich.</translation>
-    </message>
-    <message>
-        <source>This file is written in %1 only.</source>
-        <translation>Diese Datei wird nur in %1 geschrieben.</translation>
-    </message>
-    <message>
-        <source>The edit codec of the .mov: DNxHR or ProRes, both read by every DaVinci Resolve on Linux. The hint below says what a minute of the first source takes.</source>
-        <translation>Der Schnitt-Codec der .mov: DNxHR oder ProRes, beide liest jedes DaVinci Resolve unter Linux. Der Hinweis darunter sagt, was eine Minute der ersten Quelle belegt.</translation>
-    </message>
-    <message>
-        <source>Turns videos and web videos into QuickTime files with DNxHR or ProRes picture and PCM sound that DaVinci Resolve on Linux imports as they are.</source>
-        <translation>Macht aus Videos und Webvideos QuickTime-Dateien mit DNxHR- oder ProRes-Bild und PCM-Ton, die DaVinci Resolve unter Linux so, wie sie sind, importiert.</translation>
-    </message>
-    <message>
-        <source>Select Di&amp;rectory</source>
-        <translation>Ordner &amp;wählen</translation>
     </message>
 </context>
 </TS>

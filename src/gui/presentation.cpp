@@ -132,66 +132,91 @@ QString batch_status(const BatchCounts& counts)
     return parts.join(QStringLiteral(" · "));
 }
 
-std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
-                                          const std::function<std::optional<QString>(const QString&, QString*)>& read_log,
-                                          const QStringList& passed_over, int cancelled)
+namespace {
+
+using LogReader = std::function<std::optional<QString>(const QString&, QString*)>;
+
+// A batch in which a source failed: each failure with its cause, its log's last lines under
+// "Show Details...", and what was written a click away.
+FinalMessage failure_message(const QList<Outcome>& outcomes, const QList<Outcome>& converted,
+                             const QList<Outcome>& failed, const LogReader& read_log, const QStringList& passed_over,
+                             int cancelled)
 {
-    QList<Outcome> converted;
-    QList<Outcome> failed;
-    for (const Outcome& outcome : outcomes) {
-        if (outcome.kind == Outcome::Kind::Converted)
-            converted << outcome;
-        else if (outcome.kind == Outcome::Kind::Failed)
-            failed << outcome;
-    }
-    const auto written = std::find_if(outcomes.cbegin(), outcomes.cend(), wrote);
+    const auto details_of = [&read_log](const Outcome& outcome) {
+        QStringList lines = outcome.details;
+        if (!outcome.log_path.isEmpty()) {
+            // The log of this very conversion, never one of an earlier run.
+            QString read_error;
+            const auto log = read_log(outcome.log_path, &read_error);
+            lines = QStringList{PresentationWords::tr("Log: ") + outcome.log_path, QString(),
+                                PresentationWords::tr("Last 10 lines of log:")};
+            lines << (log ? without_final_line_break(last_lines(*log, 10))
+                          : PresentationWords::tr("Could not read log file: ") + read_error);
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
     FinalMessage result;
     MessageBox& message = result.message;
-    const bool named = outcomes.size() > 1;
-
-    if (!failed.isEmpty()) {
-        const auto details_of = [&read_log](const Outcome& outcome) {
-            QStringList lines = outcome.details;
-            if (!outcome.log_path.isEmpty()) {
-                // The log of this very conversion, never one of an earlier run.
-                QString read_error;
-                const auto log = read_log(outcome.log_path, &read_error);
-                lines = QStringList{PresentationWords::tr("Log: ") + outcome.log_path, QString(),
-                                    PresentationWords::tr("Last 10 lines of log:")};
-                lines << (log ? without_final_line_break(last_lines(*log, 10))
-                              : PresentationWords::tr("Could not read log file: ") + read_error);
-            }
-            return lines.join(QLatin1Char('\n'));
-        };
-        message.kind = MessageBox::Kind::Error;
-        message.title = PresentationWords::tr("Error");
-        if (outcomes.size() == 1) {
-            message.text = PresentationWords::tr("An error occurred: ") + failed.first().cause;
-            message.details = details_of(failed.first());
-        } else {
-            QStringList text{PresentationWords::tr("Converted %1 of %2 sources.").arg(converted.size()).arg(outcomes.size()),
-                             QString(), PresentationWords::tr("Failed:")};
-            QStringList details;
-            for (const Outcome& outcome : failed) {
-                text << QStringLiteral("%1: %2").arg(shown_name(outcome.source), outcome.cause);
-                details << outcome.source + QLatin1Char(':') << details_of(outcome) << QString();
-            }
-            message.text = text.join(QLatin1Char('\n'));
-            message.details = without_final_line_break(details.join(QLatin1Char('\n')));
+    message.kind = MessageBox::Kind::Error;
+    message.title = PresentationWords::tr("Error");
+    if (outcomes.size() == 1) {
+        message.text = PresentationWords::tr("An error occurred: ") + failed.first().cause;
+        message.details = details_of(failed.first());
+    } else {
+        QStringList text{PresentationWords::tr("Converted %1 of %2 sources.").arg(converted.size()).arg(outcomes.size()),
+                         QString(), PresentationWords::tr("Failed:")};
+        QStringList details;
+        for (const Outcome& outcome : failed) {
+            text << QStringLiteral("%1: %2").arg(shown_name(outcome.source), outcome.cause);
+            details << outcome.source + QLatin1Char(':') << details_of(outcome) << QString();
         }
-        message.text += notes_of(outcomes, named) + left_out(passed_over, cancelled);
-        message.buttons = QStringList{PresentationWords::tr("&OK")};
-        // What was written is a click away, failures or not.
-        if (written != outcomes.cend()) {
-            result.folder = QFileInfo(written->output_path).absolutePath();
-            result.open_folder_button = 1;
-            message.buttons << PresentationWords::tr("Open &Folder");
-        }
-        return result;
+        message.text = text.join(QLatin1Char('\n'));
+        message.details = without_final_line_break(details.join(QLatin1Char('\n')));
     }
-    if (converted.isEmpty() || converted.size() != outcomes.size())
-        return std::nullopt;
+    message.text += notes_of(outcomes, outcomes.size() > 1) + left_out(passed_over, cancelled);
+    message.buttons = QStringList{PresentationWords::tr("&OK")};
+    // What was written is a click away, failures or not.
+    const auto written = std::find_if(outcomes.cbegin(), outcomes.cend(), wrote);
+    if (written != outcomes.cend()) {
+        result.folder = QFileInfo(written->output_path).absolutePath();
+        result.open_folder_button = 1;
+        message.buttons << PresentationWords::tr("Open &Folder");
+    }
+    return result;
+}
 
+// "Wrote 2 clips and 2 proxies in /out:" and the first names, of the files written now.
+QString wrote_text(const QList<Outcome>& now, const QString& folder)
+{
+    QStringList names;
+    for (qsizetype i = 0; i < now.size() && i < files_named; ++i)
+        names << written_name(now[i]);
+    if (now.size() > files_named)
+        names << PresentationWords::tr("and %1 more").arg(now.size() - files_named);
+    // The files as written: clips and proxies apart.
+    const auto proxies = std::count_if(now.cbegin(), now.cend(), [](const Outcome& o) { return !o.proxy_path.isEmpty(); });
+    const auto clips = std::count_if(now.cbegin(), now.cend(), [](const Outcome& o) {
+        return !(o.already_compatible && !o.proxy_path.isEmpty());
+    });
+    QString files = PresentationWords::tr("%1 files").arg(now.size());
+    if (proxies > 0) {
+        const QString proxies_text = proxies == 1 ? PresentationWords::tr("1 proxy")
+                                                  : PresentationWords::tr("%1 proxies").arg(proxies);
+        files = clips == 0   ? proxies_text
+                : clips == 1 ? PresentationWords::tr("1 clip and %1").arg(proxies_text)
+                             : PresentationWords::tr("%1 clips and %2").arg(clips).arg(proxies_text);
+    }
+    return now.size() == 1
+               ? PresentationWords::tr("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
+               : PresentationWords::tr("Conversion completed successfully!\n\nWrote %1 in %2:\n%3")
+                     .arg(files, folder, names.join(QLatin1Char('\n')));
+}
+
+// A batch in which every source it ran converted: what was written where, and what an
+// earlier run wrote already.
+FinalMessage success_message(const QList<Outcome>& outcomes, const QList<Outcome>& converted,
+                             const QStringList& passed_over, int cancelled)
+{
     // Files written now, apart from those an earlier run wrote (passed over by "Skip files
     // converted before"): only the first are "written".
     QList<Outcome> now;
@@ -208,43 +233,43 @@ std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes,
     const QString folder = written_folder((now.isEmpty() ? converted : now).first());
     // "Success" only when every source listed converted.
     const std::optional<QString> short_of = ended_short_of(outcomes, int(passed_over.size()), cancelled);
+    FinalMessage result;
+    MessageBox& message = result.message;
     message.title = short_of ? *short_of : PresentationWords::tr("Success");
     if (now.isEmpty()) {
         message.text = (before == 1 ? PresentationWords::tr("The source was converted already, in %1; nothing new was written.")
                                     : PresentationWords::tr("All %1 sources were converted already, in %2; nothing new was written.").arg(before))
                            .arg(folder);
     } else {
-        QStringList names;
-        for (qsizetype i = 0; i < now.size() && i < files_named; ++i)
-            names << written_name(now[i]);
-        if (now.size() > files_named)
-            names << PresentationWords::tr("and %1 more").arg(now.size() - files_named);
-        // The files as written: clips and proxies apart.
-        const auto proxies = std::count_if(now.cbegin(), now.cend(), [](const Outcome& o) { return !o.proxy_path.isEmpty(); });
-        const auto clips = std::count_if(now.cbegin(), now.cend(), [](const Outcome& o) {
-            return !(o.already_compatible && !o.proxy_path.isEmpty());
-        });
-        QString files = PresentationWords::tr("%1 files").arg(now.size());
-        if (proxies > 0) {
-            const QString proxies_text = proxies == 1 ? PresentationWords::tr("1 proxy")
-                                                      : PresentationWords::tr("%1 proxies").arg(proxies);
-            files = clips == 0   ? proxies_text
-                    : clips == 1 ? PresentationWords::tr("1 clip and %1").arg(proxies_text)
-                                 : PresentationWords::tr("%1 clips and %2").arg(clips).arg(proxies_text);
-        }
-        message.text = (now.size() == 1
-                            ? PresentationWords::tr("Conversion completed successfully!\n\nWrote %1 in %2.").arg(names.first(), folder)
-                            : PresentationWords::tr("Conversion completed successfully!\n\nWrote %1 in %2:\n%3")
-                                  .arg(files, folder, names.join(QLatin1Char('\n'))))
-                       + earlier;
+        message.text = wrote_text(now, folder) + earlier;
         if (short_of)
             message.text.replace(PresentationWords::tr("Conversion completed successfully!"), *short_of + QLatin1Char('.'));
     }
-    message.text += notes_of(converted, named) + left_out(passed_over, cancelled);
+    message.text += notes_of(converted, outcomes.size() > 1) + left_out(passed_over, cancelled);
     message.buttons = QStringList{PresentationWords::tr("&OK"), PresentationWords::tr("Open &Folder")};
     result.folder = folder;
     result.open_folder_button = 1;
     return result;
+}
+
+}  // namespace
+
+std::optional<FinalMessage> final_message(const QList<Outcome>& outcomes, const LogReader& read_log,
+                                          const QStringList& passed_over, int cancelled)
+{
+    QList<Outcome> converted;
+    QList<Outcome> failed;
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.kind == Outcome::Kind::Converted)
+            converted << outcome;
+        else if (outcome.kind == Outcome::Kind::Failed)
+            failed << outcome;
+    }
+    if (!failed.isEmpty())
+        return failure_message(outcomes, converted, failed, read_log, passed_over, cancelled);
+    if (converted.isEmpty() || converted.size() != outcomes.size())
+        return std::nullopt;
+    return success_message(outcomes, converted, passed_over, cancelled);
 }
 
 std::optional<QString> ended_short_of(const QList<Outcome>& outcomes, int unreadable, int cancelled)

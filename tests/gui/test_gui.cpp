@@ -1034,7 +1034,7 @@ private slots:
         QCOMPARE(w.gui.status(), QStringLiteral("Conversion cancelled."));
         QCOMPARE(p.pause_button->text(), QStringLiteral("&Pause"));
         QVERIFY(!p.pause_button->isEnabled());
-        QVERIFY(!w.gui.paused());
+        QVERIFY(!w.gui.parts().job_panel->paused());
     }
 
     // The list is kept as it changes and offered back at the next start: a done row stays
@@ -1579,7 +1579,7 @@ private slots:
         selection->setCurrentIndex(w.gui.parts().sources->index(0), QItemSelectionModel::ClearAndSelect);
         QVERIFY(!w.gui.parts().remove_action->isEnabled());
         QVERIFY(w.gui.parts().cancel_row_action->isEnabled());
-        QMenu* menu = w.gui.show_row_menu(w.gui.parts().sources_view->visualRect(w.gui.parts().sources->index(0)).center());
+        QMenu* menu = w.gui.parts().row_actions->show_menu(w.gui.parts().sources_view->visualRect(w.gui.parts().sources->index(0)).center());
         QVERIFY(menu->actions().contains(w.gui.parts().cancel_row_action));
         QTRY_VERIFY(menu->isVisible());
         // The menu goes with the action it was open for.
@@ -1610,7 +1610,7 @@ private slots:
         w.choose({w.work.file("six.mp4"), w.work.file("other.mp4")}, w.work.path());
         QTRY_VERIFY_WITH_TIMEOUT(w.row(0).startsWith("ready · 0:06 · ") && w.row(1).startsWith("ready · 0:01 · "), 30'000);
         w.gui.parts().sources_view->selectionModel()->setCurrentIndex(w.gui.parts().sources->index(0), QItemSelectionModel::ClearAndSelect);
-        QMenu* menu = w.gui.show_row_menu(w.gui.parts().sources_view->visualRect(w.gui.parts().sources->index(0)).center());
+        QMenu* menu = w.gui.parts().row_actions->show_menu(w.gui.parts().sources_view->visualRect(w.gui.parts().sources->index(0)).center());
         QVERIFY(menu->actions().contains(w.gui.parts().set_range_action));
         menu->close();
         const auto open_dialog = [&w] {

@@ -1,4 +1,8 @@
-#include "window.h"
+#include "kept_queue.h"
+
+#include "desktop.h"
+#include "job_panel.h"
+#include "queue_panel.h"
 
 #include "config.h"
 #include "sources_model.h"
@@ -12,9 +16,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QTimer>
-
-// The kept queue: the list is written to the state directory as it changes, and the next
-// window offers it back, so that a closed window, a crash or a logout loses no list.
 
 namespace mezzanine {
 
@@ -70,7 +71,9 @@ QJsonArray kept_rows()
 
 }  // namespace
 
-void VideoConverterGUI::keep_queue(bool offer)
+KeptQueue::KeptQueue(const Panels& panels, QObject* parent) : QObject(parent), panels_(panels) {}
+
+void KeptQueue::keep(bool offer)
 {
     const QJsonArray rows = offer ? kept_rows() : QJsonArray();
     if (!rows.isEmpty()) {
@@ -82,18 +85,19 @@ void VideoConverterGUI::keep_queue(bool offer)
         question.buttons = QStringList{tr("&Restore"), tr("Start &Empty")};
         question.escape_button = 1;
         question.default_button = 0;
-        if (hooks_.show_message(master, question) == 0)
-            restore_queue(rows);
+        if (panels_.hooks->show_message(panels_.master, question) == 0)
+            restore(rows);
     }
     // From now on the list is kept as it changes: at most once a second, and at the close.
-    queue_timer_ = new QTimer(this);
-    queue_timer_->setSingleShot(true);
-    queue_timer_->setInterval(1000);
-    connect(queue_timer_, &QTimer::timeout, this, [this] { save_queue(); });
+    timer_ = new QTimer(this);
+    timer_->setSingleShot(true);
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, [this] { save(); });
     const auto changed = [this] {
-        if (!queue_timer_->isActive())
-            queue_timer_->start();
+        if (!timer_->isActive())
+            timer_->start();
     };
+    SourcesModel* sources = panels_.queue->model();
     connect(sources, &QAbstractItemModel::rowsInserted, this, changed);
     connect(sources, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(sources, &QAbstractItemModel::modelReset, this, changed);
@@ -102,14 +106,14 @@ void VideoConverterGUI::keep_queue(bool offer)
     connect(sources, &QAbstractItemModel::dataChanged, this, changed);
 }
 
-void VideoConverterGUI::save_queue()
+void KeptQueue::save()
 {
     const QString path = queue_file();
-    if (!queue_timer_ || path.isEmpty())
+    if (!timer_ || path.isEmpty())
         return;
-    queue_timer_->stop();
-    const QByteArray text = queue_text(*sources);
-    if (text == saved_queue_)
+    timer_->stop();
+    const QByteArray text = queue_text(*panels_.queue->model());
+    if (text == saved_)
         return;
     // A private folder and file: the list names the user's files and addresses.
     if (!make_private_dir(QFileInfo(path).absolutePath()))
@@ -123,11 +127,12 @@ void VideoConverterGUI::save_queue()
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(text);
     if (file.commit())
-        saved_queue_ = text;
+        saved_ = text;
 }
 
-void VideoConverterGUI::restore_queue(const QJsonArray& rows)
+void KeptQueue::restore(const QJsonArray& rows)
 {
+    SourcesModel* sources = panels_.queue->model();
     for (const QJsonValue& value : rows) {
         const QJsonObject kept = value.toObject();
         const QString source = kept.value(QStringLiteral("source")).toString();
@@ -146,7 +151,7 @@ void VideoConverterGUI::restore_queue(const QJsonArray& rows)
             sources->set_state(row, SourcesModel::State::Done, QFileInfo(output).fileName());
         }
     }
-    update_convert_enabled();
+    panels_.job->update_convert();
 }
 
 }  // namespace mezzanine

@@ -1,0 +1,303 @@
+#include "frame.h"
+
+#include "address_field.h"
+#include "choices_panel.h"
+#include "job_panel.h"
+#include "opening.h"
+#include "output_folder.h"
+#include "widgets.h"
+#include "window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace mezzanine {
+
+namespace {
+
+// The frame the window manager adds: known once the window is shown, else room for a title
+// bar.
+QSize frame_of(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const bool framed = window->isVisible() && frame.height() > window->height();
+    return framed ? QSize(frame.width() - window->width(), frame.height() - window->height()) : QSize(0, 30);
+}
+
+}  // namespace
+
+Frame::Frame(const Panels& panels, QObject* parent) : QObject(parent), panels_(panels)
+{
+    QWidget* master = panels_.master;
+    // The form from the top, 20 px in from the sides, in a scroll area so that every
+    // control stays reachable on a small screen; the list of sources takes the height that
+    // is left. The bar, the status line and the footer sit at the bottom, 10 px in.
+    auto* column = new QVBoxLayout(master);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    scroll_area_ = new QScrollArea(master);
+    scroll_area_->setFrameShape(QFrame::NoFrame);
+    scroll_area_->setWidgetResizable(true);
+    scroll_area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control, never to the area itself, where focus would not show.
+    scroll_area_->setFocusPolicy(Qt::NoFocus);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("mezzanine_content"));
+    scroll_area_->setWidget(content);
+    column->addWidget(scroll_area_, 1);
+    // Two sides: the queue (the list and its buttons), which takes the room that is left,
+    // and the choices, beside it on a wide window and under it on a narrow one (see arrange).
+    sides_ = new QBoxLayout(QBoxLayout::TopToBottom, content);
+    sides_->setContentsMargins(0, 0, 0, 0);
+    sides_->setSpacing(0);
+    queue_side_ = new QWidget(content);
+    choices_side_ = new QWidget(content);
+    sides_->addWidget(queue_side_, 1);
+    sides_->addWidget(choices_side_, 0);
+    master->installEventFilter(this);
+}
+
+void Frame::build_bottom()
+{
+    QWidget* master = panels_.master;
+    footer_frame_ = new QFrame(master);
+    footer_frame_->setStyleSheet(QStringLiteral("QFrame { background: transparent; }"));
+    auto* footer = new QHBoxLayout(footer_frame_);
+    footer->setContentsMargins(10, 0, 10, 0);
+    nickname_label_ = new QLabel(tr("by quillbeck"), footer_frame_);
+    gitea_link_ = new LinkLabel(HOME_PAGE_URL, footer_frame_);
+    QFont link_font(QStringLiteral("sans-serif"), 12);
+    link_font.setUnderline(true);
+    gitea_link_->setFont(link_font);
+    gitea_link_->setCursor(Qt::PointingHandCursor);
+    gitea_link_->setObjectName(QStringLiteral("home_link"));
+    connect(gitea_link_, &LinkLabel::clicked, this,
+            [this] { open_or_say(panels_, this, QUrl(HOME_PAGE_URL), tr("the address")); });
+    footer->addWidget(nickname_label_);
+    footer->addStretch(1);
+    footer->addWidget(gitea_link_);
+
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(10, 0, 10, 10);
+    bottom->setSpacing(0);
+    panels_.job->add_to(bottom);
+    bottom->addSpacing(5);
+    bottom->addWidget(footer_frame_);
+    static_cast<QVBoxLayout*>(master->layout())->addLayout(bottom);
+}
+
+FrameParts Frame::parts() const { return {panels_.master, scroll_area_, footer_frame_, nickname_label_, gitea_link_}; }
+
+bool Frame::wide_enough(QSize size)
+{
+    // Side by side from 1024 wide, and on a short screen as soon as the list and the choices
+    // both have room beside each other: stacked, they would not fit its height.
+    return size.width() >= 1024 || (size.width() >= 760 && size.height() < 720);
+}
+
+void Frame::arrange(bool wide)
+{
+    // The choices' layout is made anew for each arrangement; their widgets stay.
+    wide_ = wide;
+    choice_gaps_.clear();
+    delete choices_side_->layout();
+    auto* form_column = new QVBoxLayout(choices_side_);
+    form_column->setSpacing(0);
+    FormBuilder form(choices_side_, choice_gaps_, form_column);
+    sides_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    queue_side_->layout()->setContentsMargins(20, 10, 20, 0);
+    if (wide) {
+        // Beside the list: a label before each field, the notes under them; the side as wide
+        // as its fields need, the list taking the rest.
+        form_column->setContentsMargins(0, 10, 20, 0);
+        arrange_wide(form);
+        choices_side_->setMinimumWidth(360);
+    } else {
+        // Under the list, as the form reads from the top, compact: the three menus side by
+        // side, each under its label, the quality's meaning below them.
+        form_column->setContentsMargins(20, 0, 20, 0);
+        choices_side_->setMinimumWidth(0);
+        arrange_narrow(form);
+    }
+    sides_->setStretch(0, 1);
+    sides_->setStretch(1, 0);
+    fit_spacing();
+}
+
+void Frame::arrange_wide(FormBuilder& form)
+{
+    const AddressParts address = panels_.address->parts();
+    const ChoiceParts choices = panels_.choices->parts();
+    const OutputParts output = panels_.output->parts();
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(0);
+    int row = 0;
+    const auto gap = [&](int space_before) {
+        auto* item = new QSpacerItem(0, space_before, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        grid->addItem(item, row++, 0, 1, 2);
+        choice_gaps_.append({item, space_before});
+    };
+    const auto pair = [&](QLabel* name, QWidget* field, int space_before) {
+        if (space_before)
+            gap(space_before);
+        grid->addWidget(name, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(field, row++, 1);
+    };
+    const auto whole = [&](QWidget* widget, int space_before) {
+        gap(space_before);
+        grid->addWidget(widget, row++, 0, 1, 2);
+    };
+    pair(address.url_label, address.url_entry, 0);
+    whole(address.url_problem_label, 4);
+    pair(choices.quality_label, choices.quality_menu, 16);
+    pair(choices.cookies_label, choices.cookies_menu, 10);
+    pair(choices.edition_label, choices.edition_menu, 10);
+    whole(choices.quality_info_label, 6);
+    pair(output.output_dir_label, output.output_dir_button, 16);
+    whole(output.output_dir_path_label, 8);
+    pair(choices.make_label, choices.make_menu, 16);
+    pair(choices.codec_label, choices.codec_menu, 10);
+    pair(choices.proxy_label, choices.proxy_menu, 10);
+    whole(choices.skip_existing_check, 12);
+    grid->setColumnStretch(1, 1);
+    form.layout->addLayout(grid);
+    form.layout->addStretch(1);
+}
+
+void Frame::arrange_narrow(FormBuilder& form)
+{
+    const AddressParts address = panels_.address->parts();
+    const ChoiceParts choices = panels_.choices->parts();
+    const OutputParts output = panels_.output->parts();
+    // A row of widgets, centred, `spacing` apart; a null widget is a wider gap.
+    const auto centred = [](int spacing, std::initializer_list<QWidget*> widgets) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(spacing);
+        row->addStretch(1);
+        for (QWidget* widget : widgets) {
+            if (widget)
+                row->addWidget(widget);
+            else
+                row->addSpacing(16);
+        }
+        row->addStretch(1);
+        return row;
+    };
+    // Each label before its field where that saves a line.
+    auto* address_row = new QHBoxLayout;
+    address_row->setSpacing(10);
+    address_row->addWidget(address.url_label);
+    address_row->addWidget(address.url_entry, 1);
+    form.space(16);
+    form.layout->addLayout(address_row);
+    form.add(address.url_problem_label, 4, {});
+    auto* menus = new QGridLayout;
+    menus->setContentsMargins(0, 0, 0, 0);
+    menus->setHorizontalSpacing(20);
+    menus->setVerticalSpacing(10);
+    menus->addWidget(choices.quality_label, 0, 0, Qt::AlignHCenter);
+    menus->addWidget(choices.quality_menu, 1, 0, Qt::AlignHCenter);
+    menus->addWidget(choices.cookies_label, 0, 1, Qt::AlignHCenter);
+    menus->addWidget(choices.cookies_menu, 1, 1, Qt::AlignHCenter);
+    menus->addWidget(choices.edition_label, 0, 2, Qt::AlignHCenter);
+    menus->addWidget(choices.edition_menu, 1, 2, Qt::AlignHCenter);
+    form.space(16);
+    form.layout->addLayout(menus);
+    form.add(choices.quality_info_label, 6, {});
+    form.space(16);
+    form.layout->addLayout(centred(10, {output.output_dir_label, output.output_dir_button}));
+    form.add(output.output_dir_path_label, 8, {});
+    // What is made and in which codec on one line, its proxies and the skip beside each
+    // other on the next, so that the list keeps its room.
+    form.space(10);
+    form.layout->addLayout(centred(8, {choices.make_label, choices.make_menu, nullptr, choices.codec_label, choices.codec_menu}));
+    form.space(6);
+    form.layout->addLayout(centred(8, {choices.proxy_label, choices.proxy_menu, nullptr, choices.skip_existing_check}));
+    form.space(4);
+}
+
+void Frame::fit_spacing()
+{
+    // On a short window the form's gaps are halved, so that a 1024×600 screen shows it whole.
+    const bool short_screen = panels_.master->height() < 700;
+    for (const Gaps* gaps : {&queue_gaps_, &choice_gaps_}) {
+        for (const auto& [gap, height] : *gaps)
+            gap->changeSize(0, short_screen ? height / 2 : height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
+    for (QWidget* side : {queue_side_, choices_side_}) {
+        if (side->layout())
+            side->layout()->invalidate();
+    }
+}
+
+void Frame::place_on(const QRect& available)
+{
+    QWidget* master = panels_.master;
+    const QSize frame = frame_of(master);
+    const QSize room = available.size() - frame;
+    QSize size(std::min(600, room.width()), std::min(750, room.height()));
+    // A screen too short for the form in one column gets the window as wide as the list and
+    // the choices side by side need, up to 1024, and the screen's height.
+    if (room.height() < 750 && wide_enough(QSize(std::min(1024, room.width()), room.height())))
+        size = QSize(std::min(1024, room.width()), room.height());
+    master->resize(size);
+    const int x = std::clamp(100, available.left(),
+                             std::max(available.left(), available.right() + 1 - size.width() - frame.width()));
+    const int y = std::clamp(100, available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height() - frame.height()));
+    master->move(x, y);
+}
+
+void Frame::fit_on(const QRect& available)
+{
+    // A size and place remembered on another screen, or at another scale, are made to fit
+    // this one: never larger than it, and wholly on it.
+    QWidget* master = panels_.master;
+    const QSize frame = frame_of(master);
+    const QSize room = available.size() - frame;
+    const QSize size = master->size().boundedTo(room).expandedTo(QSize(1, 1));
+    if (size != master->size())
+        master->resize(size);
+    const QPoint at = master->pos();
+    const int x = std::clamp(at.x(), available.left(),
+                             std::max(available.left(), available.right() + 1 - size.width() - frame.width()));
+    const int y = std::clamp(at.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - size.height() - frame.height()));
+    if (QPoint(x, y) != at)
+        master->move(x, y);
+}
+
+void Frame::restore_geometry()
+{
+    const QByteArray geometry = QSettings().value(QStringLiteral("geometry")).toByteArray();
+    if (!geometry.isEmpty())
+        panels_.master->restoreGeometry(geometry);
+}
+
+void Frame::save_geometry() { QSettings().setValue(QStringLiteral("geometry"), panels_.master->saveGeometry()); }
+
+bool Frame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == panels_.master && event->type() == QEvent::Resize) {
+        if (wide_enough(panels_.master->size()) != wide_)
+            arrange(!wide_);
+        else
+            fit_spacing();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace mezzanine

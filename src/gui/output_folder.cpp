@@ -1,0 +1,86 @@
+#include "output_folder.h"
+
+#include "desktop.h"
+#include "form_builder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace mezzanine {
+
+OutputFolder::OutputFolder(const Panels& panels, QWidget* side, QObject* parent) : QObject(parent), panels_(panels)
+{
+    label_ = new QLabel(tr("&Output Directory:"), side);
+    button_ = new QPushButton(tr("Select Di&rectory"), side);
+    connect(button_, &QPushButton::clicked, this, [this] { select(); });
+    label_->setBuddy(button_);
+    path_label_ = new QLabel(tr("No directory selected"), side);
+    two_tone(path_label_);
+}
+
+void OutputFolder::restore()
+{
+    const QString dir = QSettings().value(QStringLiteral("output_dir")).toString();
+    set_dir(dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) : dir);
+}
+
+void OutputFolder::select()
+{
+    const QString chosen = panels_.hooks->choose_directory(panels_.master, dir_);
+    if (!chosen.isEmpty()) {
+        set_dir(chosen);
+        QSettings().setValue(QStringLiteral("output_dir"), chosen);
+    }
+}
+
+void OutputFolder::set_dir(const QString& dir)
+{
+    if (dir.isEmpty())
+        return;
+    dir_ = dir;
+    // A long path loses its middle rather than widening the window; the tip shows it whole.
+    path_label_->setText(path_label_->fontMetrics().elidedText(dir, Qt::ElideMiddle, 520));
+    path_label_->setToolTip(dir);
+}
+
+void OutputFolder::offer(const QString& dir)
+{
+    if (dir.isEmpty())
+        return;
+    if (QFileInfo(dir).isDir()) {
+        set_dir(dir);
+        return;
+    }
+    // Asked once the window shows, so that the question has the window to stand on.
+    QTimer::singleShot(0, this, [this, dir] {
+        if (make_if_asked(dir))
+            set_dir(dir);
+    });
+}
+
+bool OutputFolder::make_if_asked(const QString& dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    MessageBox question;
+    question.kind = MessageBox::Kind::Question;
+    question.title = tr("Make the folder?");
+    question.text = tr("The output directory '%1' does not exist. Make it?").arg(dir);
+    question.buttons = QStringList{tr("&Make Folder"), tr("&Don't Make")};
+    question.escape_button = 1;
+    if (panels_.hooks->show_message(panels_.master, question) != 0)
+        return false;
+    if (!QDir().mkpath(dir)) {
+        panels_.hooks->show_message(panels_.master, {MessageBox::Kind::Error, tr("Error"),
+                                                     tr("Could not create the folder '%1'.").arg(dir), {}, {}});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mezzanine

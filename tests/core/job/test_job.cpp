@@ -370,13 +370,11 @@ private slots:
     void web_address()
     {
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"));
-        WebServer server(site.path());
+        WebVideo web;
         JobOptions options;
         options.output_dir = work.path();
         options.parallel = 1;
-        Job job({server.url("web.mp4"), server.url("gone.mp4")}, options);
+        Job job({web.url(), web.url("gone.mp4")}, options);
         Record record(job);
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
@@ -390,8 +388,6 @@ private slots:
         QVERIFY(!record.outcomes[1].details.isEmpty());
     }
 
-    // A range of a web video: only a section of it is fetched (the kept download), and the
-    // cut is made where the section really starts, to the frame.
     // A web address with a range: only the section is fetched where the server answers byte
     // ranges; one that ignores them (and a file whose index comes last) gives no section, so
     // the whole video is fetched, with a warning, and the range cut from it. Either way the
@@ -456,12 +452,10 @@ private slots:
     {
         QFETCH(bool, announced);
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"), {320, 240, 2.0, true});
-        WebServer server(site.path(), announced ? WebServer::Pace::SlowWithLength : WebServer::Pace::SlowWithoutLength);
+        WebVideo web({320, 240, 2.0, true}, announced ? WebServer::Pace::SlowWithLength : WebServer::Pace::SlowWithoutLength);
         JobOptions options;
         options.output_dir = work.path();
-        Job job({server.url("web.mp4")}, options);
+        Job job({web.url()}, options);
         Record record(job);
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);

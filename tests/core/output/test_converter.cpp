@@ -1,6 +1,8 @@
 #include "converter.h"
 #include "ffmpeg_arguments.h"
+#include "picture_check.h"
 #include "plan.h"
+#include "quicktime_fields.h"
 #include "support.h"
 #include "tool_runner.h"
 #include "utils.h"
@@ -20,6 +22,22 @@
 Q_DECLARE_METATYPE(mezzanine::ConversionPlan)
 
 namespace {
+
+// The field order ffprobe reads in the first video stream of `path`.
+QString field_order_of(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=field_order", "-of",
+                              "default=nw=1:nk=1", path});
+    ffprobe.waitForFinished(-1);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 mezzanine::AudioPlan track(int index, const QString& language, const QString& codec, int channels = 2)
 {
@@ -749,6 +767,144 @@ private slots:
             QVERIFY(qAbs(probe_media("recoded_source_DR_compatible.mov").probe->document.value("format").toObject()
                              .value("duration").toString().toDouble() - 1.0) < 0.1);
         }
+    }
+
+    // The picture check's frames: a fifth, a half and four fifths into the picture (after a
+    // late start, of what follows it), each a quarter of a source frame before one, so that
+    // a frame per field meets the field it came from; none where the output's frames are not
+    // the source's one for one, or its rate or length is not known.
+    void picture_check_times_data()
+    {
+        QTest::addColumn<ConversionPlan>("plan");
+        QTest::addColumn<QList<double>>("times");
+        ConversionPlan plain;
+        plain.frame_rate = 25;
+        plain.duration = 10;
+        QTest::newRow("25 fps, 10 s") << plain << QList<double>{1.99, 4.99, 7.99};
+        ConversionPlan picture = plain;
+        picture.expected.video_duration = 8;
+        QTest::newRow("the picture's own length, not the file's") << picture << QList<double>{1.59, 3.99, 6.39};
+        ConversionPlan fields = plain;
+        fields.frame_rate = 50;
+        fields.field_order = "tt";
+        QTest::newRow("deinterlaced, a frame per field") << fields << QList<double>{1.99, 4.99, 7.99};
+        ConversionPlan late = plain;
+        late.duration = 12;
+        late.picture_start = 2;
+        QTest::newRow("a picture starting 2 s late") << late << QList<double>{3.99, 6.99, 9.99};
+        ConversionPlan ntsc = plain;
+        ntsc.frame_rate = 30000.0 / 1001;
+        QTest::newRow("29.97 fps") << ntsc
+                                   << QList<double>{59.75 * 1001 / 30000, 149.75 * 1001 / 30000, 239.75 * 1001 / 30000};
+
+        ConversionPlan copied = plain;
+        copied.video_codec = "copy";
+        QTest::newRow("a copied picture") << copied << QList<double>();
+        ConversionPlan variable = plain;
+        variable.variable_rate = true;
+        QTest::newRow("a variable rate made constant") << variable << QList<double>();
+        ConversionPlan film = plain;
+        film.telecine = true;
+        QTest::newRow("film returned from its pulldown") << film << QList<double>();
+        ConversionPlan joined = plain;
+        joined.expected.longer_allowed = true;
+        QTest::newRow("timestamps that start again") << joined << QList<double>();
+        ConversionPlan no_rate = plain;
+        no_rate.frame_rate.reset();
+        QTest::newRow("no rate") << no_rate << QList<double>();
+        ConversionPlan zero_rate = plain;
+        zero_rate.frame_rate = 0;
+        QTest::newRow("a rate of 0") << zero_rate << QList<double>();
+        ConversionPlan no_length = plain;
+        no_length.duration.reset();
+        QTest::newRow("no length") << no_length << QList<double>();
+        ConversionPlan zero_length = plain;
+        zero_length.duration = 0;
+        zero_length.expected.video_duration = 0;
+        QTest::newRow("no picture") << zero_length << QList<double>();
+    }
+
+    void picture_check_times()
+    {
+        QFETCH(ConversionPlan, plan);
+        QFETCH(QList<double>, times);
+        const QList<double> found = mezzanine::picture_check_times(plan);
+        QCOMPARE(found.size(), times.size());
+        for (qsizetype i = 0; i < times.size(); ++i)
+            QVERIFY2(std::abs(found[i] - times[i]) < 1e-9, qPrintable(QStringLiteral("%1 against %2").arg(found[i]).arg(times[i])));
+    }
+
+    // A .mov as ffmpeg writes DNxHR, which states no field order (its sound first, as a
+    // camera may lay it out): the order is stated in the video's sample description, ffprobe
+    // reads it back, and the media is as it was. A file that states one already keeps it.
+    void the_field_order_stated_data()
+    {
+        QTest::addColumn<QString>("order");
+        for (const char* order : {"progressive", "tt", "bb", "tb", "bt"})
+            QTest::newRow(order) << order;
+    }
+
+    void the_field_order_stated()
+    {
+        QFETCH(QString, order);
+        WorkingDirectory work;
+        const QString clip = work.file("clip.mov");
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.4", "-f", "lavfi", "-i", "sine=duration=0.4",
+                    "-map", "1:a", "-map", "0:v", "-c:v", "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p", "-c:a",
+                    "pcm_s16le", clip});
+        QCOMPARE(field_order_of(clip), QStringLiteral("unknown"));
+        const QByteArray before = contents(clip);
+        QVERIFY(state_field_order(clip, order));
+        QCOMPARE(field_order_of(clip), order);
+        const QByteArray after = contents(clip);
+        QCOMPARE(after.size(), before.size() + 10);
+        const qsizetype moov = before.lastIndexOf("moov") - 4;
+        QCOMPARE(after.left(moov), before.left(moov));  // the media itself untouched
+        QCOMPARE(first_stream_of_type(probe_streams(clip), "video").value("nb_frames").toString(), QStringLiteral("10"));
+        QProcess decode;
+        decode.start("ffmpeg", {"-v", "error", "-nostdin", "-i", clip, "-f", "null", "-"});
+        QVERIFY(decode.waitForFinished(-1));
+        QCOMPARE(decode.exitCode(), 0);
+        QCOMPARE(decode.readAllStandardError(), QByteArray());
+
+        // Stated: asked again, with another order, it is left as it is.
+        QVERIFY(state_field_order(clip, order == "tt" ? "bb" : "tt"));
+        QCOMPARE(contents(clip), after);
+    }
+
+    // What it leaves alone, saying whether the file states an order: one ffmpeg wrote with
+    // its own (true), and one whose index comes first, one without a video track or an order
+    // it does not know (false); each file as it was.
+    void a_field_order_left_alone_data()
+    {
+        QTest::addColumn<QStringList>("making");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("stated");
+        QTest::addColumn<QString>("kept");  // the order ffprobe reads afterwards; empty: no video
+        const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.4"};
+        const QStringList dnxhr{"-c:v", "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p"};
+        QTest::newRow("ffmpeg's own order") << picture + QStringList{"-c:v", "prores_ks", "-flags", "+ildct", "-field_order", "tt"}
+                                            << "bb" << true << "tt";
+        QTest::newRow("the index first") << picture + dnxhr + QStringList{"-movflags", "+faststart"} << "tt" << false
+                                         << "unknown";
+        QTest::newRow("no video track") << QStringList{"-f", "lavfi", "-i", "sine=duration=0.4", "-c:a", "pcm_s16le"} << "tt"
+                                        << false << "";
+        QTest::newRow("an order it does not know") << picture + dnxhr << "top first" << false << "unknown";
+    }
+
+    void a_field_order_left_alone()
+    {
+        QFETCH(QStringList, making);
+        QFETCH(QString, order);
+        QFETCH(bool, stated);
+        QFETCH(QString, kept);
+        WorkingDirectory work;
+        const QString clip = work.file("clip.mov");
+        make_media(making + QStringList{clip});
+        const QByteArray before = contents(clip);
+        QCOMPARE(state_field_order(clip, order), stated);
+        QCOMPARE(contents(clip), before);
+        QCOMPARE(field_order_of(clip), kept);
     }
 
     // A name past the file system's limit is shortened in its stem, never replacing

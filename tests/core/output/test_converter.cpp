@@ -547,14 +547,19 @@ private slots:
     void result_checked_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("seconds");  // of the source
         QTest::addColumn<QString>("message");
-        QTest::newRow("encoder stops early") << "early" << "Error: Output's video is 1.0 s long; the source's is 6.0 s.";
-        QTest::newRow("source cut short") << "truncated" << "; the source's is 5.0 s.";
-        QTest::newRow("picture cut short under full sound") << "picture short" << "Error: Output's video is 0.4 s long; the source's is 3.0 s.";
+        QTest::newRow("encoder stops early") << "early" << 6.0 << "Error: Output's video is 1.0 s long; the source's is 6.0 s.";
+        QTest::newRow("source cut short") << "truncated" << 5.0 << "; the source's is 5.0 s.";
+        QTest::newRow("picture cut short under full sound") << "picture short" << 3.0
+                                                            << "Error: Output's video is 0.4 s long; the source's is 3.0 s.";
         // Streams and lengths right, the picture wrong: only its comparison with the source tells.
-        QTest::newRow("colour planes swapped") << "shuffleplanes=0:2:1" << "does not match the source: its U plane is at";
-        QTest::newRow("black frames") << "lutyuv=y=16:u=128:v=128" << "does not match the source: its Y plane is at";
-        QTest::newRow("BT.601 taken for BT.709") << "colormatrix=bt709:bt601" << "does not match the source: its Y plane is at";
+        QTest::newRow("colour planes swapped") << "shuffleplanes=0:2:1" << 3.0 << "does not match the source: its U plane is at";
+        QTest::newRow("black frames") << "lutyuv=y=16:u=128:v=128" << 3.0 << "does not match the source: its Y plane is at";
+        QTest::newRow("BT.601 taken for BT.709") << "colormatrix=bt709:bt601" << 3.0 << "does not match the source: its Y plane is at";
+        // So short that a fifth, a half and four fifths of it are not three frames.
+        QTest::newRow("colour planes swapped in a clip of three frames") << "shuffleplanes=0:2:1" << 0.12
+                                                                         << "does not match the source: its U plane is at";
     }
 
     // A right file of heavy grain at the lowest profile of either codec, which keeps little of
@@ -633,27 +638,28 @@ private slots:
     void result_checked()
     {
         QFETCH(QString, kind);
+        QFETCH(double, seconds);
         QFETCH(QString, message);
         WorkingDirectory work;
         if (kind == "early") {
-            make_clip(work.file("source.mp4"), {320, 240, 6.0, true});
+            make_clip(work.file("source.mp4"), {320, 240, seconds, true});
             qputenv("MEZZANINE_FAKE_SCRIPT", R"(exec ffmpeg -t 1 "$@")");
         } else if (kind == "picture short") {
             // Ten frames of picture, the whole sound: the container's length is right.
-            make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
+            make_clip(work.file("source.mp4"), {320, 240, seconds, true});
             qputenv("MEZZANINE_FAKE_SCRIPT", "exec bash -c 'args=(); for a; do args+=(\"$a\"); [ \"$a\" = \"[clip]\" ] && args+=(-frames:v 10); done; "
                                              "exec ffmpeg \"${args[@]}\"' bash \"$@\"");
         } else if (kind.contains('=')) {
             // An encoder that writes its picture wrong: a step of its own between the frames it
             // keeps for the check and the encoder. The comparison's own run is left alone.
-            make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
+            make_clip(work.file("source.mp4"), {320, 240, seconds, true});
             qputenv("MEZZANINE_FAKE_SCRIPT", QStringLiteral("exec bash -c 'args=(); for a; do "
                                                             "args+=(\"${a/\"[clip][check]\"/\"[wrong][check];[wrong]%1[clip]\"}\"); done; "
                                                             "exec ffmpeg \"${args[@]}\"' bash \"$@\"")
                                                  .arg(kind)
                                                  .toUtf8());
         } else {
-            make_media({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=5", "-c:v", "mpeg4",
+            make_media({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=320x240:rate=25:duration=%1").arg(seconds), "-c:v", "mpeg4",
                         "-movflags", "+faststart", work.file("whole.mp4")});
             QFile whole(work.file("whole.mp4"));
             QVERIFY(whole.open(QIODevice::ReadOnly));
@@ -796,6 +802,14 @@ private slots:
         ntsc.frame_rate = 30000.0 / 1001;
         QTest::newRow("29.97 fps") << ntsc
                                    << QList<double>{59.75 * 1001 / 30000, 149.75 * 1001 / 30000, 239.75 * 1001 / 30000};
+        // Too short for three: each frame once, none past the last.
+        for (const auto& [frames, name, times] : {std::tuple{3, "three frames", QList<double>{0.03, 0.07}},
+                                                  std::tuple{2, "two frames", QList<double>{0, 0.03}},
+                                                  std::tuple{1, "one frame", QList<double>{0}}}) {
+            ConversionPlan short_clip = plain;
+            short_clip.duration = frames / 25.0;
+            QTest::newRow(name) << short_clip << times;
+        }
 
         ConversionPlan copied = plain;
         copied.video_codec = "copy";

@@ -40,6 +40,22 @@ Run run_cli(const QStringList& arguments, const QProcessEnvironment& environment
             QString::fromLocal8Bit(cli.readAllStandardOutput()), QString::fromLocal8Bit(cli.readAllStandardError())};
 }
 
+// The environment of a run whose YTDLP_PATH is a yt-dlp of the test's own: it writes each
+// command it is given to used.txt in `work` and hands over to the real one, but with OLD set,
+// when it says it is a yt-dlp from 2020 that takes cookies from brave and chrome only.
+QProcessEnvironment with_ytdlp_wrapper(const WorkingDirectory& work)
+{
+    const QString wrapper = write_script(work.path(), "my-yt-dlp",
+                                         "echo \"$@\" >> '" + work.file("used.txt") + "'\n"
+                                         "[ \"$1\" = --version ] && [ -n \"$OLD\" ] && { echo 2020.01.01; exit 0; }\n"
+                                         "[ \"$1\" = --help ] && [ -n \"$OLD\" ] && {\n"
+                                         "  echo '  Currently supported browsers are: brave, chrome.'; exit 0; }\n"
+                                         "exec yt-dlp \"$@\"");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("YTDLP_PATH", wrapper);
+    return environment;
+}
+
 }  // namespace
 
 class TestCli final : public QObject {
@@ -937,21 +953,14 @@ private slots:
                  QStringLiteral("25"));
     }
 
-    // YTDLP_PATH names the yt-dlp to run, and --version says which one and its version; a
-    // site a yt-dlp over a year old cannot read says it may be too old; a browser that
-    // yt-dlp does not take is refused before anything is fetched.
-    void the_ytdlp_in_use()
+    // YTDLP_PATH names the yt-dlp to run: --version says which one and its version, and a
+    // web address is fetched with it.
+    void ytdlp_path_names_the_ytdlp_that_runs()
     {
         WorkingDirectory work;
         WebVideo web;
-        const QString wrapper = write_script(work.path(), "my-yt-dlp",
-                                             "echo \"$@\" >> '" + work.file("used.txt") + "'\n"
-                                             "[ \"$1\" = --version ] && [ -n \"$OLD\" ] && { echo 2020.01.01; exit 0; }\n"
-                                             "[ \"$1\" = --help ] && [ -n \"$OLD\" ] && {\n"
-                                             "  echo '  Currently supported browsers are: brave, chrome.'; exit 0; }\n"
-                                             "exec yt-dlp \"$@\"");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("YTDLP_PATH", wrapper);
+        const QProcessEnvironment environment = with_ytdlp_wrapper(work);
+        const QString wrapper = environment.value("YTDLP_PATH");
         Run run = run_cli({"--version"}, environment);
         QCOMPARE(run.status, 0);
         QVERIFY2(QRegularExpression("\nyt-dlp \\d{4}\\.\\d+\\.\\d+ \\(" + QRegularExpression::escape(wrapper) + "\\)\n")
@@ -960,11 +969,17 @@ private slots:
         QCOMPARE(run.status, 0);
         QVERIFY(QFile::exists("web_DR_compatible.mov"));
         QVERIFY(mezzanine::read_text_file(work.file("used.txt"))->contains(web.url()));
+    }
 
-        // The hint comes only where yt-dlp could not make sense of the site, not for a page
-        // that is gone.
+    // A site a yt-dlp over a year old cannot read says it may be too old; a page that is gone
+    // does not.
+    void an_old_ytdlp_is_named_where_it_cannot_read_the_site()
+    {
+        WorkingDirectory work;
+        WebVideo web;
+        QProcessEnvironment environment = with_ytdlp_wrapper(work);
         environment.insert("OLD", "1");
-        run = run_cli({"--output-dir", ".", web.url("gone.mp4")}, environment);
+        Run run = run_cli({"--output-dir", ".", web.url("gone.mp4")}, environment);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains("HTTP Error 404") && !run.err.contains("may be too old"), qPrintable(run.err));
         QFile page(web.file("page.html"));
@@ -976,12 +991,21 @@ private slots:
         QVERIFY2(run.err.contains("Unsupported URL")
                      && run.err.contains(" yt-dlp 2020.01.01 may be too old for this site; see the README on updating it.\n"),
                  qPrintable(run.err));
-        QFile::remove(work.file("used.txt"));
-        run = run_cli({"--cookies-from-browser", "firefox", "--output-dir", ".", web.url()}, environment);
+    }
+
+    // A browser that the yt-dlp in use does not take cookies from is refused before anything
+    // is fetched.
+    void a_browser_the_ytdlp_does_not_take_is_refused()
+    {
+        WorkingDirectory work;
+        WebVideo web;
+        QProcessEnvironment environment = with_ytdlp_wrapper(work);
+        environment.insert("OLD", "1");
+        const Run run = run_cli({"--cookies-from-browser", "firefox", "--output-dir", ".", web.url()}, environment);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains("yt-dlp 2020.01.01 cannot take cookies from 'firefox'; it takes them from: brave, chrome."),
                  qPrintable(run.err));
-        QVERIFY(!mezzanine::read_text_file(work.file("used.txt"))->contains(web.url()));  // nothing fetched
+        QVERIFY(!mezzanine::read_text_file(work.file("used.txt")).value_or(QString()).contains(web.url()));  // nothing fetched
     }
 
     // The way back: a file for upload, H.264 and AAC with the index first.

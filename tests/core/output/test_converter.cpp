@@ -921,9 +921,8 @@ private slots:
         QCOMPARE(field_order_of(clip), kept);
     }
 
-    // A name past the file system's limit is shortened in its stem, never replacing
-    // anything; a link planted at the output's name is passed over, not written through.
-    void names()
+    // A name past the file system's limit is shortened in its stem, never replacing anything.
+    void a_long_name_is_shortened_in_its_stem()
     {
         WorkingDirectory work;
         const QString long_name = QString(240, QLatin1Char('a')) + ".mp4";
@@ -939,7 +938,13 @@ private slots:
         }
         QVERIFY(written[0].endsWith("_DR_compatible.mov"));
         QVERIFY(written[1].endsWith("_DR_compatible_1.mov"));
+    }
 
+    // A link planted at the output's name is passed over, not written through.
+    void a_link_at_the_outputs_name_is_passed_over()
+    {
+        WorkingDirectory work;
+        QDir().mkdir("out");
         QFile precious(work.file("precious.txt"));
         QVERIFY(precious.open(QIODevice::WriteOnly));
         precious.close();
@@ -950,25 +955,27 @@ private slots:
         QVERIFY(QFileInfo(work.file("out/b_DR_compatible_1.mov")).size() > 0);
     }
 
-    // Room first: a source that does not fit fails before ffmpeg starts. If the disk fills
-    // anyway, the cause says so and the partial file is kept and named.
-    void room()
+    // Room first: a source that does not fit fails before ffmpeg starts.
+    void a_source_that_does_not_fit_fails_before_ffmpeg_starts()
     {
         WorkingDirectory work;
+        if (!mount_tmpfs(work.file("small"), 40))
+            QSKIP("a tmpfs cannot be mounted here; the room check is covered by the job's injected figure");
         make_long_clip(work.file("long.mpg"), 10);
-        if (mount_tmpfs(work.file("small"), 40)) {
-            Said said;
-            QVERIFY(!convert_saying(said, "long.mpg", "small", "high"));
-            QProcess::execute("umount", {work.file("small")});
-            QVERIFY2(QRegularExpression("^Error: Not enough space in 'small': about \\d+ MB needed, \\d+ MB free\\.$")
-                         .match(said.errors().last())
-                         .hasMatch(),
-                     qPrintable(said.all_errors()));
-            QVERIFY(work.logs().isEmpty());  // ffmpeg never started
-        } else {
-            qWarning("tmpfs cannot be mounted here; the room check is covered by the job's injected figure");
-        }
+        Said said;
+        QVERIFY(!convert_saying(said, "long.mpg", "small", "high"));
+        QProcess::execute("umount", {work.file("small")});
+        QVERIFY2(QRegularExpression("^Error: Not enough space in 'small': about \\d+ MB needed, \\d+ MB free\\.$")
+                     .match(said.errors().last())
+                     .hasMatch(),
+                 qPrintable(said.all_errors()));
+        QVERIFY(work.logs().isEmpty());  // ffmpeg never started
+    }
 
+    // A disk that fills anyway: the cause says so, and the partial file is kept and named.
+    void a_disk_that_fills_keeps_the_partial_file()
+    {
+        WorkingDirectory work;
         make_clip(work.file("clip.mp4"), {640, 360, 4.0, true});
         qputenv("MEZZANINE_FAKE_SCRIPT",
                 R"(ffmpeg -t 0.5 "$@"; echo 'av_interleaved_write_frame(): No space left on device' >&2; exit 1)");

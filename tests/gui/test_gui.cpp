@@ -673,7 +673,7 @@ private slots:
 
     // Two files and an address, in order, each row showing its state as it goes; one
     // Success message names what was written, in the list's order.
-    void three_sources()
+    void two_files_and_an_address_in_order()
     {
         Window w;
         WebVideo web;

@@ -150,18 +150,17 @@ WebServer::WebServer(const QString& directory, Pace pace)
 {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     ends_with_the_test(process_);
-    if (pace == Pace::Fast)
-        process_.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
-                                                   QStringLiteral("0"), QStringLiteral("--bind"),
-                                                   QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), directory});
-    else if (pace == Pace::Live)
-        process_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/live_hls.py"), directory});
-    else if (pace == Pace::Ranges)
-        process_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/range_server.py"), directory});
-    else
-        process_.start(QStringLiteral("python3"),
-                       {QStringLiteral(MEZZANINE_TESTS_DIR "/slow_server.py"), directory,
-                        pace == Pace::SlowWithLength ? QStringLiteral("length") : QStringLiteral("no-length")});
+    const QString mode = [pace] {
+        switch (pace) {
+        case Pace::SlowWithLength: return QStringLiteral("slow-length");
+        case Pace::SlowWithoutLength: return QStringLiteral("slow-no-length");
+        case Pace::Live: return QStringLiteral("live");
+        case Pace::Ranges: return QStringLiteral("ranges");
+        case Pace::Fast: break;
+        }
+        return QStringLiteral("files");
+    }();
+    process_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/web_server.py"), directory, mode});
     static const QRegularExpression serving(QStringLiteral("port (\\d+)"));
     QByteArray said;
     while (port_ == 0 && process_.waitForReadyRead(10'000)) {
@@ -194,6 +193,12 @@ qint64 WebServer::bytes_served()
 QString WebServer::url(const QString& file_name) const
 {
     return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(file_name);
+}
+
+WebVideo::WebVideo(const Clip& clip, WebServer::Pace pace)
+{
+    make_clip(file(QStringLiteral("web.mp4")), clip);
+    server_.emplace(site_.path(), pace);
 }
 
 ConsoleRecord::ConsoleRecord()

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace testing_support {
 
@@ -69,7 +70,8 @@ void make_long_clip(const QString& path, double seconds);
 QJsonObject probe_streams(const QString& path);
 QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type);
 
-// Serves a directory over HTTP on 127.0.0.1 for as long as it lives.
+// Serves a directory over HTTP on 127.0.0.1 for as long as it lives (web_server.py, in the
+// mode of its pace).
 class WebServer {
 public:
     // Live: a live HLS stream at /live.m3u8 made of the directory's seg0.ts … segN.ts,
@@ -87,6 +89,23 @@ private:
     QProcess process_;
     QByteArray heard_;
     int port_ = 0;
+};
+
+// A web video: a clip made by ffmpeg as web.mp4 in a site of its own, served from 127.0.0.1
+// at the pace asked for as long as this lives; what a test hands yt-dlp as an address.
+class WebVideo {
+public:
+    explicit WebVideo(const Clip& clip = {}, WebServer::Pace pace = WebServer::Pace::Fast);
+    // The video's address.
+    QString url() const { return server_->url(QStringLiteral("web.mp4")); }
+    // Another address on the same site (a page that is gone, one added with file()).
+    QString url(const QString& file_name) const { return server_->url(file_name); }
+    // A file of the site, to put something there or to compare with.
+    QString file(const QString& name) const { return site_.filePath(name); }
+
+private:
+    QTemporaryDir site_;
+    std::optional<WebServer> server_;
 };
 
 // Records what the core says, as the command line would print it: notes as output, the

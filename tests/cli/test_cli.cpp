@@ -40,6 +40,22 @@ Run run_cli(const QStringList& arguments, const QProcessEnvironment& environment
             QString::fromLocal8Bit(cli.readAllStandardOutput()), QString::fromLocal8Bit(cli.readAllStandardError())};
 }
 
+// The environment of a run whose YTDLP_PATH is a yt-dlp of the test's own: it writes each
+// command it is given to used.txt in `work` and hands over to the real one, but with OLD set,
+// when it says it is a yt-dlp from 2020 that takes cookies from brave and chrome only.
+QProcessEnvironment with_ytdlp_wrapper(const WorkingDirectory& work)
+{
+    const QString wrapper = write_script(work.path(), "my-yt-dlp",
+                                         "echo \"$@\" >> '" + work.file("used.txt") + "'\n"
+                                         "[ \"$1\" = --version ] && [ -n \"$OLD\" ] && { echo 2020.01.01; exit 0; }\n"
+                                         "[ \"$1\" = --help ] && [ -n \"$OLD\" ] && {\n"
+                                         "  echo '  Currently supported browsers are: brave, chrome.'; exit 0; }\n"
+                                         "exec yt-dlp \"$@\"");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("YTDLP_PATH", wrapper);
+    return environment;
+}
+
 }  // namespace
 
 class TestCli final : public QObject {
@@ -276,19 +292,17 @@ private slots:
     void converts_sources_in_order()
     {
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"));
+        WebVideo web;
         make_clip(work.file("local clip.mp4"), {320, 240, 0.2, false});
-        WebServer server(site.path());
         QDir().mkdir("out");
         const Run run = run_cli({"--jobs", "1", "--quality", "high", "--output-dir", "out", "local clip.mp4",
-                                 "missing.mp4", server.url("web.mp4")});
+                                 "missing.mp4", web.url()});
         QCOMPARE(run.status, 1);
         const QStringList out = run.out.split('\n', Qt::SkipEmptyParts);
         QVERIFY(out.contains("Converted 'local clip.mp4' to 'out/local clip_DR_compatible.mov'"));
         QVERIFY(out.indexOf("Converted 'local clip.mp4' to 'out/local clip_DR_compatible.mov'")
                 < out.indexOf(QStringLiteral("Converted '%1' to 'out/web_DR_compatible.mov'")
-                                  .arg(server.url("web.mp4"))));
+                                  .arg(web.url())));
         QCOMPARE(out.last(), QStringLiteral("Done: 2 converted, 1 failed, 0 cancelled."));
         QCOMPARE(run.err.count("missing.mp4"), 1);
         QVERIFY2(run.err.contains("Error: Source 'missing.mp4' does not exist.\n"), qPrintable(run.err));
@@ -345,29 +359,27 @@ private slots:
     void a_batchs_lines()
     {
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"));
+        WebVideo web;
         make_clip(work.file("silent.mp4"), {320, 240, 0.2, false});
         make_clip(work.file("a b.mp4"));
-        WebServer server(site.path());
         QDir().mkdir("out");
         QVERIFY(QFile("out/a b_DR_compatible.mov").open(QIODevice::WriteOnly));
         const Run run = run_cli({"--jobs", "1", "--output-dir", "out", "silent.mp4", "missing.mp4", "a b.mp4",
-                                 server.url("web.mp4"), server.url("nothing.mp4")});
+                                 web.url(), web.url("nothing.mp4")});
         QCOMPARE(run.status, 1);
         QCOMPARE(run.out.split('\n'),
                  (QStringList{"Analyzing input file: silent.mp4", "Converting 'silent.mp4' to 'out/silent_DR_compatible.mov'",
                               "Converted 'silent.mp4' to 'out/silent_DR_compatible.mov'", "Analyzing input file: a b.mp4",
                               "Converting 'a b.mp4' to 'out/a b_DR_compatible_1.mov'",
-                              "Converted 'a b.mp4' to 'out/a b_DR_compatible_1.mov'", "Downloading video: " + server.url("web.mp4"),
+                              "Converted 'a b.mp4' to 'out/a b_DR_compatible_1.mov'", "Downloading video: " + web.url(),
                               "Analyzing input file: out/web.mp4", "Converting 'out/web.mp4' to 'out/web_DR_compatible.mov'",
-                              "Converted '" + server.url("web.mp4") + "' to 'out/web_DR_compatible.mov'",
-                              "Downloading video: " + server.url("nothing.mp4"), "Done: 3 converted, 2 failed, 0 cancelled.", ""}));
+                              "Converted '" + web.url() + "' to 'out/web_DR_compatible.mov'",
+                              "Downloading video: " + web.url("nothing.mp4"), "Done: 3 converted, 2 failed, 0 cancelled.", ""}));
         QStringList err = run.err.split('\n');
         // yt-dlp's command names the download's own folder, which is new each run.
         QCOMPARE(err.size(), 7);
         QVERIFY2(err[3].startsWith("Error running yt-dlp: Command 'yt-dlp --ignore-config ")
-                     && err[3].endsWith(" -- " + server.url("nothing.mp4") + "' returned non-zero exit status 1."),
+                     && err[3].endsWith(" -- " + web.url("nothing.mp4") + "' returned non-zero exit status 1."),
                  qPrintable(err[3]));
         err[3].clear();
         // A newer yt-dlp names the video's id before its message ("[generic] nothing: …").
@@ -923,9 +935,7 @@ private slots:
     void a_site_without_sections()
     {
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"), {320, 240, 8.0, true});
-        WebServer server(site.path(), WebServer::Pace::Ranges);
+        WebVideo web({320, 240, 8.0, true}, WebServer::Pace::Ranges);
         const QString wrapper = write_script(work.path(), "no-sections",
                                              "case \"$*\" in *--download-sections*)\n"
                                              "  echo 'ERROR: [generic] web: This format cannot be partially downloaded. Aborting' >&2; exit 1;;\n"
@@ -933,7 +943,7 @@ private slots:
                                              "exec yt-dlp \"$@\"");
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("YTDLP_PATH", wrapper);
-        const Run run = run_cli({"--from", "5", "--to", "6", "--output-dir", ".", server.url("web.mp4")}, environment);
+        const Run run = run_cli({"--from", "5", "--to", "6", "--output-dir", ".", web.url()}, environment);
         QCOMPARE(run.status, 0);
         QVERIFY2(run.err.contains("Warning: The site gives no part of this video alone: all of it was fetched, and the range "
                                   "cut from it.\n"),
@@ -943,53 +953,59 @@ private slots:
                  QStringLiteral("25"));
     }
 
-    // YTDLP_PATH names the yt-dlp to run, and --version says which one and its version; a
-    // site a yt-dlp over a year old cannot read says it may be too old; a browser that
-    // yt-dlp does not take is refused before anything is fetched.
-    void the_ytdlp_in_use()
+    // YTDLP_PATH names the yt-dlp to run: --version says which one and its version, and a
+    // web address is fetched with it.
+    void ytdlp_path_names_the_ytdlp_that_runs()
     {
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"));
-        WebServer server(site.path());
-        const QString wrapper = write_script(work.path(), "my-yt-dlp",
-                                             "echo \"$@\" >> '" + work.file("used.txt") + "'\n"
-                                             "[ \"$1\" = --version ] && [ -n \"$OLD\" ] && { echo 2020.01.01; exit 0; }\n"
-                                             "[ \"$1\" = --help ] && [ -n \"$OLD\" ] && {\n"
-                                             "  echo '  Currently supported browsers are: brave, chrome.'; exit 0; }\n"
-                                             "exec yt-dlp \"$@\"");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("YTDLP_PATH", wrapper);
+        WebVideo web;
+        const QProcessEnvironment environment = with_ytdlp_wrapper(work);
+        const QString wrapper = environment.value("YTDLP_PATH");
         Run run = run_cli({"--version"}, environment);
         QCOMPARE(run.status, 0);
         QVERIFY2(QRegularExpression("\nyt-dlp \\d{4}\\.\\d+\\.\\d+ \\(" + QRegularExpression::escape(wrapper) + "\\)\n")
                      .match(run.out).hasMatch(), qPrintable(run.out));
-        run = run_cli({"--output-dir", ".", server.url("web.mp4")}, environment);
+        run = run_cli({"--output-dir", ".", web.url()}, environment);
         QCOMPARE(run.status, 0);
         QVERIFY(QFile::exists("web_DR_compatible.mov"));
-        QVERIFY(mezzanine::read_text_file(work.file("used.txt"))->contains(server.url("web.mp4")));
+        QVERIFY(mezzanine::read_text_file(work.file("used.txt"))->contains(web.url()));
+    }
 
-        // The hint comes only where yt-dlp could not make sense of the site, not for a page
-        // that is gone.
+    // A site a yt-dlp over a year old cannot read says it may be too old; a page that is gone
+    // does not.
+    void an_old_ytdlp_is_named_where_it_cannot_read_the_site()
+    {
+        WorkingDirectory work;
+        WebVideo web;
+        QProcessEnvironment environment = with_ytdlp_wrapper(work);
         environment.insert("OLD", "1");
-        run = run_cli({"--output-dir", ".", server.url("gone.mp4")}, environment);
+        Run run = run_cli({"--output-dir", ".", web.url("gone.mp4")}, environment);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains("HTTP Error 404") && !run.err.contains("may be too old"), qPrintable(run.err));
-        QFile page(site.filePath("page.html"));
+        QFile page(web.file("page.html"));
         QVERIFY(page.open(QIODevice::WriteOnly));
         page.write("<html><body>No video here.</body></html>");
         page.close();
-        run = run_cli({"--output-dir", ".", server.url("page.html")}, environment);
+        run = run_cli({"--output-dir", ".", web.url("page.html")}, environment);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains("Unsupported URL")
                      && run.err.contains(" yt-dlp 2020.01.01 may be too old for this site; see the README on updating it.\n"),
                  qPrintable(run.err));
-        QFile::remove(work.file("used.txt"));
-        run = run_cli({"--cookies-from-browser", "firefox", "--output-dir", ".", server.url("web.mp4")}, environment);
+    }
+
+    // A browser that the yt-dlp in use does not take cookies from is refused before anything
+    // is fetched.
+    void a_browser_the_ytdlp_does_not_take_is_refused()
+    {
+        WorkingDirectory work;
+        WebVideo web;
+        QProcessEnvironment environment = with_ytdlp_wrapper(work);
+        environment.insert("OLD", "1");
+        const Run run = run_cli({"--cookies-from-browser", "firefox", "--output-dir", ".", web.url()}, environment);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains("yt-dlp 2020.01.01 cannot take cookies from 'firefox'; it takes them from: brave, chrome."),
                  qPrintable(run.err));
-        QVERIFY(!mezzanine::read_text_file(work.file("used.txt"))->contains(server.url("web.mp4")));  // nothing fetched
+        QVERIFY(!mezzanine::read_text_file(work.file("used.txt")).value_or(QString()).contains(web.url()));  // nothing fetched
     }
 
     // The way back: a file for upload, H.264 and AAC with the index first.
@@ -1090,12 +1106,10 @@ private slots:
     void a_stopped_downloads_folder_goes_with_the_next_run()
     {
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"), {640, 360, 4.0, true});
-        WebServer server(site.path(), WebServer::Pace::SlowWithLength);
+        WebVideo web({640, 360, 4.0, true}, WebServer::Pace::SlowWithLength);
         QProcess cli;
         ends_with_the_test(cli);
-        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", server.url("web.mp4")});
+        cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", web.url()});
         const auto fetched = [] {
             qint64 bytes = 0;
             for (const QString& dir : QDir(".").entryList({".mezzanine-download-*"}, QDir::Dirs | QDir::Hidden))
@@ -1120,11 +1134,9 @@ private slots:
     void download_progress_on_a_terminal()
     {
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"), {320, 240, 2.0, true});
-        WebServer server(site.path(), WebServer::Pace::SlowWithLength);
+        WebVideo web({320, 240, 2.0, true}, WebServer::Pace::SlowWithLength);
         QProcess terminal;
-        terminal.start("script", {"-qec", QStringLiteral("'%1' --output-dir . '%2'").arg(MEZZANINE_CLI_PATH, server.url("web.mp4")),
+        terminal.start("script", {"-qec", QStringLiteral("'%1' --output-dir . '%2'").arg(MEZZANINE_CLI_PATH, web.url()),
                                   "/dev/null"});
         QVERIFY(terminal.waitForFinished(120'000));
         QCOMPARE(terminal.exitCode(), 0);

@@ -673,17 +673,15 @@ private slots:
 
     // Two files and an address, in order, each row showing its state as it goes; one
     // Success message names what was written, in the list's order.
-    void three_sources()
+    void two_files_and_an_address_in_order()
     {
         Window w;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"));
-        WebServer server(site.path());
+        WebVideo web;
         make_clip(w.work.file("one.mp4"), {320, 240, 1.0, true});
         make_clip(w.work.file("two.mp4"), {320, 240, 0.5, false});
         QDir().mkdir("out");
         w.choose({w.work.file("one.mp4"), w.work.file("two.mp4")}, w.work.file("out"));
-        QTest::keyClicks(w.gui.parts().url_entry, server.url("web.mp4"));
+        QTest::keyClicks(w.gui.parts().url_entry, web.url());
         RowHistory history(w.gui.parts().sources);
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
         w.convert_and_wait();
@@ -709,11 +707,9 @@ private slots:
     void download_fills_the_bar()
     {
         Window w;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"), {320, 240, 2.0, true});
-        WebServer server(site.path(), WebServer::Pace::SlowWithLength);
+        WebVideo web({320, 240, 2.0, true}, WebServer::Pace::SlowWithLength);
         w.choose({}, w.work.path());
-        QTest::keyClicks(w.gui.parts().url_entry, server.url("web.mp4"));
+        QTest::keyClicks(w.gui.parts().url_entry, web.url());
         RowHistory history(w.gui.parts().sources);
         QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().progress->maximum() > 0 && w.gui.parts().progress->value() > 0
@@ -763,14 +759,13 @@ private slots:
     void failed_download()
     {
         Window w;
-        QTemporaryDir site;
-        WebServer server(site.path());
+        WebVideo web;
         QFile old_log("ffmpeg_output.log");
         QVERIFY(old_log.open(QIODevice::WriteOnly));
         old_log.write("Exiting normally, received signal 2.\n");
         old_log.close();
         w.choose({}, w.work.path());
-        QTest::keyClicks(w.gui.parts().url_entry, server.url("missing.mp4"));
+        QTest::keyClicks(w.gui.parts().url_entry, web.url("missing.mp4"));
         w.convert_and_wait();
         QVERIFY2(w.gui.status().startsWith(QStringLiteral("Error: Download failed: ")) && w.gui.status().contains("404"),
                  qPrintable(w.gui.status()));

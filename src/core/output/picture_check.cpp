@@ -32,11 +32,15 @@ QList<double> picture_check_times(const ConversionPlan& plan)
     // The source's frames: one output frame per field where it is deinterlaced.
     const double source_rate = plan.field_order.isEmpty() ? *plan.frame_rate : *plan.frame_rate / 2;
     const double first = plan.picture_start.value_or(0.0);
+    // Each frame once, and none past the last: a clip of a few frames has fewer than three
+    // to give, and a time that finds no frame of its own leaves the comparison nothing to pair.
+    const double last_frame = std::max(0.0, std::ceil(*length * source_rate - 1e-6) - 1);
     QList<double> times;
     for (const double share : {0.2, 0.5, 0.8}) {
         const double at = first + (*length - first) * share;
-        const double frame = std::max(0.0, std::round(at * source_rate) - 0.25);
-        times << frame / source_rate;
+        const double frame = std::max(0.0, std::min(std::round(at * source_rate), last_frame) - 0.25);
+        if (times.isEmpty() || frame / source_rate > times.last())
+            times << frame / source_rate;
     }
     return times;
 }

@@ -25,7 +25,7 @@ inline constexpr double PICTURE_FLOOR_DB = 26.0;
 
 // The output's times the frames are taken at: a fifth, a half and four fifths of its
 // picture, each just before a frame of the source (so that a frame per field is matched
-// with the field it came from). Empty where the frames cannot be matched one for one: a
+// with the field it came from); fewer where the picture has fewer frames to give. Empty where the frames cannot be matched one for one: a
 // copied picture, a variable rate made constant, film returned from its pulldown, streams
 // whose timestamps start again.
 QList<double> picture_check_times(const ConversionPlan& plan);

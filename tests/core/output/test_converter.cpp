@@ -1,6 +1,8 @@
 #include "converter.h"
 #include "ffmpeg_arguments.h"
+#include "picture_check.h"
 #include "plan.h"
+#include "quicktime_fields.h"
 #include "support.h"
 #include "tool_runner.h"
 #include "utils.h"
@@ -20,6 +22,22 @@
 Q_DECLARE_METATYPE(mezzanine::ConversionPlan)
 
 namespace {
+
+// The field order ffprobe reads in the first video stream of `path`.
+QString field_order_of(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=field_order", "-of",
+                              "default=nw=1:nk=1", path});
+    ffprobe.waitForFinished(-1);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 mezzanine::AudioPlan track(int index, const QString& language, const QString& codec, int channels = 2)
 {
@@ -529,14 +547,19 @@ private slots:
     void result_checked_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("seconds");  // of the source
         QTest::addColumn<QString>("message");
-        QTest::newRow("encoder stops early") << "early" << "Error: Output's video is 1.0 s long; the source's is 6.0 s.";
-        QTest::newRow("source cut short") << "truncated" << "; the source's is 5.0 s.";
-        QTest::newRow("picture cut short under full sound") << "picture short" << "Error: Output's video is 0.4 s long; the source's is 3.0 s.";
+        QTest::newRow("encoder stops early") << "early" << 6.0 << "Error: Output's video is 1.0 s long; the source's is 6.0 s.";
+        QTest::newRow("source cut short") << "truncated" << 5.0 << "; the source's is 5.0 s.";
+        QTest::newRow("picture cut short under full sound") << "picture short" << 3.0
+                                                            << "Error: Output's video is 0.4 s long; the source's is 3.0 s.";
         // Streams and lengths right, the picture wrong: only its comparison with the source tells.
-        QTest::newRow("colour planes swapped") << "shuffleplanes=0:2:1" << "does not match the source: its U plane is at";
-        QTest::newRow("black frames") << "lutyuv=y=16:u=128:v=128" << "does not match the source: its Y plane is at";
-        QTest::newRow("BT.601 taken for BT.709") << "colormatrix=bt709:bt601" << "does not match the source: its Y plane is at";
+        QTest::newRow("colour planes swapped") << "shuffleplanes=0:2:1" << 3.0 << "does not match the source: its U plane is at";
+        QTest::newRow("black frames") << "lutyuv=y=16:u=128:v=128" << 3.0 << "does not match the source: its Y plane is at";
+        QTest::newRow("BT.601 taken for BT.709") << "colormatrix=bt709:bt601" << 3.0 << "does not match the source: its Y plane is at";
+        // So short that a fifth, a half and four fifths of it are not three frames.
+        QTest::newRow("colour planes swapped in a clip of three frames") << "shuffleplanes=0:2:1" << 0.12
+                                                                         << "does not match the source: its U plane is at";
     }
 
     // A right file of heavy grain at the lowest profile of either codec, which keeps little of
@@ -615,27 +638,28 @@ private slots:
     void result_checked()
     {
         QFETCH(QString, kind);
+        QFETCH(double, seconds);
         QFETCH(QString, message);
         WorkingDirectory work;
         if (kind == "early") {
-            make_clip(work.file("source.mp4"), {320, 240, 6.0, true});
+            make_clip(work.file("source.mp4"), {320, 240, seconds, true});
             qputenv("MEZZANINE_FAKE_SCRIPT", R"(exec ffmpeg -t 1 "$@")");
         } else if (kind == "picture short") {
             // Ten frames of picture, the whole sound: the container's length is right.
-            make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
+            make_clip(work.file("source.mp4"), {320, 240, seconds, true});
             qputenv("MEZZANINE_FAKE_SCRIPT", "exec bash -c 'args=(); for a; do args+=(\"$a\"); [ \"$a\" = \"[clip]\" ] && args+=(-frames:v 10); done; "
                                              "exec ffmpeg \"${args[@]}\"' bash \"$@\"");
         } else if (kind.contains('=')) {
             // An encoder that writes its picture wrong: a step of its own between the frames it
             // keeps for the check and the encoder. The comparison's own run is left alone.
-            make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
+            make_clip(work.file("source.mp4"), {320, 240, seconds, true});
             qputenv("MEZZANINE_FAKE_SCRIPT", QStringLiteral("exec bash -c 'args=(); for a; do "
                                                             "args+=(\"${a/\"[clip][check]\"/\"[wrong][check];[wrong]%1[clip]\"}\"); done; "
                                                             "exec ffmpeg \"${args[@]}\"' bash \"$@\"")
                                                  .arg(kind)
                                                  .toUtf8());
         } else {
-            make_media({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=5", "-c:v", "mpeg4",
+            make_media({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=320x240:rate=25:duration=%1").arg(seconds), "-c:v", "mpeg4",
                         "-movflags", "+faststart", work.file("whole.mp4")});
             QFile whole(work.file("whole.mp4"));
             QVERIFY(whole.open(QIODevice::ReadOnly));
@@ -751,9 +775,154 @@ private slots:
         }
     }
 
-    // A name past the file system's limit is shortened in its stem, never replacing
-    // anything; a link planted at the output's name is passed over, not written through.
-    void names()
+    // The picture check's frames: a fifth, a half and four fifths into the picture (after a
+    // late start, of what follows it), each a quarter of a source frame before one, so that
+    // a frame per field meets the field it came from; none where the output's frames are not
+    // the source's one for one, or its rate or length is not known.
+    void picture_check_times_data()
+    {
+        QTest::addColumn<ConversionPlan>("plan");
+        QTest::addColumn<QList<double>>("times");
+        ConversionPlan plain;
+        plain.frame_rate = 25;
+        plain.duration = 10;
+        QTest::newRow("25 fps, 10 s") << plain << QList<double>{1.99, 4.99, 7.99};
+        ConversionPlan picture = plain;
+        picture.expected.video_duration = 8;
+        QTest::newRow("the picture's own length, not the file's") << picture << QList<double>{1.59, 3.99, 6.39};
+        ConversionPlan fields = plain;
+        fields.frame_rate = 50;
+        fields.field_order = "tt";
+        QTest::newRow("deinterlaced, a frame per field") << fields << QList<double>{1.99, 4.99, 7.99};
+        ConversionPlan late = plain;
+        late.duration = 12;
+        late.picture_start = 2;
+        QTest::newRow("a picture starting 2 s late") << late << QList<double>{3.99, 6.99, 9.99};
+        ConversionPlan ntsc = plain;
+        ntsc.frame_rate = 30000.0 / 1001;
+        QTest::newRow("29.97 fps") << ntsc
+                                   << QList<double>{59.75 * 1001 / 30000, 149.75 * 1001 / 30000, 239.75 * 1001 / 30000};
+        // Too short for three: each frame once, none past the last.
+        for (const auto& [frames, name, times] : {std::tuple{3, "three frames", QList<double>{0.03, 0.07}},
+                                                  std::tuple{2, "two frames", QList<double>{0, 0.03}},
+                                                  std::tuple{1, "one frame", QList<double>{0}}}) {
+            ConversionPlan short_clip = plain;
+            short_clip.duration = frames / 25.0;
+            QTest::newRow(name) << short_clip << times;
+        }
+
+        ConversionPlan copied = plain;
+        copied.video_codec = "copy";
+        QTest::newRow("a copied picture") << copied << QList<double>();
+        ConversionPlan variable = plain;
+        variable.variable_rate = true;
+        QTest::newRow("a variable rate made constant") << variable << QList<double>();
+        ConversionPlan film = plain;
+        film.telecine = true;
+        QTest::newRow("film returned from its pulldown") << film << QList<double>();
+        ConversionPlan joined = plain;
+        joined.expected.longer_allowed = true;
+        QTest::newRow("timestamps that start again") << joined << QList<double>();
+        ConversionPlan no_rate = plain;
+        no_rate.frame_rate.reset();
+        QTest::newRow("no rate") << no_rate << QList<double>();
+        ConversionPlan zero_rate = plain;
+        zero_rate.frame_rate = 0;
+        QTest::newRow("a rate of 0") << zero_rate << QList<double>();
+        ConversionPlan no_length = plain;
+        no_length.duration.reset();
+        QTest::newRow("no length") << no_length << QList<double>();
+        ConversionPlan zero_length = plain;
+        zero_length.duration = 0;
+        zero_length.expected.video_duration = 0;
+        QTest::newRow("no picture") << zero_length << QList<double>();
+    }
+
+    void picture_check_times()
+    {
+        QFETCH(ConversionPlan, plan);
+        QFETCH(QList<double>, times);
+        const QList<double> found = mezzanine::picture_check_times(plan);
+        QCOMPARE(found.size(), times.size());
+        for (qsizetype i = 0; i < times.size(); ++i)
+            QVERIFY2(std::abs(found[i] - times[i]) < 1e-9, qPrintable(QStringLiteral("%1 against %2").arg(found[i]).arg(times[i])));
+    }
+
+    // A .mov as ffmpeg writes DNxHR, which states no field order (its sound first, as a
+    // camera may lay it out): the order is stated in the video's sample description, ffprobe
+    // reads it back, and the media is as it was. A file that states one already keeps it.
+    void the_field_order_stated_data()
+    {
+        QTest::addColumn<QString>("order");
+        for (const char* order : {"progressive", "tt", "bb", "tb", "bt"})
+            QTest::newRow(order) << order;
+    }
+
+    void the_field_order_stated()
+    {
+        QFETCH(QString, order);
+        WorkingDirectory work;
+        const QString clip = work.file("clip.mov");
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.4", "-f", "lavfi", "-i", "sine=duration=0.4",
+                    "-map", "1:a", "-map", "0:v", "-c:v", "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p", "-c:a",
+                    "pcm_s16le", clip});
+        QCOMPARE(field_order_of(clip), QStringLiteral("unknown"));
+        const QByteArray before = contents(clip);
+        QVERIFY(state_field_order(clip, order));
+        QCOMPARE(field_order_of(clip), order);
+        const QByteArray after = contents(clip);
+        QCOMPARE(after.size(), before.size() + 10);
+        const qsizetype moov = before.lastIndexOf("moov") - 4;
+        QCOMPARE(after.left(moov), before.left(moov));  // the media itself untouched
+        QCOMPARE(first_stream_of_type(probe_streams(clip), "video").value("nb_frames").toString(), QStringLiteral("10"));
+        QProcess decode;
+        decode.start("ffmpeg", {"-v", "error", "-nostdin", "-i", clip, "-f", "null", "-"});
+        QVERIFY(decode.waitForFinished(-1));
+        QCOMPARE(decode.exitCode(), 0);
+        QCOMPARE(decode.readAllStandardError(), QByteArray());
+
+        // Stated: asked again, with another order, it is left as it is.
+        QVERIFY(state_field_order(clip, order == "tt" ? "bb" : "tt"));
+        QCOMPARE(contents(clip), after);
+    }
+
+    // What it leaves alone, saying whether the file states an order: one ffmpeg wrote with
+    // its own (true), and one whose index comes first, one without a video track or an order
+    // it does not know (false); each file as it was.
+    void a_field_order_left_alone_data()
+    {
+        QTest::addColumn<QStringList>("making");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("stated");
+        QTest::addColumn<QString>("kept");  // the order ffprobe reads afterwards; empty: no video
+        const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.4"};
+        const QStringList dnxhr{"-c:v", "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p"};
+        QTest::newRow("ffmpeg's own order") << picture + QStringList{"-c:v", "prores_ks", "-flags", "+ildct", "-field_order", "tt"}
+                                            << "bb" << true << "tt";
+        QTest::newRow("the index first") << picture + dnxhr + QStringList{"-movflags", "+faststart"} << "tt" << false
+                                         << "unknown";
+        QTest::newRow("no video track") << QStringList{"-f", "lavfi", "-i", "sine=duration=0.4", "-c:a", "pcm_s16le"} << "tt"
+                                        << false << "";
+        QTest::newRow("an order it does not know") << picture + dnxhr << "top first" << false << "unknown";
+    }
+
+    void a_field_order_left_alone()
+    {
+        QFETCH(QStringList, making);
+        QFETCH(QString, order);
+        QFETCH(bool, stated);
+        QFETCH(QString, kept);
+        WorkingDirectory work;
+        const QString clip = work.file("clip.mov");
+        make_media(making + QStringList{clip});
+        const QByteArray before = contents(clip);
+        QCOMPARE(state_field_order(clip, order), stated);
+        QCOMPARE(contents(clip), before);
+        QCOMPARE(field_order_of(clip), kept);
+    }
+
+    // A name past the file system's limit is shortened in its stem, never replacing anything.
+    void a_long_name_is_shortened_in_its_stem()
     {
         WorkingDirectory work;
         const QString long_name = QString(240, QLatin1Char('a')) + ".mp4";
@@ -769,7 +938,13 @@ private slots:
         }
         QVERIFY(written[0].endsWith("_DR_compatible.mov"));
         QVERIFY(written[1].endsWith("_DR_compatible_1.mov"));
+    }
 
+    // A link planted at the output's name is passed over, not written through.
+    void a_link_at_the_outputs_name_is_passed_over()
+    {
+        WorkingDirectory work;
+        QDir().mkdir("out");
         QFile precious(work.file("precious.txt"));
         QVERIFY(precious.open(QIODevice::WriteOnly));
         precious.close();
@@ -780,25 +955,27 @@ private slots:
         QVERIFY(QFileInfo(work.file("out/b_DR_compatible_1.mov")).size() > 0);
     }
 
-    // Room first: a source that does not fit fails before ffmpeg starts. If the disk fills
-    // anyway, the cause says so and the partial file is kept and named.
-    void room()
+    // Room first: a source that does not fit fails before ffmpeg starts.
+    void a_source_that_does_not_fit_fails_before_ffmpeg_starts()
     {
         WorkingDirectory work;
+        if (!mount_tmpfs(work.file("small"), 40))
+            QSKIP("a tmpfs cannot be mounted here; the room check is covered by the job's injected figure");
         make_long_clip(work.file("long.mpg"), 10);
-        if (mount_tmpfs(work.file("small"), 40)) {
-            Said said;
-            QVERIFY(!convert_saying(said, "long.mpg", "small", "high"));
-            QProcess::execute("umount", {work.file("small")});
-            QVERIFY2(QRegularExpression("^Error: Not enough space in 'small': about \\d+ MB needed, \\d+ MB free\\.$")
-                         .match(said.errors().last())
-                         .hasMatch(),
-                     qPrintable(said.all_errors()));
-            QVERIFY(work.logs().isEmpty());  // ffmpeg never started
-        } else {
-            qWarning("tmpfs cannot be mounted here; the room check is covered by the job's injected figure");
-        }
+        Said said;
+        QVERIFY(!convert_saying(said, "long.mpg", "small", "high"));
+        QProcess::execute("umount", {work.file("small")});
+        QVERIFY2(QRegularExpression("^Error: Not enough space in 'small': about \\d+ MB needed, \\d+ MB free\\.$")
+                     .match(said.errors().last())
+                     .hasMatch(),
+                 qPrintable(said.all_errors()));
+        QVERIFY(work.logs().isEmpty());  // ffmpeg never started
+    }
 
+    // A disk that fills anyway: the cause says so, and the partial file is kept and named.
+    void a_disk_that_fills_keeps_the_partial_file()
+    {
+        WorkingDirectory work;
         make_clip(work.file("clip.mp4"), {640, 360, 4.0, true});
         qputenv("MEZZANINE_FAKE_SCRIPT",
                 R"(ffmpeg -t 0.5 "$@"; echo 'av_interleaved_write_frame(): No space left on device' >&2; exit 1)");

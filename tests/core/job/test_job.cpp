@@ -158,7 +158,7 @@ class TestJob final : public QObject {
 private slots:
     // Good, missing, good: each in order, with its stages; the missing one is refused before
     // any tool runs on it, and each source is probed once.
-    void three_sources()
+    void each_source_in_order_through_its_stages()
     {
         WorkingDirectory work;
         make_clip(work.file("a.mp4"), {320, 240, 1.0, true});
@@ -288,10 +288,9 @@ private slots:
     }
 
     // Two sources at once: each has its own progress, log and outcome, on the job's own
-    // named threads (two workers for each source at once, so that one is read back while
-    // the next encodes; one for each probe ahead, a core's worth up to eight; one that keeps
-    // its claims)
-    // that end with it; a stop reaches both encoders.
+    // named threads that end with it (two workers for each source at once, so that one is
+    // read back while the next encodes; one for each probe ahead, a core's worth up to
+    // eight; one that keeps its claims); a stop reaches both encoders.
     void two_at_once()
     {
         WorkingDirectory work;
@@ -370,13 +369,11 @@ private slots:
     void web_address()
     {
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"));
-        WebServer server(site.path());
+        WebVideo web;
         JobOptions options;
         options.output_dir = work.path();
         options.parallel = 1;
-        Job job({server.url("web.mp4"), server.url("gone.mp4")}, options);
+        Job job({web.url(), web.url("gone.mp4")}, options);
         Record record(job);
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
@@ -390,8 +387,6 @@ private slots:
         QVERIFY(!record.outcomes[1].details.isEmpty());
     }
 
-    // A range of a web video: only a section of it is fetched (the kept download), and the
-    // cut is made where the section really starts, to the frame.
     // A web address with a range: only the section is fetched where the server answers byte
     // ranges; one that ignores them (and a file whose index comes last) gives no section, so
     // the whole video is fetched, with a warning, and the range cut from it. Either way the
@@ -456,12 +451,10 @@ private slots:
     {
         QFETCH(bool, announced);
         WorkingDirectory work;
-        QTemporaryDir site;
-        make_clip(site.filePath("web.mp4"), {320, 240, 2.0, true});
-        WebServer server(site.path(), announced ? WebServer::Pace::SlowWithLength : WebServer::Pace::SlowWithoutLength);
+        WebVideo web({320, 240, 2.0, true}, announced ? WebServer::Pace::SlowWithLength : WebServer::Pace::SlowWithoutLength);
         JobOptions options;
         options.output_dir = work.path();
-        Job job({server.url("web.mp4")}, options);
+        Job job({web.url()}, options);
         Record record(job);
         job.start();
         QTRY_VERIFY_WITH_TIMEOUT(record.finished, 60'000);
@@ -706,9 +699,6 @@ private slots:
                  QStringLiteral("The timecode 00:00:00:99 counts 99 frames, but '%1' has 25 a second.").arg(work.file("pal.mp4")));
     }
 
-    // The room the whole list needs is worked out from the same plans the sources are
-    // converted with: with the Studio edition an H.264 source is copied, and needs what its
-    // copy takes, not what a DNxHR encode of it would.
     // One copy per source across hosts on one shared folder: a live claim of another host's
     // on the same source fails it for now (no "_1" copy), or, passing over what was
     // converted, is waited for and its finished file taken.
@@ -802,6 +792,9 @@ private slots:
         QCOMPARE(QDir(work.file("out")).entryList(QDir::Files), QStringList{QFileInfo(first.outcome->output_path).fileName()});
     }
 
+    // The room the whole list needs is worked out from the same plans the sources are
+    // converted with: with the Studio edition an H.264 source is copied, and needs what its
+    // copy takes, not what a DNxHR encode of it would.
     void total_room_follows_the_plans()
     {
         WorkingDirectory work;

@@ -231,7 +231,6 @@ private slots:
         QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
-    // The lines our --progress-template makes yt-dlp print, and lines that are not ours.
     // A site that offers only WebM streams, video and sound apart (a DASH manifest): yt-dlp
     // merges them into a .webm, and that file, whatever its container, is the download.
     void only_webm_on_offer()
@@ -311,6 +310,7 @@ private slots:
         QVERIFY(!QFile::exists(work.file("plugin-ran")));
     }
 
+    // The lines our --progress-template makes yt-dlp print, and lines that are not ours.
     void progress_lines_data()
     {
         QTest::addColumn<QByteArray>("line");

@@ -93,7 +93,11 @@ double rate_value(const QString& text)
 class TestPlan final : public QObject {
     Q_OBJECT
 private slots:
-    void footage_data()
+    // Footage converted on its own (convert_video): the profile, pixel format and upright
+    // size written, exactly the warnings each source calls for, and what each kind must
+    // keep: its colours, one constant rate, its fields made frames, its PCM, its dates, its
+    // subtitles beside it.
+    void footage_profile_size_and_warnings_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("quality");
@@ -123,7 +127,7 @@ private slots:
         QTest::newRow("Matroska with subrip") << "subrip" << "medium" << "DNXHR SQ" << "yuv422p" << "640x360" << "";
     }
 
-    void footage()
+    void footage_profile_size_and_warnings()
     {
         QFETCH(QString, kind);
         QFETCH(QString, quality);
@@ -248,10 +252,11 @@ private slots:
             QCOMPARE(audio[0].value("codec_name").toString(), QStringLiteral("pcm_s16le"));
     }
 
-    // Footage the first round got wrong: tapes, slow motion, HDR for upload, a cover stored as
-    // a track, language codes, untagged colour, a stream copied with a cut, a picture ffmpeg
-    // cannot read cleanly. Each row: how the source is made, and what must come out.
-    void footage_second_round_data()
+    // Footage through a job, each output at its rate and with its colours stated: tapes, slow
+    // motion, HDR for upload, a cover stored as a track, language codes, untagged colour, a
+    // stream copied with a cut, recordings joined, a picture ffmpeg cannot read cleanly. Each
+    // row: how the source is made, and what must come out.
+    void footage_rate_and_colours_stated_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("file");
@@ -316,7 +321,7 @@ private slots:
             << false << "25/1" << "ffmpeg met errors decoding the video";
     }
 
-    void footage_second_round()
+    void footage_rate_and_colours_stated()
     {
         QFETCH(QString, kind);
         QFETCH(QString, file);
@@ -397,11 +402,11 @@ private slots:
         }
     }
 
-    // Footage the second round still got wrong: edit lists and late pictures, raw Motion
-    // JPEG, IMX, telecined DVD, 4:4:4, rates a hair off, field orders, the tracks not carried,
-    // and what Resolve Studio plays. Each row: how the source is made, what is asked, and
-    // what must come out.
-    void footage_third_round_data()
+    // Footage through a job, each output at its rate and with its fields stated, its picture
+    // and sound in step: edit lists and late pictures, raw Motion JPEG, IMX, telecined DVD,
+    // 4:4:4, rates a hair off, fields kept, the tracks not carried, and what Resolve Studio
+    // plays. Each row: how the source is made, what is asked, and what must come out.
+    void footage_rate_and_fields_stated_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("file");
@@ -479,7 +484,7 @@ private slots:
             << "H.265 kept for Resolve Studio, which decodes it on an NVIDIA GPU only";
     }
 
-    void footage_third_round()
+    void footage_rate_and_fields_stated()
     {
         QFETCH(QString, kind);
         QFETCH(QString, file);
@@ -590,8 +595,9 @@ private slots:
         QCOMPARE(outcomes[0].cause, QStringLiteral("ffmpeg cannot decode the video of '%1' (webp).").arg(work.file("anim.webp")));
     }
 
-    // The same plan for a still-picture question and the depth of a pixel format.
-    void pictures_and_depths()
+    // A still picture, whatever holds it: one frame, a picture codec whose length is a
+    // frame's, a cover; not a moving picture in a picture codec, nor one frame of H.264.
+    void still_pictures()
     {
         const auto stream = [](const QString& codec, const QString& frames, const QString& duration_tag) {
             QJsonObject s{{"codec_type", "video"}, {"codec_name", codec}, {"avg_frame_rate", "25/1"}};
@@ -609,18 +615,32 @@ private slots:
         QJsonObject cover = stream("h264", "", "");
         cover.insert("disposition", QJsonObject{{"attached_pic", 1}});
         QVERIFY(is_still_picture(cover));
+    }
 
+    // The depth of a pixel format, planar, packed or RGB.
+    void bit_depths()
+    {
         for (const auto& [pix_fmt, bits] : {std::pair{"yuv420p", 8}, std::pair{"yuv420p10le", 10}, std::pair{"p010le", 10},
                                            std::pair{"yuv422p12be", 12}, std::pair{"nv12", 8}, std::pair{"rgb24", 8},
                                            std::pair{"rgb48le", 16}, std::pair{"gbrp10le", 10}, std::pair{"yuyv422", 8}})
             QCOMPARE(picture_bit_depth(QJsonObject{{"pix_fmt", pix_fmt}}), bits);
+    }
+
+    // The standard rate a variable rate is written at: the nearest to its average, and for
+    // high rates the one that keeps slow motion, never below the average.
+    void standard_rates()
+    {
         QCOMPARE(nearest_standard_rate(27.8).text(), QStringLiteral("30000/1001"));
         QCOMPARE(nearest_standard_rate(24.1).text(), QStringLiteral("24/1"));
         QCOMPARE(nearest_standard_rate(240).text(), QStringLiteral("60/1"));
-        // High rates keep slow motion: the nearest to the nominal rate, never below the average.
         QCOMPARE(high_standard_rate(240, 210).text(), QStringLiteral("240/1"));
         QCOMPARE(high_standard_rate(120, 118).text(), QStringLiteral("120/1"));
         QCOMPARE(high_standard_rate(100, 130).text(), QStringLiteral("240/1"));
+    }
+
+    // Language codes in the form a .mov keeps.
+    void quicktime_languages()
+    {
         QCOMPARE(quicktime_language("deu"), QStringLiteral("ger"));
         QCOMPARE(quicktime_language("fre"), QStringLiteral("fra"));
         QCOMPARE(quicktime_language("pol"), QStringLiteral("pol"));

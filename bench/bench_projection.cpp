@@ -64,7 +64,7 @@ int main(int argc, char* argv[])
               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=%1").arg(seconds),
               QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("aac"), source});
         for (const QString& quality : config::quality_levels()) {
-            if (!measure(names_of(*config::dnxhd_profile_for_height(quality, height)).encoder, source, quality, work.filePath(quality)))
+            if (!measure(names_of(target_row(Target::Resolve, Codec::Dnxhr).profile_for(*quality_named(quality), height)).encoder, source, quality, work.filePath(quality)))
                 return 1;
         }
     }

@@ -212,7 +212,7 @@ ConsoleRecord::~ConsoleRecord() { mezzanine::set_console_sink({}); }
 
 bool convert_saying(const Said& said, const QString& input, const QString& output_dir, const QString& quality_level)
 {
-    return mezzanine::convert_video(input, output_dir, quality_level, mezzanine::config::DEFAULT_VIDEO_CODEC,
+    return mezzanine::convert_video(input, output_dir, quality_level, QString(),
                                     mezzanine::config::DEFAULT_AUDIO_CODEC, mezzanine::config::OUTPUT_SUFFIX,
                                     mezzanine::config::OUTPUT_PREFIX, mezzanine::config::DEFAULT_CONTAINER, nullptr,
                                     said.report());

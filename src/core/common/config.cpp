@@ -45,15 +45,6 @@ const ProfileNames& names_of(Profile profile)
 
 namespace mezzanine::config {
 
-const QString DEFAULT_VIDEO_CODEC = QStringLiteral("dnxhd");
-
-const std::array<ProfileRow, 4> DNXHD_PROFILES{{
-    {QStringLiteral("low"), Profile::DnxhrLb, Profile::DnxhrSq},
-    {QStringLiteral("medium"), Profile::DnxhrSq, Profile::DnxhrHq},
-    {QStringLiteral("high"), Profile::DnxhrHq, Profile::DnxhrHqx},
-    {QStringLiteral("archive"), Profile::DnxhrHqx, Profile::Dnxhr444},
-}};
-
 const QString DEFAULT_QUALITY_LEVEL = QStringLiteral("medium");
 const QString DEFAULT_VIDEO_PIX_FMT = QStringLiteral("yuv422p");
 const QString DEFAULT_CONTAINER = QStringLiteral(".mov");
@@ -76,33 +67,8 @@ const QStringList COOKIE_BROWSERS{
 
 QStringList quality_levels()
 {
-    QStringList levels;
-    for (const auto& row : DNXHD_PROFILES)
-        levels << row.quality_level;
-    return levels;
+    return {QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high"), QStringLiteral("archive")};
 }
-
-std::optional<Profile> dnxhd_profile(const QString& quality_level, const QString& resolution_class)
-{
-    for (const auto& row : DNXHD_PROFILES) {
-        if (row.quality_level != quality_level)
-            continue;
-        if (resolution_class == QLatin1String("1080p"))
-            return row.profile_1080p;
-        if (resolution_class == QLatin1String("1440p"))
-            return row.profile_1440p;
-    }
-    return std::nullopt;
-}
-
-QString resolution_class(int height) { return height > 1080 ? QStringLiteral("1440p") : QStringLiteral("1080p"); }
-
-std::optional<Profile> dnxhd_profile_for_height(const QString& quality_level, int height)
-{
-    return dnxhd_profile(quality_level, resolution_class(height));
-}
-
-QString pix_fmt_for_profile(Profile profile) { return names_of(profile).pix_fmt; }
 
 namespace {
 

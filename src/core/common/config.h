@@ -34,15 +34,6 @@ const ProfileNames& names_of(Profile profile);
 
 namespace mezzanine::config {
 
-struct ProfileRow {
-    QString quality_level;
-    Profile profile_1080p;
-    Profile profile_1440p;
-};
-
-extern const QString DEFAULT_VIDEO_CODEC;
-// Keyed by quality level, in the order the window offers them, then by resolution class.
-extern const std::array<ProfileRow, 4> DNXHD_PROFILES;
 extern const QString DEFAULT_QUALITY_LEVEL;
 extern const QString DEFAULT_VIDEO_PIX_FMT;
 extern const QString DEFAULT_CONTAINER;
@@ -59,21 +50,9 @@ extern const QString OUTPUT_PREFIX;
 // Browsers whose cookies yt-dlp may be asked to use; "none" is offered besides them.
 extern const QStringList COOKIE_BROWSERS;
 
+// The quality levels' names, lowest first, as the settings, the command lines and the menus
+// say them (the order of `Quality`).
 QStringList quality_levels();
-
-// The profile for a quality level and a resolution class ("1080p" or "1440p"); empty for
-// a quality level or class outside the table.
-std::optional<Profile> dnxhd_profile(const QString& quality_level, const QString& resolution_class);
-
-// "1440p" for a source taller than 1080 lines, else "1080p" (the width plays no part).
-QString resolution_class(int height);
-
-// The profile for a quality level and a source's height; empty for an unknown level.
-std::optional<Profile> dnxhd_profile_for_height(const QString& quality_level, int height);
-
-// The dnxhd encoder takes 8-bit 4:2:2 only up to dnxhr_hq; dnxhr_hqx is 10-bit 4:2:2 and
-// dnxhr_444 is 10-bit 4:4:4.
-QString pix_fmt_for_profile(Profile profile);
 
 // Where each conversion's encoder log goes: "mezzanine/logs" in the per-user data
 // directory (XDG_DATA_HOME when it is an absolute path, else ~/.local/share, with the home

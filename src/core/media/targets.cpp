@@ -16,16 +16,6 @@ struct TargetWords {
     Q_DECLARE_TR_FUNCTIONS(Targets)
 };
 
-// The DNxHR ladder of the profile table, by quality, for each resolution class.
-std::array<Profile, 4> dnxhr_ladder(const QString& resolution_class)
-{
-    std::array<Profile, 4> ladder{};
-    const QStringList levels = config::quality_levels();
-    for (qsizetype i = 0; i < levels.size() && i < 4; ++i)
-        ladder[std::size_t(i)] = *config::dnxhd_profile(levels[i], resolution_class);
-    return ladder;
-}
-
 QString dnxhr_hint(const TargetRow& row, Quality quality)
 {
     return TargetWords::tr("%1 up to 1080 lines, %2 above")
@@ -133,13 +123,14 @@ std::vector<TargetRow> make_rows()
     dnxhr.target_label = TargetWords::tr("DaVinci Resolve file (.mov)");
     dnxhr.codec_label = QStringLiteral("DNxHR");
     dnxhr.target_help = TargetWords::tr("resolve (a .mov for DaVinci Resolve, in the codec --codec names)");
-    dnxhr.encoder = config::DEFAULT_VIDEO_CODEC;
+    dnxhr.encoder = QStringLiteral("dnxhd");
     dnxhr.written_codec = QStringLiteral("dnxhd");
     dnxhr.suffix = config::OUTPUT_SUFFIX;
     dnxhr.extension = config::DEFAULT_CONTAINER;
     dnxhr.muxer = QStringLiteral("mov");
-    dnxhr.profiles = dnxhr_ladder(QStringLiteral("1080p"));
-    dnxhr.tall_profiles = dnxhr_ladder(QStringLiteral("1440p"));
+    // By quality, lowest first: one step up above 1080 lines.
+    dnxhr.profiles = {Profile::DnxhrLb, Profile::DnxhrSq, Profile::DnxhrHq, Profile::DnxhrHqx};
+    dnxhr.tall_profiles = {Profile::DnxhrSq, Profile::DnxhrHq, Profile::DnxhrHqx, Profile::Dnxhr444};
     dnxhr.deep_profile = Profile::DnxhrHqx;
     dnxhr.full_chroma_profile = Profile::Dnxhr444;
     dnxhr.proxy_profile = Profile::DnxhrLb;
@@ -203,7 +194,7 @@ std::vector<TargetRow> make_rows()
 
 std::optional<Quality> quality_named(const QString& name)
 {
-    // The names are the profile table's keys, in its order (lowest first).
+    // The names are the quality levels', in their order (lowest first).
     const qsizetype index = config::quality_levels().indexOf(name);
     if (index < 0 || index > qsizetype(Quality::Archive))
         return std::nullopt;
@@ -214,7 +205,7 @@ QString quality_name(Quality quality) { return config::quality_levels().value(qs
 
 Profile TargetRow::profile_for(Quality quality, int height) const
 {
-    return (config::resolution_class(height) == QLatin1String("1440p") ? tall_profiles : profiles).at(std::size_t(quality));
+    return (height > 1080 ? tall_profiles : profiles).at(std::size_t(quality));
 }
 
 const std::vector<TargetRow>& target_rows()

@@ -24,8 +24,8 @@ enum class Target { Resolve, Upload };
 // The edit codec of a Resolve file.
 enum class Codec { Dnxhr, Prores };
 
-// The quality levels, lowest first. Their names ("low", "medium", "high", "archive") are what
-// the settings, the command lines and the menus say, and what DNXHD_PROFILES is keyed by.
+// The quality levels, lowest first. Their names (config::quality_levels: "low", "medium",
+// "high", "archive") are what the settings, the command lines and the menus say.
 enum class Quality { Low, Medium, High, Archive };
 std::optional<Quality> quality_named(const QString& name);
 QString quality_name(Quality quality);

@@ -104,12 +104,12 @@ ConversionResult convert_media(const ConversionRequest& request, const MediaProb
 ConversionResult convert_planned(const ConversionRequest& request, const ConversionPlan& plan);
 
 // Probes and converts in one call; every failure is explained to `report`. `video_codec` is
-// an encoder of the target table's Resolve rows ("dnxhd", "prores_ks"). True when
+// an encoder of the target table's Resolve rows (empty: the first row's). True when
 // ffmpeg finished with status 0. A stop requested through `stop` ends the running ffmpeg
 // (it finishes the file it wrote) and the call returns false.
 bool convert_video(const QString& input_file_path, const QString& output_dir,
                    const QString& quality_level = config::DEFAULT_QUALITY_LEVEL,
-                   const QString& video_codec = config::DEFAULT_VIDEO_CODEC,
+                   const QString& video_codec = QString(),
                    const QString& audio_codec = config::DEFAULT_AUDIO_CODEC,
                    const QString& output_suffix = config::OUTPUT_SUFFIX,
                    const QString& output_prefix = config::OUTPUT_PREFIX,

@@ -1,4 +1,5 @@
 #include "config.h"
+#include "targets.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,22 +40,22 @@ private slots:
     void profile_table_in_its_order()
     {
         QCOMPARE(config::quality_levels(), (QStringList{"low", "medium", "high", "archive"}));
+        const TargetRow& dnxhr = target_row(Target::Resolve, Codec::Dnxhr);
         const QStringList ladder{"dnxhr_lb", "dnxhr_sq", "dnxhr_hq", "dnxhr_hqx", "dnxhr_444"};
         for (int row = 0; row < 4; ++row) {
-            const QString quality = config::quality_levels().at(row);
-            QCOMPARE(names_of(*config::dnxhd_profile(quality, "1080p")).encoder, ladder.at(row));
-            QCOMPARE(names_of(*config::dnxhd_profile(quality, "1440p")).encoder, ladder.at(row + 1));
+            const Quality quality = *quality_named(config::quality_levels().at(row));
+            QCOMPARE(names_of(dnxhr.profile_for(quality, 1080)).encoder, ladder.at(row));
+            QCOMPARE(names_of(dnxhr.profile_for(quality, 1440)).encoder, ladder.at(row + 1));
         }
-        QVERIFY(!config::dnxhd_profile("ultra", "1080p"));
-        QVERIFY(!config::dnxhd_profile("low", "720p"));
+        QVERIFY(!quality_named("ultra"));
     }
 
     void pixel_format_follows_profile()
     {
-        QCOMPARE(config::pix_fmt_for_profile(Profile::DnxhrLb), QStringLiteral("yuv422p"));
-        QCOMPARE(config::pix_fmt_for_profile(Profile::DnxhrHq), QStringLiteral("yuv422p"));
-        QCOMPARE(config::pix_fmt_for_profile(Profile::DnxhrHqx), QStringLiteral("yuv422p10le"));
-        QCOMPARE(config::pix_fmt_for_profile(Profile::Dnxhr444), QStringLiteral("yuv444p10le"));
+        QCOMPARE(names_of(Profile::DnxhrLb).pix_fmt, QStringLiteral("yuv422p"));
+        QCOMPARE(names_of(Profile::DnxhrHq).pix_fmt, QStringLiteral("yuv422p"));
+        QCOMPARE(names_of(Profile::DnxhrHqx).pix_fmt, QStringLiteral("yuv422p10le"));
+        QCOMPARE(names_of(Profile::Dnxhr444).pix_fmt, QStringLiteral("yuv444p10le"));
     }
 
     // Without HOME (a service's bare environment) the logs go below the home the user database

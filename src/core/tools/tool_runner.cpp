@@ -24,6 +24,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace mezzanine {
 namespace {
 
@@ -535,7 +539,13 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
     if (options.stderr_file.isEmpty())
         outcome.stderr_text = decode(output.collected_err);
     if (outcome.abandoned) {
-        (void)owned.release();
+        QProcess* const left = owned.release();
+#if defined(__SANITIZE_ADDRESS__)
+        // Kept on purpose, and what it holds with it: LeakSanitizer is told so.
+        __lsan_ignore_object(left);
+#else
+        (void)left;
+#endif
         outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
         outcome.idle = ending.idle;
         outcome.exit_code = -1;

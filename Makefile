@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 # CI builds with warnings as errors.
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all setup configure build run test test-fresh test-cluster bench deb clean
+.PHONY: all setup configure build run test test-asan test-fresh test-cluster bench deb clean
 
 all: build
 
@@ -12,10 +12,12 @@ setup:
 	@scripts/bootstrap
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMEZZANINE_WERROR=$(WERROR) > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMEZZANINE_WERROR=$(WERROR) $(CMAKE_OPTIONS) > /dev/null
 
-# As many compilers as there are cores, and no more than the memory holds at about 400 MB each.
-JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 400000)}' /proc/meminfo); \
+# As many compilers as there are cores, and no more than the memory holds at about 400 MB each
+# (JOB_KB; a compiler that instruments for the sanitizers takes three times that).
+JOB_KB ?= 400000
+JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / $(JOB_KB))}' /proc/meminfo); \
 	[ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 
 build: configure
@@ -26,6 +28,12 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 1800 --parallel $$(nproc)
+
+# The whole suite again, built with AddressSanitizer (LeakSanitizer with it) and
+# UndefinedBehaviorSanitizer in a build of its own: any report fails it.
+ASAN_BUILD_DIR ?= build-asan
+test-asan:
+	@$(MAKE) test BUILD_DIR=$(ASAN_BUILD_DIR) CMAKE_OPTIONS=-DMEZZANINE_SANITIZE=ON JOB_KB=1200000
 
 # The README's commands on a machine that has nothing yet: `make test` and `make deb` in a fresh
 # root of a Debian release made with debootstrap (RELEASE=bookworm, trixie or forky; by default
@@ -57,4 +65,4 @@ test-image: image
 	@scripts/test-image
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

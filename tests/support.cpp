@@ -54,9 +54,21 @@ QStringList turned_copy(const QString& input, int degrees, const QString& output
             QStringLiteral("rotate=%1").arg(degrees), output};
 }
 
+namespace {
+
+// Runs in the child before its exec, in the test's memory (QProcess starts it with a
+// vfork-like clone): built without the sanitizers, whose marks of its frame in their shadow
+// memory would be the test's own (see the tool runner's child).
+__attribute__((no_sanitize("address", "undefined"))) void die_with_the_test()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+}  // namespace
+
 void ends_with_the_test(QProcess& process)
 {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.setChildProcessModifier(die_with_the_test);
 }
 
 void signal_process(const QProcess& process, int signal_number)

@@ -16,6 +16,14 @@
 
 namespace mezzanine {
 
+QString system_error_text(int error)
+{
+    // GNU's strerror_r: std::strerror may share one buffer among threads, and the job's
+    // workers say why a file failed. The text is in `buffer` or in the system's own tables.
+    char buffer[256];
+    return QString::fromLocal8Bit(::strerror_r(error, buffer, sizeof buffer));
+}
+
 QString without_final_line_break(const QString& text)
 {
     return text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
@@ -86,7 +94,7 @@ int open_regular(const QString& path, int flags, QString* problem)
         const int error = errno;
         if (problem)
             *problem = error == ELOOP ? QStringLiteral("'%1' is a symbolic link").arg(path)
-                                      : QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+                                      : QStringLiteral("'%1': %2").arg(path, system_error_text(error));
         errno = error;
         return -1;
     }

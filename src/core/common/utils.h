@@ -18,6 +18,10 @@ QString escape_control_characters(const QString& text);
 // The last `count` lines of `text`, each keeping its own line break.
 QString last_lines(const QString& text, int count);
 
+// The system's words for errno `error` (strerror's, in the locale's language), safe to ask for
+// on any thread.
+QString system_error_text(int error);
+
 // Reads a text file whole, with "\r\n" and "\r" taken as line breaks. Empty and an
 // error text in `error` when it cannot be read.
 std::optional<QString> read_text_file(const QString& path, QString* error = nullptr);

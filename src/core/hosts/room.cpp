@@ -3,6 +3,7 @@
 #include "claim.h"
 #include "naming.h"
 #include "translations.h"
+#include "utils.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,7 +12,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -75,7 +75,7 @@ qint64 RoomLedger::update(std::optional<qint64> mine, const std::function<bool(q
         if (fd < 0) {
             const int error = errno;
             problem_ = Words::tr("The room ledger '%1' cannot be opened: %2.")
-                           .arg(path_, error == ELOOP ? Words::tr("it is a symbolic link") : QString::fromLocal8Bit(std::strerror(error)));
+                           .arg(path_, error == ELOOP ? Words::tr("it is a symbolic link") : system_error_text(error));
             return 0;
         }
         struct stat opened {}, named {};

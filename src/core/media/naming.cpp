@@ -155,7 +155,7 @@ bool move_without_replacing(const QString& from, const QString& to, QString* err
         }
     }
     if (error)
-        *error = failure == EEXIST ? Words::tr("the name is taken") : QString::fromLocal8Bit(std::strerror(failure));
+        *error = failure == EEXIST ? Words::tr("the name is taken") : system_error_text(failure);
     return false;
 }
 

@@ -24,6 +24,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace mezzanine {
 namespace {
 
@@ -105,6 +109,15 @@ const Lifeline& lifeline()
 // guard go on (see hold_group).
 constexpr char GUARD_NAME[] = "mezzanine-guard";
 
+// The code that runs in a tool's child before its exec (ChildSetup's call and the guard) is built
+// without AddressSanitizer and UndefinedBehaviorSanitizer (make test-asan). That child shares
+// this process's memory: QProcess starts it with a vfork-like clone, and the guard is made with
+// CLONE_VM. A sanitized frame marks its bounds in the sanitizer's shadow memory, which is then
+// this process's shadow too, and a frame that ends in an exec is never unmarked, so that this
+// process would later take its own sound stack for a bad one. The child calls nothing built
+// with the sanitizers either: it is given plain values (ChildSetup) and makes system calls.
+#define MEZZANINE_UNSANITIZED_CHILD __attribute__((no_sanitize("address", "undefined")))
+
 // Runs as the tool's first child, in the tool's process group: it waits for the lifeline to
 // close and then kills the whole group, the tool's own children (yt-dlp's ffmpeg) among
 // them. It ignores every signal a stop sends, so only SIGKILL ends it; the runner sends
@@ -112,7 +125,7 @@ constexpr char GUARD_NAME[] = "mezzanine-guard";
 // its own: made without copying this process (it shares its memory until the exec), so
 // that starting a tool costs the program's other threads nothing. Only async-signal-safe
 // calls here.
-int guard_group(void* lifeline)
+MEZZANINE_UNSANITIZED_CHILD int guard_group(void* lifeline)
 {
     const auto& line = *static_cast<const Lifeline*>(lifeline);
     struct sigaction ignore {};
@@ -135,16 +148,37 @@ int guard_group(void* lifeline)
     ::_exit(127);
 }
 
+// What a tool's child is given, taken in this process before the start: the descriptors it
+// keeps open past the exec, this process's id and the lifeline. QProcess copies this object;
+// every copy shares the one list of descriptors, so that the pointer to it stays good.
+struct ChildSetup {
+    ChildSetup(const QList<int>& inherit_fds, const Lifeline& lifeline)
+        : kept(std::make_shared<const QList<int>>(inherit_fds)),
+          fds(kept->constData()),
+          fd_count(kept->size()),
+          parent(::getpid()),
+          line(lifeline)
+    {
+    }
+    MEZZANINE_UNSANITIZED_CHILD void operator()() const;
+
+    std::shared_ptr<const QList<int>> kept;
+    const int* fds;
+    qsizetype fd_count;
+    pid_t parent;
+    Lifeline line;
+};
+
 // Runs in the child between fork and exec: only async-signal-safe calls.
-void prepare_child(const QList<int>& inherit_fds, pid_t parent, Lifeline line)
+MEZZANINE_UNSANITIZED_CHILD void ChildSetup::operator()() const
 {
     // No tool outlives the program: the kernel kills it when the thread that started it
     // goes, and so with the program. A parent that died before this line is seen here.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         ::_exit(127);
-    for (const int fd : inherit_fds)
-        ::fcntl(fd, F_SETFD, 0);
+    for (qsizetype i = 0; i < fd_count; ++i)
+        ::fcntl(fds[i], F_SETFD, 0);
     // Its own process group: a stop signals the program and the helpers it starts (yt-dlp
     // runs ffmpeg to merge), and a terminal's Ctrl-C does not reach it directly.
     ::setpgid(0, 0);
@@ -164,7 +198,7 @@ void prepare_child(const QList<int>& inherit_fds, pid_t parent, Lifeline line)
     // for. A guard that cannot be made leaves the parent-death signal alone.
     if (line.read_end >= 0) {
         alignas(16) char stack[32 * 1024];
-        ::clone(guard_group, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &line);
+        ::clone(guard_group, stack + sizeof stack, CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<Lifeline*>(&line));
     }
 }
 
@@ -477,8 +511,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         process.setStandardErrorFile(options.stderr_file, QIODevice::Append);
     if (!options.working_directory.isEmpty())
         process.setWorkingDirectory(options.working_directory);
-    process.setChildProcessModifier(
-        [fds = options.inherit_fds, parent = ::getpid(), line = lifeline()] { prepare_child(fds, parent, line); });
+    process.setChildProcessModifier(ChildSetup(options.inherit_fds, lifeline()));
     process.start();
     if (!process.waitForStarted(-1)) {
         // It may have gone between the check and the start.
@@ -506,7 +539,13 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
     if (options.stderr_file.isEmpty())
         outcome.stderr_text = decode(output.collected_err);
     if (outcome.abandoned) {
-        (void)owned.release();
+        QProcess* const left = owned.release();
+#if defined(__SANITIZE_ADDRESS__)
+        // Kept on purpose, and what it holds with it: LeakSanitizer is told so.
+        __lsan_ignore_object(left);
+#else
+        (void)left;
+#endif
         outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
         outcome.idle = ending.idle;
         outcome.exit_code = -1;

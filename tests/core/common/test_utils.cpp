@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <cerrno>
+
 using namespace mezzanine;
 using namespace testing_support;
 
@@ -13,6 +15,23 @@ private slots:
     void control_characters_escaped()
     {
         QCOMPARE(escape_control_characters(QStringLiteral("a\nb\tc\x1b[2J\u0085é")), QStringLiteral("a\\nb\\tc\\x1b[2J\\x85é"));
+    }
+
+    // The system's words, whether from its tables or written for a number it does not know.
+    void system_error_texts_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no such file") << ENOENT << "No such file or directory";
+        QTest::newRow("too many links") << ELOOP << "Too many levels of symbolic links";
+        QTest::newRow("unknown") << 4242 << "Unknown error 4242";
+    }
+
+    void system_error_texts()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(system_error_text(error), text);
     }
 
     void last_lines_keep_their_breaks_data()

@@ -90,6 +90,186 @@ private:
     bool tracing_ = qEnvironmentVariableIsSet("BENCH_TRACE");
 };
 
+// --convert: the window process's own processor time over one conversion.
+int convert_once(TracingApplication& app, QWidget& root, mezzanine::VideoConverterGUI& gui, const QStringList& arguments)
+{
+    gui.add_sources({arguments.value(2)});
+    gui.set_output_dir(arguments.value(3));
+    root.show();
+    QElapsedTimer wall;
+    double cpu_at_start = 0;
+    QTimer::singleShot(500, [&] {
+        wall.start();
+        cpu_at_start = cpu_ms();
+        gui.convert();
+        QObject::connect(gui.parts().job, &mezzanine::Job::finished, &app, [&] {
+            std::printf("%.1f %lld\n", cpu_ms() - cpu_at_start, static_cast<long long>(wall.elapsed()));
+            app.quit();
+        });
+    });
+    return app.exec();
+}
+
+// --stall: the longest the UI thread went without turning its event loop during a job.
+int longest_stall(TracingApplication& app, QWidget& root, mezzanine::VideoConverterGUI& gui, const QStringList& arguments)
+{
+    const int seconds = arguments.value(2).toInt();
+    gui.set_output_dir(arguments.value(3));
+    gui.add_sources(arguments.mid(4));
+    root.show();
+    QElapsedTimer since_tick;
+    double longest = 0;
+    QTimer ticks;
+    QElapsedTimer job_clock;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const double stall = since_tick.nsecsElapsed() / 1e6 - 5.0;
+        if (stall > longest && qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(stderr, "stall %.1f ms at %lld ms\n", stall, static_cast<long long>(job_clock.elapsed()));
+        longest = std::max(longest, stall);
+        since_tick.restart();
+    });
+    QTimer::singleShot(500, [&] {
+        job_clock.start();
+        since_tick.start();
+        gui.convert();
+        ticks.start(5);
+        QTimer::singleShot(seconds * 1000, [&] {
+            ticks.stop();
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            std::printf("bench: %.1f %.1f\n", longest, usage.ru_maxrss / 1024.0);
+            std::fflush(stdout);
+            gui.stop_job_and_wait();
+            app.quit();
+        });
+    });
+    return app.exec();
+}
+
+// --responsive: the longest UI stall in four moments that used to hold the UI thread.
+int stalls_in_four_moments(TracingApplication& app, QWidget& root, mezzanine::VideoConverterGUI& gui, const QStringList& arguments)
+{
+    const QString slow = arguments.value(2);
+    const QString folder = arguments.value(3);
+    const QString clip = arguments.value(4);
+    gui.set_output_dir(arguments.value(5));
+    root.show();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QElapsedTimer since_tick;
+    double longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, since_tick.nsecsElapsed() / 1e6 - 5.0);
+        since_tick.restart();
+    });
+    QElapsedTimer phase;
+    QList<double> lengths;
+    const auto measure = [&](const std::function<void()>& act) {
+        longest = 0;
+        phase.start();
+        since_tick.start();
+        ticks.start(5);
+        act();
+    };
+    QList<double> figures;
+    const auto take = [&] {
+        ticks.stop();
+        figures << longest;
+        lengths << double(phase.elapsed());
+    };
+    QTimer::singleShot(300, [&] {
+        // The probe that hangs: listed, its row removed, the next one listed.
+        measure([&] {
+            gui.add_sources({slow});
+            QTimer::singleShot(1000, [&] {
+                gui.parts().sources->remove_rows({0});
+                QTimer::singleShot(500, [&] {
+                    take();
+                    // A large folder dropped: walked while the window goes on.
+                    measure([&] { gui.add_sources({folder}); });
+                    auto* poll = new QTimer(&app);
+                    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+                        if (gui.parts().sources->size() == 0)
+                            return;
+                        poll->deleteLater();
+                        take();
+                        gui.parts().sources->remove_rows([&] {
+                            QList<int> all;
+                            for (int i = 0; i < gui.parts().sources->size(); ++i)
+                                all << i;
+                            return all;
+                        }());
+                        gui.add_sources({clip});
+                        gui.convert();
+                        // Cancel once the encoder runs, then convert again and quit.
+                        QTimer::singleShot(1500, [&] {
+                            measure([&] { gui.parts().job_panel->cancel_conversion(); });
+                            auto* ended = new QTimer(&app);
+                            QObject::connect(ended, &QTimer::timeout, [&, ended] {
+                                if (gui.job_running())
+                                    return;
+                                ended->deleteLater();
+                                take();
+                                gui.parts().sources_view->selectAll();
+                                gui.parts().row_actions->convert_selected_again();
+                                QTimer::singleShot(1500, [&] {
+                                    QObject::connect(gui.parts().job, &mezzanine::Job::finished, &app, [&] {
+                                        take();
+                                        std::printf("bench: %.1f %.1f %.1f %.1f %.0f %.0f %.0f %.0f\n", figures.value(0),
+                                                    figures.value(1), figures.value(2), figures.value(3),
+                                                    lengths.value(0), lengths.value(1), lengths.value(2),
+                                                    lengths.value(3));
+                                        std::fflush(stdout);
+                                        app.quit();
+                                    });
+                                    measure([&] { root.close(); });
+                                });
+                            });
+                            ended->start(10);
+                        });
+                    });
+                    poll->start(10);
+                });
+            });
+        });
+    });
+    return app.exec();
+}
+
+// --first-converting: from Convert to the first row that shows "converting".
+int first_converting(TracingApplication& app, QWidget& root, mezzanine::VideoConverterGUI& gui, const QStringList& arguments)
+{
+    const bool warm = arguments.value(2) == QLatin1String("warm");
+    gui.set_output_dir(arguments.value(3));
+    const QStringList sources = arguments.mid(4);
+    gui.add_sources(sources);
+    root.show();
+    QElapsedTimer clock;
+    bool done = false;
+    QObject::connect(gui.parts().sources, &QAbstractItemModel::dataChanged, [&](const QModelIndex& index) {
+        if (!done && clock.isValid()
+            && gui.parts().sources->row(index.row()).state == mezzanine::SourcesModel::State::Converting) {
+            done = true;
+            std::printf("bench: %lld\n", static_cast<long long>(clock.elapsed()));
+            std::fflush(stdout);
+            gui.stop_job_and_wait();
+            app.quit();
+        }
+    });
+    QTimer wait_for_probes;
+    QObject::connect(&wait_for_probes, &QTimer::timeout, [&] {
+        const bool probed = std::none_of(sources.cbegin(), sources.cend(),
+                                         [&](const QString& s) { return gui.parts().probes->pending(s); });
+        if (warm && !probed)
+            return;
+        wait_for_probes.stop();
+        clock.start();
+        gui.convert();
+    });
+    QTimer::singleShot(300, [&] { wait_for_probes.start(10); });
+    return app.exec();
+}
+
 int main(int argc, char* argv[])
 {
     TracingApplication app(argc, argv);
@@ -100,174 +280,14 @@ int main(int argc, char* argv[])
     hooks.show_message = [](QWidget*, const mezzanine::MessageBox&) { return 0; };
     mezzanine::VideoConverterGUI gui(&root, hooks);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.value(1) == QLatin1String("--convert")) {
-        gui.add_sources({arguments.value(2)});
-        gui.set_output_dir(arguments.value(3));
-        root.show();
-        QElapsedTimer wall;
-        double cpu_at_start = 0;
-        QTimer::singleShot(500, [&] {
-            wall.start();
-            cpu_at_start = cpu_ms();
-            gui.convert();
-            QObject::connect(gui.parts().job, &mezzanine::Job::finished, &app, [&] {
-                std::printf("%.1f %lld\n", cpu_ms() - cpu_at_start, static_cast<long long>(wall.elapsed()));
-                app.quit();
-            });
-        });
-        return app.exec();
-    }
-    if (arguments.value(1) == QLatin1String("--stall")) {
-        const int seconds = arguments.value(2).toInt();
-        gui.set_output_dir(arguments.value(3));
-        gui.add_sources(arguments.mid(4));
-        root.show();
-        QElapsedTimer since_tick;
-        double longest = 0;
-        QTimer ticks;
-        QElapsedTimer job_clock;
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            const double stall = since_tick.nsecsElapsed() / 1e6 - 5.0;
-            if (stall > longest && qEnvironmentVariableIsSet("BENCH_TRACE"))
-                std::fprintf(stderr, "stall %.1f ms at %lld ms\n", stall, static_cast<long long>(job_clock.elapsed()));
-            longest = std::max(longest, stall);
-            since_tick.restart();
-        });
-        QTimer::singleShot(500, [&] {
-            job_clock.start();
-            since_tick.start();
-            gui.convert();
-            ticks.start(5);
-            QTimer::singleShot(seconds * 1000, [&] {
-                ticks.stop();
-                rusage usage{};
-                getrusage(RUSAGE_SELF, &usage);
-                std::printf("bench: %.1f %.1f\n", longest, usage.ru_maxrss / 1024.0);
-                std::fflush(stdout);
-                gui.stop_job_and_wait();
-                app.quit();
-            });
-        });
-        return app.exec();
-    }
-    if (arguments.value(1) == QLatin1String("--responsive")) {
-        const QString slow = arguments.value(2);
-        const QString folder = arguments.value(3);
-        const QString clip = arguments.value(4);
-        gui.set_output_dir(arguments.value(5));
-        root.show();
-        QApplication::setQuitOnLastWindowClosed(false);
-        QElapsedTimer since_tick;
-        double longest = 0;
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            longest = std::max(longest, since_tick.nsecsElapsed() / 1e6 - 5.0);
-            since_tick.restart();
-        });
-        QElapsedTimer phase;
-        QList<double> lengths;
-        const auto measure = [&](const std::function<void()>& act) {
-            longest = 0;
-            phase.start();
-            since_tick.start();
-            ticks.start(5);
-            act();
-        };
-        QList<double> figures;
-        const auto take = [&] {
-            ticks.stop();
-            figures << longest;
-            lengths << double(phase.elapsed());
-        };
-        QTimer::singleShot(300, [&] {
-            // The probe that hangs: listed, its row removed, the next one listed.
-            measure([&] {
-                gui.add_sources({slow});
-                QTimer::singleShot(1000, [&] {
-                    gui.parts().sources->remove_rows({0});
-                    QTimer::singleShot(500, [&] {
-                        take();
-                        // A large folder dropped: walked while the window goes on.
-                        measure([&] { gui.add_sources({folder}); });
-                        auto* poll = new QTimer(&app);
-                        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-                            if (gui.parts().sources->size() == 0)
-                                return;
-                            poll->deleteLater();
-                            take();
-                            gui.parts().sources->remove_rows([&] {
-                                QList<int> all;
-                                for (int i = 0; i < gui.parts().sources->size(); ++i)
-                                    all << i;
-                                return all;
-                            }());
-                            gui.add_sources({clip});
-                            gui.convert();
-                            // Cancel once the encoder runs, then convert again and quit.
-                            QTimer::singleShot(1500, [&] {
-                                measure([&] { gui.parts().job_panel->cancel_conversion(); });
-                                auto* ended = new QTimer(&app);
-                                QObject::connect(ended, &QTimer::timeout, [&, ended] {
-                                    if (gui.job_running())
-                                        return;
-                                    ended->deleteLater();
-                                    take();
-                                    gui.parts().sources_view->selectAll();
-                                    gui.parts().row_actions->convert_selected_again();
-                                    QTimer::singleShot(1500, [&] {
-                                        QObject::connect(gui.parts().job, &mezzanine::Job::finished, &app, [&] {
-                                            take();
-                                            std::printf("bench: %.1f %.1f %.1f %.1f %.0f %.0f %.0f %.0f\n", figures.value(0),
-                                                        figures.value(1), figures.value(2), figures.value(3),
-                                                        lengths.value(0), lengths.value(1), lengths.value(2),
-                                                        lengths.value(3));
-                                            std::fflush(stdout);
-                                            app.quit();
-                                        });
-                                        measure([&] { root.close(); });
-                                    });
-                                });
-                                ended->start(10);
-                            });
-                        });
-                        poll->start(10);
-                    });
-                });
-            });
-        });
-        return app.exec();
-    }
-    if (arguments.value(1) == QLatin1String("--first-converting")) {
-        const bool warm = arguments.value(2) == QLatin1String("warm");
-        gui.set_output_dir(arguments.value(3));
-        const QStringList sources = arguments.mid(4);
-        gui.add_sources(sources);
-        root.show();
-        QElapsedTimer clock;
-        bool done = false;
-        QObject::connect(gui.parts().sources, &QAbstractItemModel::dataChanged, [&](const QModelIndex& index) {
-            if (!done && clock.isValid()
-                && gui.parts().sources->row(index.row()).state == mezzanine::SourcesModel::State::Converting) {
-                done = true;
-                std::printf("bench: %lld\n", static_cast<long long>(clock.elapsed()));
-                std::fflush(stdout);
-                gui.stop_job_and_wait();
-                app.quit();
-            }
-        });
-        QTimer wait_for_probes;
-        QObject::connect(&wait_for_probes, &QTimer::timeout, [&] {
-            const bool probed = std::none_of(sources.cbegin(), sources.cend(),
-                                             [&](const QString& s) { return gui.parts().probes->pending(s); });
-            if (warm && !probed)
-                return;
-            wait_for_probes.stop();
-            clock.start();
-            gui.convert();
-        });
-        QTimer::singleShot(300, [&] { wait_for_probes.start(10); });
-        return app.exec();
-    }
+    if (arguments.value(1) == QLatin1String("--convert"))
+        return convert_once(app, root, gui, arguments);
+    if (arguments.value(1) == QLatin1String("--stall"))
+        return longest_stall(app, root, gui, arguments);
+    if (arguments.value(1) == QLatin1String("--responsive"))
+        return stalls_in_four_moments(app, root, gui, arguments);
+    if (arguments.value(1) == QLatin1String("--first-converting"))
+        return first_converting(app, root, gui, arguments);
     gui.add_sources(arguments.mid(2));
     root.show();
 

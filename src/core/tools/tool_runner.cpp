@@ -481,6 +481,52 @@ QString describe_command(const QStringList& command)
     return parts.join(QLatin1Char(' '));
 }
 
+namespace {
+
+// How a tool that ended went: completed, stopped (by a stop, its time limit or its idle
+// watch) or failed (too much output, a crash, a status other than 0), and the sentence that
+// says so.
+void judge_end(ToolOutcome& outcome, const QProcess& process, const Ending& ending, bool flooded, const QStringList& command,
+               const ToolOptions& options)
+{
+    const bool stop_sent = ending.stop_sent;
+    const bool timed_out = ending.timed_out;
+    outcome.exit_code = process.exitCode();
+    const bool crashed = process.exitStatus() == QProcess::CrashExit;
+
+    if (flooded) {
+        outcome.status = ToolStatus::Failed;
+        outcome.description = Words::tr("Command '%1' wrote more than %2 MB of output and was stopped.")
+                                  .arg(describe_command(command))
+                                  .arg(options.max_output_bytes / 1'000'000);
+    } else if (stop_sent) {
+        outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
+        outcome.idle = ending.idle;
+        if (ending.idle)
+            outcome.description = Words::tr("Command '%1' did no work for %2 s and was stopped.")
+                                      .arg(describe_command(command))
+                                      .arg(options.idle_limit->count() / 1000.0);
+        else if (timed_out)
+            outcome.description = Words::tr("Command '%1' did not finish within %2 s and was stopped.")
+                                      .arg(describe_command(command))
+                                      .arg(options.time_limit->count() / 1000.0);
+    } else if (!crashed && outcome.exit_code == 0) {
+        outcome.status = ToolStatus::Completed;
+    } else {
+        outcome.status = ToolStatus::Failed;
+        if (crashed) {
+            outcome.description = Words::tr("Command '%1' died with %2.")
+                                      .arg(describe_command(command), signal_name(outcome.exit_code));
+        } else {
+            outcome.description = Words::tr("Command '%1' returned non-zero exit status %2.")
+                                      .arg(describe_command(command))
+                                      .arg(outcome.exit_code);
+        }
+    }
+}
+
+}  // namespace
+
 ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
 {
     if (command.isEmpty())
@@ -524,7 +570,6 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
     OutputTaker output(process, options);
     const Ending ending = wait_for_end(loop, process, group, options, output);
     outcome.abandoned = ending.abandoned;
-    const bool stop_sent = ending.stop_sent;
     const bool timed_out = ending.timed_out;
     const bool& flooded = output.flooded;
     if (!outcome.abandoned)
@@ -552,38 +597,7 @@ ToolOutcome run_tool(const QStringList& command, const ToolOptions& options)
         outcome.description = Words::tr("Command '%1' did not end when it was killed.").arg(describe_command(command));
         return outcome;
     }
-    outcome.exit_code = process.exitCode();
-    const bool crashed = process.exitStatus() == QProcess::CrashExit;
-
-    if (flooded) {
-        outcome.status = ToolStatus::Failed;
-        outcome.description = Words::tr("Command '%1' wrote more than %2 MB of output and was stopped.")
-                                  .arg(describe_command(command))
-                                  .arg(options.max_output_bytes / 1'000'000);
-    } else if (stop_sent) {
-        outcome.status = timed_out ? ToolStatus::TimedOut : ToolStatus::Stopped;
-        outcome.idle = ending.idle;
-        if (ending.idle)
-            outcome.description = Words::tr("Command '%1' did no work for %2 s and was stopped.")
-                                      .arg(describe_command(command))
-                                      .arg(options.idle_limit->count() / 1000.0);
-        else if (timed_out)
-            outcome.description = Words::tr("Command '%1' did not finish within %2 s and was stopped.")
-                                      .arg(describe_command(command))
-                                      .arg(options.time_limit->count() / 1000.0);
-    } else if (!crashed && outcome.exit_code == 0) {
-        outcome.status = ToolStatus::Completed;
-    } else {
-        outcome.status = ToolStatus::Failed;
-        if (crashed) {
-            outcome.description = Words::tr("Command '%1' died with %2.")
-                                      .arg(describe_command(command), signal_name(outcome.exit_code));
-        } else {
-            outcome.description = Words::tr("Command '%1' returned non-zero exit status %2.")
-                                      .arg(describe_command(command))
-                                      .arg(outcome.exit_code);
-        }
-    }
+    judge_end(outcome, process, ending, flooded, command, options);
     return outcome;
 }
 

@@ -1,5 +1,9 @@
 #include "worker_pool.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <QThread>
 
 #include <condition_variable>
@@ -127,7 +131,13 @@ bool WorkerPool::leave_after(std::unique_ptr<WorkerPool> pool, QDeadlineTimer de
         return true;
     // Its threads hold the queue they wait on; the QThreads must not be destroyed while
     // they run, so the pool is let go as it is.
-    (void)pool.release();
+    WorkerPool* const left = pool.release();
+#if defined(__SANITIZE_ADDRESS__)
+    // Kept on purpose, and what it holds with it: LeakSanitizer is told so.
+    __lsan_ignore_object(left);
+#else
+    (void)left;
+#endif
     return false;
 }
 

@@ -1,7 +1,7 @@
-// What the picture's comparison adds to a one-minute clip. Each round runs the conversion's
-// ffmpeg (the clip and the frames kept for the check), then the comparison on the written file,
-// and an ffmpeg that does nothing (the cost of one more tool's start, which a comparison started
-// ahead of the encode's end would save). Prints "encode_s compare_s start_s" per round.
+// What starting the picture's comparison ahead saves on a one-minute clip. Each round runs the
+// conversion's ffmpeg (the clip and the frames kept for the check), then the comparison on the
+// written file as it is, and the comparison started ahead (its ffmpeg loaded, as it is in the
+// encode's last seconds) and fed the kept frames. Prints "encode_s file_s ahead_s" per round.
 #include "ffmpeg_arguments.h"
 #include "picture_check.h"
 #include "plan.h"
@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,15 +53,14 @@ int main(int argc, char* argv[])
         clock.restart();
         const bool file_matches = !picture_mismatch(*plan, reference, output, times, nullptr);
         const double on_file = clock.nsecsElapsed() / 1e9;
+        PictureComparison ahead(*plan, output, times, nullptr);
+        QThread::msleep(2000);  // the lead before the encode's end
         clock.restart();
-        run_tool({QStringLiteral("ffmpeg"), QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("nullsrc=d=0.04"), QStringLiteral("-f"),
-                  QStringLiteral("null"), QStringLiteral("-")},
-                 ToolOptions{});
-        const double start = clock.nsecsElapsed() / 1e9;
-        if (!file_matches)
+        const bool ahead_matches = !ahead.compare(reference);
+        const double started_ahead = clock.nsecsElapsed() / 1e9;
+        if (!file_matches || !ahead_matches)
             return 1;
-        std::printf("%.3f %.3f %.3f\n", encode, on_file, start);
+        std::printf("%.3f %.3f %.3f\n", encode, on_file, started_ahead);
         std::fflush(stdout);
         QFile::remove(output);
         QFile::remove(reference);

@@ -23,6 +23,8 @@ struct Encoding {
     // The frames the picture is compared with afterwards, kept by the run as it encoded them
     // (none where the plan has no times to check, or no file could be made for them).
     std::unique_ptr<QTemporaryFile> reference;
+    // Their comparison, started as the encode nears its end (none before).
+    std::unique_ptr<PictureComparison> comparison;
     double position = 0;
     bool stalled = false;
     bool disk_full = false;
@@ -32,7 +34,7 @@ struct Encoding {
 // ffmpeg ended well: the file is checked against the plan, its sidecars are written, and only
 // then does it take its finished name.
 ConversionResult finish_written(const ConversionRequest& request, const ConversionPlan& plan, const OutputNames& names,
-                                const QDateTime& source_time, const QTemporaryFile* reference,
+                                const QDateTime& source_time, const QTemporaryFile* reference, PictureComparison* comparison,
                                 ConversionResult result);
 // The proxy beside a clip: checked once the clip took its finished name, and named only when
 // its own check passes too. A clip that failed or was stopped leaves its proxy unfinished.

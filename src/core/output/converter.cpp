@@ -62,6 +62,9 @@ std::optional<QString> room_problem(const ConversionRequest& request, const Conv
         .arg(request.output_dir, format_bytes(room_needed(*plan.projected_bytes)), format_bytes(free));
 }
 
+// How long before the encode's projected end the picture's comparison is started: time for
+// its ffmpeg to load, and well within the time it may wait idle.
+constexpr double COMPARISON_LEAD_SECONDS = 2.0;
 
 // Runs ffmpeg into `output`, with two watches while it writes: it must keep making progress,
 // and the disk must keep its reserve (a projection may be wrong, a length unknown, another
@@ -84,6 +87,11 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
     options.on_stdout_line = [&](const QByteArray& line) {
         if (parser.take_line(line) && parser.out_time_seconds()) {
             encoding.position = *parser.out_time_seconds();
+            // The comparison's ffmpeg loads in the last seconds of the encode.
+            const double speed = parser.speed().value_or(0.0);
+            if (encoding.reference && !encoding.comparison && speed > 0 && plan.duration
+                && (*plan.duration - encoding.position) / speed < COMPARISON_LEAD_SECONDS)
+                encoding.comparison = std::make_unique<PictureComparison>(plan, output.fileName(), check_times, request.stop);
             if (request.on_progress)
                 request.on_progress({encoding.position, parser.speed()});
         }
@@ -289,7 +297,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     if (names.proxy && encoding.outcome.status == ToolStatus::Completed)
         proxy_read_back = std::async(std::launch::async, [&] { return probe_written(names.proxy->work, request.stop); });
     if (encoding.outcome.status == ToolStatus::Completed)
-        result = finish_written(request, plan, names.output, source_time, encoding.reference.get(),
+        result = finish_written(request, plan, names.output, source_time, encoding.reference.get(), encoding.comparison.get(),
                                 std::move(result));
     else
         result = end_unfinished(request, plan, names.output, encoding, std::move(result));

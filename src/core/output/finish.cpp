@@ -151,13 +151,15 @@ void warn_from_log(const ConversionPlan& plan, ConversionResult& result)
 // ffmpeg ended well: the file is checked against the plan, its sidecars are written, and only
 // then does it take its finished name.
 ConversionResult finish_written(const ConversionRequest& request, const ConversionPlan& plan, const OutputNames& names,
-                                const QDateTime& source_time, const QTemporaryFile* reference,
+                                const QDateTime& source_time, const QTemporaryFile* reference, PictureComparison* comparison,
                                 ConversionResult result)
 {
     // The picture is compared with the source's while the streams are read back.
     auto picture = std::async(std::launch::async, [&] {
         if (plan.proxy_only || !reference)
             return std::optional<QString>();
+        if (comparison)
+            return comparison->compare(reference->fileName());
         return picture_mismatch(plan, reference->fileName(), names.work, picture_check_times(plan), request.stop);
     });
     const ProbeResult written = probe_written(names.work, request.stop);

@@ -6,8 +6,18 @@
 
 #include <QRegularExpression>
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace mezzanine {
 
@@ -206,6 +216,99 @@ std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QStrin
     if (outcome.status != ToolStatus::Completed)
         return std::nullopt;
     return picture_mismatch_in(outcome.stderr_text, plan, times);
+}
+
+PictureComparison::PictureComparison(const ConversionPlan& plan, const QString& output, const QList<double>& times,
+                                     const StopToken* stop)
+    : plan_(plan), output_(output), times_(times), stop_(stop)
+{
+    int ends[2];
+    if (times.isEmpty() || ::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    write_end_ = ends[1];
+    const int read_end = ends[0];
+    // Written without waiting: a reader that is gone, or not reading, is seen (see compare).
+    ::fcntl(write_end_, F_SETFL, ::fcntl(write_end_, F_GETFL) | O_NONBLOCK);
+    ToolOptions options = comparison_options(stop);
+    options.inherit_fds = {read_end};
+    const QStringList command = comparison_command(
+        plan, {QStringLiteral("-f"), QStringLiteral("nut"), QStringLiteral("-i"), QStringLiteral("pipe:%1").arg(read_end)}, output,
+        times);
+    outcome_ = std::async(std::launch::async, [command, options, read_end] {
+        ToolOutcome outcome;
+        try {
+            outcome = run_tool(command, options);
+        } catch (const ToolError& error) {
+            outcome.status = ToolStatus::Failed;
+            outcome.description = QString::fromLocal8Bit(error.what());
+        }
+        ::close(read_end);
+        return outcome;
+    });
+}
+
+PictureComparison::~PictureComparison() { drop(); }
+
+void PictureComparison::drop()
+{
+    // The pipe's end closed unfed: ffmpeg finds no frames and ends.
+    if (write_end_ >= 0)
+        ::close(write_end_);
+    write_end_ = -1;
+    if (outcome_.valid())
+        outcome_.wait();
+}
+
+std::optional<QString> PictureComparison::compare(const QString& reference)
+{
+    if (!outcome_.valid())
+        return picture_mismatch(plan_, reference, output_, times_, stop_);
+    // A reader that is gone makes the write fail, not the program: SIGPIPE is held on this
+    // thread while it writes, and one raised is taken here.
+    sigset_t broken_pipe;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, &broken_pipe, &mask);
+    QFile frames(reference);
+    bool fed = frames.open(QIODevice::ReadOnly);
+    while (fed && !frames.atEnd()) {
+        const QByteArray chunk = frames.read(1 << 20);
+        if (chunk.isEmpty()) {
+            fed = false;
+            break;
+        }
+        for (qsizetype done = 0; fed && done < chunk.size();) {
+            const ssize_t wrote = ::write(write_end_, chunk.constData() + done, std::size_t(chunk.size() - done));
+            if (wrote > 0) {
+                done += wrote;
+            } else if (wrote < 0 && errno == EAGAIN) {
+                // ffmpeg takes them as it compares; one that ended will not.
+                if (outcome_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                    fed = false;
+                } else {
+                    pollfd writable{write_end_, POLLOUT, 0};
+                    ::poll(&writable, 1, 100);
+                }
+            } else if (wrote < 0 && errno == EINTR) {
+                continue;
+            } else {
+                fed = false;  // it is gone
+            }
+        }
+    }
+    ::close(write_end_);
+    write_end_ = -1;
+    const timespec now{};
+    while (sigtimedwait(&broken_pipe, nullptr, &now) == SIGPIPE) {
+    }
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    const ToolOutcome outcome = outcome_.get();
+    if (stop_ && stop_->stop_requested())
+        return std::nullopt;
+    if (!fed || outcome.status != ToolStatus::Completed)
+        return picture_mismatch(plan_, reference, output_, times_, stop_);
+    return picture_mismatch_in(outcome.stderr_text, plan_, times_);
 }
 
 }  // namespace mezzanine

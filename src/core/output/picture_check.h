@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <optional>
 
 namespace mezzanine {
@@ -55,5 +56,32 @@ std::optional<QString> picture_mismatch_in(const QString& log, const ConversionP
 // last word then).
 std::optional<QString> picture_mismatch(const ConversionPlan& plan, const QString& reference, const QString& output,
                                         const QList<double>& times, const StopToken* stop);
+
+// The comparison started while the encode still runs, as it nears its end: its ffmpeg loads
+// and then waits for the reference frames on a pipe, so that once the output is whole only
+// the comparison itself is left to wait for (a batch's sources all end together, and an
+// ffmpeg's start is a twentieth of a second). Dropped without its frames, it ends.
+class PictureComparison {
+public:
+    PictureComparison(const ConversionPlan& plan, const QString& output, const QList<double>& times, const StopToken* stop);
+    ~PictureComparison();
+    PictureComparison(const PictureComparison&) = delete;
+    PictureComparison& operator=(const PictureComparison&) = delete;
+
+    // Gives it the frames kept in `reference` and waits for its word, as picture_mismatch's.
+    // One that did not end well (it could not start, waited too long, or ended before it had
+    // them all) is run again the usual way, on the file.
+    std::optional<QString> compare(const QString& reference);
+
+private:
+    void drop();
+
+    ConversionPlan plan_;
+    QString output_;
+    QList<double> times_;
+    const StopToken* stop_;
+    int write_end_ = -1;
+    std::future<ToolOutcome> outcome_;
+};
 
 }  // namespace mezzanine

@@ -138,6 +138,46 @@ private slots:
         QVERIFY(!QFile::exists("recoded_source_DR_compatible.mov"));
     }
 
+    // The picture's comparison starts while the encode nears its end and waits for the kept
+    // frames on a pipe. An encode that fails then leaves nothing waiting; a comparison that
+    // ends before it has its frames is run again on the file, and still finds a wrong picture.
+    void a_comparison_started_ahead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("the encode fails after it") << "encode fails";
+        QTest::newRow("it ends unfed") << "comparison fails";
+    }
+
+    void a_comparison_started_ahead()
+    {
+        QFETCH(QString, kind);
+        WorkingDirectory work;
+        make_clip(work.file("source.mp4"), {320, 240, 3.0, true});
+        const QString runs = work.file("comparisons.txt");
+        // Each comparison's run is noted, the one started ahead by its pipe.
+        const QString note = QStringLiteral("case \"$*\" in *psnr*) echo \"$*\" | grep -o 'pipe:[0-9]*' >> %1 || echo file >> %1;; esac; ").arg(runs);
+        if (kind == "encode fails")
+            qputenv("MEZZANINE_FAKE_SCRIPT", (note + "case \"$*\" in *-progress*) ffmpeg \"$@\"; exit 1;; esac; exec ffmpeg \"$@\"").toUtf8());
+        else
+            qputenv("MEZZANINE_FAKE_SCRIPT",
+                    (note + "case \"$*\" in *'nut -i pipe:'*) exit 1;; esac; exec bash -c 'args=(); for a; do "
+                            "args+=(\"${a/\"[clip][check]\"/\"[wrong][check];[wrong]shuffleplanes=0:2:1[clip]\"}\"); done; "
+                            "exec ffmpeg \"${args[@]}\"' bash \"$@\"")
+                        .toUtf8());
+        Said said;
+        QVERIFY(!convert_saying(said, "source.mp4", "."));
+        qunsetenv("MEZZANINE_FAKE_SCRIPT");
+        const QStringList ran = read_text_file(runs).value_or(QString()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(!ran.isEmpty() && ran.first().startsWith("pipe:"), qPrintable(ran.join(' ')));
+        if (kind == "encode fails") {
+            QCOMPARE(ran.size(), 1);
+            QVERIFY2(said.all_errors().contains("Error: Conversion failed"), qPrintable(said.all_errors()));
+        } else {
+            QCOMPARE(ran, (QStringList{ran.first(), "file"}));
+            QVERIFY2(said.errors().last().contains("does not match the source: its U plane is at"), qPrintable(said.all_errors()));
+        }
+    }
+
     // The picture check's frames: a fifth, a half and four fifths into the picture (after a
     // late start, of what follows it), each a quarter of a source frame before one, so that
     // a frame per field meets the field it came from; none where the output's frames are not

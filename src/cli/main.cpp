@@ -198,6 +198,11 @@ int main(int argc, char* argv[])
         install_qt_translation();
         parser.showHelp(0);
     }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        // Qt's parser prints it, Qt's own options among them, and ends the program.
+        install_qt_translation();
+        parser.process(QCoreApplication::arguments());
+    }
     if (parser.isSet(QStringLiteral("version"))) {
         // The program's version, and the tools it will run.
         print_note(QStringLiteral("mezzanine-cli %1").arg(QStringLiteral(MEZZANINE_VERSION)));

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -58,6 +59,18 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     if (parser.isSet(QStringLiteral("help"))) {
         write(stdout, help_of(parser));
         return 0;
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        // Qt's parser prints it, with the options of Qt's own that a window takes (-platform,
+        // -display, …), which it knows only from an application object: one on the offscreen
+        // platform, so that no display is needed for it.
+        int argc = 3;
+        char name[] = "mezzanine";
+        char platform[] = "-platform";
+        char offscreen[] = "offscreen";
+        char* argv[] = {name, platform, offscreen, nullptr};
+        const QGuiApplication listing(argc, argv);
+        parser.process(arguments);
     }
     if (parser.isSet(QStringLiteral("version"))) {
         QString text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),

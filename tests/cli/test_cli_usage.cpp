@@ -184,6 +184,10 @@ private slots:
         QCOMPARE(words.count("resolve ("), 1);
         QCOMPARE(words.count("upload ("), 1);
         QVERIFY2(words.contains("Edit codec of a file for DaVinci Resolve: dnxhr or prores."), qPrintable(words));
+        // --help-all is the same help, with Qt's own options; nothing is converted.
+        const Run help_all = run_cli({"--help-all"});
+        QCOMPARE(help_all.status, 0);
+        QVERIFY2(help_all.out.contains("--output-dir") && help_all.out.contains("--help-all"), qPrintable(help_all.out));
         const Run version = run_cli({"--version"});
         QCOMPARE(version.status, 0);
         QVERIFY(version.out.startsWith("mezzanine-cli "));

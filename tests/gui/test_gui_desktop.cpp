@@ -45,6 +45,12 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
         const QString help = QString::fromUtf8(program.readAllStandardOutput());
         QVERIFY2(help.startsWith("Usage: ") && help.contains("mezzanine [options] [SOURCE...]\n"), qPrintable(help));
+        // --help-all adds the options of Qt's own that a window takes; no window opens.
+        program.start(QStringLiteral(MEZZANINE_WINDOW_PATH), {"--help-all"});
+        QVERIFY(program.waitForFinished(10'000));
+        QCOMPARE(program.exitCode(), 0);
+        const QString help_all = QString::fromUtf8(program.readAllStandardOutput());
+        QVERIFY2(help_all.contains("--output-dir") && help_all.contains("--platform"), qPrintable(help_all));
         program.start(QStringLiteral(MEZZANINE_WINDOW_PATH), {"--version"});
         QVERIFY(program.waitForFinished(10'000));
         // The program's version, then the tools it runs, with their paths.

@@ -200,11 +200,13 @@ private slots:
         QTest::addColumn<QStringList>("making");
         QTest::addColumn<QString>("order");
         QTest::addColumn<bool>("stated");
-        QTest::addColumn<QString>("kept");  // the order ffprobe reads afterwards; empty: no video
+        // The order ffprobe reads afterwards; empty: no video; "as written": what it read before
+        // (how an ffmpeg states an interlaced ProRes stream differs by release).
+        QTest::addColumn<QString>("kept");
         const QStringList picture{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.4"};
         const QStringList dnxhr{"-c:v", "dnxhd", "-profile:v", "dnxhr_lb", "-pix_fmt", "yuv422p"};
         QTest::newRow("ffmpeg's own order") << picture + QStringList{"-c:v", "prores_ks", "-flags", "+ildct", "-field_order", "tt"}
-                                            << "bb" << true << "tt";
+                                            << "bb" << true << "as written";
         QTest::newRow("the index first") << picture + dnxhr + QStringList{"-movflags", "+faststart"} << "tt" << false
                                          << "unknown";
         QTest::newRow("no video track") << QStringList{"-f", "lavfi", "-i", "sine=duration=0.4", "-c:a", "pcm_s16le"} << "tt"
@@ -222,9 +224,15 @@ private slots:
         const QString clip = work.file("clip.mov");
         make_media(making + QStringList{clip});
         const QByteArray before = contents(clip);
+        const QString order_before = field_order_of(clip);
         QCOMPARE(state_field_order(clip, order), stated);
         QCOMPARE(contents(clip), before);
-        QCOMPARE(field_order_of(clip), kept);
+        if (kept == "as written") {
+            QVERIFY2(QStringList({"tt", "bb", "tb", "bt"}).contains(order_before), qPrintable(order_before));
+            QCOMPARE(field_order_of(clip), order_before);
+        } else {
+            QCOMPARE(field_order_of(clip), kept);
+        }
     }
 };
 

@@ -7,7 +7,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -61,15 +60,8 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
         return 0;
     }
     if (parser.isSet(QStringLiteral("help-all"))) {
-        // Qt's parser prints it, with the options of Qt's own that a window takes (-platform,
-        // -display, …), which it knows only from an application object: one on the offscreen
-        // platform, so that no display is needed for it.
-        int argc = 3;
-        char name[] = "mezzanine";
-        char platform[] = "-platform";
-        char offscreen[] = "offscreen";
-        char* argv[] = {name, platform, offscreen, nullptr};
-        const QGuiApplication listing(argc, argv);
+        // Qt's parser prints it, with the options of Qt's own that the application object
+        // knows (main makes a window system's for it), and ends the program.
         parser.process(arguments);
     }
     if (parser.isSet(QStringLiteral("version"))) {

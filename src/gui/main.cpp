@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <csignal>
+#include <optional>
 
 using namespace mezzanine;
 
@@ -29,8 +30,20 @@ int main(int argc, char* argv[])
         given << QString::fromLocal8Bit(argv[i]);
     WindowArguments arguments;
     {
-        // An application object without a window system, for the help in the user's language.
-        QCoreApplication parsing(argc, argv);
+        // An application object without a window system, for the help in the user's language;
+        // for --help-all one on the offscreen platform, which knows the options of Qt's own
+        // that a window takes (-platform, -display, …) and needs no display either.
+        int listing_argc = 3;
+        char name[] = "mezzanine";
+        char platform[] = "-platform";
+        char offscreen[] = "offscreen";
+        char* listing_argv[] = {name, platform, offscreen, nullptr};
+        std::optional<QCoreApplication> parsing;
+        std::optional<QGuiApplication> listing;
+        if (given.contains(QStringLiteral("--help-all")))
+            listing.emplace(listing_argc, listing_argv);
+        else
+            parsing.emplace(argc, argv);
         install_translations(QStringLiteral("mezzanine"), true);
         if (const auto status = parse_window_arguments(given, &arguments))
             return *status;

@@ -13,7 +13,8 @@ import xml.etree.ElementTree as ET
 from pathlib import Path
 
 lupdate, root = sys.argv[1], Path(sys.argv[2])
-core = sorted(str(p) for p in (root / "src/core").glob("*/*.[ch]*"))
+# The options' help is translated once, in the command line's file, which the window loads too.
+core = sorted(str(p) for p in (root / "src/core").glob("*/*.[ch]*") if p.stem != "command_options")
 gui = sorted(str(p) for p in (root / "src/gui").glob("*.[ch]*"))
 cli = [str(root / "src/cli/main.cpp"), str(root / "src/cli/watch_run.cpp"),
        str(root / "src/core/job/command_options.cpp"), str(root / "src/core/job/command_options.h")]

@@ -45,6 +45,7 @@ int main(int argc, char* argv[])
         else
             parsing.emplace(argc, argv);
         install_translations(QStringLiteral("mezzanine"), true);
+        install_translations(QStringLiteral("mezzanine-cli"), false);  // the options' help
         if (const auto status = parse_window_arguments(given, &arguments))
             return *status;
     }
@@ -52,6 +53,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The window's words, and Qt's own for its standard dialogs, in the user's language.
     install_translations(QStringLiteral("mezzanine"), true);
+    install_translations(QStringLiteral("mezzanine-cli"), false);  // the options' help
     QApplication::setApplicationDisplayName(VideoConverterGUI::tr("Video Converter"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     // So that window managers match the window with its desktop entry.

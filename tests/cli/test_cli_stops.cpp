@@ -171,7 +171,9 @@ private slots:
             return bytes;
         };
         QTRY_VERIFY_WITH_TIMEOUT(recorded() > 200'000, 60'000);
-        const QList<qint64> recording = recorders() + processes_with_argument("yt-dlp");
+        // The recorder and the yt-dlp that started it: those given this test's address, so that
+        // another test's yt-dlp is never waited for.
+        const QList<qint64> recording = processes_with_argument(server.url("live.m3u8"));
         signal_process(cli, SIGKILL);
         QVERIFY(cli.waitForFinished(60'000));
         for (const qint64 pid : recording)

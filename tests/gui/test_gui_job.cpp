@@ -266,7 +266,9 @@ private slots:
     {
         Window w;
         QDir().mkdir("bin");
-        write_script(w.work.file("bin"), "yt-dlp", "exec sleep 297");
+        // A length of its own, so that another suite's sleep on this machine is not taken for it.
+        const QString sleeper = QStringLiteral("sleep 297.%1").arg(QCoreApplication::applicationPid());
+        write_script(w.work.file("bin"), "yt-dlp", "exec " + sleeper);
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", w.work.file("bin").toLocal8Bit() + ':' + path);
         w.choose({}, w.work.path());
@@ -274,8 +276,8 @@ private slots:
         QSignalSpy statuses(&w.gui, &VideoConverterGUI::status_changed);
         QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Downloading video..."), 10'000);
-        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument("sleep 297").isEmpty(), 10'000);
-        const QList<qint64> downloader = processes_with_argument("sleep 297");
+        QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument(sleeper).isEmpty(), 10'000);
+        const QList<qint64> downloader = processes_with_argument(sleeper);
         QTest::mouseClick(w.gui.parts().cancel_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().convert_button->isEnabled(), 5'000);
         qputenv("PATH", path);

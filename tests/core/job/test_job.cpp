@@ -186,16 +186,18 @@ private slots:
     {
         WorkingDirectory work;
         make_clip(work.file("a.mp4"));
-        qputenv("MEZZANINE_FAKE_SCRIPT", "exec sleep 301");
+        // A length of its own, so that another suite's sleep on this machine is not taken for it.
+        const QString sleeper = QStringLiteral("sleep 301.%1").arg(QCoreApplication::applicationPid());
+        qputenv("MEZZANINE_FAKE_SCRIPT", ("exec " + sleeper).toUtf8());
         {
             JobOptions options;
             options.output_dir = work.path();
             Job job({work.file("a.mp4")}, options);
             job.start();
-            QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument("sleep 301").isEmpty(), 10'000);
+            QTRY_VERIFY_WITH_TIMEOUT(!processes_with_argument(sleeper).isEmpty(), 10'000);
         }
         qunsetenv("MEZZANINE_FAKE_SCRIPT");
-        QVERIFY(processes_with_argument("sleep 301").isEmpty());
+        QVERIFY(processes_with_argument(sleeper).isEmpty());
     }
 
     // Nothing is written in the working directory: a directory no one can write is fine.

@@ -282,7 +282,9 @@ private slots:
         QTest::addColumn<QString>("encoder");
         QTest::addColumn<bool>("converts");
         QTest::newRow("works silently, then writes") << R"(timeout 4 sh -c 'while :; do :; done'; exec ffmpeg "$@")" << true;
-        QTest::newRow("does nothing") << "exec sleep 300" << false;
+        // A length of its own, so that another test's sleep (or another suite's on this machine)
+        // is not taken for this one's.
+        QTest::newRow("does nothing") << QStringLiteral("exec sleep 300.%1").arg(QCoreApplication::applicationPid()) << false;
     }
 
     void only_an_encoder_that_does_nothing_is_stalled()
@@ -305,7 +307,7 @@ private slots:
         } else {
             QCOMPARE(result.status, ToolStatus::Failed);
             QCOMPARE(result.cause, QStringLiteral("ffmpeg did no work for 2 s: a stalled disk or network mount?"));
-            QVERIFY(processes_with_argument("sleep 300").isEmpty());
+            QVERIFY(processes_with_argument(encoder.mid(QStringLiteral("exec ").size())).isEmpty());
         }
     }
 

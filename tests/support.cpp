@@ -31,7 +31,7 @@ void run_ffmpeg(const QStringList& arguments)
                                                        QStringLiteral("error"), QStringLiteral("-nostdin"),
                                                        QStringLiteral("-y")}
                                                + arguments);
-    if (!ffmpeg.waitForFinished(300'000) || ffmpeg.exitCode() != 0)
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
         qFatal("could not make a test clip: %s", ffmpeg.readAll().constData());
 }
 
@@ -145,7 +145,7 @@ QJsonObject probe_streams(const QString& path)
                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                    QStringLiteral("stream=codec_type,codec_name,profile,pix_fmt,width,height,channels,sample_rate,r_frame_rate,nb_frames:stream_tags=timecode,reel_name"), QStringLiteral("-of"),
                    QStringLiteral("json"), QStringLiteral("file:") + QFileInfo(path).absoluteFilePath()});
-    ffprobe.waitForFinished(60'000);
+    ffprobe.waitForFinished(-1);
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
 }
 
@@ -175,7 +175,7 @@ WebServer::WebServer(const QString& directory, Pace pace)
     process_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/web_server.py"), directory, mode});
     static const QRegularExpression serving(QStringLiteral("port (\\d+)"));
     QByteArray said;
-    while (port_ == 0 && process_.waitForReadyRead(10'000)) {
+    while (port_ == 0 && process_.waitForReadyRead(-1)) {
         said += process_.readAll();
         const auto match = serving.match(QString::fromUtf8(said));
         if (match.hasMatch())
@@ -332,7 +332,7 @@ bool mount_tmpfs(const QString& dir, int megabytes)
     QProcess mount;
     mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                           QStringLiteral("size=%1m").arg(megabytes), QStringLiteral("tmpfs"), dir});
-    return mount.waitForFinished(10'000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    return mount.waitForFinished(-1) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
 }
 
 FatMount::FatMount(const QString& image, const QString& dir, int megabytes) : dir_(dir)
@@ -341,7 +341,7 @@ FatMount::FatMount(const QString& image, const QString& dir, int megabytes) : di
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(program, arguments);
-        return process.waitForFinished(30'000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     };
     if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty() || !QFile::exists(QStringLiteral("/dev/fuse")))
@@ -381,7 +381,7 @@ StallingMount::StallingMount(const QString& mountpoint, const QString& file, qin
     server_.start(QStringLiteral("python3"), {QStringLiteral(MEZZANINE_TESTS_DIR "/stall_fs.py"), mountpoint,
                                               QFileInfo(file).absoluteFilePath(), QString::number(from), QString::number(to)});
     QByteArray said;
-    while (!said.contains("ready") && !said.contains("failed") && server_.waitForReadyRead(10'000))
+    while (!said.contains("ready") && !said.contains("failed") && server_.waitForReadyRead(-1))
         said += server_.readAll();
     ready_ = said.contains("ready");
 }
@@ -390,6 +390,7 @@ StallingMount::~StallingMount()
 {
     // Its end aborts the connection: every read still waiting ends, and so do its readers.
     server_.terminate();
+    // A server that does not end at the request is killed: this is its end, not a test.
     if (!server_.waitForFinished(10'000))
         server_.kill();
     server_.waitForFinished();

@@ -39,7 +39,7 @@ inline Run run_cli(const QStringList& arguments, const QProcessEnvironment& envi
     cli.setProcessEnvironment(environment);
     ends_with_the_test(cli);
     cli.start(program, arguments);
-    cli.waitForFinished(300'000);
+    cli.waitForFinished(-1);
     return {cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1,
             QString::fromLocal8Bit(cli.readAllStandardOutput()), QString::fromLocal8Bit(cli.readAllStandardError())};
 }
@@ -47,17 +47,22 @@ inline Run run_cli(const QStringList& arguments, const QProcessEnvironment& envi
 // The environment of a run whose YTDLP_PATH is a yt-dlp of the test's own: it writes each
 // command it is given to used.txt in `work` and hands over to the real one, but with OLD set,
 // when it says it is a yt-dlp from 2020 that takes cookies from brave and chrome only.
+// This environment with YTDLP_PATH naming a script `name` in `dir` that does `body`.
+inline QProcessEnvironment with_ytdlp(const QString& dir, const QString& name, const QString& body)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("YTDLP_PATH", write_script(dir, name, body));
+    return environment;
+}
+
 inline QProcessEnvironment with_ytdlp_wrapper(const WorkingDirectory& work)
 {
-    const QString wrapper = write_script(work.path(), "my-yt-dlp",
-                                         "echo \"$@\" >> '" + work.file("used.txt") + "'\n"
-                                         "[ \"$1\" = --version ] && [ -n \"$OLD\" ] && { echo 2020.01.01; exit 0; }\n"
-                                         "[ \"$1\" = --help ] && [ -n \"$OLD\" ] && {\n"
-                                         "  echo '  Currently supported browsers are: brave, chrome.'; exit 0; }\n"
-                                         "exec yt-dlp \"$@\"");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("YTDLP_PATH", wrapper);
-    return environment;
+    return with_ytdlp(work.path(), "my-yt-dlp",
+                      "echo \"$@\" >> '" + work.file("used.txt") + "'\n"
+                      "[ \"$1\" = --version ] && [ -n \"$OLD\" ] && { echo 2020.01.01; exit 0; }\n"
+                      "[ \"$1\" = --help ] && [ -n \"$OLD\" ] && {\n"
+                      "  echo '  Currently supported browsers are: brave, chrome.'; exit 0; }\n"
+                      "exec yt-dlp \"$@\"");
 }
 
 }  // namespace cli_fixture

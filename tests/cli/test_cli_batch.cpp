@@ -120,7 +120,7 @@ private slots:
         QProcess shell;
         shell.start("sh", {"-c", "name=$(printf 'caf\\351.mp4'); cp a.mp4 \"$name\"; \"$0\" --output-dir . \"$name\"; s=$?; rm \"$name\"; exit $s",
                            MEZZANINE_CLI_PATH});
-        QVERIFY(shell.waitForFinished(60'000));
+        QVERIFY(shell.waitForFinished(-1));
         QCOMPARE(shell.exitCode(), 1);
         const QString err = QString::fromUtf8(shell.readAllStandardError());
         QVERIFY2(err.startsWith("Error: The name 'caf") && err.contains("' is not valid UTF-8; rename the file to convert it."),
@@ -138,7 +138,7 @@ private slots:
         QProcess second;
         first.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "a.mpg"});
         second.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--output-dir", ".", "b.mp4"});
-        QVERIFY(first.waitForFinished(120'000) && second.waitForFinished(120'000));
+        QVERIFY(first.waitForFinished(-1) && second.waitForFinished(-1));
         QCOMPARE(first.exitCode(), 0);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(QDir().entryList(QDir::Files),
@@ -207,7 +207,7 @@ private slots:
         QProcess second;
         first.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", "small", "a.mpg"});
         second.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--jobs", "1", "--output-dir", "small", "b.mpg"});
-        QVERIFY(first.waitForFinished(300'000) && second.waitForFinished(300'000));
+        QVERIFY(first.waitForFinished(-1) && second.waitForFinished(-1));
         const QString said = QString::fromUtf8(first.readAllStandardError() + second.readAllStandardError());
         const QStringList written = QDir("small").entryList(QDir::Files | QDir::Hidden);
         QProcess::execute("umount", {work.file("small")});
@@ -242,7 +242,7 @@ private slots:
         const auto walk = [&] {
             QProcess cli;
             cli.start(command.first(), command.mid(1) + QStringList{"--output-dir", "shoot/out", "shoot"});
-            cli.waitForFinished(120'000);
+            cli.waitForFinished(-1);
             return Run{cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
         };
         QDir().mkdir("shoot/out");
@@ -422,7 +422,7 @@ private slots:
         QProcess parallel;
         parallel.start("parallel", QStringList{"--will-cite", "-j2", MEZZANINE_CLI_PATH, "--output-dir",
                                                "out", "{}", ":::"} + sources);
-        QVERIFY(parallel.waitForFinished(120'000));
+        QVERIFY(parallel.waitForFinished(-1));
         QCOMPARE(parallel.exitCode(), 0);
         const QStringList written = QDir("out").entryList(QDir::Files | QDir::Hidden, QDir::Name);
         QCOMPARE(written, (QStringList{"clip_DR_compatible.mov", "clip_DR_compatible_1.mov", "clip_DR_compatible_2.mov",

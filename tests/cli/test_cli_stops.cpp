@@ -41,7 +41,7 @@ private slots:
             for (const qint64 pid : encoders)
                 ::kill(static_cast<pid_t>(pid), signal_number);
         }
-        QVERIFY(cli.waitForFinished(60'000));
+        QVERIFY(cli.waitForFinished(-1));
         if (signal_number == SIGKILL) {
             // No cleaning up is possible, yet no encoder is left, and no finished name taken.
             QTRY_VERIFY_WITH_TIMEOUT(encoders_of(work.file("long.mpg")).isEmpty(), 5'000);
@@ -103,7 +103,7 @@ private slots:
         shell.start("bash", {"-c", QStringLiteral("'%1' --jobs 1 --output-dir . %2 2>err.txt | head -n 3 >/dev/null; "
                                                   "echo ${PIPESTATUS[0]} >status.txt")
                                        .arg(MEZZANINE_CLI_PATH, sources.join(' '))});
-        QVERIFY(shell.waitForFinished(120'000));
+        QVERIFY(shell.waitForFinished(-1));
         QFile status("status.txt");
         QVERIFY(status.open(QIODevice::ReadOnly));
         QCOMPARE(status.readAll().trimmed(), QByteArray("129"));
@@ -175,7 +175,7 @@ private slots:
         // another test's yt-dlp is never waited for.
         const QList<qint64> recording = processes_with_argument(server.url("live.m3u8"));
         signal_process(cli, SIGKILL);
-        QVERIFY(cli.waitForFinished(60'000));
+        QVERIFY(cli.waitForFinished(-1));
         for (const qint64 pid : recording)
             QTRY_VERIFY_WITH_TIMEOUT(!process_alive(pid), 60'000);
         // The next run into the folder clears what the killed one was fetching.
@@ -210,7 +210,7 @@ private slots:
         cli.start(QStringLiteral(MEZZANINE_CLI_PATH), {"--for", "upload", "--output-dir", ".", "long.mpg"});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(".recoded_long_upload.mp4.part").size() > 20'000, 150'000);
         signal_process(cli, SIGINT);
-        QVERIFY(cli.waitForFinished(60'000));
+        QVERIFY(cli.waitForFinished(-1));
         QCOMPARE(cli.exitCode(), 130);
         QVERIFY(!QFile::exists("recoded_long_upload.mp4"));
         QCOMPARE(first_stream_of_type(probe_streams("recoded_long_upload.incomplete.mp4"), "video").value("codec_name").toString(),

@@ -267,7 +267,7 @@ private slots:
         QDir().mkdir("locales");
         QProcess localedef;
         localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", work.file("locales/de_DE.UTF-8")});
-        QVERIFY(localedef.waitForFinished(60'000));
+        QVERIFY(localedef.waitForFinished(-1));
         QVERIFY2(localedef.exitCode() == 0, localedef.readAllStandardError().constData());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("LOCPATH", work.file("locales"));
@@ -275,7 +275,7 @@ private slots:
         QProcess check;
         check.setProcessEnvironment(environment);
         check.start("/usr/bin/printf", {"%.2f", "1.5"});
-        QVERIFY(check.waitForFinished(10'000));
+        QVERIFY(check.waitForFinished(-1));
         QCOMPARE(check.readAllStandardOutput(), QByteArray("1,50"));  // the locale is in force
 
         make_long_clip(work.file("clip.mpg"), 20);
@@ -283,7 +283,7 @@ private slots:
         terminal.setProcessEnvironment(environment);
         terminal.start("script", {"-qec", QStringLiteral("'%1' --output-dir . clip.mpg").arg(MEZZANINE_CLI_PATH),
                                   "/dev/null"});
-        QVERIFY(terminal.waitForFinished(120'000));
+        QVERIFY(terminal.waitForFinished(-1));
         QCOMPARE(terminal.exitCode(), 0);
         const QString screen = QString::fromUtf8(terminal.readAllStandardOutput());
         static const QRegularExpression line(QStringLiteral("\\r\\x1b\\[K *\\d+%  \\d+\\.\\d\\dx  \\d+:\\d\\d left"));

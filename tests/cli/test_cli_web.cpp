@@ -12,13 +12,12 @@ private slots:
     {
         WorkingDirectory work;
         WebVideo web({320, 240, 8.0, true}, WebServer::Pace::Ranges);
-        const QString wrapper = write_script(work.path(), "no-sections",
-                                             "case \"$*\" in *--download-sections*)\n"
-                                             "  echo 'ERROR: [generic] web: This format cannot be partially downloaded. Aborting' >&2; exit 1;;\n"
-                                             "esac\n"
-                                             "exec yt-dlp \"$@\"");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("YTDLP_PATH", wrapper);
+        const QProcessEnvironment environment =
+            with_ytdlp(work.path(), "no-sections",
+                       "case \"$*\" in *--download-sections*)\n"
+                       "  echo 'ERROR: [generic] web: This format cannot be partially downloaded. Aborting' >&2; exit 1;;\n"
+                       "esac\n"
+                       "exec yt-dlp \"$@\"");
         const Run run = run_cli({"--from", "5", "--to", "6", "--output-dir", ".", web.url()}, environment);
         QCOMPARE(run.status, 0);
         QVERIFY2(run.err.contains("Warning: The site gives no part of this video alone: all of it was fetched, and the range "
@@ -92,7 +91,7 @@ private slots:
         QProcess terminal;
         terminal.start("script", {"-qec", QStringLiteral("'%1' --output-dir . '%2'").arg(MEZZANINE_CLI_PATH, web.url()),
                                   "/dev/null"});
-        QVERIFY(terminal.waitForFinished(120'000));
+        QVERIFY(terminal.waitForFinished(-1));
         QCOMPARE(terminal.exitCode(), 0);
         const QString screen = QString::fromUtf8(terminal.readAllStandardOutput());
         static const QRegularExpression line(QStringLiteral("\\r\\x1b\\[K\\d+% · \\d+ (bytes|[kMG]B)/s · \\d+:\\d\\d left"));

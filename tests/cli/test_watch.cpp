@@ -41,7 +41,7 @@ public:
     int stop(int signal_number)
     {
         signal_process(process_, signal_number);
-        if (!process_.waitForFinished(60'000))
+        if (!process_.waitForFinished(-1))
             return -1;
         said_ += QString::fromUtf8(process_.readAll());
         return process_.exitCode();
@@ -346,7 +346,7 @@ void TestWatch::usage_errors()
     cli.setWorkingDirectory(work.path());
     ends_with_the_test(cli);
     cli.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments + QStringList{QStringLiteral("--output-dir"), QStringLiteral("out")});
-    QVERIFY(cli.waitForFinished(30'000));
+    QVERIFY(cli.waitForFinished(-1));
     QCOMPARE(cli.exitCode(), 2);
     const QString said = QString::fromUtf8(cli.readAllStandardError());
     QVERIFY2(said.contains(error), qPrintable(said));

@@ -327,7 +327,7 @@ private slots:
         ffmpeg.setStandardOutputFile(w.work.file("stream.mkv"));
         ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:duration=4", "-c:v",
                                 "mpeg4", "-f", "matroska", "-"});
-        QVERIFY(ffmpeg.waitForFinished(60'000));
+        QVERIFY(ffmpeg.waitForFinished(-1));
         w.choose({w.work.file("stream.mkv")}, w.work.path());
         QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.status(), QStringLiteral("Converting video..."), 10'000);

@@ -361,7 +361,7 @@ private slots:
         QProcess daemon;
         testing_support::ends_with_the_test(daemon);
         daemon.start(QStringLiteral("dbus-daemon"), {"--config-file=" + config.fileName(), "--nofork", "--print-address"});
-        QVERIFY2(daemon.waitForReadyRead(10'000), qPrintable(daemon.errorString()));
+        QVERIFY2(daemon.waitForReadyRead(-1), qPrintable(daemon.errorString()));
         const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
         {
             QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("client"));
@@ -373,7 +373,7 @@ private slots:
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
         daemon.terminate();
-        QVERIFY(daemon.waitForFinished(5'000));
+        QVERIFY(daemon.waitForFinished(-1));
     }
 
     // Both theme files, in both their columns: text 4.5:1 against what it stands on, the

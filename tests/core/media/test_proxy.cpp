@@ -243,7 +243,7 @@ private slots:
             ffmpeg.start("ffmpeg", {"-v", "error", "-i", "file:" + path, "-vf",
                                     QStringLiteral("select=eq(n\\,%1),scale=64:36,format=gray").arg(n), "-frames:v", "1",
                                     "-f", "rawvideo", "-"});
-            ffmpeg.waitForFinished(60'000);
+            ffmpeg.waitForFinished(-1);
             return ffmpeg.readAllStandardOutput();
         };
         const auto distance = [](const QByteArray& a, const QByteArray& b) {

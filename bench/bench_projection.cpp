@@ -37,13 +37,13 @@ bool measure(const QString& name, const QString& source, const QString& quality,
     options.quality = *quality_named(quality);
     options.codec = codec;
     const auto plan = make_plan(*probe_media(source, nullptr, std::chrono::seconds(30)).probe, options, source).plan;
-    if (!plan || !plan->projected_bytes || !convert_video(source, out, quality, target_row(Target::Resolve, codec).encoder))
+    if (!plan || !plan->projected_bytes || !convert_video(source, out, options))
         return false;
     const QString written_path =
         QDir(out).filePath(QFileInfo(source).completeBaseName() + QStringLiteral("_DR_compatible.mov"));
     const double projected = double(*plan->projected_bytes);
     const double written = double(QFileInfo(written_path).size());
-    const double minute = plan->duration ? written * 60 / *plan->duration : 0;
+    const double minute = plan->timing.duration ? written * 60 / *plan->timing.duration : 0;
     std::printf("%s %d %d %.0f %.0f %.4f %.0f\n", qPrintable(name), plan->width, plan->height, projected, written,
                 std::abs(projected - written) / written, minute);
     QDir(out).removeRecursively();

@@ -222,12 +222,19 @@ ConsoleRecord::ConsoleRecord()
 
 ConsoleRecord::~ConsoleRecord() { mezzanine::set_console_sink({}); }
 
+mezzanine::PlanOptions choices(const QString& quality_level, const QString& encoder)
+{
+    mezzanine::PlanOptions options;
+    options.quality = mezzanine::quality_named(quality_level).value();
+    for (const mezzanine::TargetRow& row : mezzanine::target_rows())
+        if (row.target == mezzanine::Target::Resolve && row.encoder == encoder)
+            options.codec = row.codec;
+    return options;
+}
+
 bool convert_saying(const Said& said, const QString& input, const QString& output_dir, const QString& quality_level)
 {
-    return mezzanine::convert_video(input, output_dir, quality_level, QString(),
-                                    mezzanine::config::DEFAULT_AUDIO_CODEC, mezzanine::config::OUTPUT_SUFFIX,
-                                    mezzanine::config::OUTPUT_PREFIX, mezzanine::config::DEFAULT_CONTAINER, nullptr,
-                                    said.report());
+    return mezzanine::convert_video(input, output_dir, choices(quality_level), {}, nullptr, said.report());
 }
 
 mezzanine::ProbeResult probe_saying(const Said& said, const QString& path)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config.h"
+#include "plan.h"
 #include "probe.h"
 #include "report.h"
 
@@ -141,6 +142,9 @@ private:
     Said said_;
 };
 
+// The choices of a Resolve conversion at `quality_level` (a quality's name) in the codec whose
+// encoder is `encoder` (DNxHR when empty or unknown).
+mezzanine::PlanOptions choices(const QString& quality_level, const QString& encoder = QString());
 // convert_video and probe_media as the program calls them, with what they say recorded.
 bool convert_saying(const Said& said, const QString& input, const QString& output_dir,
                     const QString& quality_level = mezzanine::config::DEFAULT_QUALITY_LEVEL);

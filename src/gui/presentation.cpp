@@ -98,8 +98,8 @@ QString shown_name(const QString& source)
 QString row_facts(const ConversionPlan& plan)
 {
     QStringList parts;
-    if (plan.duration)
-        parts << format_clock(*plan.duration);
+    if (plan.timing.duration)
+        parts << format_clock(*plan.timing.duration);
     if (plan.width > 0 && plan.height > 0)
         parts << QStringLiteral("%1×%2").arg(plan.width).arg(plan.height);
     if (plan.ready_already && plan.proxy)

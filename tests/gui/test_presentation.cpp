@@ -274,7 +274,7 @@ private slots:
     void row_facts()
     {
         ConversionPlan plan;
-        plan.duration = 42.4;
+        plan.timing.duration = 42.4;
         plan.width = 1920;
         plan.height = 1080;
         plan.projected_bytes = 1'234'000'000;

@@ -246,7 +246,7 @@ ConversionRequest SourceWay::conversion_request(const QString& input_path, bool 
 
 void SourceWay::converted_so_far(const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock)
 {
-    const std::optional<double> duration = plan.duration && *plan.duration > 0 ? plan.duration : std::nullopt;
+    const std::optional<double> duration = plan.timing.duration && *plan.timing.duration > 0 ? plan.timing.duration : std::nullopt;
     if (duration) {
         const double done = std::min(1.0, reported.position_seconds / *duration);
         job_.room_.progress(index_, done);
@@ -272,7 +272,7 @@ Outcome SourceWay::convert_item(const ConversionPlan& plan, const QString& input
     const QString& output_dir = output_dir_;
     emit job_.stage_changed(index_, Stage::Converting);
     JobProgress start;
-    if (plan.duration && *plan.duration > 0)
+    if (plan.timing.duration && *plan.timing.duration > 0)
         start.fraction = 0.0;
     emit job_.progress_changed(index_, start);
 

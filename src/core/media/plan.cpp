@@ -33,34 +33,34 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
                      const QString& source)
 {
     plan.video_codec = QStringLiteral("copy");
-    plan.width = plan.source_width;
-    plan.height = plan.source_height;
-    plan.rotation = display_rotation(video);
-    plan.bit_depth = picture_bit_depth(video);
+    plan.width = plan.source.width;
+    plan.height = plan.source.height;
+    plan.source.rotation = display_rotation(video);
+    plan.source.bit_depth = picture_bit_depth(video);
     plan.pix_fmt = video.value(QLatin1String("pix_fmt")).toString();
-    plan.frame_rate = frame_rate_of(video.value(QLatin1String("avg_frame_rate")).toString());
-    if (!plan.frame_rate)
-        plan.frame_rate = frame_rate_of(video.value(QLatin1String("r_frame_rate")).toString());
-    plan.frames = frame_count(video);
+    plan.timing.frame_rate = frame_rate_of(video.value(QLatin1String("avg_frame_rate")).toString());
+    if (!plan.timing.frame_rate)
+        plan.timing.frame_rate = frame_rate_of(video.value(QLatin1String("r_frame_rate")).toString());
+    plan.timing.frames = frame_count(video);
     // A copied picture keeps the field order it has.
     static const QStringList orders{QStringLiteral("progressive"), QStringLiteral("tt"), QStringLiteral("bb"),
                                     QStringLiteral("tb"), QStringLiteral("bt")};
     if (const QString order = video.value(QLatin1String("field_order")).toString(); orders.contains(order)) {
         plan.stored_field_order = order;
         if (order != QLatin1String("progressive"))
-            plan.field_order = order;
+            plan.source.field_order = order;
     }
     const QJsonObject format = probe.document.value(QLatin1String("format")).toObject();
-    plan.duration = positive_number(format.value(QLatin1String("duration")));
+    plan.timing.duration = positive_number(format.value(QLatin1String("duration")));
     plan_tracks(probe, video, plan, options.audio_codec);
     // The copied stream's own bit rate; else the file's, less what the sound takes.
     if (const auto bits = positive_number(video.value(QLatin1String("bit_rate"))))
         plan.video_bytes_per_second = *bits / 8;
     else if (const auto file_bits = positive_number(format.value(QLatin1String("bit_rate"))))
         plan.video_bytes_per_second = std::max(0.0, *file_bits / 8 - sound_bytes(plan, 1.0));
-    if (plan.duration)
-        plan.projected_bytes = static_cast<qint64>(plan.video_bytes_per_second * *plan.duration * 1.01
-                                                   + sound_bytes(plan, *plan.duration));
+    if (plan.timing.duration)
+        plan.projected_bytes = static_cast<qint64>(plan.video_bytes_per_second * *plan.timing.duration * 1.01
+                                                   + sound_bytes(plan, *plan.timing.duration));
     const bool sound_ready = std::all_of(plan.audio.cbegin(), plan.audio.cend(), [](const AudioPlan& track) {
         return track.codec == QLatin1String("copy");
     });
@@ -71,13 +71,13 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
     if (!plan.ready_already)
         plan.notes << Words::tr("video copied");
     ExpectedOutput& expected = plan.expected;
-    expected.video_codec = plan.source_codec;
+    expected.video_codec = plan.source.codec;
     expected.profile.clear();
     expected.pix_fmt = plan.pix_fmt;
     expected.width = plan.width;
     expected.height = plan.height;
-    expected.frame_rate = plan.frame_rate;
-    expected.duration = plan.duration;
+    expected.frame_rate = plan.timing.frame_rate;
+    expected.duration = plan.timing.duration;
     expected.video_duration = stream_length(video);
     expect_tracks(plan);
     PlanResult result;
@@ -127,8 +127,8 @@ void expect_output(ConversionPlan& plan, std::optional<double> video_length, boo
     expected.width = plan.width;
     expected.height = plan.height;
     expect_tracks(plan);
-    expected.frame_rate = plan.frame_rate;
-    expected.duration = plan.duration;
+    expected.frame_rate = plan.timing.frame_rate;
+    expected.duration = plan.timing.duration;
     expected.video_duration = video_length;
     expected.longer_allowed = longer_allowed;
 }
@@ -140,7 +140,7 @@ bool studio_decodes(const QJsonObject& video, const ConversionPlan& plan, const 
     static const QStringList studio_pixels{QStringLiteral("yuv420p"), QStringLiteral("yuvj420p"), QStringLiteral("nv12"),
                                            QStringLiteral("yuv420p10le"), QStringLiteral("p010le")};
     return options.row().edition_applies && options.edition == Edition::Studio
-           && (plan.source_codec == QLatin1String("h264") || plan.source_codec == QLatin1String("hevc"))
+           && (plan.source.codec == QLatin1String("h264") || plan.source.codec == QLatin1String("hevc"))
            && studio_pixels.contains(video.value(QLatin1String("pix_fmt")).toString())
            && picture_bit_depth(video) <= 10 && options.range.is_whole();
 }
@@ -167,10 +167,10 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     }
     ConversionPlan plan;
     plan.video_index = video->value(QLatin1String("index")).toInt();
-    plan.source_width = video->value(QLatin1String("width")).toInt();
-    plan.source_height = video->value(QLatin1String("height")).toInt();
-    plan.source_codec = video->value(QLatin1String("codec_name")).toString();
-    plan.source_profile = video->value(QLatin1String("profile")).toString();
+    plan.source.width = video->value(QLatin1String("width")).toInt();
+    plan.source.height = video->value(QLatin1String("height")).toInt();
+    plan.source.codec = video->value(QLatin1String("codec_name")).toString();
+    plan.source.profile = video->value(QLatin1String("profile")).toString();
     // What Resolve decodes as it is is copied, not encoded again: the edit codecs, and with
     // Studio, H.264 and H.265 (but for a range: a long-GOP stream is cut exactly only by
     // encoding it).
@@ -182,12 +182,12 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     plan.threads = options.threads;
     // With --always-convert, an edit codec other than the chosen one is written in the
     // chosen one (ProRes made DNxHR); the chosen one itself is still copied.
-    const bool kept_codec = row.copied_codecs.contains(plan.source_codec)
-                            && (!options.always_convert || plan.source_codec == row.written_codec);
+    const bool kept_codec = row.copied_codecs.contains(plan.source.codec)
+                            && (!options.always_convert || plan.source.codec == row.written_codec);
     if (kept_codec || studio_reads) {
-        if (!row.copied_codecs.contains(plan.source_codec))
+        if (!row.copied_codecs.contains(plan.source.codec))
             plan.warnings << Words::tr("%1 kept for Resolve Studio, which decodes it on an NVIDIA GPU only")
-                                 .arg(plan.source_codec == QLatin1String("h264") ? QStringLiteral("H.264") : QStringLiteral("H.265"));
+                                 .arg(plan.source.codec == QLatin1String("h264") ? QStringLiteral("H.264") : QStringLiteral("H.265"));
         return plan_copy(probe, *video, std::move(plan), options, source);
     }
     if (auto cause = plan_frame(*video, row, source, plan))
@@ -197,9 +197,9 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     plan_imx(*video, plan);
 
     plan_timing(probe, *video, plan);
-    plan.seekable = !video->value(QLatin1String("raw_pictures")).toBool();
-    if (!plan.seekable)
-        plan.warnings << Words::tr("raw Motion JPEG states no frame rate: read at %1 fps").arg(rate_name(plan.frame_rate.value_or(25.0)));
+    plan.source.seekable = !video->value(QLatin1String("raw_pictures")).toBool();
+    if (!plan.source.seekable)
+        plan.warnings << Words::tr("raw Motion JPEG states no frame rate: read at %1 fps").arg(rate_name(plan.timing.frame_rate.value_or(25.0)));
 
     plan_even_size(plan);
 
@@ -217,9 +217,9 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
 
     // Size: DNxHR spends a fixed number of bytes on every frame, ProRes at most about as
     // many, PCM a fixed number on every second.
-    if (plan.frames && plan.duration) {
-        double bytes = double(*plan.frames) * static_cast<double>(frame_bytes(plan.profile, plan.width, plan.height));
-        bytes += sound_bytes(plan, *plan.duration);
+    if (plan.timing.frames && plan.timing.duration) {
+        double bytes = double(*plan.timing.frames) * static_cast<double>(frame_bytes(plan.profile, plan.width, plan.height));
+        bytes += sound_bytes(plan, *plan.timing.duration);
         plan.projected_bytes = static_cast<qint64>(bytes);
     }
 
@@ -242,15 +242,15 @@ PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const 
     PlanResult result = whole_plan(probe, options, source);
     // ffmpeg makes the .mov's timecode track from the timecode, but not its reel.
     if (result.plan && result.plan->row().edit_file)
-        result.plan->reel_name = source_reel_name(probe);
+        result.plan->tags.reel_name = source_reel_name(probe);
     if (result.plan) {
         const QJsonObject video = *chosen_video_stream(probe);
-        result.plan->stream_timecode = source_timecode(probe, video);
+        result.plan->tags.stream_timecode = source_timecode(probe, video);
         const QJsonObject tags = video.value(QLatin1String("tags")).toObject();
         for (const char* key : {"language", "title", "handler_name"}) {
             const QString value = tags.value(QLatin1String(key)).toString();
             if (!value.isEmpty() && value != QLatin1String("und"))
-                result.plan->stream_tags << QLatin1String(key) + QLatin1Char('=') + value;
+                result.plan->tags.stream_tags << QLatin1String(key) + QLatin1Char('=') + value;
         }
     }
     if (result.plan) {

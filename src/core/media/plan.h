@@ -129,66 +129,86 @@ struct ProxyPlan {
     Profile profile = Profile::DnxhrLb;
 };
 
-struct ConversionPlan {
-    int video_index = 0;        // the stream's index in the source
-    QString video_codec = QStringLiteral("dnxhd");  // the encoder, or "copy": Resolve decodes it as it is
-    QString source_codec;       // the video stream's, as probed ("prores")
-    QString source_profile;     // its profile, as probed ("High 4:2:2 Intra")
-    // The source is one Resolve imports as it is (an edit codec, PCM or no sound, in a
-    // .mov): nothing needs to be written.
-    bool ready_already = false;
-    Profile profile = Profile::DnxhrSq;
-    QString pix_fmt;            // what the profile is written in
-    int source_width = 0;       // as probed, before any turn
-    int source_height = 0;
-    int rotation = 0;           // 0, 90, 180 or 270: the display matrix's turn
-    int width = 0;              // of the output: upright, even
+// The source's picture, as probed (before any turn).
+struct SourcePicture {
+    QString codec;          // "prores"
+    QString profile;        // "High 4:2:2 Intra"
+    int width = 0;
     int height = 0;
-    int bit_depth = 8;          // of the source's picture
-    bool hdr = false;           // PQ or HLG transfer
-    QString field_order;        // tt, bb, tb, bt when interlaced; else empty
-    // What the .mov states of its picture's fields: "progressive" for an encoded picture
-    // (deinterlaced where it was not), a copied one's own order; empty: nothing known.
-    QString stored_field_order;
+    int rotation = 0;       // 0, 90, 180 or 270: the display matrix's turn
+    int bit_depth = 8;
+    bool hdr = false;       // PQ or HLG transfer
+    QString field_order;    // tt, bb, tb, bt when interlaced; else empty
     bool variable_rate = false;
-    bool telecine = false;      // film in 3:2 pulldown, returned to its own frames
-    bool seekable = true;       // raw pictures one after another are read only from the start
-    QStringList filters;        // the -vf chain, in order; empty for none
-    // A picture that starts after the sound: where its first frame is placed in the output
-    // (on the frame grid), and how much later the sound is put to keep the two in step.
-    std::optional<double> picture_start;
-    double source_start = 0;    // the source's first timestamp, seconds
-    double sound_delay = 0;
-    // The colour description written (-color_primaries, -color_trc, -colorspace); empty:
-    // the source's, carried as ffmpeg does.
-    QString color_primaries;
-    QString color_trc;
-    QString colorspace;
+    bool telecine = false;  // film in 3:2 pulldown, returned to its own frames
+    bool seekable = true;   // raw pictures one after another are read only from the start
+};
+
+// The colour written and the colour the source's values are in.
+struct PlanColour {
+    // The description written (-color_primaries, -color_trc, -colorspace); empty: the
+    // source's, carried as ffmpeg does.
+    QString primaries;
+    QString transfer;
+    QString matrix;
     // The colour the source's values are in, stated on its frames before any filter
     // ("setparams=…"): the source's own description, and the one its kind of picture means
     // where it gives none. The tags above then describe the frames, and no filter converts
     // what the plan did not ask to convert (a newer ffmpeg converts frames of one stated
     // colour into the encoder's).
-    QString source_colour;
-    bool tone_mapped = false;   // HDR made SDR (BT.709), as the target asks
+    QString source;
+    bool tone_mapped = false;  // HDR made SDR (BT.709), as the target asks
+};
+
+// Where the output's picture and sound sit in time, its rate and its length.
+struct PlanTiming {
+    // A picture that starts after the sound: where its first frame is placed in the output
+    // (on the frame grid), and how much later the sound is put to keep the two in step.
+    std::optional<double> picture_start;
+    double source_start = 0;  // the source's first timestamp, seconds
+    double sound_delay = 0;
     std::optional<Rate> constant_rate;  // written at, told with -fps_mode cfr -r
     std::optional<double> frame_rate;   // of the output
     std::optional<double> duration;     // of the source (or of its range), seconds
     std::optional<qint64> frames;       // the output will hold
     // A range: where the cut starts in the source and how long it is (to the end when not
-    // set), and the timecode the .mov starts at (the source's plus the in point).
+    // set).
     std::optional<double> cut_from;
     std::optional<double> cut_length;
-    QString timecode;
+};
+
+// What the .mov carries of the source beside its picture and sound.
+struct PlanTags {
+    QString timecode;  // the .mov starts at (the source's plus a range's in point)
     // The source's own timecode and the video stream's tags a .mov keeps ("language=eng"):
     // carried with the stream, told to a picture that comes from a filter graph (which
     // carries none of the stream's tags).
     QString stream_timecode;
     QStringList stream_tags;
+    QString creation_time;  // the source's, carried into the output
+    QString reel_name;      // the source's timecode track's, carried into the .mov
+};
+
+struct ConversionPlan {
+    int video_index = 0;        // the stream's index in the source
+    QString video_codec = QStringLiteral("dnxhd");  // the encoder, or "copy": Resolve decodes it as it is
+    SourcePicture source;
+    // The source is one Resolve imports as it is (an edit codec, PCM or no sound, in a
+    // .mov): nothing needs to be written.
+    bool ready_already = false;
+    Profile profile = Profile::DnxhrSq;
+    QString pix_fmt;            // what the profile is written in
+    int width = 0;              // of the output: upright, even
+    int height = 0;
+    // What the .mov states of its picture's fields: "progressive" for an encoded picture
+    // (deinterlaced where it was not), a copied one's own order; empty: nothing known.
+    QString stored_field_order;
+    QStringList filters;        // the -vf chain, in order; empty for none
+    PlanColour colour;
+    PlanTiming timing;
+    PlanTags tags;
     QList<AudioPlan> audio;
     QList<SubtitlePlan> subtitles;      // text tracks, written as .srt beside the output
-    QString creation_time;              // the source's, carried into the output
-    QString reel_name;                  // the source's timecode track's, carried into the .mov
     QStringList warnings;               // what the user should know, one sentence each
     QStringList notes;                  // what was done instead of an encode ("video copied")
     ExpectedOutput expected;
@@ -205,6 +225,7 @@ struct ConversionPlan {
     int crf = 0;                  // an inter-frame encode: x264's rate factor
     qint64 max_bitrate = 0;       // its -maxrate, bits a second (-bufsize twice that)
     double audio_bits_per_second = 0;  // sound at a fixed rate (AAC), beside the tracks' PCM
+    double video_bytes_per_second = 0;  // of a copied stream
     bool copies_video() const { return video_codec == QLatin1String("copy"); }
     const TargetRow& row() const { return target_row(target, codec); }
     // What a second of the output takes on the disk (video and sound).
@@ -218,7 +239,6 @@ struct ConversionPlan {
     // For the window's hint: "DNxHR HQ for 1920×1080", "H.264 kept · sound to PCM".
     QString summary() const;  // and the proxy's size: "… · proxy 960×540"
     QString clip_summary() const;
-    double video_bytes_per_second = 0;  // of a copied stream
 };
 
 struct PlanResult {

@@ -60,9 +60,9 @@ void describe_colour(const QJsonObject& video, ConversionPlan& plan)
     QString transfer = QStringLiteral("bt709");
     QString matrix = QStringLiteral("bt709");
     // IMX's 608 stored lines hold a 576-line picture.
-    const int lines = plan.source_height == 608 ? 576 : plan.source_height;
-    if (lines <= 576 || plan.source_codec == QLatin1String("mjpeg")) {
-        const double rate = plan.frame_rate.value_or(25.0);
+    const int lines = plan.source.height == 608 ? 576 : plan.source.height;
+    if (lines <= 576 || plan.source.codec == QLatin1String("mjpeg")) {
+        const double rate = plan.timing.frame_rate.value_or(25.0);
         const bool pal = lines == 576 || std::abs(rate - 25.0) < 0.1 || std::abs(rate - 50.0) < 0.1;
         primaries = matrix = pal ? QStringLiteral("bt470bg") : QStringLiteral("smpte170m");
         transfer = pal ? QStringLiteral("bt709") : QStringLiteral("smpte170m");
@@ -77,7 +77,7 @@ void describe_colour(const QJsonObject& video, ConversionPlan& plan)
     if (range.isEmpty())
         range = pix_fmt.startsWith(QLatin1String("yuvj")) ? QStringLiteral("pc") : QStringLiteral("tv");
 
-    plan.source_colour = colour_statement(given_primaries.isEmpty() ? primaries : given_primaries,
+    plan.colour.source = colour_statement(given_primaries.isEmpty() ? primaries : given_primaries,
                                           given_transfer.isEmpty() ? transfer : given_transfer,
                                           rgb ? QString() : given_matrix.isEmpty() ? matrix : given_matrix,
                                           rgb ? QString() : range);
@@ -89,9 +89,9 @@ void describe_colour(const QJsonObject& video, ConversionPlan& plan)
     } else if (range == QLatin1String("pc")) {
         plan.filters << QStringLiteral("scale=in_range=pc:out_range=tv");
     }
-    plan.color_primaries = given_primaries.isEmpty() ? primaries : given_primaries;
-    plan.color_trc = given_transfer.isEmpty() ? transfer : given_transfer;
-    plan.colorspace = given_matrix.isEmpty() ? matrix : given_matrix;
+    plan.colour.primaries = given_primaries.isEmpty() ? primaries : given_primaries;
+    plan.colour.transfer = given_transfer.isEmpty() ? transfer : given_transfer;
+    plan.colour.matrix = given_matrix.isEmpty() ? matrix : given_matrix;
 }
 
 // The profile from the quality level and the stream's height as stored; a deep or HDR
@@ -103,14 +103,14 @@ void plan_profile(const QJsonObject& video, const PlanOptions& options, Conversi
     const TargetRow& row = options.row();
     const Quality quality = options.quality;
     const QString level = quality_name(quality);
-    plan.profile = row.profile_for(quality, plan.source_height);
+    plan.profile = row.profile_for(quality, plan.source.height);
 
-    plan.bit_depth = picture_bit_depth(video);
+    plan.source.bit_depth = picture_bit_depth(video);
     const QString transfer = video.value(QLatin1String("color_transfer")).toString();
-    plan.hdr = transfer == QLatin1String("smpte2084") || transfer == QLatin1String("arib-std-b67");
+    plan.source.hdr = transfer == QLatin1String("smpte2084") || transfer == QLatin1String("arib-std-b67");
     const bool eight_bit_profile = names_of(plan.profile).pix_fmt == config::DEFAULT_VIDEO_PIX_FMT;
-    if (row.deep_profile && (plan.bit_depth > 8 || plan.hdr) && eight_bit_profile) {
-        const QString what = plan.bit_depth > 8 ? Words::tr("%1-bit source").arg(plan.bit_depth)
+    if (row.deep_profile && (plan.source.bit_depth > 8 || plan.source.hdr) && eight_bit_profile) {
+        const QString what = plan.source.bit_depth > 8 ? Words::tr("%1-bit source").arg(plan.source.bit_depth)
                                                 : Words::tr("HDR source");
         if (quality == Quality::Low) {
             plan.warnings << Words::tr("%1 written 8-bit at low; medium or above keeps its depth").arg(what);
@@ -212,13 +212,13 @@ int picture_bit_depth(const QJsonObject& stream)
 // the crop to an even size and everything after it see the turned picture.
 static QSize upright_size(const ConversionPlan& plan)
 {
-    const bool quarter_turn = plan.rotation == 90 || plan.rotation == 270;
-    return quarter_turn ? QSize(plan.source_height, plan.source_width) : QSize(plan.source_width, plan.source_height);
+    const bool quarter_turn = plan.source.rotation == 90 || plan.source.rotation == 270;
+    return quarter_turn ? QSize(plan.source.height, plan.source.width) : QSize(plan.source.width, plan.source.height);
 }
 
 std::optional<QString> plan_frame(const QJsonObject& video, const TargetRow& row, const QString& source, ConversionPlan& plan)
 {
-    plan.rotation = display_rotation(video);
+    plan.source.rotation = display_rotation(video);
     const QSize upright = upright_size(plan);
     plan.width = upright.width() & ~1;
     plan.height = upright.height() & ~1;
@@ -238,8 +238,8 @@ std::optional<QString> plan_frame(const QJsonObject& video, const TargetRow& row
 
 void plan_imx(const QJsonObject& video, ConversionPlan& plan)
 {
-    const bool imx = plan.source_codec == QLatin1String("mpeg2video") && plan.source_width == 720
-                     && plan.source_height == 608 && plan.rotation == 0;
+    const bool imx = plan.source.codec == QLatin1String("mpeg2video") && plan.source.width == 720
+                     && plan.source.height == 608 && plan.source.rotation == 0;
     if (!imx)
         return;
     plan.height = 576;
@@ -262,23 +262,23 @@ void place_picture(const MediaProbe& probe, const QJsonObject& video, bool mpeg_
                    ConversionPlan& plan)
 {
     const double lead = picture_lead(probe, video, plan);
-    if (lead <= 0 || !plan.frame_rate || *plan.frame_rate <= 0)
+    if (lead <= 0 || !plan.timing.frame_rate || *plan.timing.frame_rate <= 0)
         return;
-    const double frame = 1.0 / *plan.frame_rate;
+    const double frame = 1.0 / *plan.timing.frame_rate;
     const double placed = std::ceil(lead / frame - 1e-6) * frame;
-    plan.picture_start = placed;
-    plan.sound_delay = placed - lead;
+    plan.timing.picture_start = placed;
+    plan.timing.sound_delay = placed - lead;
     // The setpts that puts it off leaves the frames no length in ffmpeg 7, and the constant
     // rate then repeats no first picture into the lead: the frames are given their lengths
     // on the grid again.
-    if (plan.sound_delay > 0 && plan.constant_rate)
-        plan.filters << QStringLiteral("fps=%1").arg(plan.constant_rate->text());
+    if (plan.timing.sound_delay > 0 && plan.timing.constant_rate)
+        plan.filters << QStringLiteral("fps=%1").arg(plan.timing.constant_rate->text());
     // Matroska's DURATION tag is where the stream ends, its lead counted already.
     const bool length_is_end = !positive_number(video.value(QLatin1String("duration")));
     if (video_length && !mpeg_stream && !length_is_end)
         *video_length += lead;
-    if (plan.frames && !mpeg_stream)
-        *plan.frames += std::llround(placed / frame);
+    if (plan.timing.frames && !mpeg_stream)
+        *plan.timing.frames += std::llround(placed / frame);
 }
 
 }  // namespace mezzanine

@@ -14,13 +14,13 @@ double ConversionPlan::bytes_per_second() const
     // A proxy's picture is in its profile at its size, its sound 16-bit PCM.
     double proxy_bytes = 0;
     if (proxy) {
-        proxy_bytes = frame_rate.value_or(25.0) * static_cast<double>(frame_bytes(proxy->profile, proxy->width, proxy->height));
+        proxy_bytes = timing.frame_rate.value_or(25.0) * static_cast<double>(frame_bytes(proxy->profile, proxy->width, proxy->height));
         for (const AudioPlan& track : audio)
             proxy_bytes += double(track.sample_rate) * track.channels * 2;
     }
     if (ready_already || proxy_only)
         return proxy_bytes;
-    const double rate = frame_rate.value_or(25.0);
+    const double rate = timing.frame_rate.value_or(25.0);
     const qint64 per_frame = frame_bytes(profile, width, height);
     // A copied stream at its own rate; an inter-frame encode at most at its cap.
     double bytes = copies_video() ? video_bytes_per_second
@@ -35,13 +35,13 @@ QString ConversionPlan::profile_name() const
 {
     if (!copies_video())
         return names_of(profile).shown;
-    if (source_codec == QLatin1String("prores"))
+    if (source.codec == QLatin1String("prores"))
         return QStringLiteral("ProRes");
-    if (source_codec == QLatin1String("cfhd"))
+    if (source.codec == QLatin1String("cfhd"))
         return QStringLiteral("CineForm");
-    if (source_codec == QLatin1String("h264"))
+    if (source.codec == QLatin1String("h264"))
         return QStringLiteral("H.264");
-    if (source_codec == QLatin1String("hevc"))
+    if (source.codec == QLatin1String("hevc"))
         return QStringLiteral("H.265");
     return QStringLiteral("DNxHD");
 }
@@ -70,12 +70,12 @@ QString ConversionPlan::clip_summary() const
 
 double ConversionPlan::projected_work() const
 {
-    double frames_made = frames ? double(*frames) : 0;
-    if (!frames && duration && frame_rate)
-        frames_made = *duration * *frame_rate;
+    double frames_made = timing.frames ? double(*timing.frames) : 0;
+    if (!timing.frames && timing.duration && timing.frame_rate)
+        frames_made = *timing.duration * *timing.frame_rate;
     if (!(frames_made > 0))
         return 0;
-    const double picture = double(std::max(width, source_width)) * std::max(height, source_height);
+    const double picture = double(std::max(width, source.width)) * std::max(height, source.height);
     double work = frames_made * std::max(1.0, picture);
     if (ready_already || copies_video())
         work /= 100;

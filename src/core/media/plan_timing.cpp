@@ -139,11 +139,11 @@ void plan_field_order(const MediaProbe& probe, const QJsonObject& video, Convers
         const auto decoded = field_order_from_frames(probe, plan.video_index);
         if (decoded == FieldOrder::TopFirst)
             field_order = QStringLiteral("tt");
-        else if (decoded == FieldOrder::BottomFirst || plan.source_codec == QLatin1String("dvvideo"))
+        else if (decoded == FieldOrder::BottomFirst || plan.source.codec == QLatin1String("dvvideo"))
             field_order = QStringLiteral("bb");
     }
     if (QStringList{QStringLiteral("tt"), QStringLiteral("bb"), QStringLiteral("tb"), QStringLiteral("bt")}.contains(field_order))
-        plan.field_order = field_order;
+        plan.source.field_order = field_order;
 }
 
 // A variable rate written at the standard rate nearest it, a high one for slow motion.
@@ -157,17 +157,17 @@ void plan_variable_rate(const StreamTiming& stream, ConversionPlan& plan)
     // The nominal rate is the timestamps' (r_frame_rate); for clips joined from two rates it
     // is only their common multiple, so it counts only near the average.
     const double nominal = base && *base >= *average && *base <= 2 * *average ? *base : *average;
-    plan.constant_rate = *average > 60.5 ? high_standard_rate(nominal, *average) : nearest_standard_rate(*average);
-    plan.frame_rate = plan.constant_rate->value();
-    if (plan.duration)
-        plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
-    QString warning = Words::tr("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.frame_rate));
+    plan.timing.constant_rate = *average > 60.5 ? high_standard_rate(nominal, *average) : nearest_standard_rate(*average);
+    plan.timing.frame_rate = plan.timing.constant_rate->value();
+    if (plan.timing.duration)
+        plan.timing.frames = qint64(std::ceil(*plan.timing.duration * *plan.timing.frame_rate - 1e-6));
+    QString warning = Words::tr("variable frame rate: written at a constant %1 fps").arg(rate_name(*plan.timing.frame_rate));
     const std::optional<double> source_frames = frames ? std::optional<double>(double(*frames))
                                                : length ? std::optional<double>(*length * *average) : std::nullopt;
-    if (plan.frames && source_frames) {
-        const qint64 change = *plan.frames - qint64(std::llround(*source_frames));
+    if (plan.timing.frames && source_frames) {
+        const qint64 change = *plan.timing.frames - qint64(std::llround(*source_frames));
         if (change > 0)
-            warning += Words::tr(", about %1 of %2 frames repeated").arg(change).arg(*plan.frames);
+            warning += Words::tr(", about %1 of %2 frames repeated").arg(change).arg(*plan.timing.frames);
         else if (change < 0)
             warning += Words::tr(", about %1 of %2 frames dropped").arg(-change).arg(qint64(std::llround(*source_frames)));
     }
@@ -181,22 +181,22 @@ void plan_deinterlace(const QJsonObject& video, const StreamTiming& stream, Conv
     // One frame per field: 25i becomes 50p.
     plan.filters << QStringLiteral("bwdif=mode=send_field:parity=auto:deint=all");
     if (const auto nominal = nominal_rate(video)) {
-        plan.constant_rate = Rate{2 * nominal->num, nominal->den};
-        plan.frame_rate = plan.constant_rate->value();
+        plan.timing.constant_rate = Rate{2 * nominal->num, nominal->den};
+        plan.timing.frame_rate = plan.timing.constant_rate->value();
     } else if (source_rate) {
-        plan.frame_rate = 2 * *source_rate;
+        plan.timing.frame_rate = 2 * *source_rate;
     }
-    if (plan.frame_rate) {
+    if (plan.timing.frame_rate) {
         plan.warnings << Words::tr("interlaced source (%1): deinterlaced to %2 fps, one frame per field")
-                             .arg(field_order_name(plan.field_order), rate_name(*plan.frame_rate));
+                             .arg(field_order_name(plan.source.field_order), rate_name(*plan.timing.frame_rate));
     } else {
         plan.warnings << Words::tr("interlaced source (%1): deinterlaced, one frame per field")
-                             .arg(field_order_name(plan.field_order));
+                             .arg(field_order_name(plan.source.field_order));
     }
     if (frames)
-        plan.frames = 2 * *frames;
-    else if (plan.duration && plan.frame_rate)
-        plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+        plan.timing.frames = 2 * *frames;
+    else if (plan.timing.duration && plan.timing.frame_rate)
+        plan.timing.frames = qint64(std::ceil(*plan.timing.duration * *plan.timing.frame_rate - 1e-6));
 }
 
 // A progressive picture at a constant rate: its own, or the standard one it is a hair off.
@@ -205,27 +205,27 @@ void plan_progressive(const QJsonObject& video, const StreamTiming& stream, Conv
     const auto& average = stream.average;
     const auto& frames = stream.frames;
     const auto source_rate = stream.rate();
-    plan.frame_rate = source_rate;
+    plan.timing.frame_rate = source_rate;
     // A rate a hair off a standard one (an animation's 100000/8333) is the standard one,
     // with timestamps rounded: an editor's timeline takes only those.
     if (source_rate) {
         if (const auto standard = standard_rate_near(*source_rate)) {
-            plan.constant_rate = *standard;
-            plan.frame_rate = standard->value();
+            plan.timing.constant_rate = *standard;
+            plan.timing.frame_rate = standard->value();
             plan.warnings << Words::tr("frame rate %1 written as the standard %2 fps")
                                  .arg(video.value(QLatin1String(average ? "avg_frame_rate" : "r_frame_rate")).toString(),
                                       rate_name(standard->value()));
         } else if (const auto nominal = nominal_rate(video)) {
             // A base rate a hair off the standard average (an animated PNG's 100000/8333
             // beside 12/1) is the standard one.
-            plan.constant_rate = standard_rate_near(nominal->value()).value_or(*nominal);
-            plan.frame_rate = plan.constant_rate->value();
+            plan.timing.constant_rate = standard_rate_near(nominal->value()).value_or(*nominal);
+            plan.timing.frame_rate = plan.timing.constant_rate->value();
         }
     }
     if (frames)
-        plan.frames = frames;
-    else if (plan.duration && plan.frame_rate)
-        plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+        plan.timing.frames = frames;
+    else if (plan.timing.duration && plan.timing.frame_rate)
+        plan.timing.frames = qint64(std::ceil(*plan.timing.duration * *plan.timing.frame_rate - 1e-6));
 }
 
 }  // namespace
@@ -244,45 +244,45 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
     const auto& base = stream.base;
     const auto& length = stream.length;
     auto& frames = stream.frames;
-    plan.duration = positive_number(probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
-    plan.source_start = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("start_time")).toString().toDouble();
+    plan.timing.duration = positive_number(probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
+    plan.timing.source_start = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("start_time")).toString().toDouble();
     // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
     // is judged by it.
-    if (plan.field_order.isEmpty() && average && base) {
+    if (plan.source.field_order.isEmpty() && average && base) {
         const bool rates_differ = std::abs(*base - *average) > 0.01 * *average;
         const bool count_differs = frames && length && std::abs(double(*frames) - *length * *base) > std::max(2.0, 0.01 * double(*frames));
         // A stream cut by copying (an edit list) counts the frames before the cut too; its
         // frames still last alike.
         const bool cut = !rates_differ && count_differs && frames_last_alike(probe, plan.video_index, *base);
-        plan.variable_rate = rates_differ || (count_differs && !cut);
+        plan.source.variable_rate = rates_differ || (count_differs && !cut);
         if (cut)
             frames = qint64(std::llround(*length * *base));
     }
-    if (plan.field_order.isEmpty() && plan.source_codec == QLatin1String("mpeg2video") && pulldown_flagged(probe, plan.video_index)) {
+    if (plan.source.field_order.isEmpty() && plan.source.codec == QLatin1String("mpeg2video") && pulldown_flagged(probe, plan.video_index)) {
         // Film flagged for pulldown: its frames are the film's, shown 3:2 at 29.97; written
         // one for one at the film's rate, never with the repeated fields made into frames.
-        plan.variable_rate = false;
-        plan.telecine = true;
-        plan.constant_rate = Rate{24000, 1001};
-        plan.frame_rate = plan.constant_rate->value();
-        if (plan.duration)
-            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
+        plan.source.variable_rate = false;
+        plan.source.telecine = true;
+        plan.timing.constant_rate = Rate{24000, 1001};
+        plan.timing.frame_rate = plan.timing.constant_rate->value();
+        if (plan.timing.duration)
+            plan.timing.frames = qint64(std::ceil(*plan.timing.duration * *plan.timing.frame_rate - 1e-6));
         plan.warnings << Words::tr("telecined film (3:2 pulldown): returned to its 23.976 fps");
-    } else if (plan.variable_rate) {
+    } else if (plan.source.variable_rate) {
         plan_variable_rate(stream, plan);
-    } else if (!plan.field_order.isEmpty() && telecined(probe)) {
+    } else if (!plan.source.field_order.isEmpty() && telecined(probe)) {
         // Film in 3:2 pulldown: the fields matched back into the film's frames, a frame left
         // combed deinterlaced, and the one repeated frame in five dropped.
-        plan.telecine = true;
+        plan.source.telecine = true;
         plan.filters << QStringLiteral("fieldmatch") << QStringLiteral("yadif=deint=interlaced") << QStringLiteral("decimate");
-        plan.constant_rate = Rate{24000, 1001};
-        plan.frame_rate = plan.constant_rate->value();
+        plan.timing.constant_rate = Rate{24000, 1001};
+        plan.timing.frame_rate = plan.timing.constant_rate->value();
         plan.warnings << Words::tr("telecined film (3:2 pulldown): returned to its 23.976 fps");
         if (frames)
-            plan.frames = qint64(std::ceil(double(*frames) * 4 / 5));
-        else if (plan.duration)
-            plan.frames = qint64(std::ceil(*plan.duration * *plan.frame_rate - 1e-6));
-    } else if (!plan.field_order.isEmpty()) {
+            plan.timing.frames = qint64(std::ceil(double(*frames) * 4 / 5));
+        else if (plan.timing.duration)
+            plan.timing.frames = qint64(std::ceil(*plan.timing.duration * *plan.timing.frame_rate - 1e-6));
+    } else if (!plan.source.field_order.isEmpty()) {
         plan_deinterlace(video, stream, plan);
     } else {
         plan_progressive(video, stream, plan);
@@ -374,7 +374,7 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
         return std::nullopt;
     // Timecode frames count at the source's own rate, before any change of the plan's.
     const double rate = frame_rate_of(video.value(QLatin1String("avg_frame_rate")).toString())
-                            .value_or(plan.frame_rate.value_or(25.0));
+                            .value_or(plan.timing.frame_rate.value_or(25.0));
     // A section of a video: ffmpeg's seek counts from the file's first timestamp, which is
     // where in the video the section really starts, and it lasts until its last one.
     // A timecode's frames run from 0 to one less than the rate (29 at 29.97).
@@ -393,7 +393,7 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
             .arg(frames_a_second)
             .arg(source);
     double origin = 0;
-    std::optional<double> whole = plan.duration;
+    std::optional<double> whole = plan.timing.duration;
     if (options.range_in_file_time) {
         if (const auto span = timestamp_span(probe)) {
             origin = std::max(0.0, span->start);
@@ -409,12 +409,12 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
         return Words::tr("The range %1 is not inside '%2', which is %3 long.").arg(asked, source, clock_text(*whole));
     }
     // The seek starts the picture and the sound together.
-    plan.picture_start.reset();
-    plan.sound_delay = 0;
+    plan.timing.picture_start.reset();
+    plan.timing.sound_delay = 0;
     if (in > 0)
-        plan.cut_from = in;
+        plan.timing.cut_from = in;
     if (out)
-        plan.cut_length = *out - in;
+        plan.timing.cut_length = *out - in;
     plan.ready_already = false;
     // Copied PCM would be cut at its packets; written again, it is cut at the sample.
     for (AudioPlan& track : plan.audio) {
@@ -424,15 +424,15 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
     if (plan.copies_video() && !plan.notes.contains(Words::tr("video copied")))
         plan.notes << Words::tr("video copied");
     if (plan.row().edit_file)
-        plan.timecode = timecode_after(source_timecode(probe, video), in + origin, rate).value_or(QString());
-    if (!plan.cut_length)
+        plan.tags.timecode = timecode_after(source_timecode(probe, video), in + origin, rate).value_or(QString());
+    if (!plan.timing.cut_length)
         return std::nullopt;
-    const double length = *plan.cut_length;
-    if (plan.projected_bytes && plan.duration && *plan.duration > 0)
-        plan.projected_bytes = static_cast<qint64>(double(*plan.projected_bytes) * length / *plan.duration);
-    plan.duration = length;
-    if (plan.frame_rate)
-        plan.frames = qint64(std::ceil(length * *plan.frame_rate - 1e-6));
+    const double length = *plan.timing.cut_length;
+    if (plan.projected_bytes && plan.timing.duration && *plan.timing.duration > 0)
+        plan.projected_bytes = static_cast<qint64>(double(*plan.projected_bytes) * length / *plan.timing.duration);
+    plan.timing.duration = length;
+    if (plan.timing.frame_rate)
+        plan.timing.frames = qint64(std::ceil(length * *plan.timing.frame_rate - 1e-6));
     ExpectedOutput& expected = plan.expected;
     expected.duration = length;
     expected.video_duration = length;

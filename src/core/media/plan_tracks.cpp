@@ -111,7 +111,7 @@ void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPl
             plan.subtitles << SubtitlePlan{index, label};
         }
     }
-    plan.creation_time = creation_time_of(probe, video);
+    plan.tags.creation_time = creation_time_of(probe, video);
 }
 
 // What the audio tracks add to a projection of `seconds`.

@@ -62,7 +62,7 @@ void plan_proxy(const MediaProbe& probe, const QJsonObject& video, ProxySize siz
     proxy.width = frame->width;
     proxy.height = frame->height;
     // The clip's start: where its range begins, or the source's own.
-    proxy.timecode = plan.timecode.isEmpty() ? source_timecode(probe, video) : plan.timecode;
+    proxy.timecode = plan.tags.timecode.isEmpty() ? source_timecode(probe, video) : plan.tags.timecode;
     ExpectedOutput& expected = proxy.expected;
     expected = plan.expected;
     expected.video_codec = row.written_codec;
@@ -71,10 +71,10 @@ void plan_proxy(const MediaProbe& probe, const QJsonObject& video, ProxySize siz
     expected.width = proxy.width;
     expected.height = proxy.height;
     expected.audio_codecs.fill(QStringLiteral("pcm_s16le"));
-    if (plan.frames && plan.duration) {
-        double bytes = double(*plan.frames) * double(frame_bytes(proxy.profile, proxy.width, proxy.height));
+    if (plan.timing.frames && plan.timing.duration) {
+        double bytes = double(*plan.timing.frames) * double(frame_bytes(proxy.profile, proxy.width, proxy.height));
         for (const AudioPlan& track : plan.audio)
-            bytes += *plan.duration * track.sample_rate * track.channels * 2;
+            bytes += *plan.timing.duration * track.sample_rate * track.channels * 2;
         proxy.projected_bytes = qint64(bytes);
         plan.projected_bytes = plan.projected_bytes.value_or(0) + *proxy.projected_bytes;
     }

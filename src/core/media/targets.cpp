@@ -56,19 +56,19 @@ const QStringList TONE_MAP{QStringLiteral("zscale=t=linear:npl=100"), QStringLit
 // deinterlacing are planned as for Resolve.
 std::optional<QString> finish_upload(ConversionPlan& plan, const PlanOptions& options, const QString& source)
 {
-    if (plan.hdr && !options.can_tone_map)
+    if (plan.source.hdr && !options.can_tone_map)
         return Words::tr("'%1' is HDR, and this ffmpeg has no zscale filter (zimg) to tone-map it for upload; "
                          "convert it for Resolve instead.").arg(source);
     plan.crf = upload_crf(options.quality);
-    const double rate = plan.frame_rate.value_or(30.0);
+    const double rate = plan.timing.frame_rate.value_or(30.0);
     plan.max_bitrate = static_cast<qint64>(double(plan.width) * plan.height * rate * upload_bits_per_pixel(options.quality));
     plan.max_bitrate = std::max<qint64>(plan.max_bitrate, 500'000);
     plan.subtitles.clear();
     // Sites show PQ and HLG in 8 bits washed out or too dark: HDR is made SDR first.
-    if (plan.hdr) {
+    if (plan.source.hdr) {
         plan.filters << TONE_MAP;
-        plan.tone_mapped = true;
-        plan.color_primaries = plan.color_trc = plan.colorspace = QStringLiteral("bt709");
+        plan.colour.tone_mapped = true;
+        plan.colour.primaries = plan.colour.transfer = plan.colour.matrix = QStringLiteral("bt709");
         plan.warnings << Words::tr("HDR source: tone-mapped to SDR (BT.709) for upload");
     }
     if (!plan.audio.isEmpty()) {
@@ -83,8 +83,8 @@ std::optional<QString> finish_upload(ConversionPlan& plan, const PlanOptions& op
     }
     // The cap bounds the picture; the sound takes its own fixed rate.
     plan.audio_bits_per_second = plan.audio.isEmpty() ? 0 : UPLOAD_AUDIO_BITRATE;
-    if (plan.duration) {
-        const double bytes = *plan.duration * (double(plan.max_bitrate) + plan.audio_bits_per_second) / 8;
+    if (plan.timing.duration) {
+        const double bytes = *plan.timing.duration * (double(plan.max_bitrate) + plan.audio_bits_per_second) / 8;
         plan.projected_bytes = static_cast<qint64>(bytes * 1.02) + 1'000'000;
     }
     return std::nullopt;

@@ -89,8 +89,8 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
             encoding.position = *parser.out_time_seconds();
             // The comparison's ffmpeg loads in the last seconds of the encode.
             const double speed = parser.speed().value_or(0.0);
-            if (encoding.reference && !encoding.comparison && speed > 0 && plan.duration
-                && (*plan.duration - encoding.position) / speed < COMPARISON_LEAD_SECONDS)
+            if (encoding.reference && !encoding.comparison && speed > 0 && plan.timing.duration
+                && (*plan.timing.duration - encoding.position) / speed < COMPARISON_LEAD_SECONDS)
                 encoding.comparison = std::make_unique<PictureComparison>(plan, output.fileName(), check_times, request.stop);
             if (request.on_progress)
                 request.on_progress({encoding.position, parser.speed()});
@@ -317,9 +317,8 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
     return result;
 }
 
-bool convert_video(const QString& input_file_path, const QString& output_dir, const QString& quality_level,
-                   const QString& video_codec, const QString& audio_codec, const QString& output_suffix,
-                   const QString& output_prefix, const QString& output_ext, const StopToken* stop, const Report& report)
+bool convert_video(const QString& input_file_path, const QString& output_dir, const PlanOptions& options,
+                   const OutputNaming& naming, const StopToken* stop, const Report& report)
 {
     prune_logs();
     say(report, Level::Note, Words::tr("Analyzing input file: ") + input_file_path);
@@ -332,25 +331,10 @@ bool convert_video(const QString& input_file_path, const QString& output_dir, co
     ConversionRequest request;
     request.input_file_path = input_file_path;
     request.output_dir = output_dir;
-    const auto quality = quality_named(quality_level);
-    if (!quality) {
-        say(report, Level::Error, Words::tr("Unknown quality level '%1'. Choose one of: %2.")
-                                      .arg(quality_level, config::quality_levels().join(QLatin1String(", "))));
-        return false;
-    }
-    request.plan.quality = *quality;
-    const auto row = std::find_if(target_rows().cbegin(), target_rows().cend(), [&](const TargetRow& r) {
-        return r.target == Target::Resolve && (video_codec.isEmpty() || r.encoder == video_codec);
-    });
-    if (row == target_rows().cend()) {
-        say(report, Level::Error, Words::tr("Unknown video encoder '%1'.").arg(video_codec));
-        return false;
-    }
-    request.plan.codec = row->codec;
-    request.plan.audio_codec = audio_codec;
-    request.output_suffix = output_suffix;
-    request.output_prefix = output_prefix;
-    request.output_ext = output_ext;
+    request.plan = options;
+    request.output_suffix = naming.suffix;
+    request.output_prefix = naming.prefix;
+    request.output_ext = naming.ext;
     request.stop = stop;
     request.report = report;
     const ConversionResult result = convert_media(request, *probed.probe);

@@ -103,17 +103,18 @@ ConversionResult convert_media(const ConversionRequest& request, const MediaProb
 // The same, for a source whose plan is made already.
 ConversionResult convert_planned(const ConversionRequest& request, const ConversionPlan& plan);
 
-// Probes and converts in one call; every failure is explained to `report`. `video_codec` is
-// an encoder of the target table's Resolve rows (empty: the first row's). True when
-// ffmpeg finished with status 0. A stop requested through `stop` ends the running ffmpeg
-// (it finishes the file it wrote) and the call returns false.
-bool convert_video(const QString& input_file_path, const QString& output_dir,
-                   const QString& quality_level = config::DEFAULT_QUALITY_LEVEL,
-                   const QString& video_codec = QString(),
-                   const QString& audio_codec = config::DEFAULT_AUDIO_CODEC,
-                   const QString& output_suffix = config::OUTPUT_SUFFIX,
-                   const QString& output_prefix = config::OUTPUT_PREFIX,
-                   const QString& output_ext = config::DEFAULT_CONTAINER, const StopToken* stop = nullptr,
-                   const Report& report = {});
+// The name parts of a conversion's output: prefix, source name, suffix, container.
+struct OutputNaming {
+    QString suffix = config::OUTPUT_SUFFIX;
+    QString prefix = config::OUTPUT_PREFIX;
+    QString ext = config::DEFAULT_CONTAINER;
+};
+
+// Probes and converts in one call, with the choices of `options` (a Resolve target's row by
+// its codec); every failure is explained to `report`. True when ffmpeg finished with status
+// 0. A stop requested through `stop` ends the running ffmpeg (it finishes the file it wrote)
+// and the call returns false.
+bool convert_video(const QString& input_file_path, const QString& output_dir, const PlanOptions& options = {},
+                   const OutputNaming& naming = {}, const StopToken* stop = nullptr, const Report& report = {});
 
 }  // namespace mezzanine

@@ -14,11 +14,11 @@ namespace {
 QStringList rate_and_colour(const ConversionPlan& plan)
 {
     QStringList arguments;
-    if (plan.constant_rate)
-        arguments << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.constant_rate->text();
-    if (!plan.color_primaries.isEmpty())
-        arguments << QStringLiteral("-color_primaries") << plan.color_primaries << QStringLiteral("-color_trc")
-                  << plan.color_trc << QStringLiteral("-colorspace") << plan.colorspace;
+    if (plan.timing.constant_rate)
+        arguments << QStringLiteral("-fps_mode") << QStringLiteral("cfr") << QStringLiteral("-r") << plan.timing.constant_rate->text();
+    if (!plan.colour.primaries.isEmpty())
+        arguments << QStringLiteral("-color_primaries") << plan.colour.primaries << QStringLiteral("-color_trc")
+                  << plan.colour.transfer << QStringLiteral("-colorspace") << plan.colour.matrix;
     return arguments;
 }
 
@@ -27,12 +27,12 @@ QStringList rate_and_colour(const ConversionPlan& plan)
 QStringList video_filters(const ConversionPlan& plan)
 {
     QStringList filters;
-    if (!plan.source_colour.isEmpty())
-        filters << plan.source_colour;
+    if (!plan.colour.source.isEmpty())
+        filters << plan.colour.source;
     // Put off as the sound is (not set from the first frame's time: a graph made anew when
     // the picture changes size starts counting again).
-    if (plan.picture_start && plan.sound_delay > 0)
-        filters << QStringLiteral("setpts=PTS+%1/TB").arg(plan.sound_delay, 0, 'f', 6);
+    if (plan.timing.picture_start && plan.timing.sound_delay > 0)
+        filters << QStringLiteral("setpts=PTS+%1/TB").arg(plan.timing.sound_delay, 0, 'f', 6);
     return filters + plan.filters;
 }
 
@@ -66,7 +66,7 @@ QStringList audio(const ConversionPlan& plan, bool proxy = false)
     // Put off by as much as a late picture's first frame was, to the sample, so that the
     // sound keeps its instant against the picture.
     const auto in_step = [&plan](qsizetype i) {
-        const qint64 samples = std::llround(plan.sound_delay * plan.audio[i].sample_rate);
+        const qint64 samples = std::llround(plan.timing.sound_delay * plan.audio[i].sample_rate);
         return samples > 0 ? QStringList{QStringLiteral("-filter:a:%1").arg(i), QStringLiteral("adelay=delays=%1S:all=1").arg(samples)}
                            : QStringList();
     };
@@ -84,16 +84,16 @@ QStringList audio(const ConversionPlan& plan, bool proxy = false)
 QStringList tags_and_length(const ConversionPlan& plan, const QString& timecode)
 {
     QStringList arguments;
-    if (plan.cut_length)
-        arguments << QStringLiteral("-t") << seconds_argument(*plan.cut_length);
+    if (plan.timing.cut_length)
+        arguments << QStringLiteral("-t") << seconds_argument(*plan.timing.cut_length);
     // ffmpeg carries the container's tags but drops its creation time; the shooting date is
     // worth keeping.
-    if (!plan.creation_time.isEmpty())
-        arguments << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + plan.creation_time;
+    if (!plan.tags.creation_time.isEmpty())
+        arguments << QStringLiteral("-metadata") << QStringLiteral("creation_time=") + plan.tags.creation_time;
     if (!timecode.isEmpty())
         arguments << QStringLiteral("-timecode") << timecode;
-    if (!plan.reel_name.isEmpty())
-        arguments << QStringLiteral("-metadata:s:v:0") << QStringLiteral("reel_name=") + plan.reel_name;
+    if (!plan.tags.reel_name.isEmpty())
+        arguments << QStringLiteral("-metadata:s:v:0") << QStringLiteral("reel_name=") + plan.tags.reel_name;
     return arguments;
 }
 
@@ -118,11 +118,11 @@ QString shared_graph(const ConversionPlan& plan, bool proxy, const QList<double>
     if (proxy) {
         scale = QStringLiteral("scale=%1:%2").arg(plan.proxy->width).arg(plan.proxy->height);
         // Fields a copied clip keeps are scaled each on its own (an encoded one is deinterlaced).
-        if (plan.copies_video() && !plan.field_order.isEmpty())
+        if (plan.copies_video() && !plan.source.field_order.isEmpty())
             scale += QStringLiteral(":interl=1");
         if (plan.proxy_only || plan.copies_video()) {
-            if (plan.copies_video() && !plan.source_colour.isEmpty())
-                graph += plan.source_colour + QLatin1Char(',');
+            if (plan.copies_video() && !plan.colour.source.isEmpty())
+                graph += plan.colour.source + QLatin1Char(',');
             return graph + scale + QStringLiteral("[proxy]");
         }
     }
@@ -184,8 +184,8 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     // A range: the seek before the input is exact (frames before the in point are decoded
     // and dropped; a copied edit codec has a key frame on every frame), and the sound is cut
     // at the same instants.
-    if (plan.cut_from)
-        command << QStringLiteral("-ss") << seconds_argument(*plan.cut_from);
+    if (plan.timing.cut_from)
+        command << QStringLiteral("-ss") << seconds_argument(*plan.timing.cut_from);
     // A copied clip keeps its display matrix: its proxy is left the way the clip is stored.
     if (proxy && plan.copies_video())
         command << QStringLiteral("-noautorotate");
@@ -205,14 +205,14 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     command << audio(plan);
     // A copied stream is cut at its packets, and ffmpeg keeps one that starts just at the out
     // point: it is counted off instead, as a decoded one is.
-    if (plan.copies_video() && plan.cut_length && plan.frames)
-        command << QStringLiteral("-frames:v") << QString::number(*plan.frames);
+    if (plan.copies_video() && plan.timing.cut_length && plan.timing.frames)
+        command << QStringLiteral("-frames:v") << QString::number(*plan.timing.frames);
     // A picture from the filter graph carries none of the stream's tags: its timecode is
     // told, as the proxy's is.
-    const QString told = !split || !plan.timecode.isEmpty() ? plan.timecode : proxy ? plan.proxy->timecode : plan.stream_timecode;
+    const QString told = !split || !plan.tags.timecode.isEmpty() ? plan.tags.timecode : proxy ? plan.proxy->timecode : plan.tags.stream_timecode;
     command << tags_and_length(plan, told);
     if (split) {
-        for (const QString& tag : plan.stream_tags)
+        for (const QString& tag : plan.tags.stream_tags)
             command << QStringLiteral("-metadata:s:v:0") << tag;
     }
     // The muxer and what the target asks of it (an index first, to play while it downloads).

@@ -37,7 +37,7 @@ std::optional<QString> troubled_sound(const ConversionPlan& plan, const QStringL
     std::optional<QString> sound;
     for (const QString& line : errors) {
         const AudioPlan* track = nullptr;
-        if (const auto named = decoder.match(line); named.hasMatch() && named.captured(1) != plan.source_codec) {
+        if (const auto named = decoder.match(line); named.hasMatch() && named.captured(1) != plan.source.codec) {
             const auto found = std::find_if(plan.audio.cbegin(), plan.audio.cend(),
                                             [&](const AudioPlan& each) { return each.source_codec == named.captured(1); });
             track = found == plan.audio.cend() ? nullptr : &*found;
@@ -58,8 +58,8 @@ QString cannot_decode(const QString& source, const ConversionPlan& plan, const Q
 {
     if (const auto sound = troubled_sound(plan, errors))
         return Words::tr("ffmpeg cannot decode the sound (%1) of '%2'.").arg(*sound, escape_control_characters(source));
-    const QString what = plan.source_profile.isEmpty() ? plan.source_codec
-                                                      : QStringLiteral("%1, %2").arg(plan.source_codec, plan.source_profile);
+    const QString what = plan.source.profile.isEmpty() ? plan.source.codec
+                                                      : QStringLiteral("%1, %2").arg(plan.source.codec, plan.source.profile);
     return Words::tr("ffmpeg cannot decode the video of '%1' (%2).").arg(escape_control_characters(source), what);
 }
 
@@ -141,8 +141,8 @@ void warn_from_log(const ConversionPlan& plan, ConversionResult& result)
     else if (!plan.copies_video() && !errors.isEmpty())
         result.warnings << Words::tr("ffmpeg met errors decoding the video (%1); check the picture, the log '%2' "
                                           "has the details")
-                               .arg(plan.source_profile.isEmpty() ? plan.source_codec
-                                                                  : plan.source_codec + QStringLiteral(", ") + plan.source_profile,
+                               .arg(plan.source.profile.isEmpty() ? plan.source.codec
+                                                                  : plan.source.codec + QStringLiteral(", ") + plan.source.profile,
                                     result.log_path);
 }
 

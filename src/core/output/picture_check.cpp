@@ -23,15 +23,15 @@ namespace mezzanine {
 
 QList<double> picture_check_times(const ConversionPlan& plan)
 {
-    if (plan.copies_video() || plan.variable_rate || plan.telecine || plan.expected.longer_allowed || !plan.frame_rate
-        || !(*plan.frame_rate > 0))
+    if (plan.copies_video() || plan.source.variable_rate || plan.source.telecine || plan.expected.longer_allowed || !plan.timing.frame_rate
+        || !(*plan.timing.frame_rate > 0))
         return {};
-    const std::optional<double> length = plan.expected.video_duration ? plan.expected.video_duration : plan.duration;
+    const std::optional<double> length = plan.expected.video_duration ? plan.expected.video_duration : plan.timing.duration;
     if (!length || !(*length > 0))
         return {};
     // The source's frames: one output frame per field where it is deinterlaced.
-    const double source_rate = plan.field_order.isEmpty() ? *plan.frame_rate : *plan.frame_rate / 2;
-    const double first = plan.picture_start.value_or(0.0);
+    const double source_rate = plan.source.field_order.isEmpty() ? *plan.timing.frame_rate : *plan.timing.frame_rate / 2;
+    const double first = plan.timing.picture_start.value_or(0.0);
     // Each frame once, and none past the last: a clip of a few frames has fewer than three
     // to give, and a time that finds no frame of its own leaves the comparison nothing to pair.
     const double last_frame = std::max(0.0, std::ceil(*length * source_rate - 1e-6) - 1);
@@ -47,8 +47,8 @@ QList<double> picture_check_times(const ConversionPlan& plan)
 
 int picture_lead_frames(const ConversionPlan& plan, const QList<double>& times)
 {
-    const double rate = plan.frame_rate.value_or(25.0);
-    return !times.isEmpty() && (times.first() - plan.picture_start.value_or(0.0)) * rate >= 2 ? 1 : 0;
+    const double rate = plan.timing.frame_rate.value_or(25.0);
+    return !times.isEmpty() && (times.first() - plan.timing.picture_start.value_or(0.0)) * rate >= 2 ? 1 : 0;
 }
 
 QString picture_reference_filters(const ConversionPlan& plan, const QList<double>& times)
@@ -58,7 +58,7 @@ QString picture_reference_filters(const ConversionPlan& plan, const QList<double
     // rounds to it (a cut between two frames of the source starts the graph half a frame or
     // more off them, and the first frame is then written twice). So each window is the half
     // frame either side of the output's frame.
-    const double rate = plan.frame_rate.value_or(25.0);
+    const double rate = plan.timing.frame_rate.value_or(25.0);
     QStringList windows;
     for (const double at : times) {
         const double instant = std::ceil(at * rate - 1e-6) / rate;
@@ -78,8 +78,8 @@ QStringList picture_reference_output(const ConversionPlan& plan, const QList<dou
     QStringList arguments{QStringLiteral("-map"), QStringLiteral("[reference]"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
                           QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-frames:v"),
                           QString::number(times.size() + picture_lead_frames(plan, times))};
-    if (plan.cut_length)
-        arguments << QStringLiteral("-t") << QString::number(*plan.cut_length, 'f', 6);
+    if (plan.timing.cut_length)
+        arguments << QStringLiteral("-t") << QString::number(*plan.timing.cut_length, 'f', 6);
     // A temporary file just made, empty: not truncated, as the outputs (ffmpeg_arguments.cpp).
     return arguments << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-truncate")
                      << QStringLiteral("0") << QStringLiteral("-f") << QStringLiteral("nut") << path;
@@ -115,9 +115,9 @@ QStringList comparison_command(const ConversionPlan& plan, const QStringList& re
     // Both sides stated in the colour the encoder was given, which the raw frames' file does
     // not keep: a newer ffmpeg would otherwise convert one side into the other's colour before
     // comparing them, and a right picture would fail.
-    const QString stated = plan.color_primaries.isEmpty()
+    const QString stated = plan.colour.primaries.isEmpty()
                                ? QString()
-                               : colour_statement(plan.color_primaries, plan.color_trc, plan.colorspace, QStringLiteral("tv"))
+                               : colour_statement(plan.colour.primaries, plan.colour.transfer, plan.colour.matrix, QStringLiteral("tv"))
                                      + QLatin1Char(',');
     graph << QStringLiteral("[0:v:0]%1split=%2").arg(stated).arg(times.size()) + branches.join(QString());
     // Each pair is compared twice: whole, and at a quarter of its width and height, each
@@ -189,7 +189,7 @@ std::optional<QString> picture_mismatch_in(const QString& log, const ConversionP
             const double db = std::max(found[2 * i].second[std::size_t(plane)], found[2 * i + 1].second[std::size_t(plane)]);
             if (db >= PICTURE_FLOOR_DB)
                 continue;
-            const double rate = plan.frame_rate.value_or(25.0);
+            const double rate = plan.timing.frame_rate.value_or(25.0);
             return Words::tr("Frame %1 of the output (at %2 s) does not match the source: its %3 plane is at %4 dB "
                              "PSNR, and a right picture has at least %5 dB.")
                 .arg(qint64(std::ceil(times[i] * rate - 1e-6)))

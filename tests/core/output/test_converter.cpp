@@ -20,7 +20,7 @@ private slots:
         dnxhr.pix_fmt = "yuv422p";
         dnxhr.filters = {"yadif=mode=send_field:parity=tff", "scale=1920:1080"};
         dnxhr.audio = {track(0, "eng", "pcm_s16le"), track(2, "", "pcm_s24le")};
-        dnxhr.creation_time = "2024-05-01T10:00:00Z";
+        dnxhr.tags.creation_time = "2024-05-01T10:00:00Z";
         QTest::newRow("DNxHR, two tracks, tags")
             << dnxhr
             << head + input
@@ -33,11 +33,11 @@ private slots:
         silent_variable.video_index = 0;
         silent_variable.filters.clear();
         silent_variable.audio.clear();
-        silent_variable.creation_time.clear();
-        silent_variable.constant_rate = Rate{30000, 1001};
-        silent_variable.color_primaries = "bt709";
-        silent_variable.color_trc = "bt709";
-        silent_variable.colorspace = "bt709";
+        silent_variable.tags.creation_time.clear();
+        silent_variable.timing.constant_rate = Rate{30000, 1001};
+        silent_variable.colour.primaries = "bt709";
+        silent_variable.colour.transfer = "bt709";
+        silent_variable.colour.matrix = "bt709";
         QTest::newRow("no sound, variable rate, colour given")
             << silent_variable
             << head + input
@@ -59,9 +59,9 @@ private slots:
         // A proxy from the same run: the clip's filters once, the picture split; every output
         // its own length and tags, the timecode told to both.
         ConversionPlan with_proxy = dnxhr;
-        with_proxy.field_order = "tt";
-        with_proxy.cut_length = 2;
-        with_proxy.reel_name = "A001";
+        with_proxy.source.field_order = "tt";
+        with_proxy.timing.cut_length = 2;
+        with_proxy.tags.reel_name = "A001";
         with_proxy.proxy = ProxyPlan{960, 540, "10:00:00:00", {}, {}};
         const QStringList tags{"-t", "2.000000", "-metadata", "creation_time=2024-05-01T10:00:00Z", "-timecode",
                                "10:00:00:00", "-metadata:s:v:0", "reel_name=A001", "-truncate", "0", "-f", "mov"};
@@ -85,7 +85,7 @@ private slots:
         proxy_only.expected.longer_allowed = false;
         proxy_only.proxy_only = true;
         proxy_only.proxy = ProxyPlan{320, 180, "00:59:59:28", {}, {}};
-        proxy_only.field_order = "bb";
+        proxy_only.source.field_order = "bb";
         QTest::newRow("only the proxy of a copied interlaced clip")
             << proxy_only
             << head
@@ -104,7 +104,7 @@ private slots:
         prores.pix_fmt = "yuv422p10le";
         prores.filters = {"scale=1920:1080"};
         prores.audio = {track(0, "", "pcm_s16le")};
-        prores.creation_time.clear();
+        prores.tags.creation_time.clear();
         prores.proxy = ProxyPlan{960, 540, "01:00:00:00", {}, {}, Profile::ProresProxy};
         QTest::newRow("ProRes 422 and its ProRes 422 Proxy")
             << prores
@@ -199,8 +199,7 @@ private slots:
                         "-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", "-c:v", "ffv1", "-pix_fmt", source_pix_fmt,
                         "-c:a", "pcm_s16le", source});
         Said said;
-        QVERIFY(convert_video(source, work.file("out"), quality, encoder, config::DEFAULT_AUDIO_CODEC, config::OUTPUT_SUFFIX,
-                              config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, nullptr, said.report()));
+        QVERIFY(convert_video(source, work.file("out"), choices(quality, encoder), {}, nullptr, said.report()));
         const QString output = work.file("out/src_DR_compatible.mov");
         const auto probed = probe_media(source).probe;
         PlanOptions options;

@@ -40,8 +40,7 @@ private slots:
         make_media({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=1,noise=alls=30:allf=t", "-c:v", "ffv1",
                     "-pix_fmt", "yuv420p", work.file("grain.mkv")});
         Said said;
-        QVERIFY2(convert_video(work.file("grain.mkv"), work.path(), "low", encoder, config::DEFAULT_AUDIO_CODEC,
-                               config::OUTPUT_SUFFIX, config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, nullptr, said.report()),
+        QVERIFY2(convert_video(work.file("grain.mkv"), work.path(), choices("low", encoder), {}, nullptr, said.report()),
                  qPrintable(said.all_errors()));
         QVERIFY(QFile::exists(work.file("recoded_grain_DR_compatible.mov")));
     }
@@ -187,22 +186,22 @@ private slots:
         QTest::addColumn<ConversionPlan>("plan");
         QTest::addColumn<QList<double>>("times");
         ConversionPlan plain;
-        plain.frame_rate = 25;
-        plain.duration = 10;
+        plain.timing.frame_rate = 25;
+        plain.timing.duration = 10;
         QTest::newRow("25 fps, 10 s") << plain << QList<double>{1.99, 4.99, 7.99};
         ConversionPlan picture = plain;
         picture.expected.video_duration = 8;
         QTest::newRow("the picture's own length, not the file's") << picture << QList<double>{1.59, 3.99, 6.39};
         ConversionPlan fields = plain;
-        fields.frame_rate = 50;
-        fields.field_order = "tt";
+        fields.timing.frame_rate = 50;
+        fields.source.field_order = "tt";
         QTest::newRow("deinterlaced, a frame per field") << fields << QList<double>{1.99, 4.99, 7.99};
         ConversionPlan late = plain;
-        late.duration = 12;
-        late.picture_start = 2;
+        late.timing.duration = 12;
+        late.timing.picture_start = 2;
         QTest::newRow("a picture starting 2 s late") << late << QList<double>{3.99, 6.99, 9.99};
         ConversionPlan ntsc = plain;
-        ntsc.frame_rate = 30000.0 / 1001;
+        ntsc.timing.frame_rate = 30000.0 / 1001;
         QTest::newRow("29.97 fps") << ntsc
                                    << QList<double>{59.75 * 1001 / 30000, 149.75 * 1001 / 30000, 239.75 * 1001 / 30000};
         // Too short for three: each frame once, none past the last.
@@ -210,7 +209,7 @@ private slots:
                                                   std::tuple{2, "two frames", QList<double>{0, 0.03}},
                                                   std::tuple{1, "one frame", QList<double>{0}}}) {
             ConversionPlan short_clip = plain;
-            short_clip.duration = frames / 25.0;
+            short_clip.timing.duration = frames / 25.0;
             QTest::newRow(name) << short_clip << times;
         }
 
@@ -218,25 +217,25 @@ private slots:
         copied.video_codec = "copy";
         QTest::newRow("a copied picture") << copied << QList<double>();
         ConversionPlan variable = plain;
-        variable.variable_rate = true;
+        variable.source.variable_rate = true;
         QTest::newRow("a variable rate made constant") << variable << QList<double>();
         ConversionPlan film = plain;
-        film.telecine = true;
+        film.source.telecine = true;
         QTest::newRow("film returned from its pulldown") << film << QList<double>();
         ConversionPlan joined = plain;
         joined.expected.longer_allowed = true;
         QTest::newRow("timestamps that start again") << joined << QList<double>();
         ConversionPlan no_rate = plain;
-        no_rate.frame_rate.reset();
+        no_rate.timing.frame_rate.reset();
         QTest::newRow("no rate") << no_rate << QList<double>();
         ConversionPlan zero_rate = plain;
-        zero_rate.frame_rate = 0;
+        zero_rate.timing.frame_rate = 0;
         QTest::newRow("a rate of 0") << zero_rate << QList<double>();
         ConversionPlan no_length = plain;
-        no_length.duration.reset();
+        no_length.timing.duration.reset();
         QTest::newRow("no length") << no_length << QList<double>();
         ConversionPlan zero_length = plain;
-        zero_length.duration = 0;
+        zero_length.timing.duration = 0;
         zero_length.expected.video_duration = 0;
         QTest::newRow("no picture") << zero_length << QList<double>();
     }

@@ -257,9 +257,7 @@ private slots:
             stop.request_stop();
         });
         Said said;
-        const bool converted = convert_video("long.mpg", ".", "medium", QString(),
-                                             config::DEFAULT_AUDIO_CODEC, config::OUTPUT_SUFFIX,
-                                             config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, &stop, said.report());
+        const bool converted = convert_video("long.mpg", ".", choices("medium"), {}, &stop, said.report());
         stopper.join();
         QVERIFY(!converted);
         QVERIFY2(QRegularExpression(R"(^Warning: Conversion stopped\. '\./recoded_long_DR_compatible\.incomplete\.mov' holds the first \d+\.\d s\.$)")

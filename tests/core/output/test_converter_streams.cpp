@@ -55,8 +55,7 @@ private slots:
         make_media(making + QStringList{"-c:v", "libx264", "-qp", "0", source});
         QDir().mkdir("out");
         Said said;
-        QVERIFY2(convert_video(source, work.file("out"), "high", encoder, config::DEFAULT_AUDIO_CODEC, config::OUTPUT_SUFFIX,
-                               config::OUTPUT_PREFIX, config::DEFAULT_CONTAINER, nullptr, said.report()),
+        QVERIFY2(convert_video(source, work.file("out"), choices("high", encoder), {}, nullptr, said.report()),
                  qPrintable(said.all_errors()));
         // The output's samples at the picture's centre, as stored (a crop converts nothing).
         const QString output = work.file("out/patch_DR_compatible.mov");

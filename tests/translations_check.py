@@ -13,11 +13,13 @@ import xml.etree.ElementTree as ET
 from pathlib import Path
 
 lupdate, root = sys.argv[1], Path(sys.argv[2])
-# The options' help is translated once, in the command line's file, which the window loads too.
-core = sorted(str(p) for p in (root / "src/core").glob("*/*.[ch]*") if p.stem != "command_options")
+# The options and the targets' table are the command line's file's, which the window loads too.
+shared = {"command_options.cpp", "command_options.h", "targets.cpp"}
+core = sorted(str(p) for p in (root / "src/core").glob("*/*.[ch]*") if p.name not in shared)
 gui = sorted(str(p) for p in (root / "src/gui").glob("*.[ch]*"))
 cli = [str(root / "src/cli/main.cpp"), str(root / "src/cli/watch_run.cpp"),
-       str(root / "src/core/job/command_options.cpp"), str(root / "src/core/job/command_options.h")]
+       str(root / "src/core/job/command_options.cpp"), str(root / "src/core/job/command_options.h"),
+       str(root / "src/core/media/targets.cpp")]
 sets = {"mezzanine_de.ts": gui + core, "mezzanine-cli_de.ts": cli}
 # The core's rooms include each other's headers by name, as the build does.
 includes = [f"-I{folder}" for folder in sorted((root / "src/core").iterdir()) if folder.is_dir()]

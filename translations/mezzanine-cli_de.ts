@@ -139,4 +139,35 @@
         <translation>Mit --watch: nimmt auch symbolische Verknüpfungen auf Dateien außerhalb des beobachteten Ordners (ohne diese Option werden sie übergangen, damit niemand, der Dateien dort ablegen darf, andere Videos herauskopieren lassen kann).</translation>
     </message>
 </context>
+<context>
+    <name>Targets</name>
+    <message>
+        <source>%1 up to 1080 lines, %2 above</source>
+        <translation>%1 bis 1080 Zeilen, %2 darüber</translation>
+    </message>
+    <message>
+        <source>%1, 10-bit 4:2:2 at every size</source>
+        <translation>%1, 10 Bit 4:2:2 in jeder Größe</translation>
+    </message>
+    <message>
+        <source>H.264 at rate factor %1, AAC sound</source>
+        <translation>H.264 mit Ratenfaktor %1, Ton AAC</translation>
+    </message>
+    <message>
+        <source>DaVinci Resolve file (.mov)</source>
+        <translation>Datei für DaVinci Resolve (.mov)</translation>
+    </message>
+    <message>
+        <source>resolve (a .mov for DaVinci Resolve, in the codec --codec names)</source>
+        <translation>resolve (eine .mov für DaVinci Resolve, im Codec, den --codec nennt)</translation>
+    </message>
+    <message>
+        <source>Upload file (.mp4)</source>
+        <translation>Datei zum Hochladen (.mp4)</translation>
+    </message>
+    <message>
+        <source>upload (an H.264 .mp4 for video sites)</source>
+        <translation>upload (eine H.264-.mp4 für Videoseiten)</translation>
+    </message>
+</context>
 </TS>

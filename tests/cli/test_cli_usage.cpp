@@ -214,6 +214,8 @@ private slots:
         const Run help = run_cli({"--help"}, german);
         QCOMPARE(help.status, 0);
         QVERIFY2(help.out.contains("Aufruf:") && help.out.contains("Ordner für konvertierte (und"), qPrintable(help.out));
+        // The targets' descriptions too, which come from their table.
+        QVERIFY2(help.out.simplified().contains("upload (eine H.264-.mp4 für Videoseiten)"), qPrintable(help.out));
         const Run run = run_cli({"--output-dir", work.path(), work.file("deep.mp4"), work.file("missing.mp4")}, german);
         QCOMPARE(run.status, 1);
         QVERIFY2(run.out.contains("Converted '" + work.file("deep.mp4") + "' to '"), qPrintable(run.out));

@@ -35,4 +35,12 @@ void plan_even_size(ConversionPlan& plan);
 void place_picture(const MediaProbe& probe, const QJsonObject& video, bool mpeg_stream, std::optional<double>& video_length,
                    ConversionPlan& plan);
 
+// The upload target's steps (upload_plan.cpp): x264's rate factor at `quality`; the plan
+// finished for H.264 and AAC (an HDR source tone-mapped, the first track kept, the size
+// capped), and the encoders' options.
+int upload_crf(Quality quality);
+std::optional<QString> finish_upload(ConversionPlan& plan, const PlanOptions& options, const QString& source);
+QStringList upload_rate(const ConversionPlan& plan);
+QStringList upload_sound(const ConversionPlan& plan);
+
 }  // namespace mezzanine

@@ -86,7 +86,7 @@ void ProbeQueue::start_next()
                 // The file's size and time before the probe: a change during it shows later.
                 Found found{remembered(MediaProbe{}, path), QString()};
                 const auto one_line = [](const QString& text) { return text.section(QLatin1Char('\n'), 0, 0).trimmed(); };
-                if (const auto problem = source_problem(path)) {
+                if (const auto problem = source_problem(path, stop.get())) {
                     found.cause = one_line(*problem);
                     return found;
                 }

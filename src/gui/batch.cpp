@@ -30,6 +30,7 @@ void Batch::begin(const QList<int>& ids)
     fractions_.clear();
     works_.clear();
     seconds_left_.clear();
+    time_left_ = {};
     running_.clear();
     checking_done_ = -1;
     checking_total_ = 0;
@@ -77,11 +78,14 @@ void Batch::stage(int index, Stage stage)
         running_.insert(index, stage == Stage::Downloading ? Stage::Downloading : Stage::Converting);
 }
 
-void Batch::progress(int index, double fraction, std::optional<double> seconds_left)
+void Batch::progress(int index, double fraction, std::optional<double> seconds_left, std::optional<double> at)
 {
     fractions_[index] = fraction;
     if (seconds_left)
         seconds_left_[index] = *seconds_left;
+    else
+        seconds_left_.remove(index);
+    time_left_.at(at.value_or(clock_.elapsed() / 1000.0), this->fraction());
 }
 
 void Batch::finished(int index, int id, const Outcome& outcome)
@@ -153,15 +157,11 @@ QString Batch::bar_text() const
 
 std::optional<double> Batch::seconds_left() const
 {
-    // What the batch took so far, for what it has still to do; never less than what a
-    // running source's own row says it needs, so that the bar and the rows agree.
-    const double whole = fraction();
-    if (whole >= 1)
+    // The batch's pace for what it has still to do; never less than what a running
+    // source's own row says it needs, so that the bar and the rows agree.
+    if (fraction() >= 1)
         return std::nullopt;
-    const double elapsed = clock_.elapsed() / 1000.0;
-    std::optional<double> left;
-    if (whole >= 0.01 && elapsed >= 2)
-        left = elapsed * (1 - whole) / whole;
+    std::optional<double> left = time_left_.last();
     for (const double row_left : seconds_left_)
         left = std::max(left.value_or(0.0), row_left);
     return left;

@@ -5,6 +5,7 @@
 
 #include "job.h"
 #include "presentation.h"
+#include "time_left.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -37,8 +38,10 @@ public:
     // A source's new stage: a download, or the probe that begins a conversion, puts it
     // under way.
     void stage(int index, Stage stage);
-    // `seconds_left`: what the source's own row says it needs.
-    void progress(int index, double fraction, std::optional<double> seconds_left = std::nullopt);
+    // `seconds_left`: what the source's own row says it needs. `at`: when, in seconds since
+    // the batch began (its own clock when not given).
+    void progress(int index, double fraction, std::optional<double> seconds_left = std::nullopt,
+                  std::optional<double> at = std::nullopt);
     void finished(int index, int id, const Outcome& outcome);
     // A source's projected work (ConversionPlan::projected_work): the bar weighs it by that.
     void weigh(int index, double work);
@@ -55,8 +58,8 @@ public:
     // The batch as a whole, 0..1: each source counts for its share of the batch's work (one
     // whose work is not known as much as the others on average), a finished one whole.
     double fraction() const;
-    // "42%  ·  1 of 3 done  ·  0:12 left": the time left is what the batch took so far, for
-    // what it has still to do.
+    // "42%  ·  1 of 3 done  ·  0:12 left": the time left is the batch's pace so far (see
+    // TimeLeft), for what it has still to do; none until that pace can be trusted.
     QString bar_text() const;
     // The batch's time left, as the bar tells it.
     std::optional<double> seconds_left() const;
@@ -77,6 +80,7 @@ private:
     QMap<int, double> fractions_;  // by job index
     QHash<int, double> works_;     // by job index, where known
     QHash<int, double> seconds_left_;  // by job index: a running source's own estimate
+    TimeLeft time_left_;           // the batch's, from its fraction
     QHash<int, Stage> running_;    // by job index: the sources under way
     int checking_done_ = -1;       // the room check's progress, while it runs
     int checking_total_ = 0;

@@ -100,10 +100,7 @@ void JobReport::on_progress(int index, const JobProgress& reported)
             job->set_bar_moving(true);
         return;
     }
-    QString detail = tr("%1%").arg(qFloor(*reported.fraction * 100));
-    if (reported.seconds_left)
-        detail += tr(" · %1 left").arg(format_clock(*reported.seconds_left));
-    sources->set_state(row, SourcesModel::State::Converting, detail);
+    sources->set_state(row, SourcesModel::State::Converting, converting_detail(*reported.fraction, reported.seconds_left));
     if (several) {
         show_batch_fraction();
         return;
@@ -112,6 +109,14 @@ void JobReport::on_progress(int index, const JobProgress& reported)
     job->set_bar_fraction(*reported.fraction);
     if (*reported.fraction > 0)
         job->show_progress_text(*reported.fraction, reported.seconds_left);
+}
+
+QString JobReport::converting_detail(double fraction, std::optional<double> seconds_left)
+{
+    QString detail = tr("%1%").arg(qFloor(fraction * 100));
+    if (seconds_left)
+        detail += tr(" · %1 left").arg(format_clock(*seconds_left));
+    return detail;
 }
 
 void JobReport::on_item_finished(int index, const Outcome& outcome)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace mezzanine {
 
 class JobReport : public QObject {
@@ -25,6 +27,9 @@ public:
     void checking(int done, int total);
     void on_stage(int index, Stage stage);
     void on_progress(int index, const JobProgress& progress);
+    // A converting row's progress: "42% · 0:12 left", or "0%" while its time left can't be
+    // told yet.
+    static QString converting_detail(double fraction, std::optional<double> seconds_left);
     void on_item_finished(int index, const Outcome& outcome);
     void show_batch_status();
     // A batch fills the bar as a whole.

@@ -98,7 +98,7 @@ private slots:
             QVERIFY(value.at(0).toInt() < w.gui.parts().progress->maximum() / 2);
         // A batch's bar tells the whole; the row tells the source's own time left.
         QTRY_VERIFY_WITH_TIMEOUT(w.gui.parts().progress->format().contains("0 of 2 done"), 10'000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.row(1).startsWith("converting ") && w.row(1).endsWith(" left"), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(1).startsWith("converting ") && w.row(1).endsWith(" left"), 30'000);
         const QList<qint64> encoders = encoders_of(w.work.file("long.mpg"));
         QCOMPARE(encoders.size(), 1);
 

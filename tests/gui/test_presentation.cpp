@@ -2,10 +2,12 @@
 // message, the status line, a row's facts and the notification; and the themes' contrast.
 #include "batch.h"
 #include "contrast.h"
+#include "job_report.h"
 #include "plan.h"
 #include "presentation.h"
 #include "support.h"
 #include "theme.h"
+#include "time_left.h"
 #include "utils.h"
 
 #include <QCoreApplication>
@@ -268,6 +270,54 @@ private slots:
         counts.failed = failed;
         counts.cancelled = cancelled;
         QCOMPARE(mezzanine::batch_status(counts), status);
+    }
+
+    // A converting row's time left, from the moments its conversion reports (seconds since it
+    // began, the fraction done): nothing while the first seconds can't be trusted (a busy
+    // machine's first seconds once promised hours), then a pace that changes smoothly; the
+    // bar of a batch of that one source tells the same.
+    void time_left_data()
+    {
+        QTest::addColumn<QList<QPointF>>("moments");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("six seconds into a busy machine") << QList<QPointF>{{1, 0}, {2, 0.0002}, {4, 0.0005}, {6, 0.001}}
+                                                         << "0%";
+        QTest::newRow("a steady pace") << QList<QPointF>{{1, 0.05}, {2, 0.1}, {3, 0.15}, {4, 0.2}} << "20% · 0:16 left";
+        // The seconds before the first frame (the tool starting) are not its pace.
+        QTest::newRow("a late start") << QList<QPointF>{{5, 0}, {6, 0.05}, {7, 0.1}, {8, 0.15}, {9, 0.2}} << "20% · 0:16 left";
+        // Ten seconds of a slow pace are worth telling, however little is done.
+        QTest::newRow("busy all along") << QList<QPointF>{{1, 0.001}, {6, 0.006}, {11, 0.011}} << "1% · 16:29 left";
+        QTest::newRow("a stall of five seconds")
+            << QList<QPointF>{{1, 0.05}, {2, 0.1}, {3, 0.15}, {4, 0.2}, {5, 0.2}, {6, 0.2}, {7, 0.2}, {8, 0.2}, {9, 0.2}}
+            << "20% · 0:26 left";
+        // The machine is freed: the time left falls towards the new pace, second by second.
+        QList<QPointF> freed{{1, 0.001}};
+        for (int second = 1; second <= 15; ++second)
+            freed << QPointF(1 + second, 0.001 + 0.002 * second);
+        for (int second = 1; second <= 6; ++second)
+            freed << QPointF(16 + second, 0.031 + 0.05 * second);
+        QTest::newRow("the load ends") << freed << "33% · 0:28 left";
+    }
+
+    void time_left()
+    {
+        QFETCH(QList<QPointF>, moments);
+        QFETCH(QString, row);
+        TimeLeft time_left;
+        Batch batch;
+        batch.begin({7});
+        std::optional<double> left;
+        std::optional<double> before;
+        for (const QPointF& moment : std::as_const(moments)) {
+            left = time_left.at(moment.x(), moment.y());
+            // Once told, it never grows by more than half from one report to the next.
+            if (before && left)
+                QVERIFY2(*left < *before * 1.5, qPrintable(QStringLiteral("%1 after %2").arg(*left).arg(*before)));
+            before = left;
+            batch.progress(0, moment.y(), left, moment.x());
+        }
+        QCOMPARE(JobReport::converting_detail(moments.last().y(), left), row);
+        QCOMPARE(batch.bar_text().section(QStringLiteral("  ·  "), 2), left ? row.section(QStringLiteral(" · "), 1) : QString());
     }
 
     // A row's facts; a small frame's size is told in the unit it needs, never as 0.0 GB.

@@ -244,7 +244,8 @@ ConversionRequest SourceWay::conversion_request(const QString& input_path, bool 
     return request;
 }
 
-void SourceWay::converted_so_far(const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock)
+void SourceWay::converted_so_far(const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock,
+                                 TimeLeft& time_left)
 {
     const std::optional<double> duration = plan.timing.duration && *plan.timing.duration > 0 ? plan.timing.duration : std::nullopt;
     if (duration) {
@@ -258,11 +259,9 @@ void SourceWay::converted_so_far(const ConversionPlan& plan, const ConversionPro
     if (duration) {
         const double position = std::min(reported.position_seconds, *duration);
         progress.fraction = progress_fraction(position, *duration);
-        const double remaining = *duration - position;
-        if (reported.speed && *reported.speed > 0)
-            progress.seconds_left = remaining / *reported.speed;
-        else if (position > 0)
-            progress.seconds_left = (clock.elapsed() / 1000.0) * remaining / position;
+        // Not ffmpeg's speed, which is an average since its start: taken for the whole, the
+        // first seconds of a busy machine promise hours.
+        progress.seconds_left = time_left.at(clock.elapsed() / 1000.0, position / *duration);
     }
     emit job_.progress_changed(index_, progress);
 }
@@ -296,7 +295,8 @@ Outcome SourceWay::convert_item(const ConversionPlan& plan, const QString& input
     // A proxy alone takes the name of what Resolve imports: the clip made before, or the source.
     if (plan.proxy_only)
         request.proxy_named_after = outcome.output_path;
-    request.on_progress = [&](const ConversionProgress& reported) { converted_so_far(plan, reported, clock); };
+    TimeLeft time_left;
+    request.on_progress = [&](const ConversionProgress& reported) { converted_so_far(plan, reported, clock, time_left); };
     request.on_encoded = [this] { job_.queue_.release_slot(index_); };
     const ConversionResult converted = convert_planned(request, plan);
     if (!plan.proxy_only || converted.status != ToolStatus::Completed)

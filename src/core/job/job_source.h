@@ -4,6 +4,7 @@
 #pragma once
 
 #include "job.h"
+#include "time_left.h"
 
 #include <QElapsedTimer>
 
@@ -34,7 +35,8 @@ private:
     DownloadResult download();
     ProbeResult probe_for_conversion(const QString& input_path);
     ConversionRequest conversion_request(const QString& input_path, bool downloaded);
-    void converted_so_far(const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock);
+    void converted_so_far(const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock,
+                          TimeLeft& time_left);
     // Room, then the conversion of the plan.
     Outcome convert_item(const ConversionPlan& plan, const QString& input_path, Outcome outcome);
 

@@ -13,8 +13,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QListView>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace mezzanine {
 
@@ -220,23 +224,29 @@ PlanOptions ChoicesPanel::plan_options() const
     return source_plan_options(plan_options, {}, false, 0, /*may_wait=*/false);
 }
 
-// What the chosen level gives for the first source a probe could read: its profile, and
-// about how much a minute of it takes. A first row that is no video (or an address) does
-// not hide what the rest of the list will get.
+// What the chosen level gives for the selected source, or else the first one a probe could
+// read: its profile, and about how much a minute of it takes, from the plan its row's facts
+// tell too. A first row that is no video (or an address) does not hide what the rest of the
+// list will get.
 void ChoicesPanel::update_hint()
 {
-    const SourcesModel* sources = panels_.queue ? panels_.queue->model() : nullptr;
-    const ProbeQueue* probes = panels_.queue ? panels_.queue->probes() : nullptr;
-    QString first;
-    const MediaProbe* probe = nullptr;
-    for (int row = 0; sources && probes && row < sources->size() && !probe; ++row) {
-        first = sources->row(row).source;
-        probe = probes->result(first);
-    }
     const PlanOptions options = plan_options();
-    const PlanResult planned = probe ? make_plan(*probe, options, first) : PlanResult{};
+    std::optional<PlanResult> told;
+    if (QueuePanel* queue = panels_.queue) {
+        int selected = -1;
+        if (const QItemSelectionModel* selection = queue->view() ? queue->view()->selectionModel() : nullptr) {
+            for (const QModelIndex& index : selection->selectedRows())
+                selected = selected < 0 ? index.row() : std::min(selected, index.row());
+        }
+        if (selected >= 0)
+            told = queue->plan_of(selected, options);
+        for (int row = 0; !told && row < queue->model()->size(); ++row)
+            told = queue->plan_of(row, options);
+    }
+    const PlanResult planned = told.value_or(PlanResult{});
+    const bool probe = told.has_value();
     if (planned.plan) {
-        // What the plan of the first source says, and what a minute of it takes.
+        // What the plan of that source says, and what a minute of it takes.
         const ConversionPlan& plan = *planned.plan;
         QString text = plan.ready_already && !plan.proxy ? plan.summary() + tr(" · nothing to write")
                                                          : tr("%1 · about %2 per minute")

@@ -105,7 +105,7 @@ void Conversion::follow(Job* job)
     connect(job, &Job::planned, this, [this, sources](int index, const ConversionPlan& plan) {
         const int row = sources->row_of(batch_.id_at(index));
         sources->set_unreadable(row, QString());
-        sources->set_facts(row, row_facts(plan), plan.warnings);
+        sources->set_facts(row, row < 0 ? QString() : row_facts(plan, panels_.queue->output_of(row, plan)), plan.warnings);
     });
     connect(job, &Job::weighed, this, [this](int index, double work) { batch_.weigh(index, work); });
     connect(job, &Job::checking, report, &JobReport::checking);

@@ -2,6 +2,8 @@
 
 #include "desktop.h"
 #include "form_builder.h"
+#include "queue_panel.h"
+#include "choices_panel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +48,9 @@ void OutputFolder::set_dir(const QString& dir)
     // A long path loses its middle rather than widening the window; the tip shows it whole.
     path_label_->setText(path_label_->fontMetrics().elidedText(dir, Qt::ElideMiddle, 520));
     path_label_->setToolTip(dir);
+    // The rows name the files they would write in it.
+    if (panels_.queue && panels_.choices)
+        panels_.queue->refresh_facts();
 }
 
 void OutputFolder::offer(const QString& dir)

@@ -7,6 +7,7 @@
 #include "plan.h"
 #include "source_probe.h"
 #include "sources_model.h"
+#include "translations.h"
 #include "utils.h"
 #include "window.h"
 
@@ -95,7 +96,7 @@ QString shown_name(const QString& source)
     return is_web_address(source) ? source : QFileInfo(source).fileName();
 }
 
-QString row_facts(const ConversionPlan& plan)
+QString row_facts(const ConversionPlan& plan, const QString& output_path)
 {
     QStringList parts;
     if (plan.timing.duration)
@@ -107,9 +108,14 @@ QString row_facts(const ConversionPlan& plan)
                      + (plan.proxy->projected_bytes ? PresentationWords::tr(" · about ") + format_bytes(*plan.proxy->projected_bytes) : QString());
     else if (plan.ready_already)
         parts << PresentationWords::tr("nothing to write");
-    else if (plan.projected_bytes)
+    else
+        parts << (plan.copies_video() ? Words::tr("%1 kept").arg(plan.profile_name()) : plan.profile_name());
+    if (!plan.ready_already && plan.projected_bytes)
         parts << PresentationWords::tr("about ") + format_bytes(*plan.projected_bytes);
-    return parts.join(QStringLiteral(" · "));
+    QString facts = parts.join(QStringLiteral(" · "));
+    if (!output_path.isEmpty())
+        facts += QStringLiteral(" → ") + QFileInfo(output_path).fileName();
+    return facts;
 }
 
 QString batch_status(const BatchCounts& counts)

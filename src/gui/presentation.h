@@ -20,8 +20,10 @@ struct ConversionPlan;
 // How a source is named in messages: a file by its name, an address as it stands.
 QString shown_name(const QString& source);
 
-// "0:42 · 1920×1080 · about 1.2 GB": the source's length, its frame and what it writes.
-QString row_facts(const ConversionPlan& plan);
+// "0:42 · 1920×1080 · DNxHR SQ · about 1.2 GB → clip_DR_compatible.mov": the source's length,
+// its frame, and what it writes: the profile (the plan's own, as the hint names it), about
+// how much, and the file's name (`output_path`, when it is known).
+QString row_facts(const ConversionPlan& plan, const QString& output_path = QString());
 
 // What a batch is doing, for the status line.
 struct BatchCounts {

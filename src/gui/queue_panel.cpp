@@ -1,6 +1,7 @@
 #include "queue_panel.h"
 
 #include "choices_panel.h"
+#include "converter.h"
 #include "conversion.h"
 #include "frame.h"
 #include "job_panel.h"
@@ -126,6 +127,8 @@ void QueuePanel::watch_rows()
         panels_.job->update_convert();
     });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { panels_.job->update_convert(); });
+    // The hint tells of the selected row.
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { panels_.choices->update_hint(); });
     // While a job runs the list follows its running row, until the user scrolls it.
     connect(view_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
         if (!following_ && panels_.conversion->running())
@@ -281,17 +284,35 @@ void QueuePanel::set_row_range(int row, const SourceRange& range)
     model_->set_range(row, range, range_text(range, length, rate.value_or(25.0)));
 }
 
+std::optional<PlanResult> QueuePanel::plan_of(int row, const PlanOptions& options) const
+{
+    const SourcesModel::Row& r = model_->row(row);
+    const MediaProbe* probe = probes_->result(r.source);
+    if (!probe)
+        return std::nullopt;
+    return make_plan(*probe, source_plan_options(options, r.range, false, 0, false), r.source);
+}
+
+QString QueuePanel::output_of(int row, const ConversionPlan& plan) const
+{
+    const SourcesModel::Row& r = model_->row(row);
+    if (is_web_address(r.source))
+        return {};
+    // As the job places it: a file found in a folder keeps its place in the tree below.
+    const QString dir = panels_.output->dir();
+    return next_output_path(r.source, r.subdir.isEmpty() ? dir : join_path(dir.isEmpty() ? QStringLiteral(".") : dir, r.subdir),
+                            plan);
+}
+
 // Each row's facts follow the form's choices, and its range.
 void QueuePanel::show_facts(int row, const PlanOptions& options)
 {
     const SourcesModel::Row& r = model_->row(row);
-    const QString source = r.source;
-    if (const MediaProbe* probe = probes_->result(source)) {
-        const PlanResult planned = make_plan(*probe, source_plan_options(options, r.range, false, 0, false), source);
-        if (planned.plan)
-            model_->set_facts(row, row_facts(*planned.plan), planned.plan->warnings);
+    if (const std::optional<PlanResult> planned = plan_of(row, options)) {
+        if (planned->plan)
+            model_->set_facts(row, row_facts(*planned->plan, output_of(row, *planned->plan)), planned->plan->warnings);
         else if (!r.range.is_whole())
-            model_->set_facts(row, planned.cause, {});
+            model_->set_facts(row, planned->cause, {});
         if (!r.range.is_whole())
             set_row_range(row, r.range);
     }

@@ -39,6 +39,11 @@ public:
     QString browse_start_dir() const;
     // The row's range, shown with the source's length once its probe has told it.
     void set_row_range(int row, const SourceRange& range);
+    // The plan of a row's source as the job makes it with these choices (and the row's
+    // range), once a probe has read the source: what the row's facts and the hint tell.
+    std::optional<PlanResult> plan_of(int row, const PlanOptions& options) const;
+    // The file the row's conversion would write if it started now (see next_output_path).
+    QString output_of(int row, const ConversionPlan& plan) const;
     // A row's facts and warnings from a plan of its probe, made with these choices.
     void show_facts(int row, const PlanOptions& options);
     void refresh_facts();

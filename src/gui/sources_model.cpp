@@ -18,8 +18,14 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
     const Row& row = rows_.at(index.row());
     switch (role) {
     case Qt::DisplayRole: {
+        // The warnings go below the row's state; a long text wraps within the row (see
+        // RowDelegate) rather than run off its end.
         const QString name = is_web_address(row.source) ? row.source : QFileInfo(row.source).fileName();
-        return QStringLiteral("%1  —  %2").arg(name, state_text(row));
+        const QString text = QStringLiteral("%1  —  %2").arg(name, state_text(row, false));
+        const bool unreadable = !row.unreadable.isEmpty() && (row.state == State::Ready || row.state == State::Waiting);
+        if (row.warnings.isEmpty() || unreadable || row.state == State::Arriving)
+            return text;
+        return text + QLatin1Char('\n') + row.warnings.join(QStringLiteral(" · "));
     }
     case Qt::ToolTipRole: {
         QString tip = state_text(row) + QLatin1Char('\n') + tr("Source: ") + row.source;
@@ -264,25 +270,25 @@ QList<int> SourcesModel::unreadable_rows() const
     return rows;
 }
 
-QString SourcesModel::state_text(const Row& row)
+QString SourcesModel::state_text(const Row& row, bool with_warnings)
 {
-    const auto with = [&row](const QString& word, const QString& joiner) {
+    const auto with = [&row, with_warnings](const QString& word, const QString& joiner) {
         QString text = row.detail.isEmpty() ? word : word + joiner + row.detail;
         // A finished row keeps telling the part it was.
         if (!row.range_shown.isEmpty() && (row.state == State::Done || row.state == State::Failed || row.state == State::Cancelled))
             text += QStringLiteral(" · ") + row.range_shown;
         for (const QString& warning : row.warnings)
-            text += QStringLiteral(" · ") + warning;
+            text += with_warnings ? QStringLiteral(" · ") + warning : QString();
         return text;
     };
-    const auto listed = [&row](const QString& word) {
+    const auto listed = [&row, with_warnings](const QString& word) {
         if (!row.unreadable.isEmpty())
             return tr("can't be read: ") + row.unreadable;
         QString text = row.range_shown.isEmpty() ? word : word + QStringLiteral(" · ") + row.range_shown;
         if (!row.facts.isEmpty())
             text += QStringLiteral(" · ") + row.facts;
         for (const QString& warning : row.warnings)
-            text += QStringLiteral(" · ") + warning;
+            text += with_warnings ? QStringLiteral(" · ") + warning : QString();
         return text;
     };
     switch (row.state) {

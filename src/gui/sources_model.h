@@ -84,8 +84,9 @@ public:
     bool any_finished() const { return done_ > 0; }
 
     // "ready · 0:12 · 1920×1080 · about 219 MB", "can't be read: …", "waiting",
-    // "converting 42% · 0:12 left", "done → clip_DR_compatible.mov", ...
-    static QString state_text(const Row& row);
+    // "converting 42% · 0:12 left", "done → clip_DR_compatible.mov", ...; its warnings after
+    // it unless `with_warnings` is false (the list shows them below it).
+    static QString state_text(const Row& row, bool with_warnings = true);
 
 private:
     QList<Row> rows_;

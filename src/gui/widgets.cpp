@@ -1,7 +1,9 @@
 #include "widgets.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QPainter>
 
 #include <algorithm>
@@ -60,8 +62,22 @@ void LinkLabel::mousePressEvent(QMouseEvent* event)
     QLabel::mousePressEvent(event);
 }
 
+QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // One line's height as the style draws an item, and the further lines; as narrow as
+    // that line, so that the row is as wide as the list and its text wraps there.
+    QStyleOptionViewItem one = option;
+    initStyleOption(&one, index);
+    one.text = QStringLiteral("X");
+    one.features &= ~QStyleOptionViewItem::WrapText;
+    const QStyle* style = one.widget ? one.widget->style() : QApplication::style();
+    const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &one, QSize(), one.widget);
+    return {size.width(), size.height() + (lines - 1) * one.fontMetrics.lineSpacing()};
+}
+
 SourceList::SourceList(QString placeholder, QWidget* parent) : QListView(parent), placeholder_(std::move(placeholder))
 {
+    setItemDelegate(new RowDelegate(this));
 }
 
 void SourceList::focusOutEvent(QFocusEvent* event)

@@ -6,6 +6,7 @@
 #include <QPersistentModelIndex>
 #include <QLabel>
 #include <QListView>
+#include <QStyledItemDelegate>
 
 namespace mezzanine {
 
@@ -35,6 +36,17 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The rows of the source list: each as tall as `lines` lines of text, however few its own
+// text takes, so that all rows are of one height; a longer text wraps within the row, the
+// last line that fits ending in "…" (the row's tip holds it whole).
+class RowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int lines = 3;
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // A list that says what it is for while it is empty.

@@ -182,7 +182,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.gui.parts().quality_info_label->text(),
                                   "DNxHR HQX for 640×360 · about 154 MB per minute\n" + warning, 10'000);
         // The row tells it before the job, with the source's facts.
-        QCOMPARE(w.row(0), "ready · 0:01 · 640×360 · about 1 MB · " + warning);
+        QCOMPARE(w.row(0), "ready · 0:01 · 640×360 · DNxHR HQX · about 1 MB → recoded_deep_DR_compatible.mov · " + warning);
         w.convert_and_wait();
         QCOMPARE(w.row(0), "done → recoded_deep_DR_compatible.mov · " + warning);
         QCOMPARE(w.desktop.messages.size(), 1);
@@ -361,7 +361,7 @@ private slots:
         gui.add_sources({work.file("a.mp4"), work.file("b.mp4")});
         gui.set_output_dir(work.path());
         const auto row = [&gui](int index) { return gui.parts().sources->index(index).data(SourcesModel::StateTextRole).toString(); };
-        QTRY_VERIFY_WITH_TIMEOUT(row(0).startsWith("ready · 0:02 · 640×360 · about ") && row(1).startsWith("ready · "), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(row(0).startsWith("ready · 0:02 · 640×360 · DNxHR SQ · about ") && row(1).startsWith("ready · "), 10'000);
         const QString before = row(0);
         // Room for one output and half of another.
         const qint64 one = *make_plan(*probe_media(work.file("a.mp4")).probe, PlanOptions{}, work.file("a.mp4")).plan->projected_bytes;

@@ -11,6 +11,55 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }
 
+    // Before Convert a row says what it will write: the profile its plan has (the plan the
+    // run makes, which the hint tells too, for the selected row), about how much, and the
+    // output's name as the naming would pick it now (numbered past a file in the way); its
+    // warnings wrap within the row at 1024 wide.
+    void a_row_says_what_it_will_write()
+    {
+        Window w;
+        w.gui.place_on(QRect(0, 0, 1024, 600));
+        make_clip(w.work.file("wide.mp4"), {1920, 1080, 0.5, true});
+        make_clip(w.work.file("tall.mp4"), {1080, 1920, 0.5, true});
+        make_media({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=0.5", "-c:v", "libx264", "-pix_fmt",
+                    "yuv420p10le", w.work.file("deep clip from the second camera.mp4")});
+        write_not_a_video(w.work.file("recoded_tall_DR_compatible.mov"));
+        w.choose({w.work.file("wide.mp4"), w.work.file("tall.mp4"), w.work.file("deep clip from the second camera.mp4")},
+                 w.work.path());
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(0).startsWith("ready · 0:") && w.row(1).startsWith("ready · 0:")
+                                     && w.row(2).startsWith("ready · 0:"), 30'000);
+        QVERIFY2(w.row(0).contains(" · 1920×1080 · DNxHR SQ · about ") && w.row(0).endsWith(" → recoded_wide_DR_compatible.mov"),
+                 qPrintable(w.row(0)));
+        QVERIFY2(w.row(1).contains(" · 1080×1920 · DNxHR HQ · about ") && w.row(1).endsWith(" → recoded_tall_DR_compatible_1.mov"),
+                 qPrintable(w.row(1)));
+        const QString warning = "10-bit source: written as DNxHR HQX to keep its depth";
+        QVERIFY2(w.row(2).endsWith(" → recoded_deep clip from the second camera_DR_compatible.mov · " + warning), qPrintable(w.row(2)));
+        // The hint tells of the first row, and of the row selected.
+        QLabel* hint = w.gui.parts().quality_info_label;
+        QCOMPARE(hint->text(), QStringLiteral("DNxHR SQ for 1920×1080 · about 915 MB per minute"));
+        QListView* view = w.gui.parts().sources_view;
+        view->selectionModel()->select(w.gui.parts().sources->index(1), QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(hint->text(), QStringLiteral("DNxHR HQ for 1080×1920 · about 1.4 GB per minute"));
+        // The row of the warning holds all of its text, wrapped, at the list's width.
+        QCoreApplication::processEvents();
+        const QModelIndex deep = w.gui.parts().sources->index(2);
+        const QRect place = view->visualRect(deep);
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect needed = view->fontMetrics().boundingRect(place.adjusted(margin, 0, -margin, 0), Qt::TextWordWrap,
+                                                              deep.data().toString());
+        QVERIFY2(deep.data().toString().endsWith("\n" + warning), qPrintable(deep.data().toString()));
+        QVERIFY2(needed.height() <= place.height() && view->viewport()->rect().contains(place),
+                 qPrintable(QStringLiteral("%1 of %2").arg(needed.height()).arg(place.height())));
+        // Every row of one height.
+        QCOMPARE(view->visualRect(w.gui.parts().sources->index(0)).height(), place.height());
+        w.convert_and_wait();
+        QCOMPARE(w.row(1), QStringLiteral("done → recoded_tall_DR_compatible_1.mov"));
+        QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_tall_DR_compatible_1.mov")), "video").value("profile").toString(),
+                 QStringLiteral("DNXHR HQ"));
+        QCOMPARE(first_stream_of_type(probe_streams(w.work.file("recoded_wide_DR_compatible.mov")), "video").value("profile").toString(),
+                 QStringLiteral("DNXHR SQ"));
+    }
+
     // The rows' actions on a done and a failed row, by menu, key and double click.
     void row_actions()
     {
@@ -92,7 +141,7 @@ private slots:
         w.choose({w.work.file("long.mpg"), w.work.file("a.mp4"), w.work.file("b.mp4")}, w.work.path());
         QTest::mouseClick(w.gui.parts().convert_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.row(0).startsWith("converting ") && w.row(0).endsWith(" left"), 30'000);
-        QVERIFY2(w.row(2).startsWith("waiting · 0:01 · 320×240 · about "), qPrintable(w.row(2)));
+        QVERIFY2(w.row(2).startsWith("waiting · 0:01 · 320×240 · DNxHR SQ · about "), qPrintable(w.row(2)));
         QItemSelectionModel* selection = w.gui.parts().sources_view->selectionModel();
         selection->setCurrentIndex(w.gui.parts().sources->index(2), QItemSelectionModel::ClearAndSelect);
         QVERIFY(w.gui.parts().remove_action->isEnabled());

@@ -158,7 +158,7 @@ private slots:
                   w.work.file("noise.mov"), w.work.file("gone.mp4")},
                  w.work.path());
         QTRY_COMPARE_WITH_TIMEOUT(w.row(0), "can't be read: Source '" + w.work.file("missing.mp4") + "' does not exist.", 10'000);
-        QTRY_VERIFY_WITH_TIMEOUT(w.row(1).startsWith("ready · 0:00 · 320×240 · about "), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(1).startsWith("ready · 0:00 · 320×240 · DNxHR SQ · about "), 10'000);
         QTRY_COMPARE_WITH_TIMEOUT(w.row(2), "can't be read: ffprobe could not read '" + w.work.file("notes.mp4")
                                                 + "': Invalid data found when processing input.", 10'000);
         QTRY_VERIFY_WITH_TIMEOUT(w.row(3).startsWith("can't be read: "), 10'000);

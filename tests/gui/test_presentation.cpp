@@ -320,19 +320,27 @@ private slots:
         QCOMPARE(batch.bar_text().section(QStringLiteral("  ·  "), 2), left ? row.section(QStringLiteral(" · "), 1) : QString());
     }
 
-    // A row's facts; a small frame's size is told in the unit it needs, never as 0.0 GB.
+    // A row's facts: the profile the plan writes in (or what it keeps), about how much, and
+    // the output's name; a small frame's size is told in the unit it needs, never as 0.0 GB.
     void row_facts()
     {
         ConversionPlan plan;
         plan.timing.duration = 42.4;
-        plan.width = 1920;
-        plan.height = 1080;
+        plan.width = 1080;
+        plan.height = 1920;
+        plan.profile = Profile::DnxhrHq;
         plan.projected_bytes = 1'234'000'000;
-        QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 1920×1080 · about 1.2 GB"));
+        QCOMPARE(mezzanine::row_facts(plan, "/out/tall_DR_compatible_1.mov"),
+                 QStringLiteral("0:42 · 1080×1920 · DNxHR HQ · about 1.2 GB → tall_DR_compatible_1.mov"));
+        plan.video_codec = QStringLiteral("copy");
+        plan.source.codec = QStringLiteral("h264");
+        QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 1080×1920 · H.264 kept · about 1.2 GB"));
+        plan.video_codec = QStringLiteral("dnxhd");
+        plan.profile = Profile::DnxhrSq;
         plan.projected_bytes = 3'400'000;
         plan.width = 320;
         plan.height = 240;
-        QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 320×240 · about 3 MB"));
+        QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 320×240 · DNxHR SQ · about 3 MB"));
         plan.ready_already = true;
         QCOMPARE(mezzanine::row_facts(plan), QStringLiteral("0:42 · 320×240 · nothing to write"));
         plan.proxy = ProxyPlan{256, 192, {}, {}, 2'100'000};

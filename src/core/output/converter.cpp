@@ -180,6 +180,22 @@ OutputNames output_names_for(const QString& wanted, const std::function<bool(con
     return names;
 }
 
+OutputNames clip_names(const QString& wanted, const QString& output_dir, const ConversionPlan& plan)
+{
+    if (!plan.proxy)
+        return output_names_for(wanted);
+    return output_names_for(wanted, [&output_dir](const QString& clip) {
+        return path_taken(clip) || path_taken(proxy_path(output_dir, clip));
+    });
+}
+
+QString next_output_path(const QString& source, const QString& output_dir, const ConversionPlan& plan, const QString& prefix)
+{
+    if (plan.ready_already || plan.proxy_only)
+        return {};
+    return clip_names(wanted_output_path(source, output_dir, output_form(plan.target), prefix), output_dir, plan).finished;
+}
+
 QString OutputNames::sidecar(const QString& finished_path, const QString& label)
 {
     return split_extension(finished_path).first + QLatin1Char('.') + label + QLatin1String(".srt");
@@ -199,15 +215,12 @@ std::variant<RunNames, QString> run_names(const ConversionRequest& request, cons
     RunNames names;
     if (plan.proxy_only) {
         names.output = output_names_for(proxy_path(request.output_dir, request.proxy_named_after));
-    } else if (plan.proxy) {
-        // A clip and its proxy take one number, the first free for both: Resolve relinks a
-        // proxy by its clip's name.
-        names.output = output_names(request, [&request](const QString& clip) {
-            return path_taken(clip) || path_taken(proxy_path(request.output_dir, clip));
-        });
-        names.proxy = output_names_for(proxy_path(request.output_dir, names.output.finished));
     } else {
-        names.output = output_names(request);
+        names.output = clip_names(wanted_output_path(request.input_file_path, request.output_dir,
+                                                     {request.output_suffix, request.output_ext}, request.output_prefix),
+                                  request.output_dir, plan);
+        if (plan.proxy)
+            names.proxy = output_names_for(proxy_path(request.output_dir, names.output.finished));
     }
     const OutputNames& proxy = names.proxy ? *names.proxy : names.output;
     if (plan.proxy && !QDir().mkpath(QFileInfo(proxy.wanted).path()))

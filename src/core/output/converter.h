@@ -72,6 +72,14 @@ QString wanted_output_path(const QString& source, const QString& output_dir, con
 // The same names for an output that is to be called `wanted` (a proxy); `taken` tells which
 // names are not free.
 OutputNames output_names_for(const QString& wanted, const std::function<bool(const QString&)>& taken = path_taken);
+// The clip's names as a conversion of `plan` into `output_dir` takes them: with a proxy, the
+// first number free for both (Resolve relinks a proxy by its clip's name).
+OutputNames clip_names(const QString& wanted, const QString& output_dir, const ConversionPlan& plan);
+// The file a conversion of `source` by `plan` into `output_dir` would write if it started now
+// (the first free of its numbered names); empty when it writes no clip of its own. What
+// stands in the folder may change before the conversion starts, and the name with it.
+QString next_output_path(const QString& source, const QString& output_dir, const ConversionPlan& plan,
+                         const QString& prefix = config::OUTPUT_PREFIX);
 
 struct ConversionResult {
     ToolStatus status = ToolStatus::Failed;  // Completed when the file was written

@@ -1,3 +1,4 @@
+#include "converter.h"
 #include "job.h"
 #include "support.h"
 
@@ -200,6 +201,13 @@ private slots:
         QVERIFY(QDir().mkpath(work.file("out/Proxy")));
         QFile someone_elses(work.file(taken));
         QVERIFY(someone_elses.open(QIODevice::WriteOnly));
+        // The name told before the run (the window's row) is the one it takes.
+        const ProbeResult probed = probe_media(work.file("clip.mp4"));
+        QVERIFY(probed.probe);
+        const PlanResult planned = make_plan(*probed.probe, options.plan, work.file("clip.mp4"));
+        QVERIFY(planned.plan);
+        QCOMPARE(next_output_path(work.file("clip.mp4"), work.file("out"), *planned.plan),
+                 work.file("out/clip_DR_compatible_1.mov"));
         const QList<Outcome> outcomes = run_job({work.file("clip.mp4")}, options);
         QCOMPARE(outcomes[0].kind, Outcome::Kind::Converted);
         QCOMPARE(outcomes[0].output_path, work.file("out/clip_DR_compatible_1.mov"));

@@ -149,6 +149,32 @@ QJsonObject probe_streams(const QString& path)
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
 }
 
+QString ffmpeg_says(const QString& path, const QStringList& then)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-nostats", "-nostdin", "-i", path} + then);
+    ffmpeg.waitForFinished(-1);
+    return QString::fromUtf8(ffmpeg.readAll());
+}
+
+std::pair<double, double> flash_and_beep(const QString& path)
+{
+    const QString log = ffmpeg_says(path, {"-vf", "signalstats,metadata=print:key=lavfi.signalstats.YAVG", "-af",
+                                           "silencedetect=n=-30dB:d=0.01", "-f", "null", "-"});
+    double flash = -1, shown = 0;
+    static const QRegularExpression frame_time("pts_time:(-?[0-9.]+)");
+    static const QRegularExpression brightness("YAVG=([0-9.]+)");
+    for (const QString& line : log.split('\n')) {
+        if (const auto at = frame_time.match(line); at.hasMatch())
+            shown = at.captured(1).toDouble();
+        if (const auto y = brightness.match(line); y.hasMatch() && flash < 0 && y.captured(1).toDouble() > 128)
+            flash = shown;
+    }
+    const auto beep = QRegularExpression("silence_end: (-?[0-9.]+)").match(log);
+    return {flash, beep.hasMatch() ? beep.captured(1).toDouble() : -1};
+}
+
 QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type)
 {
     for (const QJsonValue& stream : streams.value(QLatin1String("streams")).toArray()) {

@@ -71,6 +71,12 @@ void make_long_clip(const QString& path, double seconds);
 QJsonObject probe_streams(const QString& path);
 QJsonObject first_stream_of_type(const QJsonObject& streams, const QString& type);
 
+// The output of an ffmpeg run over `path` (its log, and what it writes to standard output).
+QString ffmpeg_says(const QString& path, const QStringList& then);
+// When the first white frame is shown, and when the first sound starts, in seconds of the one
+// timeline ffmpeg reads both in (-1 for what is not there).
+std::pair<double, double> flash_and_beep(const QString& path);
+
 // Serves a directory over HTTP on 127.0.0.1 for as long as it lives (web_server.py, in the
 // mode of its pace).
 class WebServer {

@@ -91,6 +91,10 @@ struct AudioPlan {
     std::optional<double> duration;  // the track's own length
     int bytes_per_sample = 2;        // of the output
     QString source_codec;            // as probed
+    // Where the track's first sample is put in the output, in seconds: the track is written
+    // whole from there, its own timestamps set aside. Not set: where ffmpeg puts it (a track
+    // that starts where the file does).
+    std::optional<double> delay;
 };
 
 struct SubtitlePlan {
@@ -167,6 +171,10 @@ struct PlanTiming {
     std::optional<double> picture_start;
     double source_start = 0;  // the source's first timestamp, seconds
     double sound_delay = 0;
+    // What is added to the picture's timestamps (counted from the source's first, as ffmpeg
+    // reads them) to put its first frame where it is placed: the output starts with the
+    // earlier of the picture and the sound, whichever stream the file's first timestamp is of.
+    double picture_shift = 0;
     std::optional<Rate> constant_rate;  // written at, told with -fps_mode cfr -r
     std::optional<double> frame_rate;   // of the output
     std::optional<double> duration;     // of the source (or of its range), seconds

@@ -1,6 +1,7 @@
 #include "plan_steps.h"
 
 #include "plan_timing.h"
+#include "sound_start.h"
 #include "translations.h"
 
 #include <QSize>
@@ -258,21 +259,59 @@ void plan_even_size(ConversionPlan& plan)
                          .arg(upright.width()).arg(upright.height()).arg(plan.width).arg(plan.height);
 }
 
+// Each track's first sample put where it is heard against the picture, counted from the
+// output's start (`origin`, in the source's timestamps), and put off as the picture is.
+static void put_sound_in_step(const MediaProbe& probe, double origin, ConversionPlan& plan)
+{
+    const QJsonArray streams = probe.document.value(QLatin1String("streams")).toArray();
+    for (AudioPlan& track : plan.audio) {
+        const auto stream = std::find_if(streams.cbegin(), streams.cend(), [&track](const QJsonValue& value) {
+            return value.toObject().value(QLatin1String("index")).toInt(-1) == track.index;
+        });
+        const auto start = stream == streams.cend() ? std::nullopt : sound_start(probe, stream->toObject());
+        if (!start)
+            continue;
+        const double delay = std::max(0.0, *start - origin + plan.timing.sound_delay);
+        // A track whose first sample is at the file's first timestamp, not put off, is where
+        // ffmpeg puts it anyway.
+        const double half_sample = 0.5 / track.sample_rate;
+        if (delay < half_sample && std::abs(*start - plan.timing.source_start) < half_sample)
+            continue;
+        track.delay = delay;
+        // Copied PCM takes no filter: it is written again, sample for sample.
+        if (track.codec == QLatin1String("copy"))
+            track.codec = track.source_codec;
+    }
+}
+
 void place_picture(const MediaProbe& probe, const QJsonObject& video, bool mpeg_stream, std::optional<double>& video_length,
                    ConversionPlan& plan)
 {
-    const double lead = picture_lead(probe, video, plan);
-    if (lead <= 0 || !plan.timing.frame_rate || *plan.timing.frame_rate <= 0)
+    bool timed = false;
+    const double picture = video.value(QLatin1String("start_time")).toString().toDouble(&timed);
+    if (!timed || !plan.timing.frame_rate || *plan.timing.frame_rate <= 0)
         return;
+    const double lead = picture_lead(probe, video, plan);
+    const double origin = picture - lead;
     const double frame = 1.0 / *plan.timing.frame_rate;
-    const double placed = std::ceil(lead / frame - 1e-6) * frame;
-    plan.timing.picture_start = placed;
-    plan.timing.sound_delay = placed - lead;
+    // A first frame held long (a phone's) is followed by the frames that are on the grid.
+    const auto first = first_frame_held(probe, plan.video_index);
+    const double held = first && std::abs(first->rate - *plan.timing.frame_rate) <= 0.01 * first->rate ? first->held : 0;
+    const double on_grid = std::ceil((lead + held) / frame - 1e-6) * frame;
+    plan.timing.sound_delay = on_grid - (lead + held);
+    plan.timing.picture_shift = plan.timing.source_start - origin + plan.timing.sound_delay;
+    if (std::abs(plan.timing.picture_shift) < 1e-4)
+        plan.timing.picture_shift = 0;
     // The setpts that puts it off leaves the frames no length in ffmpeg 7, and the constant
     // rate then repeats no first picture into the lead: the frames are given their lengths
     // on the grid again.
-    if (plan.timing.sound_delay > 0 && plan.timing.constant_rate)
+    if (plan.timing.picture_shift != 0 && plan.timing.constant_rate)
         plan.filters << QStringLiteral("fps=%1").arg(plan.timing.constant_rate->text());
+    put_sound_in_step(probe, origin, plan);
+    if (lead <= 0)
+        return;
+    const double placed = lead + plan.timing.sound_delay;
+    plan.timing.picture_start = placed;
     // Matroska's DURATION tag is where the stream ends, its lead counted already.
     const bool length_is_end = !positive_number(video.value(QLatin1String("duration")));
     if (video_length && !mpeg_stream && !length_is_end)

@@ -28,10 +28,12 @@ std::optional<QString> plan_frame(const QJsonObject& video, const TargetRow& row
 void plan_imx(const QJsonObject& video, ConversionPlan& plan);
 // 4:2:2 needs an even frame size: an odd one loses its last column or row.
 void plan_even_size(ConversionPlan& plan);
-// The picture is written from the file's start: a later first picture comes with its lead,
-// filled with that picture. The output's frames fall on a grid from its start, so the first
-// is placed on the next frame of the grid and the sound put off by as much; the video's
-// length grows by the lead where the stream's length does not count it.
+// The output starts with the earlier of the picture and its sound (each track from its first
+// sample heard): a later first picture comes with its lead, filled with that picture, and a
+// later track with silence. The output's frames fall on a grid from its start, so the first
+// (after a first frame held long, the second) is placed on the next frame of the grid and the
+// sound put off by as much; the video's length grows by the lead where the stream's length
+// does not count it.
 void place_picture(const MediaProbe& probe, const QJsonObject& video, bool mpeg_stream, std::optional<double>& video_length,
                    ConversionPlan& plan);
 

@@ -1,5 +1,6 @@
 #include "plan_timing.h"
 
+#include "sound_start.h"
 #include "time_range.h"
 #include "translations.h"
 
@@ -53,6 +54,19 @@ std::optional<Rate> nominal_rate(const QJsonObject& video)
     if (average && base && std::abs(base->value() - average->value()) <= 0.01 * average->value())
         return base;
     return average ? average : base;
+}
+
+// The rate of frames that each last 1/`frames_per_second` as their timestamps round it: a
+// whole or an NTSC one where it is one of those.
+Rate steady_rate(double frames_per_second)
+{
+    const std::array<Rate, 2> near{{{int(std::lround(frames_per_second)), 1},
+                                    {int(std::lround(frames_per_second * 1.001)) * 1000, 1001}}};
+    for (const Rate& rate : near) {
+        if (rate.num > 0 && std::abs(rate.value() - frames_per_second) < 0.002 * frames_per_second)
+            return rate;
+    }
+    return Rate{int(std::lround(frames_per_second * 1000)), 1000};
 }
 
 }  // namespace
@@ -248,6 +262,19 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
     plan.timing.source_start = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("start_time")).toString().toDouble();
     // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
     // is judged by it.
+    // A constant stream whose first frame alone lasts long (a phone's, a screen recorder's)
+    // has an average below its rate: it is the rate its frames last, and the first frame is
+    // held for as long as it lasts.
+    QJsonObject steady = video;
+    const auto first = plan.source.field_order.isEmpty() ? first_frame_held(probe, plan.video_index) : std::nullopt;
+    if (first && average && frames && length && std::abs(first->rate - *average) > 0.01 * *average
+        && std::abs(double(*frames) - (*length - first->held) * first->rate) <= std::max(2.0, 0.01 * double(*frames))) {
+        const Rate rate = steady_rate(first->rate);
+        steady.insert(QStringLiteral("avg_frame_rate"), rate.text());
+        steady.insert(QStringLiteral("r_frame_rate"), rate.text());
+        stream.average = stream.base = rate.value();
+        frames.reset();
+    }
     if (plan.source.field_order.isEmpty() && average && base) {
         const bool rates_differ = std::abs(*base - *average) > 0.01 * *average;
         const bool count_differs = frames && length && std::abs(double(*frames) - *length * *base) > std::max(2.0, 0.01 * double(*frames));
@@ -285,7 +312,7 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
     } else if (!plan.source.field_order.isEmpty()) {
         plan_deinterlace(video, stream, plan);
     } else {
-        plan_progressive(video, stream, plan);
+        plan_progressive(steady, stream, plan);
     }
 }
 
@@ -305,7 +332,7 @@ double picture_lead(const MediaProbe& probe, const QJsonObject& video, const Con
         const int index = stream.value(QLatin1String("index")).toInt();
         if (std::none_of(plan.audio.cbegin(), plan.audio.cend(), [index](const AudioPlan& track) { return track.index == index; }))
             continue;
-        if (const auto start = start_of(stream))
+        if (const auto start = sound_start(probe, stream))
             earliest = std::min(earliest, *start);
     }
     return *picture - earliest > 0.001 ? *picture - earliest : 0;
@@ -411,6 +438,9 @@ std::optional<QString> plan_range(const MediaProbe& probe, const QJsonObject& vi
     // The seek starts the picture and the sound together.
     plan.timing.picture_start.reset();
     plan.timing.sound_delay = 0;
+    plan.timing.picture_shift = 0;
+    for (AudioPlan& track : plan.audio)
+        track.delay.reset();
     if (in > 0)
         plan.timing.cut_from = in;
     if (out)

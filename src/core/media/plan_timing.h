@@ -19,8 +19,9 @@ std::optional<qint64> frame_count(const QJsonObject& stream);
 // filters and warnings that come of them.
 void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan);
 // How much later the picture starts than the earliest sound it is written with (an edit
-// list's delay, a Matroska or MPEG-TS stream's later first timestamp), in seconds; 0 when it
-// starts first. ffmpeg fills the lead with the first picture, so that the two stay in step.
+// list's delay, a Matroska or MPEG-TS stream's later first timestamp), in seconds, the sound
+// counted from its first sample heard (`sound_start`); 0 when the picture starts first. ffmpeg
+// fills the lead with the first picture, so that the two stay in step.
 double picture_lead(const MediaProbe& probe, const QJsonObject& video, const ConversionPlan& plan);
 
 // The source's own timecode (the video stream's, the file's, or its timecode track's);

@@ -127,7 +127,9 @@ void expect_tracks(ConversionPlan& plan)
 {
     for (const AudioPlan& track : plan.audio) {
         plan.expected.audio_codecs << (track.codec == QLatin1String("copy") ? track.source_codec : track.codec);
-        plan.expected.audio_durations << track.duration;
+        // A track put off is longer by as much.
+        plan.expected.audio_durations << (track.duration ? std::optional<double>(*track.duration + track.delay.value_or(0.0))
+                                                         : std::nullopt);
     }
 }
 QString quicktime_language(const QString& code)

@@ -2,6 +2,7 @@
 #include "utils.h"
 
 #include "naming.h"
+#include "sound_start.h"
 #include "translations.h"
 
 #include <QFileInfo>
@@ -279,11 +280,13 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     const QStringList command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
                                 + QStringList{QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
                                               QStringLiteral("-of"), QStringLiteral("json"), media_path};
-    // The first decoded frames, asked for only where the streams leave a question.
+    // The first decoded frames of the pictures, asked for only where the streams leave a
+    // question (the sound's packets between them are not counted).
     const QStringList frames_command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
-                                       + QStringList{QStringLiteral("-show_frames"), QStringLiteral("-read_intervals"),
+                                       + QStringList{QStringLiteral("-select_streams"), QStringLiteral("v"),
+                                                     QStringLiteral("-show_frames"), QStringLiteral("-read_intervals"),
                                                      QStringLiteral("%+#12"), QStringLiteral("-show_entries"),
-                                                     QStringLiteral("frame=stream_index,interlaced_frame,top_field_first,repeat_pict,width,height,duration_time,pkt_duration_time"),
+                                                     QStringLiteral("frame=stream_index,pts_time,interlaced_frame,top_field_first,repeat_pict,width,height,duration_time,pkt_duration_time"),
                                                      QStringLiteral("-of"), QStringLiteral("json"), media_path};
     ToolOptions options;
     options.stop = stop;
@@ -334,6 +337,8 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
             }
         }
         if (frames_wanted == ProbeFrames::WhereNeeded && !count_repeated_fields(answer, media_path, options))
+            return stopped();
+        if (frames_wanted == ProbeFrames::WhereNeeded && !read_sound_frames(answer, media_path, options))
             return stopped();
         if (!count_raw_pictures(answer, media_path, options))
             return stopped();
@@ -441,23 +446,65 @@ std::optional<QJsonObject> chosen_video_stream(const MediaProbe& probe)
     return best ? best : std::optional<QJsonObject>(videos.first());
 }
 
-bool frames_last_alike(const MediaProbe& probe, int stream_index, double rate)
+namespace {
+
+// A decoded frame's length: duration_time to ffprobe 7.1, pkt_duration_time to 5.1 (each
+// passes over the name it does not know).
+std::optional<double> frame_length(const QJsonObject& frame)
 {
-    int seen = 0;
+    return positive_number(
+        frame.value(QLatin1String(frame.contains(QLatin1String("duration_time")) ? "duration_time" : "pkt_duration_time")));
+}
+
+// The lengths of the stream's decoded frames the probe read, in order; a frame whose length
+// is not told (a stream with B-frames) is given the time to the next one's when `from_times`.
+QList<std::optional<double>> frame_lengths(const MediaProbe& probe, int stream_index, bool from_times = false)
+{
+    QList<std::optional<double>> lengths;
+    QList<std::optional<double>> times;
     for (const QJsonValue& value : probe.document.value(QLatin1String("frames")).toArray()) {
         const QJsonObject frame = value.toObject();
         if (frame.value(QLatin1String("stream_index")).toInt(-1) != stream_index)
             continue;
-        // A frame's length is duration_time to ffprobe 7.1, pkt_duration_time to 5.1 (each
-        // passes over the name it does not know).
-        const auto duration = positive_number(frame.value(QLatin1String(frame.contains(QLatin1String("duration_time"))
-                                                                             ? "duration_time"
-                                                                             : "pkt_duration_time")));
-        if (!duration || std::abs(*duration * rate - 1.0) > 0.01)
-            return false;
-        ++seen;
+        lengths << frame_length(frame);
+        bool timed = false;
+        const double at = frame.value(QLatin1String("pts_time")).toString().toDouble(&timed);
+        times << (timed ? std::optional<double>(at) : std::nullopt);
     }
-    return seen > 0;
+    for (qsizetype i = 0; from_times && i + 1 < lengths.size(); ++i) {
+        if (!lengths[i] && times[i] && times[i + 1] && *times[i + 1] > *times[i])
+            lengths[i] = *times[i + 1] - *times[i];
+    }
+    return lengths;
+}
+
+bool one_frame_long(const std::optional<double>& length, double rate)
+{
+    return length && std::abs(*length * rate - 1.0) <= 0.01;
+}
+
+}  // namespace
+
+bool frames_last_alike(const MediaProbe& probe, int stream_index, double rate)
+{
+    const auto lengths = frame_lengths(probe, stream_index);
+    return !lengths.isEmpty()
+           && std::all_of(lengths.cbegin(), lengths.cend(), [rate](const auto& length) { return one_frame_long(length, rate); });
+}
+
+std::optional<HeldFirstFrame> first_frame_held(const MediaProbe& probe, int stream_index)
+{
+    auto lengths = frame_lengths(probe, stream_index, true);
+    // The last frame read may have no next one to tell its length.
+    if (!lengths.isEmpty() && !lengths.last())
+        lengths.removeLast();
+    if (lengths.size() < 4 || !lengths[0] || !lengths[1] || !(*lengths[1] > 0))
+        return std::nullopt;
+    const double rate = 1.0 / *lengths[1];
+    if (*lengths[0] * rate < 1.5
+        || !std::all_of(lengths.cbegin() + 1, lengths.cend(), [rate](const auto& length) { return one_frame_long(length, rate); }))
+        return std::nullopt;
+    return HeldFirstFrame{rate, *lengths[0] - 1.0 / rate};
 }
 
 bool pulldown_flagged(const MediaProbe& probe, int stream_index)

@@ -69,6 +69,14 @@ std::optional<FieldOrder> field_order_from_frames(const MediaProbe& probe, int s
 // Whether the stream's decoded frames the probe read each last one frame at `rate` (a
 // constant-rate stream, whatever its sample table counts after a cut).
 bool frames_last_alike(const MediaProbe& probe, int stream_index, double rate);
+// A constant stream whose first frame alone lasts long (a phone's or a screen recorder's,
+// whose first frame waited for the recording to start): the rate every other frame the probe
+// read lasts one frame of, and how much longer than one the first lasts.
+struct HeldFirstFrame {
+    double rate = 0;
+    double held = 0;  // seconds
+};
+std::optional<HeldFirstFrame> first_frame_held(const MediaProbe& probe, int stream_index);
 // Film flagged for 3:2 pulldown (soft telecine, as DVDs of films hold it): among the first
 // decoded frames, progressive ones of which every other says to repeat a field.
 bool pulldown_flagged(const MediaProbe& probe, int stream_index);

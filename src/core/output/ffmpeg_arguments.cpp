@@ -29,10 +29,12 @@ QStringList video_filters(const ConversionPlan& plan)
     QStringList filters;
     if (!plan.colour.source.isEmpty())
         filters << plan.colour.source;
-    // Put off as the sound is (not set from the first frame's time: a graph made anew when
-    // the picture changes size starts counting again).
-    if (plan.timing.picture_start && plan.timing.sound_delay > 0)
-        filters << QStringLiteral("setpts=PTS+%1/TB").arg(plan.timing.sound_delay, 0, 'f', 6);
+    // Moved to where it is placed (not set from the first frame's time: a graph made anew
+    // when the picture changes size starts counting again).
+    if (plan.timing.picture_shift != 0)
+        filters << QStringLiteral("setpts=PTS%1%2/TB")
+                       .arg(plan.timing.picture_shift < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                       .arg(std::abs(plan.timing.picture_shift), 0, 'f', 6);
     return filters + plan.filters;
 }
 
@@ -63,12 +65,17 @@ QStringList audio(const ConversionPlan& plan, bool proxy = false)
     }
     if (plan.audio.isEmpty())
         return arguments << QStringLiteral("-an");
-    // Put off by as much as a late picture's first frame was, to the sample, so that the
-    // sound keeps its instant against the picture.
+    // A track put in step with the picture: written whole from its first sample (its
+    // timestamps counted again from it, whatever the ffmpeg release makes of a late start),
+    // with silence before it to the sample.
     const auto in_step = [&plan](qsizetype i) {
-        const qint64 samples = std::llround(plan.timing.sound_delay * plan.audio[i].sample_rate);
-        return samples > 0 ? QStringList{QStringLiteral("-filter:a:%1").arg(i), QStringLiteral("adelay=delays=%1S:all=1").arg(samples)}
-                           : QStringList();
+        const AudioPlan& track = plan.audio[i];
+        if (!track.delay)
+            return QStringList();
+        QString chain = QStringLiteral("asetpts=N/SR/TB");
+        if (const qint64 samples = std::llround(*track.delay * track.sample_rate); samples > 0)
+            chain += QStringLiteral(",adelay=delays=%1S:all=1").arg(samples);
+        return QStringList{QStringLiteral("-filter:a:%1").arg(i), chain};
     };
     if (!proxy && plan.row().sound_options)
         return arguments << in_step(0) << plan.row().sound_options(plan);

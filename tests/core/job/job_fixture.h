@@ -113,32 +113,6 @@ inline QStringList threads_named(const QString& prefix)
     return names;
 }
 
-// The output of an ffmpeg run over `path` (its log, and what it writes to standard output).
-inline QString ffmpeg_says(const QString& path, const QStringList& then)
-{
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-nostats", "-nostdin", "-i", path} + then);
-    ffmpeg.waitForFinished(-1);
-    return QString::fromUtf8(ffmpeg.readAll());
-}
-
-// When the first white frame is shown, and when the first sound starts, in seconds.
-inline std::pair<double, double> flash_and_beep(const QString& path)
-{
-    const QString log = ffmpeg_says(path, {"-vf", "signalstats,metadata=print:key=lavfi.signalstats.YAVG", "-af",
-                                           "silencedetect=n=-30dB:d=0.01", "-f", "null", "-"});
-    double flash = -1, shown = 0;
-    for (const QString& line : log.split('\n')) {
-        if (const auto at = QRegularExpression("pts_time:([0-9.]+)").match(line); at.hasMatch())
-            shown = at.captured(1).toDouble();
-        if (const auto y = QRegularExpression("YAVG=([0-9.]+)").match(line); y.hasMatch() && flash < 0 && y.captured(1).toDouble() > 128)
-            flash = shown;
-    }
-    const auto beep = QRegularExpression("silence_end: ([0-9.]+)").match(log);
-    return {flash, beep.hasMatch() ? beep.captured(1).toDouble() : -1};
-}
-
 // The checksum of every video packet, in order.
 inline QStringList packet_sums(const QString& path)
 {

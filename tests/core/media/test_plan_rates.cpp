@@ -33,6 +33,15 @@ private slots:
             << (picture("640x360", 2, 240) + QStringList{"-vf", "select='not(eq(mod(n\\,8)\\,4))'", "-fps_mode", "vfr",
                                                          "-c:v", "libx264", "-pix_fmt", "yuv420p"})
             << false << "240/1" << "variable frame rate: written at a constant 240 fps, about 60 of 480 frames repeated";
+        // A phone's constant clip whose first frame waited 185 ms for the recording: its
+        // average is no rate it was shot at.
+        QTest::newRow("phone clip at 30 fps, its first frame 185 ms")
+            << "plain" << "phone.mp4"
+            << (picture("640x360", 2, 30) + sound(1.52)
+                + QStringList{"-vf", "trim=end_frame=41,settb=1/90000,setpts='if(eq(N\\,0)\\,0\\,0.185+(N-1)/30)/TB'",
+                              "-fps_mode", "passthrough", "-enc_time_base", "1/90000", "-video_track_timescale", "90000",
+                              "-c:v", "libx264", "-c:a", "aac"})
+            << false << "30/1" << "";
         QTest::newRow("120 fps, constant") << "plain" << "fast.mp4"
                                            << (picture("640x360", 1, 120) + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"})
                                            << false << "120/1" << "";

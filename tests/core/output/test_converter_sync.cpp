@@ -124,27 +124,33 @@ private slots:
             QVERIFY2(std::abs(lengths[i].toDouble() * 30 - 1) < 0.01, qPrintable(lengths[i]));
 
         const ConversionPlan plan = *make_plan(*probe_media(source).probe, PlanOptions{}, source).plan;
-        QVERIFY(!plan.variable_rate);
+        QVERIFY(!plan.source.variable_rate);
         QVERIFY2(plan.warnings.isEmpty(), qPrintable(plan.warnings.join(" | ")));
         const ConversionResult result = converted(source, work.path());
         QVERIFY2(result.status == ToolStatus::Completed, qPrintable(result.cause));
         const QJsonObject video = first_stream_of_type(probe_streams(result.output_path), "video");
         QCOMPARE(video.value("r_frame_rate").toString(), QStringLiteral("30/1"));
-        // Frame for frame: the first for its 185 ms (six frames), each of the 40 others once (the
-        // flash leaves a strip of the moving picture, so that no two are alike).
-        QStringList runs;
-        QString last;
-        for (const QString& line : ffmpeg_says(result.output_path, {"-map", "0:v", "-f", "framemd5", "-"}).split('\n')) {
-            const QString sum = line.section(',', 5).trimmed();
-            if (line.startsWith('#') || sum.size() != 32)
-                continue;
-            if (sum == last)
-                runs.last() = QString::number(runs.last().toInt() + 1);
-            else
-                runs << "1";
-            last = sum;
-        }
-        QCOMPARE(runs, QStringList{"6"} + QStringList(40, "1"));
+        // Frame for frame: the first for its 185 ms (six frames), each of the others once (the
+        // flash leaves a strip of the moving picture, so that no two are alike), as many as
+        // ffmpeg reads of the clip (7.1 reads its 41 packets as 40 frames).
+        const auto runs_of = [](const QString& path) {
+            QStringList runs;
+            QString last;
+            for (const QString& line : ffmpeg_says(path, {"-map", "0:v", "-f", "framemd5", "-"}).split('\n')) {
+                const QString sum = line.section(',', 5).trimmed();
+                if (line.startsWith('#') || sum.size() != 32)
+                    continue;
+                if (sum == last)
+                    runs.last() = QString::number(runs.last().toInt() + 1);
+                else
+                    runs << "1";
+                last = sum;
+            }
+            return runs;
+        };
+        const qsizetype decoded = runs_of(source).size();
+        QVERIFY2(decoded == 40 || decoded == 41, qPrintable(QString::number(decoded)));
+        QCOMPARE(runs_of(result.output_path), QStringList{"6"} + QStringList(decoded - 1, "1"));
         const double offset = beep_after_flash(source);
         QVERIFY2(std::abs(beep_after_flash(result.output_path) - offset) < 0.002, qPrintable(QString::number(offset)));
     }

@@ -260,8 +260,6 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
     auto& frames = stream.frames;
     plan.timing.duration = positive_number(probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("duration")));
     plan.timing.source_start = probe.document.value(QLatin1String("format")).toObject().value(QLatin1String("start_time")).toString().toDouble();
-    // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
-    // is judged by it.
     // A constant stream whose first frame alone lasts long (a phone's, a screen recorder's)
     // has an average below its rate: it is the rate its frames last, and the first frame is
     // held for as long as it lasts.
@@ -275,6 +273,8 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         stream.average = stream.base = rate.value();
         frames.reset();
     }
+    // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
+    // is judged by it.
     if (plan.source.field_order.isEmpty() && average && base) {
         const bool rates_differ = std::abs(*base - *average) > 0.01 * *average;
         const bool count_differs = frames && length && std::abs(double(*frames) - *length * *base) > std::max(2.0, 0.01 * double(*frames));

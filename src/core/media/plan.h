@@ -64,6 +64,9 @@ struct PlanOptions {
     // The range's points are the file's own timestamps, not times from its start: a
     // downloaded section keeps the video's.
     bool range_in_file_time = false;
+    // Of a source that holds several programmes, the one converted (its number); the first
+    // with a picture when not set.
+    std::optional<int> program;
     // Resolve only: a proxy is written beside each clip, in the same run.
     ProxySize proxy = ProxySize::None;
     // ffmpeg's threads for decoding, filtering and each encoder (0: its own choice, a

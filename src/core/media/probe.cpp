@@ -2,6 +2,7 @@
 #include "utils.h"
 
 #include "naming.h"
+#include "probe_clock.h"
 #include "translations.h"
 
 #include <QFileInfo>
@@ -278,7 +279,8 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     const QString media_path = media_path_argument(file_path);
     const QStringList command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
                                 + QStringList{QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-                                              QStringLiteral("-of"), QStringLiteral("json"), media_path};
+                                              QStringLiteral("-show_programs"), QStringLiteral("-of"),
+                                              QStringLiteral("json"), media_path};
     // The first decoded frames, asked for only where the streams leave a question.
     const QStringList frames_command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
                                        + QStringList{QStringLiteral("-show_frames"), QStringLiteral("-read_intervals"),
@@ -336,6 +338,8 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
         if (frames_wanted == ProbeFrames::WhereNeeded && !count_repeated_fields(answer, media_path, options))
             return stopped();
         if (!count_raw_pictures(answer, media_path, options))
+            return stopped();
+        if (frames_wanted == ProbeFrames::WhereNeeded && !read_clock(answer, media_path, options))
             return stopped();
         result.probe = MediaProbe{answer};
         return result;

@@ -86,7 +86,8 @@ Rate high_standard_rate(double nominal, double average);
 QString quicktime_language(const QString& code);
 
 struct AudioPlan {
-    int index = 0;         // the stream's index in the source
+    int index = 0;         // the stream's index in the source (in `file`, when it has one)
+    QString file;          // a file of its own beside the source's (an OP-Atom clip's sound); empty: the source
     QString language;      // the ISO 639-2 code in the form a .mov keeps; empty: as it is
     QString codec;         // pcm_s16le, pcm_s24le for deeper sound, or "copy" for PCM
     int channels = 2;

@@ -1,6 +1,7 @@
 #include "probe.h"
 #include "utils.h"
 
+#include "clip_files.h"
 #include "naming.h"
 #include "probe_clock.h"
 #include "translations.h"
@@ -340,6 +341,8 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
         if (!count_raw_pictures(answer, media_path, options))
             return stopped();
         if (frames_wanted == ProbeFrames::WhereNeeded && !read_clock(answer, media_path, options))
+            return stopped();
+        if (frames_wanted == ProbeFrames::WhereNeeded && !gather_clip_sound(answer, file_path, options))
             return stopped();
         result.probe = MediaProbe{answer};
         return result;

@@ -252,6 +252,7 @@ PlanResult make_plan(const MediaProbe& whole_source, const PlanOptions& options,
     if (result.plan) {
         if (const QString jumps = clock_jumps_said(probe, result.plan->video_index); !jumps.isEmpty())
             result.plan->warnings << jumps;
+        result.plan->timing.join_jumps = jumps_within_bound(probe, result.plan->video_index);
     }
     // ffmpeg makes the .mov's timecode track from the timecode, but not its reel.
     if (result.plan && result.plan->row().edit_file)

@@ -179,6 +179,9 @@ struct PlanTiming {
     // set).
     std::optional<double> cut_from;
     std::optional<double> cut_length;
+    // A recorder's clock that jumps forward by less than ffmpeg's own bound: every step of
+    // more than a second is taken out as ffmpeg reads (-dts_delta_threshold 1).
+    bool join_jumps = false;
 };
 
 // What the .mov carries of the source beside its picture and sound.

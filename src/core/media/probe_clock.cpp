@@ -13,9 +13,11 @@
 namespace mezzanine {
 namespace {
 
-// ffmpeg's own bound (-dts_delta_threshold, the same since 5.1): a step forward beyond it is a
-// discontinuity it takes out; a step back of more than a tenth of a second is one too.
-constexpr double JUMP_FORWARD = 10.0;
+// A stream's packets follow each other within a fraction of a second: a step forward of more
+// than a second is a jump. ffmpeg takes out those beyond its own bound as it reads (10 s, its
+// -dts_delta_threshold, the same since 5.1), and a step back of more than a tenth of a second.
+constexpr double JUMP_FORWARD = 1.0;
+constexpr double FFMPEG_BOUND = 10.0;
 constexpr double JUMP_BACK = 0.1;
 
 // Whether the container's length can be other than what its streams hold.
@@ -39,7 +41,9 @@ struct StreamClock {
     double held = 0;                      // the length of the segments read so far
     std::optional<double> segment_start;  // the current segment's first timestamp
     std::optional<double> next;           // where the next packet is due
-    double last_length = 0;
+    // Where the segment's pictures or sound end as shown (their latest presentation time and
+    // its length): a jump is told from there, whatever the decoding order adds.
+    std::optional<double> shown_end;
     QJsonArray jumps;
 };
 
@@ -85,6 +89,7 @@ bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOption
         // follow the one before.
         const auto at = seconds(fields.value(QStringLiteral("dts_time")));
         const double length = seconds(fields.value(QStringLiteral("duration_time"))).value_or(0.0);
+        const auto shown = seconds(fields.value(QStringLiteral("pts_time")));
         if (!at) {
             if (!clock.segment_start)
                 clock.segment_start = clock.next = 0.0;
@@ -95,12 +100,16 @@ bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOption
             clock.segment_start = *at;
         } else if (clock.next && (*at - *clock.next > JUMP_FORWARD || *at - *clock.next < -JUMP_BACK)) {
             clock.held += *clock.next - *clock.segment_start;
-            clock.jumps.append(QJsonObject{{QStringLiteral("at"), clock.held}, {QStringLiteral("by"), *at - *clock.next}});
+            const double by = shown && clock.shown_end ? *shown - *clock.shown_end : *at - *clock.next;
+            clock.jumps.append(QJsonObject{{QStringLiteral("at"), clock.held}, {QStringLiteral("by"), by}});
             clock.segment_start = *at;
             clock.next = *at + length;
+            clock.shown_end = shown ? std::optional<double>(*shown + length) : std::nullopt;
             continue;
         }
         clock.next = std::max(clock.next.value_or(*at), *at + length);
+        if (shown)
+            clock.shown_end = std::max(clock.shown_end.value_or(*shown + length), *shown + length);
     }
     QJsonArray streams = answer.value(QLatin1String("streams")).toArray();
     QJsonArray jumps;
@@ -137,6 +146,16 @@ bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOption
     return true;
 }
 
+bool jumps_within_bound(const MediaProbe& probe, int stream_index)
+{
+    const QJsonArray jumps = probe.document.value(QLatin1String("clock_jumps")).toArray();
+    return std::any_of(jumps.cbegin(), jumps.cend(), [stream_index](const QJsonValue& value) {
+        const QJsonObject jump = value.toObject();
+        const double by = jump.value(QLatin1String("by")).toDouble();
+        return jump.value(QLatin1String("stream")).toInt(-1) == stream_index && by > 0 && by <= FFMPEG_BOUND;
+    });
+}
+
 QString clock_jumps_said(const MediaProbe& probe, int stream_index)
 {
     QStringList jumps;
@@ -145,10 +164,10 @@ QString clock_jumps_said(const MediaProbe& probe, int stream_index)
         if (jump.value(QLatin1String("stream")).toInt(-1) != stream_index)
             continue;
         const double by = jump.value(QLatin1String("by")).toDouble();
-        // Whole seconds for a jump ffmpeg takes out (its packets' own spacing is no part of it).
+        // In whole seconds: the frames a muxer starts its clock ahead by are no part of it.
         jumps << Words::tr("%1%2 s at %3 s")
                      .arg(by < 0 ? QStringLiteral("−") : QStringLiteral("+"))
-                     .arg(std::abs(by), 0, 'f', std::abs(by) >= JUMP_FORWARD ? 0 : 1)
+                     .arg(std::abs(by), 0, 'f', 0)
                      .arg(jump.value(QLatin1String("at")).toDouble(), 0, 'f', 1);
     }
     if (jumps.isEmpty())

@@ -15,11 +15,16 @@ namespace mezzanine {
 // through) and puts into the answer what they hold: each timed stream's "duration" the length
 // of its packets without the jumps (the container's "duration" the longest of them), and the
 // jumps themselves as "clock_jumps" ([{"stream", "at", "by"}], seconds: where in the stream's
-// own time, and how far). A jump is what ffmpeg removes as it reads: more than 10 s forward,
-// or back. False when the run was stopped.
+// own time, and how far). A jump is a step of more than a second forward, or of more than a
+// tenth back; ffmpeg takes out those back and those beyond 10 s forward as it reads, the
+// others only when told (-dts_delta_threshold). False when the run was stopped.
 bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOptions& options);
 
-// The warning for the jumps of `stream_index`: "the timestamps jump (+60.0 s at 3.0 s): …";
+// Whether `stream_index` jumps forward by no more than ffmpeg's own bound, which it would
+// read as a gap (the picture repeated over it, the sound run on, out of step).
+bool jumps_within_bound(const MediaProbe& probe, int stream_index);
+
+// The warning for the jumps of `stream_index`: "the timestamps jump (+60 s at 3.0 s), …";
 // empty when they do not.
 QString clock_jumps_said(const MediaProbe& probe, int stream_index);
 

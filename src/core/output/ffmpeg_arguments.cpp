@@ -188,6 +188,9 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     if (plan.expected.longer_allowed && !plan.copies_video())
         command << QStringLiteral("-loglevel") << QStringLiteral("verbose");
     command << QStringLiteral("-nostdin") << QStringLiteral("-y") << QStringLiteral("-progress") << QStringLiteral("pipe:1");
+    // A clock that jumps by less than ffmpeg's own bound: the jumps are taken out as it reads.
+    if (plan.timing.join_jumps)
+        command << QStringLiteral("-dts_delta_threshold") << QStringLiteral("1");
     // The threads of a share of the cores: for the filters here, for the decoder before
     // the input, and for each encoder before its output.
     const QStringList threads = plan.threads > 0 ? QStringList{QStringLiteral("-threads"), QString::number(plan.threads)}

@@ -68,9 +68,13 @@ private slots:
             << "jump" << -1
             << "the timestamps jump (+60 s at 3.0 s), as a recorder's clock may: picture and sound written without the gap, in step"
             << "640x360" << 5.0 << QStringList{"-"};
+        QTest::newRow("MPEG-TS whose clock jumps 4 s after 3 s")
+            << "small jump" << -1
+            << "the timestamps jump (+4 s at 3.0 s), as a recorder's clock may: picture and sound written without the gap, in step"
+            << "640x360" << 5.0 << QStringList{"-"};
         QTest::newRow("MPEG-TS whose timestamps start again after 3 s")
             << "restart" << -1
-            << "the timestamps jump (−3.0 s at 3.0 s), as a recorder's clock may: picture and sound written without the gap, in step"
+            << "the timestamps jump (−3 s at 3.0 s), as a recorder's clock may: picture and sound written without the gap, in step"
             << "640x360" << 5.0 << QStringList{"-"};
         QTest::newRow("raw MPEG-1 stream, its header's length a guess")
             << "raw mpeg-1" << -1 << "" << "352x288" << 3.0 << QStringList();
@@ -93,10 +97,10 @@ private slots:
                        + QStringList{"-map", "0", "-map", "1", "-map", "2", "-map", "3", "-c:v", "mpeg2video", "-c:a", "mp2",
                                      "-metadata:s:a:1", "language=fra", "-program", "title=One:st=0:st=1", "-program",
                                      "title=Two:st=2:st=3", "-f", "mpegts", source});
-        } else if (kind == "jump" || kind == "restart") {
-            // 3 s, then 2 s whose clock is a minute on (or back at the start), a flash and a
+        } else if (kind == "jump" || kind == "small jump" || kind == "restart") {
+            // 3 s, then 2 s whose clock is a minute or 4 s on (or back at the start), a flash and a
             // beep 1 s into them.
-            join_recordings(work, {dark(3), dark(2, 1.0)}, {"0", kind == "jump" ? "63" : "0"}, source);
+            join_recordings(work, {dark(3), dark(2, 1.0)}, {"0", kind == "jump" ? "63" : kind == "small jump" ? "7" : "0"}, source);
         } else if (kind == "raw mpeg-1") {
             source = work.file("clip.mpg");
             make_media(QStringList{"-f", "lavfi", "-i", "testsrc2=size=352x288:rate=25:duration=3", "-c:v", "mpeg1video",
@@ -129,7 +133,7 @@ private slots:
             QVERIFY2(std::abs(length_of(track) - length) < 0.1, qPrintable(track.value("duration").toString()));
         }
         QCOMPARE(found, languages);
-        if (kind == "jump" || kind == "restart") {
+        if (kind != "programmes" && kind != "raw mpeg-1") {
             // After the jump, the flash and the beep together, within a frame.
             const double flash_at = first_bright_frame(outcomes[0].output_path);
             const double beep_at = first_sound(outcomes[0].output_path);

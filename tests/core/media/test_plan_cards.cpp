@@ -5,32 +5,6 @@
 #include "naming.h"
 #include "plan_fixture.h"
 
-namespace {
-
-// One OP-Atom file of `clip` (its material package numbered so, as a camera numbers it
-// apart from the card's other clips): the picture, or a channel of sound at `tone` Hz.
-void write_atom(const QString& path, int clip, int tone = 0)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // ffmpeg names a package by chance unless asked to be exact, when every file names the
-    // same one; a clip's own number then goes into it (the material number's first byte).
-    const QStringList input = tone > 0 ? QStringList{"-f", "lavfi", "-i", QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=2").arg(tone),
-                                                     "-c:a", "pcm_s24le"}
-                                       : QStringList{"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=2", "-c:v", "mpeg2video"};
-    make_media(input + QStringList{"-fflags", "+bitexact", "-f", "mxf_opatom", path});
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    const QByteArray label = QByteArray::fromHex("060A2B340101010501010D0013");
-    const QByteArray exact = label + QByteArray(18, '\0');
-    QVERIFY(bytes.contains(exact));
-    bytes.replace(exact, label + QByteArray(3, '\0') + char(clip) + QByteArray(14, '\0'));
-    QVERIFY(file.seek(0));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-}  // namespace
-
 class TestPlanCards final : public QObject {
     Q_OBJECT
 private slots:
@@ -65,7 +39,7 @@ private slots:
         WorkingDirectory work;
         QDir().mkdir("card");
         for (const QString& file : files)
-            write_atom(work.file("card/" + file.section(':', 0, 0)), file.section(':', 1, 1).toInt(), file.section(':', 2, 2).toInt());
+            make_clip_atom(work.file("card/" + file.section(':', 0, 0)), file.section(':', 1, 1).toInt(), file.section(':', 2, 2).toInt());
         // The card folder as a source: one for each clip.
         const QStringList listed = without_clip_sound(walk_video_folder(work.file("card")).files);
         QStringList relative;

@@ -30,7 +30,8 @@ bool clock_in_question(const QJsonObject& answer)
     for (const QJsonValue& value : answer.value(QLatin1String("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
         const QString type = stream.value(QLatin1String("codec_type")).toString();
-        if ((type == QLatin1String("video") || type == QLatin1String("audio")) && !stream.contains(QLatin1String("start_time"))
+        const QString start = stream.value(QLatin1String("start_time")).toString(QStringLiteral("N/A"));
+        if ((type == QLatin1String("video") || type == QLatin1String("audio")) && start == QLatin1String("N/A")
             && !stream.value(QLatin1String("raw_pictures")).toBool())
             return true;
     }

@@ -272,6 +272,22 @@ void average_rate_not_the_clock(QJsonObject& answer)
         answer.insert(QStringLiteral("streams"), streams);
 }
 
+// The first decoded frames, kept in the answer as "frames". False when the run was stopped.
+bool read_first_frames(QJsonObject& answer, const QStringList& frames_command, const ToolOptions& options)
+{
+    try {
+        const ToolOutcome frames = run_tool(frames_command, options);
+        if (frames.status == ToolStatus::Stopped)
+            return false;
+        // Frames that cannot be read leave the questions to the streams' own words.
+        if (frames.status == ToolStatus::Completed)
+            answer.insert(QStringLiteral("frames"),
+                          QJsonDocument::fromJson(frames.stdout_text.toUtf8()).object().value(QLatin1String("frames")));
+    } catch (const ToolError&) {
+    }
+    return true;
+}
+
 }  // namespace
 
 ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds idle_limit,
@@ -324,18 +340,9 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
             result.cause = Words::tr("Stopped.");
             return result;
         };
-        if (frames_wanted == ProbeFrames::WhereNeeded && frames_needed(answer)) {
-            try {
-                const ToolOutcome frames = run_tool(frames_command, options);
-                if (frames.status == ToolStatus::Stopped)
-                    return stopped();
-                // Frames that cannot be read leave the questions to the streams' own words.
-                if (frames.status == ToolStatus::Completed)
-                    answer.insert(QStringLiteral("frames"),
-                                  QJsonDocument::fromJson(frames.stdout_text.toUtf8()).object().value(QLatin1String("frames")));
-            } catch (const ToolError&) {
-            }
-        }
+        if (frames_wanted == ProbeFrames::WhereNeeded && frames_needed(answer)
+            && !read_first_frames(answer, frames_command, options))
+            return stopped();
         if (frames_wanted == ProbeFrames::WhereNeeded && !count_repeated_fields(answer, media_path, options))
             return stopped();
         if (!count_raw_pictures(answer, media_path, options))

@@ -921,6 +921,10 @@
         <source>programme %1 converted; left out: programme %2 (--program chooses another)</source>
         <translation>Programm %1 umgewandelt; ausgelassen: Programm %2 (--program wählt ein anderes)</translation>
     </message>
+    <message>
+        <source>the timestamps wrap around at %1 s (an MPEG clock starts again after 26.5 hours): picture and sound written across it, in step</source>
+        <translation>die Zeitstempel laufen bei %1 s über (eine MPEG-Uhr beginnt nach 26,5 Stunden von vorn): Bild und Ton darüber hinweg geschrieben, synchron</translation>
+    </message>
 </context>
 <context>
     <name>Opening</name>

@@ -253,6 +253,8 @@ PlanResult make_plan(const MediaProbe& whole_source, const PlanOptions& options,
         if (const QString jumps = clock_jumps_said(probe, result.plan->video_index); !jumps.isEmpty())
             result.plan->warnings << jumps;
         result.plan->timing.join_jumps = jumps_within_bound(probe, result.plan->video_index);
+        if (const QString wrap = clock_wrap_said(probe); !wrap.isEmpty())
+            result.plan->warnings << wrap;
     }
     // ffmpeg makes the .mov's timecode track from the timecode, but not its reel.
     if (result.plan && result.plan->row().edit_file)

@@ -136,6 +136,16 @@ bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOption
             jumps.append(said);
         }
     }
+    // An MPEG clock counts 33 bits of 90 kHz, and starts again after 26.5 hours: ffmpeg reads
+    // through it, the part before it at times below zero, so that zero is where it wrapped.
+    const QString format_name = answer.value(QLatin1String("format")).toObject().value(QLatin1String("format_name")).toString();
+    double first = 0;
+    for (const QJsonValue& stream : std::as_const(streams)) {
+        if (const auto start = seconds(stream.toObject().value(QLatin1String("start_time")).toString()))
+            first = std::min(first, *start);
+    }
+    if ((format_name == QLatin1String("mpegts") || format_name == QLatin1String("mpeg")) && first < 0)
+        answer.insert(QStringLiteral("clock_wrap"), -first);
     if (!(longest > 0))
         return true;
     answer.insert(QStringLiteral("streams"), streams);
@@ -155,6 +165,16 @@ bool jumps_within_bound(const MediaProbe& probe, int stream_index)
         const double by = jump.value(QLatin1String("by")).toDouble();
         return jump.value(QLatin1String("stream")).toInt(-1) == stream_index && by > 0 && by <= FFMPEG_BOUND;
     });
+}
+
+QString clock_wrap_said(const MediaProbe& probe)
+{
+    const auto at = positive_number(probe.document.value(QLatin1String("clock_wrap")));
+    if (!at)
+        return QString();
+    return Words::tr("the timestamps wrap around at %1 s (an MPEG clock starts again after 26.5 hours): picture and sound "
+                     "written across it, in step")
+        .arg(*at, 0, 'f', 1);
 }
 
 QString clock_jumps_said(const MediaProbe& probe, int stream_index)

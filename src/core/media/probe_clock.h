@@ -20,6 +20,10 @@ namespace mezzanine {
 // others only when told (-dts_delta_threshold). False when the run was stopped.
 bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOptions& options);
 
+// The warning for a clock that wraps around (an MPEG stream's after 26.5 hours), kept as
+// "clock_wrap" (seconds from the start); empty when it does not.
+QString clock_wrap_said(const MediaProbe& probe);
+
 // Whether `stream_index` jumps forward by no more than ffmpeg's own bound, which it would
 // read as a gap (the picture repeated over it, the sound run on, out of step).
 bool jumps_within_bound(const MediaProbe& probe, int stream_index);

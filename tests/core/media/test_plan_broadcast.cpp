@@ -76,6 +76,11 @@ private slots:
             << "restart" << -1
             << "the timestamps jump (−3 s at 3.0 s), as a recorder's clock may: picture and sound written without the gap, in step"
             << "640x360" << 5.0 << QStringList{"-"};
+        QTest::newRow("MPEG-TS whose 33-bit clock wraps around after 3 s")
+            << "wrap" << -1
+            << "the timestamps wrap around at 3.0 s (an MPEG clock starts again after 26.5 hours): picture and sound "
+               "written across it, in step"
+            << "640x360" << 5.0 << QStringList{"-"};
         QTest::newRow("raw MPEG-1 stream, its header's length a guess")
             << "raw mpeg-1" << -1 << "" << "352x288" << 3.0 << QStringList();
     }
@@ -101,6 +106,9 @@ private slots:
             // 3 s, then 2 s whose clock is a minute or 4 s on (or back at the start), a flash and a
             // beep 1 s into them.
             join_recordings(work, {dark(3), dark(2, 1.0)}, {"0", kind == "jump" ? "63" : kind == "small jump" ? "7" : "0"}, source);
+        } else if (kind == "wrap") {
+            // 5 s whose clock passes 2^33 ticks of 90 kHz (95443.7 s) 3 s in, the flash 4 s in.
+            join_recordings(work, {dark(5, 4.0)}, {"95439.3"}, source);
         } else if (kind == "raw mpeg-1") {
             source = work.file("clip.mpg");
             make_media(QStringList{"-f", "lavfi", "-i", "testsrc2=size=352x288:rate=25:duration=3", "-c:v", "mpeg1video",

@@ -35,7 +35,6 @@ expect() {
 }
 
 for program in mezzanine-cli mezzanine; do
-    expect "--proxy --proxy-codec" "$program" --pro
     expect "--codec" "$program" --cod
     expect "--quality" "$program" --qual
     expect "archive high low medium" "$program" --quality ""
@@ -49,12 +48,15 @@ for program in mezzanine-cli mezzanine; do
     expect "clip.mp4 footage" "$program" --quality high ""
     expect "" "$program" --from ""
 done
+expect "--program --proxy --proxy-codec" mezzanine-cli --pro
+expect "" mezzanine-cli --program ""
 expect "--jobs" mezzanine-cli --jo
 expect "--follow-links" mezzanine-cli --fol
 expect "" mezzanine-cli --jobs ""
 expect "" mezzanine-cli --watch footage --settle ""
 expect "footage" mezzanine-cli --watch ""
 # The window takes none of the command line's own.
+expect "--proxy --proxy-codec" mezzanine --pro
 expect "" mezzanine --jo
 expect "" mezzanine --fol
 # What a dash offers is what --help lists, for each program.

@@ -130,6 +130,32 @@ void make_clip(const QString& path, const Clip& clip)
     run_ffmpeg(arguments);
 }
 
+void make_clip_atom(const QString& path, int clip, int tone)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QStringList input = tone > 0 ? QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                     QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=2").arg(tone),
+                                                     QStringLiteral("-c:a"), QStringLiteral("pcm_s24le")}
+                                       : QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                     QStringLiteral("testsrc2=size=1280x720:rate=25:duration=2"),
+                                                     QStringLiteral("-c:v"), QStringLiteral("mpeg2video")};
+    // ffmpeg names a package by chance unless asked to be exact, when every file names the
+    // same one; the clip's number then goes into it (the material number's first byte).
+    run_ffmpeg(input + QStringList{QStringLiteral("-fflags"), QStringLiteral("+bitexact"), QStringLiteral("-f"),
+                                   QStringLiteral("mxf_opatom"), QStringLiteral("file:") + QFileInfo(path).absoluteFilePath()});
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        qFatal("could not open %s", qPrintable(path));
+    QByteArray bytes = file.readAll();
+    const QByteArray label = QByteArray::fromHex("060A2B340101010501010D0013");
+    const QByteArray exact = label + QByteArray(18, '\0');
+    if (!bytes.contains(exact))
+        qFatal("%s names no package as expected", qPrintable(path));
+    bytes.replace(exact, label + QByteArray(3, '\0') + char(clip) + QByteArray(14, '\0'));
+    if (!file.seek(0) || file.write(bytes) != bytes.size())
+        qFatal("could not write %s", qPrintable(path));
+}
+
 void make_long_clip(const QString& path, double seconds)
 {
     run_ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),

@@ -63,6 +63,11 @@ void make_media(const QStringList& arguments);
 // releases ignore, before).
 QStringList turned_copy(const QString& input, int degrees, const QString& output);
 
+// One OP-Atom MXF file of a camera card's clip numbered `clip` (its material package named
+// after it, as a camera names each clip's apart): its 1280×720 picture, or with `tone` a
+// channel of 24-bit sound at that many Hz; 2 s long.
+void make_clip_atom(const QString& path, int clip, int tone = 0);
+
 // A clip that takes the encoder a while: black 1080p frames, cheap to make.
 void make_long_clip(const QString& path, double seconds);
 

@@ -138,6 +138,10 @@
         <source>With --watch: takes symbolic links to files outside the watched folder too (by default they are passed over, so that whoever may drop files there cannot have other videos copied out).</source>
         <translation>Mit --watch: nimmt auch symbolische Verknüpfungen auf Dateien außerhalb des beobachteten Ordners (ohne diese Option werden sie übergangen, damit niemand, der Dateien dort ablegen darf, andere Videos herauskopieren lassen kann).</translation>
     </message>
+    <message>
+        <source>Of a source that holds several programmes (a broadcast&apos;s transport stream), convert programme n, its picture and its sound (default: the first with a picture).</source>
+        <translation>Von einer Quelle mit mehreren Programmen (dem Transportstrom einer Sendung) Programm n umwandeln, sein Bild und seinen Ton (Vorgabe: das erste mit einem Bild).</translation>
+    </message>
 </context>
 <context>
     <name>Targets</name>

@@ -889,6 +889,42 @@
         <source>&apos;%1&apos; cannot be read: its index (the moov atom) is missing, as in a recording cut short before it was closed.</source>
         <translation>&apos;%1&apos; kann nicht gelesen werden: sein Index (das moov-Atom) fehlt, wie bei einer Aufnahme, die abbrach, bevor sie geschlossen wurde.</translation>
     </message>
+    <message>
+        <source>%1%2 s at %3 s</source>
+        <translation>%1%2 s bei %3 s</translation>
+    </message>
+    <message>
+        <source>the timestamps jump (%1), as a recorder&apos;s clock may: picture and sound written without the gap, in step</source>
+        <translation>die Zeitstempel springen (%1), wie es die Uhr eines Rekorders tun kann: Bild und Ton ohne die Lücke geschrieben, synchron</translation>
+    </message>
+    <message>
+        <source>%1×%2 picture</source>
+        <translation>Bild %1×%2</translation>
+    </message>
+    <message>
+        <source>1 sound track</source>
+        <translation>1 Tonspur</translation>
+    </message>
+    <message>
+        <source>%1 sound tracks</source>
+        <translation>%1 Tonspuren</translation>
+    </message>
+    <message>
+        <source> in %1</source>
+        <translation> in %1</translation>
+    </message>
+    <message>
+        <source>Source &apos;%1&apos; holds no programme %2; it holds %3.</source>
+        <translation>Die Quelle „%1“ enthält kein Programm %2; sie enthält %3.</translation>
+    </message>
+    <message>
+        <source>programme %1 converted; left out: programme %2 (--program chooses another)</source>
+        <translation>Programm %1 umgewandelt; ausgelassen: Programm %2 (--program wählt ein anderes)</translation>
+    </message>
+    <message>
+        <source>the timestamps wrap around at %1 s (an MPEG clock starts again after 26.5 hours): picture and sound written across it, in step</source>
+        <translation>die Zeitstempel laufen bei %1 s über (eine MPEG-Uhr beginnt nach 26,5 Stunden von vorn): Bild und Ton darüber hinweg geschrieben, synchron</translation>
+    </message>
 </context>
 <context>
     <name>Opening</name>

@@ -2,6 +2,7 @@
 #include "command_options.h"
 #include "config.h"
 #include "console.h"
+#include "clip_files.h"
 #include "job_lines.h"
 #include "watch_run.h"
 #include "downloader.h"
@@ -94,7 +95,8 @@ Sources gather_sources(const QStringList& sources, const QSet<QString>& not_utf8
             }
             if (walked.files.isEmpty() && walked.problems.isEmpty())
                 print_warning(QStringLiteral("The folder '%1' holds no video files.").arg(source));
-            for (const QString& file : walked.files)
+            // A camera card's clip is its picture file, which brings its sound files along.
+            for (const QString& file : without_clip_sound(walked.files))
                 add(file, tree_below(source, file));
         } else {
             add(source, QString());

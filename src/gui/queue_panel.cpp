@@ -1,6 +1,7 @@
 #include "queue_panel.h"
 
 #include "choices_panel.h"
+#include "clip_files.h"
 #include "converter.h"
 #include "conversion.h"
 #include "frame.h"
@@ -228,7 +229,8 @@ void QueuePanel::add_sources(const QStringList& given, std::function<void()> the
                     const FolderWalk walked = walk_video_folder(source, {output_dir});
                     for (const QString& problem : walked.problems)
                         found.append({source, QString(), problem});
-                    for (const QString& file : walked.files)
+                    // A camera card's clip is its picture file, which brings its sound along.
+                    for (const QString& file : without_clip_sound(walked.files))
                         found.append({file, tree_below(source, file), QString()});
                 } else {
                     found.append({source, QString(), QString()});

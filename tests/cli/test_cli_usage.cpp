@@ -162,6 +162,8 @@ private slots:
                                        << "Error: Unknown codec 'cineform'; choose dnxhr or prores.";
         QTest::newRow("unknown proxy codec") << QStringList{"--proxy-codec", "h264", "--output-dir", ".", "a.mp4"}
                                              << "Error: Unknown codec 'h264'; choose dnxhr or prores.";
+        QTest::newRow("programme not a number") << QStringList{"--program", "first", "--output-dir", ".", "a.mp4"}
+                                                << "Error: --program takes a programme's number, a whole number, not 'first'.";
     }
 
     void usage_errors()

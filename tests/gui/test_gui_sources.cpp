@@ -59,6 +59,35 @@ private slots:
                                             w.work.file("shoot/day2/c.mkv")}));
     }
 
+    // A camera card dropped on the window lists one row for each clip, its picture file: the
+    // sound files that name its package come with it.
+    void a_dropped_camera_card()
+    {
+        Window w;
+        for (const auto& [name, clip, tone] : {std::tuple{"card/CONTENTS/VIDEO/0001AB.MXF", 1, 0},
+                                               std::tuple{"card/CONTENTS/AUDIO/0001AB00.MXF", 1, 440},
+                                               std::tuple{"card/CONTENTS/AUDIO/0001AB01.MXF", 1, 880},
+                                               std::tuple{"card/CONTENTS/VIDEO/0002CD.MXF", 2, 0},
+                                               std::tuple{"card/CONTENTS/AUDIO/0002CD00.MXF", 2, 660}})
+            make_clip_atom(w.work.file(name), clip, tone);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(w.work.file("card"))});
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w.root, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w.root, &drop);
+        const auto listed = [&w] {
+            QStringList sources;
+            for (int i = 0; i < w.gui.parts().sources->size(); ++i)
+                sources << w.gui.parts().sources->row(i).source;
+            return sources;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{w.work.file("card/CONTENTS/VIDEO/0001AB.MXF"),
+                                                         w.work.file("card/CONTENTS/VIDEO/0002CD.MXF")}),
+                                  60'000);
+    }
+
     void validation_messages()
     {
         Window w;

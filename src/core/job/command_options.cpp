@@ -312,6 +312,31 @@ the proxies' codec for this window, apart from the clips' (not remembered).
     };
 }
 
+// Which part of a source (the command line's own: the window has no choice of it).
+QList<OptionRow> source_rows()
+{
+    return {
+        {.names = {QStringLiteral("program")},
+         .programs = Program::CommandLine,
+         .value_name = QT_TRANSLATE_NOOP("Options", "n"),
+         .help = QT_TRANSLATE_NOOP("Options", "Of a source that holds several programmes (a broadcast's transport "
+                                              "stream), convert programme n, its picture and its sound (default: the "
+                                              "first with a picture)."),
+         .completion = Completion::Nothing,
+         .manual = R"roff(
+Of a source that holds several programmes (a transport stream recorded from a broadcast, with
+the services of its multiplex), convert programme
+.I n
+(its number, as the source gives it and the warning names it): its picture and its sound
+tracks, none of another's.
+By default the first programme with a picture is converted, and a warning names those left out.
+A source of one programme, or of none, is converted whole; one that holds several but not
+.I n
+fails, naming those it holds.
+)roff"},
+    };
+}
+
 // How a batch runs, and the watch folder (the command line's own).
 QList<OptionRow> batch_rows()
 {
@@ -390,7 +415,7 @@ a file inside the watched tree is always taken.
 // Every option, in the order --help lists them.
 QList<OptionRow> make_rows()
 {
-    return qt_rows() + output_rows() + kind_rows() + range_and_proxy_rows() + batch_rows();
+    return qt_rows() + output_rows() + kind_rows() + range_and_proxy_rows() + source_rows() + batch_rows();
 }
 
 bool takes(Program program, const QString& name)
@@ -454,6 +479,13 @@ std::optional<QString> options_problem(const QCommandLineParser& parser, Program
                 .arg(MOST_PARALLEL)
                 .arg(parser.value(QStringLiteral("jobs")));
     }
+    if (takes(program, QStringLiteral("program")) && parser.isSet(QStringLiteral("program"))) {
+        bool number_ok = false;
+        const int number = parser.value(QStringLiteral("program")).toInt(&number_ok);
+        if (!number_ok || number < 0)
+            return QStringLiteral("--program takes a programme's number, a whole number, not '%1'.")
+                .arg(parser.value(QStringLiteral("program")));
+    }
     for (const OptionRow& row : option_rows()) {
         if (!row.values || !row.programs.testFlag(program) || !parser.isSet(row.name()))
             continue;
@@ -491,6 +523,8 @@ PlanOptions plan_options_of(const QCommandLineParser& parser)
         plan.proxy_codec = codec_named(given("proxy-codec"));
     plan.always_convert = parser.isSet(QStringLiteral("always-convert"));
     plan.proxy = proxy_size_named(given("proxy")).value_or(ProxySize::None);
+    if (parser.optionNames().contains(QStringLiteral("program")))  // the command line's alone
+        plan.program = given("program").toInt();
     return plan;
 }
 

@@ -2,6 +2,8 @@
 
 #include "plan_steps.h"
 #include "plan_timing.h"
+#include "probe_clock.h"
+#include "programs.h"
 #include "proxy.h"
 
 #include "config.h"
@@ -237,9 +239,23 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
 
 }  // namespace
 
-PlanResult make_plan(const MediaProbe& probe, const PlanOptions& options, const QString& source)
+PlanResult make_plan(const MediaProbe& whole_source, const PlanOptions& options, const QString& source)
 {
+    // Of several programmes, one is the source from here on.
+    const ProgramChoice program = one_program(whole_source, options.program, source);
+    if (program.cause)
+        return {std::nullopt, *program.cause};
+    const MediaProbe& probe = program.probe;
     PlanResult result = whole_plan(probe, options, source);
+    if (result.plan && !program.left.isEmpty())
+        result.plan->warnings << program.left;
+    if (result.plan) {
+        if (const QString jumps = clock_jumps_said(probe, result.plan->video_index); !jumps.isEmpty())
+            result.plan->warnings << jumps;
+        result.plan->timing.join_jumps = jumps_within_bound(probe, result.plan->video_index);
+        if (const QString wrap = clock_wrap_said(probe); !wrap.isEmpty())
+            result.plan->warnings << wrap;
+    }
     // ffmpeg makes the .mov's timecode track from the timecode, but not its reel.
     if (result.plan && result.plan->row().edit_file)
         result.plan->tags.reel_name = source_reel_name(probe);

@@ -64,6 +64,9 @@ struct PlanOptions {
     // The range's points are the file's own timestamps, not times from its start: a
     // downloaded section keeps the video's.
     bool range_in_file_time = false;
+    // Of a source that holds several programmes, the one converted (its number); the first
+    // with a picture when not set.
+    std::optional<int> program;
     // Resolve only: a proxy is written beside each clip, in the same run.
     ProxySize proxy = ProxySize::None;
     // ffmpeg's threads for decoding, filtering and each encoder (0: its own choice, a
@@ -83,7 +86,8 @@ Rate high_standard_rate(double nominal, double average);
 QString quicktime_language(const QString& code);
 
 struct AudioPlan {
-    int index = 0;         // the stream's index in the source
+    int index = 0;         // the stream's index in the source (in `file`, when it has one)
+    QString file;          // a file of its own beside the source's (an OP-Atom clip's sound); empty: the source
     QString language;      // the ISO 639-2 code in the form a .mov keeps; empty: as it is
     QString codec;         // pcm_s16le, pcm_s24le for deeper sound, or "copy" for PCM
     int channels = 2;
@@ -183,6 +187,9 @@ struct PlanTiming {
     // set).
     std::optional<double> cut_from;
     std::optional<double> cut_length;
+    // A recorder's clock that jumps forward by less than ffmpeg's own bound: every step of
+    // more than a second is taken out as ffmpeg reads (-dts_delta_threshold 1).
+    bool join_jumps = false;
 };
 
 // What the .mov carries of the source beside its picture and sound.

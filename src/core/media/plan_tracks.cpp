@@ -68,6 +68,11 @@ void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         if (type == QLatin1String("audio")) {
             AudioPlan track;
             track.index = index;
+            // A clip's sound in a file of its own: its index there.
+            if (stream.contains(QLatin1String("file"))) {
+                track.file = stream.value(QLatin1String("file")).toString();
+                track.index = stream.value(QLatin1String("file_index")).toInt();
+            }
             track.source_codec = codec;
             if (copied_pcm(codec)) {
                 track.codec = QStringLiteral("copy");

@@ -1,7 +1,9 @@
 #include "probe.h"
 #include "utils.h"
 
+#include "clip_files.h"
 #include "naming.h"
+#include "probe_clock.h"
 #include "sound_start.h"
 #include "translations.h"
 
@@ -271,6 +273,22 @@ void average_rate_not_the_clock(QJsonObject& answer)
         answer.insert(QStringLiteral("streams"), streams);
 }
 
+// The first decoded frames, kept in the answer as "frames". False when the run was stopped.
+bool read_first_frames(QJsonObject& answer, const QStringList& frames_command, const ToolOptions& options)
+{
+    try {
+        const ToolOutcome frames = run_tool(frames_command, options);
+        if (frames.status == ToolStatus::Stopped)
+            return false;
+        // Frames that cannot be read leave the questions to the streams' own words.
+        if (frames.status == ToolStatus::Completed)
+            answer.insert(QStringLiteral("frames"),
+                          QJsonDocument::fromJson(frames.stdout_text.toUtf8()).object().value(QLatin1String("frames")));
+    } catch (const ToolError&) {
+    }
+    return true;
+}
+
 }  // namespace
 
 ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::chrono::milliseconds idle_limit,
@@ -279,7 +297,8 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
     const QString media_path = media_path_argument(file_path);
     const QStringList command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
                                 + QStringList{QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-                                              QStringLiteral("-of"), QStringLiteral("json"), media_path};
+                                              QStringLiteral("-show_programs"), QStringLiteral("-of"),
+                                              QStringLiteral("json"), media_path};
     // The first decoded frames of the pictures, asked for only where the streams leave a
     // question (the sound's packets between them are not counted).
     const QStringList frames_command = QStringList{config::FFPROBE_PATH} + config::FFPROBE_GLOBAL_OPTIONS
@@ -324,23 +343,18 @@ ProbeResult probe_media(const QString& file_path, const StopToken* stop, std::ch
             result.cause = Words::tr("Stopped.");
             return result;
         };
-        if (frames_wanted == ProbeFrames::WhereNeeded && frames_needed(answer)) {
-            try {
-                const ToolOutcome frames = run_tool(frames_command, options);
-                if (frames.status == ToolStatus::Stopped)
-                    return stopped();
-                // Frames that cannot be read leave the questions to the streams' own words.
-                if (frames.status == ToolStatus::Completed)
-                    answer.insert(QStringLiteral("frames"),
-                                  QJsonDocument::fromJson(frames.stdout_text.toUtf8()).object().value(QLatin1String("frames")));
-            } catch (const ToolError&) {
-            }
-        }
+        if (frames_wanted == ProbeFrames::WhereNeeded && frames_needed(answer)
+            && !read_first_frames(answer, frames_command, options))
+            return stopped();
         if (frames_wanted == ProbeFrames::WhereNeeded && !count_repeated_fields(answer, media_path, options))
             return stopped();
         if (frames_wanted == ProbeFrames::WhereNeeded && !read_sound_frames(answer, media_path, options))
             return stopped();
         if (!count_raw_pictures(answer, media_path, options))
+            return stopped();
+        if (frames_wanted == ProbeFrames::WhereNeeded && !read_clock(answer, media_path, options))
+            return stopped();
+        if (frames_wanted == ProbeFrames::WhereNeeded && !gather_clip_sound(answer, file_path, options))
             return stopped();
         result.probe = MediaProbe{answer};
         return result;

@@ -104,11 +104,25 @@ QStringList tags_and_length(const ConversionPlan& plan, const QString& timecode)
     return arguments;
 }
 
+// The files of the sound tracks that are not in the source, in the order of their tracks:
+// input 1 onwards.
+QStringList sound_files(const ConversionPlan& plan)
+{
+    QStringList files;
+    for (const AudioPlan& track : plan.audio) {
+        if (!track.file.isEmpty() && !files.contains(track.file))
+            files << track.file;
+    }
+    return files;
+}
+
 QStringList audio_maps(const ConversionPlan& plan)
 {
     QStringList arguments;
+    const QStringList files = sound_files(plan);
     for (const AudioPlan& track : plan.audio)
-        arguments << QStringLiteral("-map") << QStringLiteral("0:%1").arg(track.index);
+        arguments << QStringLiteral("-map")
+                  << QStringLiteral("%1:%2").arg(track.file.isEmpty() ? 0 : files.indexOf(track.file) + 1).arg(track.index);
     return arguments;
 }
 
@@ -181,6 +195,9 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     if (plan.expected.longer_allowed && !plan.copies_video())
         command << QStringLiteral("-loglevel") << QStringLiteral("verbose");
     command << QStringLiteral("-nostdin") << QStringLiteral("-y") << QStringLiteral("-progress") << QStringLiteral("pipe:1");
+    // A clock that jumps by less than ffmpeg's own bound: the jumps are taken out as it reads.
+    if (plan.timing.join_jumps)
+        command << QStringLiteral("-dts_delta_threshold") << QStringLiteral("1");
     // The threads of a share of the cores: for the filters here, for the decoder before
     // the input, and for each encoder before its output.
     const QStringList threads = plan.threads > 0 ? QStringList{QStringLiteral("-threads"), QString::number(plan.threads)}
@@ -197,6 +214,12 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     if (proxy && plan.copies_video())
         command << QStringLiteral("-noautorotate");
     command << threads << QStringLiteral("-i") << media_path_argument(input_path);
+    // A clip's sound files, each cut where the picture is.
+    for (const QString& file : sound_files(plan)) {
+        if (plan.timing.cut_from)
+            command << QStringLiteral("-ss") << seconds_argument(*plan.timing.cut_from);
+        command << QStringLiteral("-i") << media_path_argument(file);
+    }
     if (proxy || !check_times.isEmpty())
         command << QStringLiteral("-filter_complex") << shared_graph(plan, proxy, check_times);
     if (plan.proxy_only)

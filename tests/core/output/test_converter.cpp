@@ -56,6 +56,22 @@ private slots:
                    + QStringList{"-map", "0:0", "-map", "0:1", "-c:v", "copy", "-c:a:0", "pcm_s16le", "-truncate", "0", "-f", "mov",
                                  "file:/dev/fd/7"};
 
+        // A camera card's clip: its sound in files of its own, each an input cut where the
+        // picture is, its tracks mapped from them in order.
+        ConversionPlan card = copied;
+        card.expected.longer_allowed = false;
+        card.timing.cut_from = 1.5;
+        card.audio = {track(0, "", "pcm_s24le"), track(0, "", "pcm_s24le")};
+        card.audio[0].file = "/card/AUDIO/0001AB00.MXF";
+        card.audio[1].file = "/card/AUDIO/0001AB01.MXF";
+        QTest::newRow("a card's clip, its sound in files of its own, cut")
+            << card
+            << head
+                   + QStringList{"-nostdin", "-y", "-progress", "pipe:1", "-ss", "1.500000", "-i", "file:/clips/a.mp4", "-ss",
+                                 "1.500000", "-i", "file:/card/AUDIO/0001AB00.MXF", "-ss", "1.500000", "-i",
+                                 "file:/card/AUDIO/0001AB01.MXF", "-map", "0:0", "-map", "1:0", "-map", "2:0", "-c:v", "copy",
+                                 "-c:a:0", "pcm_s24le", "-c:a:1", "pcm_s24le", "-truncate", "0", "-f", "mov", "file:/dev/fd/7"};
+
         // A proxy from the same run: the clip's filters once, the picture split; every output
         // its own length and tags, the timecode told to both.
         ConversionPlan with_proxy = dnxhr;

@@ -16,6 +16,12 @@
 
 namespace mezzanine {
 
+QString media_path_argument(const QString& path)
+{
+    return QStringLiteral("file:")
+           + QDir::cleanPath(QDir::current().absoluteFilePath(path.isEmpty() ? QStringLiteral(".") : path));
+}
+
 QString system_error_text(int error)
 {
     // GNU's strerror_r: std::strerror may share one buffer among threads, and the job's

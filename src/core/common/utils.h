@@ -11,6 +11,10 @@ namespace mezzanine {
 // `text` without the line break that ends it, for printing as one message.
 QString without_final_line_break(const QString& text);
 
+// How a path is handed to ffprobe and ffmpeg: absolute, behind the "file:" protocol, so
+// that a name beginning with "-" or holding a ":" is never read as an option or protocol.
+QString media_path_argument(const QString& path);
+
 // `text` with control characters written as \n, \t, \r or \xNN, so that a name with a
 // line break in it keeps a message on one line.
 QString escape_control_characters(const QString& text);

@@ -32,11 +32,6 @@ QString absolute_clean(const QString& path)
 
 }  // namespace
 
-QString media_path_argument(const QString& path)
-{
-    return QStringLiteral("file:") + absolute_clean(path);
-}
-
 std::pair<QString, QString> split_extension(const QString& path)
 {
     const qsizetype name_start = path.lastIndexOf(QLatin1Char('/')) + 1;

@@ -14,10 +14,6 @@
 
 namespace mezzanine {
 
-// How a path is handed to ffprobe and ffmpeg: absolute, behind the "file:" protocol, so
-// that a name beginning with "-" or holding a ":" is never read as an option or protocol.
-QString media_path_argument(const QString& path);
-
 // Splits at the last dot of the last component; leading dots do not start an extension.
 std::pair<QString, QString> split_extension(const QString& path);
 

@@ -1,6 +1,7 @@
 #include "ffmpeg_arguments.h"
 
 #include "config.h"
+#include "utils.h"
 #include "naming.h"
 #include "picture_check.h"
 

@@ -1,6 +1,7 @@
 #include "picture_check.h"
 
 #include "config.h"
+#include "utils.h"
 #include "naming.h"
 #include "translations.h"
 

@@ -1,6 +1,7 @@
 #include "sidecars.h"
 
 #include "config.h"
+#include "utils.h"
 #include "naming.h"
 #include "output_files.h"
 #include "translations.h"

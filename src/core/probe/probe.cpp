@@ -2,7 +2,6 @@
 #include "utils.h"
 
 #include "clip_files.h"
-#include "naming.h"
 #include "probe_clock.h"
 #include "sound_start.h"
 #include "translations.h"

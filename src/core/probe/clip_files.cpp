@@ -1,7 +1,7 @@
 #include "clip_files.h"
 
 #include "config.h"
-#include "naming.h"
+#include "utils.h"
 
 #include <QDir>
 #include <QFileInfo>

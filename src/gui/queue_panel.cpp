@@ -52,14 +52,14 @@ void QueuePanel::build_list(FormBuilder& form)
     view_->setModel(model_);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Rows all of one height, the first row's: a changed row then costs the list nothing but
-    // its repaint, however many rows there are (rows of their own heights are laid out anew,
-    // every one, at each change). A long cause wraps within its row rather than widening the
-    // list; what does not fit is cut, and the row's tip holds it whole.
+    // Rows all of one height (Qt takes the last row's), laid out in one pass, every one: End
+    // and the scroll bar reach the last row at once however long the list, and a changed row
+    // costs the list nothing but its repaint (see SourceList). A long cause wraps within its
+    // row rather than widening the list; what does not fit is cut, and the row's tip holds
+    // it whole.
     view_->setWordWrap(true);
     view_->setUniformItemSizes(true);
-    view_->setLayoutMode(QListView::Batched);
-    view_->setBatchSize(200);
+    view_->setLayoutMode(QListView::SinglePass);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setMinimumHeight(56);
     view_->setAcceptDrops(false);  // a drop anywhere on the window is taken by the window

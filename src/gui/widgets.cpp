@@ -97,6 +97,14 @@ void SourceList::focusInEvent(QFocusEvent* event)
     QListView::focusInEvent(event);
 }
 
+void SourceList::dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right, const QList<int>& roles)
+{
+    if (uniformItemSizes() && model() && bottom_right.row() < model()->rowCount(rootIndex()) - 1)
+        QAbstractItemView::dataChanged(top_left, bottom_right, roles);
+    else
+        QListView::dataChanged(top_left, bottom_right, roles);
+}
+
 void SourceList::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);

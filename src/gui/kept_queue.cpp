@@ -27,34 +27,22 @@ QString queue_file()
     return dir.isEmpty() ? QString() : QDir(dir).filePath(QStringLiteral("queue.json"));
 }
 
-// The list as it is kept: each source with its folder below the output directory, its range
-// as typed, and for a done one the file it made.
-QByteArray queue_text(const SourcesModel& sources)
+QJsonObject as_json(const KeptQueue::KeptRow& kept)
 {
-    QJsonArray rows;
-    for (int i = 0; i < sources.size(); ++i) {
-        const SourcesModel::Row& row = sources.row(i);
-        // A folder's walk told of a problem row, and tells again; an arriving file is the
-        // watch's to bring.
-        if (row.problem || row.state == SourcesModel::State::Arriving)
-            continue;
-        QJsonObject kept{{QStringLiteral("source"), row.source}};
-        if (!row.subdir.isEmpty())
-            kept.insert(QStringLiteral("subdir"), row.subdir);
-        if (row.range.from)
-            kept.insert(QStringLiteral("from"), row.range.from->text);
-        if (row.range.to)
-            kept.insert(QStringLiteral("to"), row.range.to->text);
-        if (!row.range_shown.isEmpty())
-            kept.insert(QStringLiteral("range_shown"), row.range_shown);
-        if (row.state == SourcesModel::State::Done && !row.output_path.isEmpty()) {
-            kept.insert(QStringLiteral("done"), true);
-            kept.insert(QStringLiteral("output"), row.output_path);
-        }
-        rows.append(kept);
+    QJsonObject row{{QStringLiteral("source"), kept.source}};
+    if (!kept.subdir.isEmpty())
+        row.insert(QStringLiteral("subdir"), kept.subdir);
+    if (!kept.from.isEmpty())
+        row.insert(QStringLiteral("from"), kept.from);
+    if (!kept.to.isEmpty())
+        row.insert(QStringLiteral("to"), kept.to);
+    if (!kept.range_shown.isEmpty())
+        row.insert(QStringLiteral("range_shown"), kept.range_shown);
+    if (!kept.output.isEmpty()) {
+        row.insert(QStringLiteral("done"), true);
+        row.insert(QStringLiteral("output"), kept.output);
     }
-    return QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("sources"), rows}})
-        .toJson(QJsonDocument::Compact);
+    return row;
 }
 
 QJsonArray kept_rows()
@@ -73,6 +61,31 @@ QJsonArray kept_rows()
 
 KeptQueue::KeptQueue(const Panels& panels, QObject* parent) : QObject(parent), panels_(panels) {}
 
+KeptQueue::KeptRow KeptQueue::kept_of(const SourcesModel::Row& row)
+{
+    // A folder's walk told of a problem row, and tells again; an arriving file is the
+    // watch's to bring.
+    if (row.problem || row.state == SourcesModel::State::Arriving)
+        return {};
+    KeptRow kept{row.source, row.subdir, {}, {}, row.range_shown, {}};
+    if (row.range.from)
+        kept.from = row.range.from->text;
+    if (row.range.to)
+        kept.to = row.range.to->text;
+    if (row.state == SourcesModel::State::Done)
+        kept.output = row.output_path;
+    return kept;
+}
+
+void KeptQueue::remember_all()
+{
+    const SourcesModel& sources = *panels_.queue->model();
+    kept_.clear();
+    kept_.reserve(sources.size());
+    for (int i = 0; i < sources.size(); ++i)
+        kept_.insert(sources.row(i).id, kept_of(sources.row(i)));
+}
+
 void KeptQueue::keep(bool offer)
 {
     const QJsonArray rows = offer ? kept_rows() : QJsonArray();
@@ -85,10 +98,14 @@ void KeptQueue::keep(bool offer)
         question.buttons = QStringList{tr("&Restore"), tr("Start &Empty")};
         question.escape_button = 1;
         question.default_button = 0;
-        if (panels_.hooks->show_message(panels_.master, question) == 0)
+        if (panels_.hooks->show_message(panels_.master, question) == 0) {
             restore(rows);
+            // As the file holds it: written again once something kept changes.
+            remember_all();
+        }
     }
     // From now on the list is kept as it changes: at most once a second, and at the close.
+    // A change of a row that alters nothing kept (its facts, its progress) is not written.
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     timer_->setInterval(1000);
@@ -101,9 +118,20 @@ void KeptQueue::keep(bool offer)
     connect(sources, &QAbstractItemModel::rowsInserted, this, changed);
     connect(sources, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(sources, &QAbstractItemModel::modelReset, this, changed);
-    // A row's state, range or output: what progress says of a running row changes nothing
-    // that is kept, and is written at most once a second anyway.
-    connect(sources, &QAbstractItemModel::dataChanged, this, changed);
+    // A row's state, range or output; its facts, a probe's answer and a running row's
+    // progress change nothing that is kept, and writing the list again for them would cost
+    // the window's thread a moment for each thousand rows, once a second.
+    connect(sources, &QAbstractItemModel::dataChanged, this,
+            [this, sources, changed](const QModelIndex& top, const QModelIndex& bottom) {
+                for (int row = top.row(); row <= bottom.row() && row < sources->size(); ++row) {
+                    const SourcesModel::Row& now = sources->row(row);
+                    const auto written = kept_.constFind(now.id);
+                    if (written == kept_.cend() || *written != kept_of(now)) {
+                        changed();
+                        return;
+                    }
+                }
+            });
 }
 
 void KeptQueue::save()
@@ -112,9 +140,21 @@ void KeptQueue::save()
     if (!timer_ || path.isEmpty())
         return;
     timer_->stop();
-    const QByteArray text = queue_text(*panels_.queue->model());
-    if (text == saved_)
+    const SourcesModel& sources = *panels_.queue->model();
+    QJsonArray rows;
+    for (int i = 0; i < sources.size(); ++i) {
+        const KeptRow kept = kept_of(sources.row(i));
+        if (!kept.source.isEmpty())
+            rows.append(as_json(kept));
+    }
+    const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("version"), 1}, {QStringLiteral("sources"), rows}})
+                                .toJson(QJsonDocument::Compact);
+    // Until the list is written, every change of a row tries again.
+    kept_.clear();
+    if (text == saved_) {
+        remember_all();
         return;
+    }
     // A private folder and file: the list names the user's files and addresses.
     if (!make_private_dir(QFileInfo(path).absolutePath()))
         return;
@@ -126,8 +166,10 @@ void KeptQueue::save()
         return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(text);
-    if (file.commit())
+    if (file.commit()) {
         saved_ = text;
+        remember_all();
+    }
 }
 
 void KeptQueue::restore(const QJsonArray& rows)

@@ -40,6 +40,18 @@ bool filled(QListView* view)
            && view->indexAt(QPoint(area.center().x(), area.bottom() - height)).isValid();
 }
 
+// The list as the last window kept it.
+bool write_kept(const QString& path, const QStringList& sources)
+{
+    QJsonArray listed;
+    for (const QString& source : sources)
+        listed.append(QJsonObject{{"source", source}});
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+           && file.write(QJsonDocument(QJsonObject{{"version", 1}, {"sources", listed}}).toJson(QJsonDocument::Compact)) > 0
+           && file.flush();
+}
+
 int probed(const SourcesModel* model, const QStringList& sources)
 {
     int count = 0;
@@ -138,14 +150,7 @@ private slots:
         WorkingDirectory work;
         const QStringList names = linked_clips(work, rows);
         QCOMPARE(names.size(), rows);
-        QJsonArray listed;
-        for (const QString& name : names)
-            listed.append(QJsonObject{{"source", name}});
-        QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
-        QFile file(kept);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject{{"version", 1}, {"sources", listed}}).toJson(QJsonDocument::Compact));
-        file.close();
+        QVERIFY(write_kept(kept, names));
         const auto removed = qScopeGuard([&kept] { QFile::remove(kept); });
 
         Window w(QString(), false);
@@ -163,6 +168,35 @@ private slots:
         QVERIFY(shown_whole(view, rows - 1));
         QVERIFY(filled(view));
         w.root.close();
+    }
+
+    // A restored list, its rows probed, goes on being kept as it changes: a range set on a
+    // row is written without a close.
+    void a_restored_list_kept_as_it_changes()
+    {
+        const QString kept = QDir(config::state_directory()).filePath("queue.json");
+        WorkingDirectory work;
+        const QStringList names = linked_clips(work, 3);
+        QVERIFY(write_kept(kept, names));
+        const auto removed = qScopeGuard([&kept] { QFile::remove(kept); });
+        Window w(QString(), false);
+        w.desktop.message_answers << 0;  // Restore
+        w.gui.keep_queue(true);
+        SourcesModel* model = w.gui.parts().sources;
+        QCOMPARE(model->size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(probed(model, names), 3, 60'000);
+        SourceRange range;
+        range.from = time_point_named("0:01");
+        model->set_range(2, range, "0:01–0:02 of 0:02");
+        const auto written = [&kept] {
+            QFile file(kept);
+            if (!file.open(QIODevice::ReadOnly))
+                return QJsonArray();
+            return QJsonDocument::fromJson(file.readAll()).object().value("sources").toArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(written().at(2).toObject().value("from").toString(), QStringLiteral("0:01"), 60'000);
+        QCOMPARE(written().size(), 3);
+        QCOMPARE(written().at(2).toObject().value("source").toString(), names.at(2));
     }
 };
 

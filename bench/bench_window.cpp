@@ -18,6 +18,12 @@
 //   bench_window --first-converting warm|cold DIR SOURCE...: lists the sources, clicks
 //     Convert (warm: once the window has probed every row, as it does while the user looks
 //     at the list; cold: at once) and prints "ms" until the first row shows "converting".
+//   bench_window --restored SECONDS: restores the list the last window kept (in the state
+//     directory), as the program does once its window shows, and prints "bench: shown_ms
+//     stall_ms stayed reached": from the process's start to the list painted and laid out
+//     to its last row; the longest UI stall (as --stall measures it) over the next SECONDS,
+//     while the rows are probed, with End pressed at their start; then 1 when the last row
+//     is still shown (0 when not), and 1 when End shows it then.
 #include "source_probe.h"
 #include "sources_model.h"
 #include "window.h"
@@ -25,6 +31,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QListView>
 #include <QTimer>
 #include <QWidget>
@@ -270,6 +277,59 @@ int first_converting(TracingApplication& app, QWidget& root, mezzanine::VideoCon
     return app.exec();
 }
 
+// --restored: a kept list restored, shown, and read to its end while its probes come.
+int restored(TracingApplication& app, QWidget& root, mezzanine::VideoConverterGUI& gui, const QStringList& arguments)
+{
+    const int seconds = arguments.value(2).toInt();
+    root.show();
+    QTimer::singleShot(0, [&gui] { gui.keep_queue(true); });
+    QListView* view = gui.parts().sources_view;
+    const auto last_shown = [view] {
+        const int rows = view->model()->rowCount();
+        const QRect last = rows > 0 ? view->visualRect(view->model()->index(rows - 1, 0)) : QRect();
+        return last.isValid() && view->viewport()->rect().contains(last);
+    };
+    const auto end = [view] {
+        view->setFocus();
+        if (!view->currentIndex().isValid())  // End from no row goes to the first
+            view->setCurrentIndex(view->model()->index(0, 0));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+    };
+    QElapsedTimer since_tick;
+    double longest = 0;
+    double shown_ms = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, since_tick.nsecsElapsed() / 1e6 - 5.0);
+        since_tick.restart();
+    });
+    // Shown: painted, with its last row laid out (a list laid out in parts has no place for
+    // it yet).
+    QTimer shown;
+    QObject::connect(&shown, &QTimer::timeout, [&] {
+        const int rows = view->model()->rowCount();
+        if (rows == 0 || !view->visualRect(view->model()->index(rows - 1, 0)).isValid())
+            return;
+        shown.stop();
+        app.processEvents();
+        shown_ms = ms_since_process_start();
+        end();
+        since_tick.start();
+        ticks.start(5);
+        QTimer::singleShot(seconds * 1000, [&] {
+            ticks.stop();
+            const bool stayed = last_shown();
+            end();
+            std::printf("bench: %.1f %.1f %d %d\n", shown_ms, longest, int(stayed), int(last_shown()));
+            std::fflush(stdout);
+            app.quit();
+        });
+    });
+    shown.start(1);
+    return app.exec();
+}
+
 int main(int argc, char* argv[])
 {
     TracingApplication app(argc, argv);
@@ -288,6 +348,8 @@ int main(int argc, char* argv[])
         return stalls_in_four_moments(app, root, gui, arguments);
     if (arguments.value(1) == QLatin1String("--first-converting"))
         return first_converting(app, root, gui, arguments);
+    if (arguments.value(1) == QLatin1String("--restored"))
+        return restored(app, root, gui, arguments);
     gui.add_sources(arguments.mid(2));
     root.show();
 

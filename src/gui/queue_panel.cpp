@@ -52,11 +52,11 @@ void QueuePanel::build_list(FormBuilder& form)
     view_->setModel(model_);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Rows all of one height (Qt takes the last row's), laid out in one pass, every one: End
-    // and the scroll bar reach the last row at once however long the list, and a changed row
-    // costs the list nothing but its repaint (see SourceList). A long cause wraps within its
-    // row rather than widening the list; what does not fit is cut, and the row's tip holds
-    // it whole.
+    // Rows all of one height (RowDelegate's), laid out in one pass, every one: End and the
+    // scroll bar reach the last row at once however long the list, and a changed row costs
+    // the list nothing but its repaint (see SourceList). A long cause wraps within its row
+    // rather than widening the list; what does not fit is cut, and the row's tip holds it
+    // whole.
     view_->setWordWrap(true);
     view_->setUniformItemSizes(true);
     view_->setLayoutMode(QListView::SinglePass);

@@ -69,10 +69,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // A row changed. With rows of one size (uniformItemSizes, which takes the last row's) only
-    // a change of the last row can move the others; any other is painted again, and no row
-    // laid out (QListView would lay out every row again, at each change of any, and a list
-    // laid out in batches would start again at its first).
+    // A row changed. With rows of one size (RowDelegate's; uniformItemSizes takes the last
+    // row's for all) only a change of the last row could move the others; any other is
+    // painted again, and no row laid out (QListView would lay out every row again, at each
+    // change of any, and a list laid out in batches would start again at its first).
     void dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right, const QList<int>& roles) override;
     // A row is current only while the list has the focus, so that a screen reader does not
     // go on telling it as focused once the focus has moved on; it is current again when

@@ -30,12 +30,21 @@ namespace mezzanine {
 namespace {
 
 // The frame the window manager adds: known once the window is shown, else room for a title
-// bar.
+// bar and thin borders.
 QSize frame_of(const QWidget* window)
 {
     const QRect frame = window->frameGeometry();
     const bool framed = window->isVisible() && frame.height() > window->height();
-    return framed ? QSize(frame.width() - window->width(), frame.height() - window->height()) : QSize(0, 30);
+    return framed ? QSize(frame.width() - window->width(), frame.height() - window->height()) : QSize(8, 34);
+}
+
+// A screen as the window's size depends on it: its free area and its scale.
+QString screen_key(const QScreen* screen)
+{
+    if (!screen)
+        return {};
+    const QSize area = screen->availableGeometry().size();
+    return QStringLiteral("%1x%2@%3").arg(area.width()).arg(area.height()).arg(screen->devicePixelRatio());
 }
 
 }  // namespace
@@ -388,12 +397,24 @@ void Frame::fit_on(const QRect& available)
 
 void Frame::restore_geometry()
 {
-    const QByteArray geometry = QSettings().value(QStringLiteral("geometry")).toByteArray();
-    if (!geometry.isEmpty())
-        panels_.master->restoreGeometry(geometry);
+    // A size and place remembered on this screen as it is now; one remembered on another
+    // screen, or on this one at another size or scale (a run at scale 2, then 1024×600), gives
+    // way to the size a first start has here, which shows the form whole.
+    QSettings settings;
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    const QString remembered_on = settings.value(QStringLiteral("geometry_screen")).toString();
+    if (geometry.isEmpty() || (!remembered_on.isEmpty() && remembered_on != screen_key(panels_.master->screen())))
+        return;
+    panels_.master->restoreGeometry(geometry);
+    restored_ = true;
 }
 
-void Frame::save_geometry() { QSettings().setValue(QStringLiteral("geometry"), panels_.master->saveGeometry()); }
+void Frame::save_geometry()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("geometry"), panels_.master->saveGeometry());
+    settings.setValue(QStringLiteral("geometry_screen"), screen_key(panels_.master->screen()));
+}
 
 bool Frame::eventFilter(QObject* watched, QEvent* event)
 {
@@ -411,7 +432,13 @@ bool Frame::eventFilter(QObject* watched, QEvent* event)
         // The frame the window manager adds is known once the window shows: the window is
         // fitted to the screen again with it.
         shown_ = true;
-        QTimer::singleShot(0, this, [this] { fit_on(panels_.master->screen()->availableGeometry()); });
+        QTimer::singleShot(0, this, [this] {
+            const QRect available = panels_.master->screen()->availableGeometry();
+            if (restored_)
+                fit_on(available);
+            else
+                place_on(available);
+        });
     }
     return QObject::eventFilter(watched, event);
 }

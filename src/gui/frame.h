@@ -71,6 +71,7 @@ private:
     int button_rows_ = 1;
     bool fit_due_ = false;
     bool shown_ = false;
+    bool restored_ = false;  // the size and place are the ones remembered
 };
 
 }  // namespace mezzanine

@@ -182,6 +182,45 @@ private slots:
         QTRY_VERIFY2(layout_problems(w).isEmpty(), qPrintable(layout_problems(w).join("; ") + " — hint: " + hint->text()));
     }
 
+    // What a window remembers of its size is fitted to the screen it opens on at the next
+    // start: on another screen, or at another scale, it opens as a first start does there,
+    // with the form whole; on the same screen it keeps the size it had.
+    void a_remembered_size_fits_the_next_screen_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QSize>("resized");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("scale 2, then 1024x600") << "scaled" << QSize() << "netbook" << false;
+        QTest::newRow("1024x600, then scale 2") << "netbook" << QSize() << "scaled" << false;
+        QTest::newRow("a large desktop, then 1024x600") << "desktop" << QSize(1800, 1000) << "netbook" << false;
+        QTest::newRow("700 wide, then scale 2") << "narrow" << QSize(690, 740) << "scaled" << false;
+        QTest::newRow("the same desktop") << "desktop" << QSize(900, 640) << "desktop" << true;
+    }
+
+    void a_remembered_size_fits_the_next_screen()
+    {
+        QFETCH(QString, before);
+        QFETCH(QSize, resized);
+        QFETCH(QString, after);
+        QFETCH(bool, kept);
+        QSize first_start;
+        {
+            Window fresh(QString(), true, screen_named(after));
+            first_start = fresh.root.size();
+        }
+        {
+            Window w(QString(), true, screen_named(before));
+            if (resized.isValid())
+                w.root.resize(resized);
+            w.root.close();
+        }
+        Window w(QString(), false, screen_named(after));
+        QCOMPARE(w.root.screen(), screen_named(after));
+        QTRY_COMPARE(w.root.size(), kept ? resized : first_start);
+        QTRY_VERIFY2(layout_problems(w).isEmpty(), qPrintable(layout_problems(w).join("; ")));
+    }
+
 private:
     QTemporaryDir clips_;
 };

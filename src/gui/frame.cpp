@@ -249,7 +249,7 @@ void Frame::arrange_narrow(FormBuilder& form)
         row->addStretch(1);
         for (int group = 0; group < target_lines_[line]; ++group, ++next) {
             if (group > 0)
-                row->addSpacing(16);
+                row->addSpacing(8);
             for (QWidget* widget : groups[next])
                 row->addWidget(widget);
         }
@@ -271,7 +271,7 @@ QList<QList<QWidget*>> Frame::target_groups() const
 
 QList<int> Frame::target_lines(int window_width) const
 {
-    // Each group as wide as its widgets wish, 8 apart within a group and 32 between groups;
+    // Each group as wide as its widgets wish, 8 apart within a group and 24 between groups;
     // the line as wide as the narrow form's column.
     const int room = window_width - 40;
     QList<int> lines;
@@ -280,9 +280,9 @@ QList<int> Frame::target_lines(int window_width) const
         int width = 8 * int(group.size() - 1);
         for (const QWidget* widget : group)
             width += widget->sizeHint().width();
-        if (!lines.isEmpty() && used + 32 + width <= room) {
+        if (!lines.isEmpty() && used + 24 + width <= room) {
             ++lines.last();
-            used += 32 + width;
+            used += 24 + width;
         } else {
             lines << 1;
             used = width;
@@ -416,6 +416,19 @@ void Frame::save_geometry()
     settings.setValue(QStringLiteral("geometry_screen"), screen_key(panels_.master->screen()));
 }
 
+void Frame::refit_with_frame()
+{
+    QWidget* master = panels_.master;
+    if (frame_fit_ != FrameFit::Due || master->frameGeometry().height() <= master->height())
+        return;  // done, or not framed yet
+    frame_fit_ = FrameFit::Done;
+    const QRect available = master->screen()->availableGeometry();
+    if (restored_)
+        fit_on(available);
+    else
+        place_on(available);
+}
+
 bool Frame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == panels_.master && event->type() == QEvent::Resize) {
@@ -428,17 +441,14 @@ bool Frame::eventFilter(QObject* watched, QEvent* event)
             fit_due_ = false;
             fit();
         });
-    } else if (watched == panels_.master && event->type() == QEvent::Show && !shown_) {
-        // The frame the window manager adds is known once the window shows: the window is
-        // fitted to the screen again with it.
-        shown_ = true;
-        QTimer::singleShot(0, this, [this] {
-            const QRect available = panels_.master->screen()->availableGeometry();
-            if (restored_)
-                fit_on(available);
-            else
-                place_on(available);
-        });
+    } else if (watched == panels_.master && event->type() == QEvent::Show && frame_fit_ == FrameFit::NotShown) {
+        // The frame the window manager adds is known once the window shows, or soon after (a
+        // window manager frames it and moves it): the window is fitted to the screen again
+        // with it, once.
+        frame_fit_ = FrameFit::Due;
+        QTimer::singleShot(0, this, [this] { refit_with_frame(); });
+    } else if (watched == panels_.master && event->type() == QEvent::Move && frame_fit_ == FrameFit::Due) {
+        QTimer::singleShot(0, this, [this] { refit_with_frame(); });
     }
     return QObject::eventFilter(watched, event);
 }

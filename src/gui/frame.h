@@ -54,6 +54,7 @@ private:
     int button_rows(int window_width) const;
     void fit_spacing();
     void set_gaps(int quarters);  // the gaps at so many quarters of their full height
+    void refit_with_frame();
 
     const Panels& panels_;
     QScrollArea* scroll_area_ = nullptr;
@@ -70,8 +71,9 @@ private:
     int gap_quarters_ = 4;
     int button_rows_ = 1;
     bool fit_due_ = false;
-    bool shown_ = false;
     bool restored_ = false;  // the size and place are the ones remembered
+    // Fitted again once shown with the window manager's frame: not shown yet, due, done.
+    enum class FrameFit { NotShown, Due, Done } frame_fit_ = FrameFit::NotShown;
 };
 
 }  // namespace mezzanine

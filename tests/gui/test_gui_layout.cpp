@@ -49,6 +49,12 @@ QList<QWidget*> controls_of(const VideoConverterGUI::Parts& p)
             p.status_label,    p.nickname_label, p.gitea_link};
 }
 
+// The reason under the address, while it shows.
+QList<QWidget*> shown_notes(const VideoConverterGUI::Parts& p)
+{
+    return p.url_problem_label->isVisible() ? QList<QWidget*>{p.url_problem_label} : QList<QWidget*>{};
+}
+
 // Why `widget` does not show whole, or nothing: a menu narrower than its longest entry, a
 // button or a label narrower than its words, a wrapped label shorter than its lines.
 std::optional<QString> cut_short(QWidget* widget)
@@ -103,7 +109,7 @@ QStringList layout_problems(Window& w)
         problems << QStringLiteral("the form scrolls by %1").arg(area->verticalScrollBar()->maximum());
     const QRect viewport(area->viewport()->mapTo(&w.root, QPoint(0, 0)), area->viewport()->size());
     QList<std::pair<QWidget*, QRect>> placed;
-    for (QWidget* control : controls_of(p)) {
+    for (QWidget* control : controls_of(p) + shown_notes(p)) {
         // The hint, the output folder's path and the footer's words may be empty; the rest
         // shows.
         if (!control->isVisibleTo(&w.root)) {
@@ -152,14 +158,22 @@ private slots:
         QTest::addColumn<QString>("codec");
         QTest::addColumn<QString>("proxy");
         QTest::addColumn<QString>("quality");
-        for (const char* screen : {"scaled", "netbook", "narrow", "desktop"}) {
+        QTest::addColumn<QSize>("size");      // the window resized to this; none: as it opened
+        QTest::addColumn<QString>("address");  // typed and entered: text that is no address
+        const QList<std::pair<const char*, QSize>> screens{
+            {"scaled", {}}, {"netbook", {}}, {"narrow", {}}, {"desktop", {}}, {"desktop", {700, 800}}};
+        for (const auto& [screen, size] : screens) {
+            const QByteArray name = size.isValid() ? QByteArray(screen) + " at 700x800" : QByteArray(screen);
             for (const char* codec : {"dnxhr", "prores"}) {
                 for (const char* proxy : {"none", "half", "quarter"}) {
-                    QTest::addRow("%s, %s, %s proxies", screen, codec, proxy)
-                        << screen << "resolve" << codec << proxy << (proxy == QLatin1String("quarter") ? "archive" : "medium");
+                    QTest::addRow("%s, %s, %s proxies", name.constData(), codec, proxy)
+                        << screen << "resolve" << codec << proxy << (proxy == QLatin1String("quarter") ? "archive" : "medium")
+                        << size << QString();
                 }
             }
-            QTest::addRow("%s, upload", screen) << screen << "upload" << "dnxhr" << "none" << "high";
+            QTest::addRow("%s, upload", name.constData()) << screen << "upload" << "dnxhr" << "none" << "high" << size << QString();
+            QTest::addRow("%s, a reason under the address", name.constData())
+                << screen << "resolve" << "prores" << "half" << "medium" << size << "hello world, not an address at all";
         }
     }
 
@@ -170,14 +184,23 @@ private slots:
         QFETCH(QString, codec);
         QFETCH(QString, proxy);
         QFETCH(QString, quality);
+        QFETCH(QSize, size);
+        QFETCH(QString, address);
         Window w(QString(), true, screen_named(screen));
         QCOMPARE(w.root.screen(), screen_named(screen));
+        if (size.isValid())
+            w.root.resize(size);
         QVERIFY(w.gui.set_target(make) && w.gui.set_codec(codec) && w.gui.set_proxy(proxy) && w.gui.set_quality(quality));
         QLabel* hint = w.gui.parts().quality_info_label;
         const QString before = hint->text();
         w.gui.add_sources({clips_.filePath("full hd.mp4")});
         // The hint tells of the clip once it is probed.
         QTRY_VERIFY_WITH_TIMEOUT(hint->text() != before && hint->text().contains(QStringLiteral("1920")), 60'000);
+        if (!address.isEmpty()) {
+            QTest::keyClicks(w.gui.parts().url_entry, address);
+            QTest::keyClick(w.gui.parts().url_entry, Qt::Key_Return);
+            QTRY_VERIFY(w.gui.parts().url_problem_label->isVisible());
+        }
         // The form settles once the hint's lines are laid out.
         QTRY_VERIFY2(layout_problems(w).isEmpty(), qPrintable(layout_problems(w).join("; ") + " — hint: " + hint->text()));
     }

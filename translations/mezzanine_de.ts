@@ -1516,10 +1516,6 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
         <translation>&amp;Zielordner:</translation>
     </message>
     <message>
-        <source>Select Di&amp;rectory</source>
-        <translation>Ordner &amp;wählen</translation>
-    </message>
-    <message>
         <source>No directory selected</source>
         <translation>Kein Ordner gewählt</translation>
     </message>
@@ -1546,6 +1542,10 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
     <message>
         <source>Could not create the folder &apos;%1&apos;.</source>
         <translation>Der Ordner „%1“ konnte nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Select D&amp;irectory</source>
+        <translation>Ordner &amp;wählen</translation>
     </message>
 </context>
 <context>
@@ -1636,6 +1636,14 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
     <message>
         <source>%1 %2 counts %3 frames; the source has %4 a second.</source>
         <translation>%1 %2 zählt %3 Bilder; die Quelle hat %4 in der Sekunde.</translation>
+    </message>
+    <message>
+        <source>&amp;Set Range</source>
+        <translation>&amp;Festlegen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>

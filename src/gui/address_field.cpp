@@ -4,6 +4,7 @@
 #include "look.h"
 #include "naming.h"
 #include "queue_panel.h"
+#include "widgets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,12 +23,10 @@ AddressField::AddressField(const Panels& panels, QWidget* side, QObject* parent)
     connect(entry_, &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(entry_, &QLineEdit::textChanged, this, [this] { panels_.job->update_convert(); });
     // Says why the text in the field was not listed; hidden while there is nothing to say.
-    problem_label_ = new QLabel(side);
+    // A long reason wraps rather than being cut at both ends.
+    problem_label_ = new WrappingLabel(side);
     problem_label_->setObjectName(QStringLiteral("url_problem"));
     problem_label_->setAlignment(Qt::AlignCenter);
-    // A long reason wraps rather than being cut at both ends.
-    problem_label_->setWordWrap(true);
-    problem_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     problem_label_->hide();
     connect(entry_, &QLineEdit::textEdited, problem_label_, &QLabel::hide);
     connect(panels_.look, &Look::applied, this, [this] { take_colours(); });

@@ -10,6 +10,7 @@
 #include "sources_model.h"
 #include "tools.h"
 #include "utils.h"
+#include "widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,13 +39,11 @@ ChoicesPanel::ChoicesPanel(const Panels& panels, QWidget* side, QObject* parent)
 {
     build_menus(side);
     build_target_row(side);
-    quality_info_label_ = new QLabel(side);
+    // A long hint (a profile, its proxy and a size) wraps within the column instead of being
+    // cut at both ends; the form's gaps close up to make room for its lines.
+    quality_info_label_ = new WrappingLabel(side);
     quality_info_label_->setObjectName(QStringLiteral("quality_info"));
     quality_info_label_->setAlignment(Qt::AlignCenter);
-    // A long hint (a profile, its proxy and a size) wraps within the column instead of being
-    // cut at both ends.
-    quality_info_label_->setWordWrap(true);
-    quality_info_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Remembered: a batch that was stopped is resumed by converting the same list again.
     skip_existing_check_ = new QCheckBox(tr("Skip files conver&ted before"), side);
 }

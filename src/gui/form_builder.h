@@ -38,8 +38,9 @@ struct FormBuilder {
     Gaps& gaps;
 };
 
-// No label in the scroll area wraps: a label that wraps makes the area size its content by
-// preferred heights, and the list would no longer give way on a small screen.
+// No QLabel in the scroll area wraps: a label that wraps makes the area size its content by
+// preferred heights, and the list would no longer give way on a small screen (a label whose
+// words must wrap is a WrappingLabel, see widgets.h).
 inline void two_tone(QLabel* label)
 {
     label->setProperty("two_tone", true);

@@ -5,6 +5,7 @@
 #include "job_panel.h"
 #include "opening.h"
 #include "output_folder.h"
+#include "queue_panel.h"
 #include "widgets.h"
 #include "window.h"
 
@@ -18,7 +19,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -27,12 +30,21 @@ namespace mezzanine {
 namespace {
 
 // The frame the window manager adds: known once the window is shown, else room for a title
-// bar.
+// bar and thin borders.
 QSize frame_of(const QWidget* window)
 {
     const QRect frame = window->frameGeometry();
     const bool framed = window->isVisible() && frame.height() > window->height();
-    return framed ? QSize(frame.width() - window->width(), frame.height() - window->height()) : QSize(0, 30);
+    return framed ? QSize(frame.width() - window->width(), frame.height() - window->height()) : QSize(8, 34);
+}
+
+// A screen as the window's size depends on it: its free area and its scale.
+QString screen_key(const QScreen* screen)
+{
+    if (!screen)
+        return {};
+    const QSize area = screen->availableGeometry().size();
+    return QStringLiteral("%1x%2@%3").arg(area.width()).arg(area.height()).arg(screen->devicePixelRatio());
 }
 
 }  // namespace
@@ -66,6 +78,7 @@ Frame::Frame(const Panels& panels, QObject* parent) : QObject(parent), panels_(p
     sides_->addWidget(queue_side_, 1);
     sides_->addWidget(choices_side_, 0);
     master->installEventFilter(this);
+    content->installEventFilter(this);
 }
 
 void Frame::build_bottom()
@@ -120,18 +133,22 @@ void Frame::arrange(bool wide)
     if (wide) {
         // Beside the list: a label before each field, the notes under them; the side as wide
         // as its fields need, the list taking the rest.
+        // At least 360 wide, and never narrower than its fields' longest entries.
         form_column->setContentsMargins(0, 10, 20, 0);
+        form_column->addStrut(360);
         arrange_wide(form);
-        choices_side_->setMinimumWidth(360);
     } else {
         // Under the list, as the form reads from the top, compact: the three menus side by
         // side, each under its label, the quality's meaning below them.
         form_column->setContentsMargins(20, 0, 20, 0);
-        choices_side_->setMinimumWidth(0);
         arrange_narrow(form);
     }
     sides_->setStretch(0, 1);
     sides_->setStretch(1, 0);
+    button_rows_ = button_rows(panels_.master->width());
+    panels_.queue->set_button_rows(button_rows_);
+    // The new arrangement's gaps as the others stand, then fitted to the window.
+    set_gaps(gap_quarters_);
     fit_spacing();
 }
 
@@ -221,26 +238,124 @@ void Frame::arrange_narrow(FormBuilder& form)
     form.layout->addLayout(centred(10, {output.output_dir_label, output.output_dir_button}));
     form.add(output.output_dir_path_label, 8, {});
     // What is made and in which codec on one line, its proxies and the skip beside each
-    // other on the next, so that the list keeps its room.
-    form.space(10);
-    form.layout->addLayout(centred(8, {choices.make_label, choices.make_menu, nullptr, choices.codec_label, choices.codec_menu}));
-    form.space(6);
-    form.layout->addLayout(centred(8, {choices.proxy_label, choices.proxy_menu, nullptr, choices.skip_existing_check}));
+    // other on the next, so that the list keeps its room; where a line would not hold them
+    // at their width (longer words), as many on a line as it holds.
+    target_lines_ = target_lines(panels_.master->width());
+    const QList<QList<QWidget*>> groups = target_groups();
+    qsizetype next = 0;
+    for (qsizetype line = 0; line < target_lines_.size(); ++line) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addStretch(1);
+        for (int group = 0; group < target_lines_[line]; ++group, ++next) {
+            if (group > 0)
+                row->addSpacing(8);
+            for (QWidget* widget : groups[next])
+                row->addWidget(widget);
+        }
+        row->addStretch(1);
+        form.space(line == 0 ? 10 : 6);
+        form.layout->addLayout(row);
+    }
     form.space(4);
+}
+
+QList<QList<QWidget*>> Frame::target_groups() const
+{
+    const ChoiceParts choices = panels_.choices->parts();
+    return {{choices.make_label, choices.make_menu},
+            {choices.codec_label, choices.codec_menu},
+            {choices.proxy_label, choices.proxy_menu},
+            {choices.skip_existing_check}};
+}
+
+QList<int> Frame::target_lines(int window_width) const
+{
+    // Each group as wide as its widgets wish, 8 apart within a group and 24 between groups;
+    // the line as wide as the narrow form's column.
+    const int room = window_width - 40;
+    QList<int> lines;
+    int used = 0;
+    for (const QList<QWidget*>& group : target_groups()) {
+        int width = 8 * int(group.size() - 1);
+        for (const QWidget* widget : group)
+            width += widget->sizeHint().width();
+        if (!lines.isEmpty() && used + 24 + width <= room) {
+            ++lines.last();
+            used += 24 + width;
+        } else {
+            lines << 1;
+            used = width;
+        }
+    }
+    return lines;
+}
+
+void Frame::fit()
+{
+    if (!choices_side_->layout())
+        return;  // not arranged yet
+    const QSize size = panels_.master->size();
+    if (wide_enough(size) != wide_ || (!wide_ && target_lines(size.width()) != target_lines_)) {
+        arrange(wide_enough(size));
+    } else if (button_rows(size.width()) != button_rows_) {
+        button_rows_ = button_rows(size.width());
+        panels_.queue->set_button_rows(button_rows_);
+    } else {
+        fit_spacing();
+    }
+}
+
+int Frame::button_rows(int window_width) const
+{
+    // The row of four at their labels' width, 6 apart, in the queue's side (20 in from each
+    // edge); beside the choices, what they leave of the window.
+    const QueueParts queue = panels_.queue->parts();
+    int row = 40 + 3 * 6;
+    for (const QPushButton* button : {queue.browse_button, queue.add_folder_button, queue.watch_button, queue.clear_finished_button})
+        row += std::max(button->minimumWidth(), button->minimumSizeHint().width());
+    const int beside = wide_ ? choices_side_->sizeHint().width() : 0;
+    return window_width - beside >= row ? 1 : 2;
 }
 
 void Frame::fit_spacing()
 {
-    // On a short window the form's gaps are halved, so that a 1024×600 screen shows it whole.
-    const bool short_screen = panels_.master->height() < 700;
+    // On a short window the form's gaps are halved, so that a 1024×600 screen shows it whole;
+    // where the form still needs more height than the window has for it (a hint on two
+    // lines, a reason under the address, scale 2), they close up further, down to none,
+    // before the form scrolls: every control stays in view.
+    const auto column = [this](const QWidget* side, const Gaps& gaps, int quarters) {
+        int height = side->layout() ? side->layout()->minimumSize().height() : 0;
+        for (const auto& [gap, full] : gaps)
+            height += full * quarters / 4 - full * gap_quarters_ / 4;
+        return height;
+    };
+    const auto needed = [&](int quarters) {
+        const int queue = column(queue_side_, queue_gaps_, quarters);
+        const int choices = column(choices_side_, choice_gaps_, quarters);
+        return wide_ ? std::max(queue, choices) : queue + choices;
+    };
+    const int room = scroll_area_->height();
+    int quarters = panels_.master->height() < 700 ? 2 : 4;
+    while (quarters > 0 && needed(quarters) > room)
+        --quarters;
+    // Only a change is laid out anew: the layout's request that follows comes back here.
+    if (quarters != gap_quarters_)
+        set_gaps(quarters);
+}
+
+void Frame::set_gaps(int quarters)
+{
+    gap_quarters_ = quarters;
     for (const Gaps* gaps : {&queue_gaps_, &choice_gaps_}) {
         for (const auto& [gap, height] : *gaps)
-            gap->changeSize(0, short_screen ? height / 2 : height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+            gap->changeSize(0, height * quarters / 4, QSizePolicy::Minimum, QSizePolicy::Fixed);
     }
     for (QWidget* side : {queue_side_, choices_side_}) {
         if (side->layout())
             side->layout()->invalidate();
     }
+    sides_->invalidate();
 }
 
 void Frame::place_on(const QRect& available)
@@ -282,20 +397,58 @@ void Frame::fit_on(const QRect& available)
 
 void Frame::restore_geometry()
 {
-    const QByteArray geometry = QSettings().value(QStringLiteral("geometry")).toByteArray();
-    if (!geometry.isEmpty())
-        panels_.master->restoreGeometry(geometry);
+    // A size and place remembered on this screen as it is now; one remembered on another
+    // screen, or on this one at another size or scale (a run at scale 2, then 1024×600), gives
+    // way to the size a first start has here, which shows the form whole.
+    QSettings settings;
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    const QString remembered_on = settings.value(QStringLiteral("geometry_screen")).toString();
+    if (geometry.isEmpty() || (!remembered_on.isEmpty() && remembered_on != screen_key(panels_.master->screen())))
+        return;
+    panels_.master->restoreGeometry(geometry);
+    restored_ = true;
 }
 
-void Frame::save_geometry() { QSettings().setValue(QStringLiteral("geometry"), panels_.master->saveGeometry()); }
+void Frame::save_geometry()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("geometry"), panels_.master->saveGeometry());
+    settings.setValue(QStringLiteral("geometry_screen"), screen_key(panels_.master->screen()));
+}
+
+void Frame::refit_with_frame()
+{
+    QWidget* master = panels_.master;
+    if (frame_fit_ != FrameFit::Due || master->frameGeometry().height() <= master->height())
+        return;  // done, or not framed yet
+    frame_fit_ = FrameFit::Done;
+    const QRect available = master->screen()->availableGeometry();
+    if (restored_)
+        fit_on(available);
+    else
+        place_on(available);
+}
 
 bool Frame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == panels_.master && event->type() == QEvent::Resize) {
-        if (wide_enough(panels_.master->size()) != wide_)
-            arrange(!wide_);
-        else
-            fit_spacing();
+        fit();
+    } else if (watched == scroll_area_->widget() && event->type() == QEvent::LayoutRequest && !fit_due_) {
+        // A field's size changed (the hint took another line, a button another label): the
+        // form is fitted again once the layout has taken it in.
+        fit_due_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fit_due_ = false;
+            fit();
+        });
+    } else if (watched == panels_.master && event->type() == QEvent::Show && frame_fit_ == FrameFit::NotShown) {
+        // The frame the window manager adds is known once the window shows, or soon after (a
+        // window manager frames it and moves it): the window is fitted to the screen again
+        // with it, once.
+        frame_fit_ = FrameFit::Due;
+        QTimer::singleShot(0, this, [this] { refit_with_frame(); });
+    } else if (watched == panels_.master && event->type() == QEvent::Move && frame_fit_ == FrameFit::Due) {
+        QTimer::singleShot(0, this, [this] { refit_with_frame(); });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -45,7 +45,16 @@ protected:
 private:
     void arrange_wide(FormBuilder& form);
     void arrange_narrow(FormBuilder& form);
+    // The narrow form's lines below the output folder: what is made, its codec, its proxies
+    // and the skip, as many groups on each line as a window this wide holds.
+    QList<QList<QWidget*>> target_groups() const;
+    QList<int> target_lines(int window_width) const;
+    // The arrangement, the buttons' rows and the gaps for the window's size as it is now.
+    void fit();
+    int button_rows(int window_width) const;
     void fit_spacing();
+    void set_gaps(int quarters);  // the gaps at so many quarters of their full height
+    void refit_with_frame();
 
     const Panels& panels_;
     QScrollArea* scroll_area_ = nullptr;
@@ -58,6 +67,13 @@ private:
     Gaps queue_gaps_;
     Gaps choice_gaps_;  // those of the choices' arrangement
     bool wide_ = false;
+    QList<int> target_lines_;  // the groups on each of the narrow form's lines
+    int gap_quarters_ = 4;
+    int button_rows_ = 1;
+    bool fit_due_ = false;
+    bool restored_ = false;  // the size and place are the ones remembered
+    // Fitted again once shown with the window manager's frame: not shown yet, due, done.
+    enum class FrameFit { NotShown, Due, Done } frame_fit_ = FrameFit::NotShown;
 };
 
 }  // namespace mezzanine

@@ -18,7 +18,8 @@ namespace mezzanine {
 OutputFolder::OutputFolder(const Panels& panels, QWidget* side, QObject* parent) : QObject(parent), panels_(panels)
 {
     label_ = new QLabel(tr("&Output Directory:"), side);
-    button_ = new QPushButton(tr("Select Di&rectory"), side);
+    // Alt+I: R is Resume's, which shows on Pause while a job runs.
+    button_ = new QPushButton(tr("Select D&irectory"), side);
     connect(button_, &QPushButton::clicked, this, [this] { select(); });
     label_->setBuddy(button_);
     path_label_ = new QLabel(tr("No directory selected"), side);

@@ -19,7 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QScrollBar>
@@ -83,7 +83,6 @@ void QueuePanel::build_list(FormBuilder& form)
 
 void QueuePanel::build_buttons(FormBuilder& form)
 {
-    auto* list_buttons = new QHBoxLayout;
     browse_button_ = new QPushButton(tr("&Browse"), form.content);
     connect(browse_button_, &QPushButton::clicked, this, [this] { browse_file(); });
     add_folder_button_ = new QPushButton(tr("Add &Folder…"), form.content);
@@ -96,13 +95,25 @@ void QueuePanel::build_buttons(FormBuilder& form)
     // Four buttons share the row: at the buttons' usual width they would not fit, so each is
     // as wide as its label needs (in any language; see fit_to_label), and what is left is
     // shared evenly.
-    list_buttons->setSpacing(6);
-    for (QPushButton* button : {browse_button_, add_folder_button_, watch_button, clear_finished_button_}) {
+    list_buttons_ = new QGridLayout;
+    list_buttons_->setSpacing(6);
+    for (QPushButton* button : {browse_button_, add_folder_button_, watch_button, clear_finished_button_})
         button->setProperty("row_of_four", true);
-        list_buttons->addWidget(button, 1);
-    }
+    set_button_rows(1);
     form.space(10);
-    form.layout->addLayout(list_buttons);
+    form.layout->addLayout(list_buttons_);
+}
+
+void QueuePanel::set_button_rows(int rows)
+{
+    const QList<QPushButton*> buttons{browse_button_, add_folder_button_, panels_.watch->button(), clear_finished_button_};
+    const int columns = rows > 1 ? 2 : 4;
+    for (int i = 0; i < buttons.size(); ++i) {
+        list_buttons_->removeWidget(buttons[i]);
+        list_buttons_->addWidget(buttons[i], i / columns, i % columns);
+    }
+    for (int column = 0; column < 4; ++column)
+        list_buttons_->setColumnStretch(column, column < columns ? 1 : 0);
 }
 
 void QueuePanel::watch_rows()

@@ -17,6 +17,8 @@
 #include <optional>
 #include <utility>
 
+class QGridLayout;
+
 namespace mezzanine {
 
 class SourceList;
@@ -50,6 +52,9 @@ public:
     // While a job runs the list follows its running row, until the user scrolls it.
     void follow_running_row(int row);
     void follow_from_now() { user_scrolled_ = false; }
+    // The four buttons under the list on one row, or on two where the row would not hold
+    // them at their labels' width.
+    void set_button_rows(int rows);
 
 private:
     void build_list(FormBuilder& form);
@@ -70,6 +75,7 @@ private:
     QPushButton* browse_button_ = nullptr;
     QPushButton* add_folder_button_ = nullptr;
     QPushButton* clear_finished_button_ = nullptr;
+    QGridLayout* list_buttons_ = nullptr;
     QString last_source_dir_;  // where the last listed file lies, as remembered
     bool hint_due_ = false;
     bool user_scrolled_ = false;  // away from the running row, during this job

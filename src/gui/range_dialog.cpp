@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -53,6 +54,10 @@ RangeDialog::RangeDialog(const QString& name, const SourceRange& current, std::o
     problem_label->hide();
     layout->addWidget(problem_label);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Keys of their own, as every button of the window has (the platform's "OK" and
+    // "Cancel" have none).
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("&Set Range"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("&Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &RangeDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &RangeDialog::reject);
     layout->addWidget(buttons);

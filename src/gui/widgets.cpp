@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -73,6 +74,29 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     const QStyle* style = one.widget ? one.widget->style() : QApplication::style();
     const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &one, QSize(), one.widget);
     return {size.width(), size.height() + (lines - 1) * one.fontMetrics.lineSpacing()};
+}
+
+WrappingLabel::WrappingLabel(QWidget* parent) : QLabel(parent)
+{
+    setWordWrap(true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+int WrappingLabel::lines_height() const
+{
+    // Before the layout has given it a width, a line for each line of its text.
+    return width() > 0 ? heightForWidth(width()) : QLabel::sizeHint().height();
+}
+
+QSize WrappingLabel::sizeHint() const { return {QLabel::sizeHint().width(), lines_height()}; }
+
+QSize WrappingLabel::minimumSizeHint() const { return {0, lines_height()}; }
+
+void WrappingLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width() && height() != lines_height())
+        updateGeometry();
 }
 
 SourceList::SourceList(QString placeholder, QWidget* parent) : QListView(parent), placeholder_(std::move(placeholder))

@@ -49,6 +49,26 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// A label whose words wrap within the width it is given, as high as its lines are at that
+// width. A QLabel that wraps makes every layout around it size by height for width, and in
+// the scroll area that sizes the form by preferred heights, so that the list no longer gives
+// way on a short window; this one tells its height as a plain size instead, anew whenever
+// its width or its words change the number of its lines.
+class WrappingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrappingLabel(QWidget* parent = nullptr);
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int lines_height() const;
+};
+
 // A list that says what it is for while it is empty.
 class SourceList : public QListView {
     Q_OBJECT

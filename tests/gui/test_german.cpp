@@ -1,10 +1,8 @@
 // The window under a German locale (the test runs with LANG, LC_ALL and LANGUAGE set to
 // German): its own words, the core's messages and Qt's are German, every key is still
 // reachable, and the form still fits a small screen.
-#include "keys.h"
 #include "translations.h"
-#include "widgets.h"
-#include "window.h"
+#include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,13 +75,23 @@ private slots:
 
         // The longer words still fit a 1024×600 screen, in both directions.
         gui.place_on(QRect(0, 0, 1024, 600));
-        QCoreApplication::processEvents();
-        QCOMPARE(parts.scroll_area->verticalScrollBar()->maximum(), 0);
-        QCOMPARE(parts.scroll_area->horizontalScrollBar()->maximum(), 0);
+        QTRY_COMPARE(parts.scroll_area->verticalScrollBar()->maximum(), 0);
+        QTRY_COMPARE(parts.scroll_area->horizontalScrollBar()->maximum(), 0);
         for (QPushButton* button : {parts.browse_button, parts.add_folder_button, parts.watch_button, parts.clear_finished_button}) {
             const QString label = QString(button->text()).remove(QLatin1Char('&'));
             QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(label), qPrintable(label));
         }
+    }
+
+    // Every key is its own in German too, in every text the controls show, and does what it
+    // shows; the rows' menu and the range dialog likewise.
+    void every_key_is_its_own()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        QCOMPARE(w.gui.parts().convert_button->text(), QStringLiteral("&Konvertieren"));
+        const QStringList problems = key_problems(w);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }
 
     void cleanupTestCase() { QSettings().clear(); }

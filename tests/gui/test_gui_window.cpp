@@ -123,8 +123,8 @@ private slots:
         if (!whole)
             return;
         QVERIFY(w.gui.wide());
-        QCOMPARE(p.scroll_area->verticalScrollBar()->maximum(), 0);
-        QCOMPARE(p.scroll_area->horizontalScrollBar()->maximum(), 0);
+        QTRY_COMPARE(p.scroll_area->verticalScrollBar()->maximum(), 0);
+        QTRY_COMPARE(p.scroll_area->horizontalScrollBar()->maximum(), 0);
         // Every control within the window and clear of the others.
         const QList<QWidget*> controls{p.mode_switch,   p.sources_view,      p.browse_button,      p.add_folder_button,
                                        p.watch_button,  p.clear_finished_button, p.url_entry,      p.quality_menu,
@@ -335,15 +335,14 @@ private slots:
         QSettings().clear();
     }
 
-    // Every key of the form is its own: no two buttons or labelled fields share an Alt key
-    // (German has the same check in test_german).
+    // Every key of the window is its own, in every text its controls show, and does what it
+    // shows; the rows' menu and the range dialog likewise (German has the same in test_german).
     void every_key_is_its_own()
     {
         Window w;
-        int keys = 0;
-        const std::optional<QString> clash = clashing_key(w.root, &keys);
-        QVERIFY2(!clash, qPrintable(clash.value_or(QString())));
-        QVERIFY(keys >= 15);
+        QVERIFY(QTest::qWaitForWindowActive(&w.root));
+        const QStringList problems = key_problems(w);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
     }
 };
 

@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -131,11 +132,22 @@ struct ClearedSettings {
     }
 };
 
+// The root opened on a screen of its own choosing (none: the primary one), as a window the
+// desktop opens there.
+struct OnScreen {
+    OnScreen(QWidget& root, QScreen* screen)
+    {
+        if (screen)
+            root.setScreen(screen);
+    }
+};
+
 // The window on a root of its own, with a working directory of its own.
 struct Window {
-    // `first_start`: nothing is remembered from an earlier window.
-    explicit Window(const QString& theme_dir = QString(), bool first_start = true)
-        : cleared(first_start), gui(&root, desktop.hooks(), theme_dir, quick())
+    // `first_start`: nothing is remembered from an earlier window; `screen`: the screen it
+    // opens on.
+    explicit Window(const QString& theme_dir = QString(), bool first_start = true, QScreen* screen = nullptr)
+        : cleared(first_start), on_screen(root, screen), gui(&root, desktop.hooks(), theme_dir, quick())
     {
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
@@ -175,8 +187,66 @@ struct Window {
     WorkingDirectory work;
     FakeDesktop desktop;
     QWidget root;
+    OnScreen on_screen;
     VideoConverterGUI gui;
 };
+
+// What of the window's keys is wrong, in the language it runs in: a button without a key, two
+// controls on one key in any of the texts they show, a key that does not do what it shows;
+// the same for the rows' menu and for the range dialog it opens.
+inline QStringList key_problems(Window& w)
+{
+    QStringList problems;
+    const auto clash = [&problems](const std::optional<QString>& found) {
+        if (found)
+            problems << *found;
+    };
+    const auto unkeyed = [&problems](const QWidget& form) {
+        for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(form.window()) && !mnemonic_of(button->text()))
+                problems << QStringLiteral("\"%1\" has no key").arg(button->text());
+        }
+    };
+    int keys = 19;
+    clash(clashing_key(w.root, &keys,
+                       {{w.gui.parts().pause_button, QCoreApplication::translate("mezzanine::JobPanel", "&Resume")},
+                        {w.gui.parts().watch_button, QCoreApplication::translate("mezzanine::WatchPanel", "Stop &Watching")}}));
+    if (keys < 19)
+        problems << QStringLiteral("only %1 keys").arg(keys);
+    unkeyed(w.root);
+    // With text in the address field Convert is pressed too (and says why it is no address).
+    w.gui.parts().url_entry->setText(QStringLiteral("no address"));
+    problems << keys_that_miss(w.root);
+
+    // The rows' menu: every entry has a key of its own, and the details' and the range's keys
+    // open them.
+    w.gui.add_sources({QStringLiteral("/videos/keys.mp4")});
+    QListView* list = w.gui.parts().sources_view;
+    const QPoint row = list->visualRect(w.gui.parts().sources->index(0)).center();
+    QMenu* menu = w.gui.parts().row_actions->show_menu(row);
+    clash(clashing_menu_key(*menu));
+    menu->close();
+    const qsizetype messages = w.desktop.messages.size();
+    for (QAction* action : {w.gui.parts().details_action, w.gui.parts().set_range_action}) {
+        QSignalSpy triggered(action, &QAction::triggered);
+        menu = w.gui.parts().row_actions->show_menu(row);
+        QTest::keyClick(menu, mnemonic_of(action->text()).value_or(QChar()).toLatin1());
+        if (triggered.count() != 1)
+            problems << QStringLiteral("the menu's %1 did not do what it shows").arg(action->text());
+    }
+    if (w.desktop.messages.size() != messages + 1)
+        problems << QStringLiteral("no details shown");
+    // The dialog goes once its Set Range is pressed.
+    QPointer<QDialog> range = w.root.findChild<QDialog*>(QStringLiteral("range_dialog"));
+    if (!range)
+        return problems << QStringLiteral("no range dialog");
+    clash(clashing_key(*range));
+    unkeyed(*range);
+    problems << keys_that_miss(*range);
+    if (range)
+        range->reject();
+    return problems;
+}
 
 // A file named as a video that holds none.
 inline void write_not_a_video(const QString& path)

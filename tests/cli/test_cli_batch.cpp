@@ -112,20 +112,64 @@ private slots:
                                    "Error: Download failed: Unable to download webpage: HTTP Error 404: File not found.", ""}));
     }
 
-    // A name whose bytes are not UTF-8 cannot be passed on as it stands; it is said so.
-    void name_not_utf8()
+    // Names whose bytes are not UTF-8 (a card or an archive from a system in another encoding),
+    // given as they are or found in a folder, or a folder's own: each converted, its output named
+    // with the byte written %XX, and every line naming it with \xNN, so that the terminal is fed
+    // UTF-8 alone. Two names that differ only in such a byte are two sources.
+    void names_not_utf8_data()
     {
+        QTest::addColumn<QByteArrayList>("files");
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a file") << QByteArrayList{"caf\xe9.mp4"} << QByteArray("caf\xe9.mp4")
+                                << QStringList{"caf%E9_DR_compatible.mov"}
+                                << QStringLiteral("Converted 'caf\\xe9.mp4' to 'out/caf%E9_DR_compatible.mov'");
+        QTest::newRow("two in a folder") << QByteArrayList{"shoot/caf\xe9.mp4", "shoot/caf\xe8.mp4"} << QByteArray("shoot")
+                                         << QStringList{"caf%E8_DR_compatible.mov", "caf%E9_DR_compatible.mov"}
+                                         << QStringLiteral("Converted 'shoot/caf\\xe8.mp4' to 'out/caf%E8_DR_compatible.mov'");
+        QTest::newRow("folders so named") << QByteArrayList{"day\xe8/card\xe9/a.mp4"} << QByteArray("day\xe8")
+                                          << QStringList{"card%E9/a_DR_compatible.mov"}
+                                          << QStringLiteral("Converted 'day\\xe8/card\\xe9/a.mp4' to 'out/card%E9/a_DR_compatible.mov'");
+    }
+    void names_not_utf8()
+    {
+        QFETCH(QByteArrayList, files);
+        QFETCH(QByteArray, given);
+        QFETCH(QStringList, outputs);
+        QFETCH(QString, said);
         WorkingDirectory work;
-        make_clip(work.file("a.mp4"));
-        QProcess shell;
-        shell.start("sh", {"-c", "name=$(printf 'caf\\351.mp4'); cp a.mp4 \"$name\"; \"$0\" --output-dir . \"$name\"; s=$?; rm \"$name\"; exit $s",
-                           MEZZANINE_CLI_PATH});
-        QVERIFY(shell.waitForFinished(-1));
-        QCOMPARE(shell.exitCode(), 1);
-        const QString err = QString::fromUtf8(shell.readAllStandardError());
-        QVERIFY2(err.startsWith("Error: The name 'caf") && err.contains("' is not valid UTF-8; rename the file to convert it."),
-                 qPrintable(err));
-        QVERIFY(shell.readAllStandardOutput().endsWith("Done: 0 converted, 1 failed, 0 cancelled.\n"));
+        make_clip(work.file("clip.mp4"), {320, 240, 0.5, true});
+        for (const QByteArray& file : files) {
+            const QByteArray path = QFile::encodeName(work.path()) + '/' + file;
+            for (qsizetype slash = path.indexOf('/', 1); slash >= 0; slash = path.indexOf('/', slash + 1))
+                ::mkdir(path.left(slash).constData(), 0700);
+            QCOMPARE(::link(QFile::encodeName(work.file("clip.mp4")).constData(), path.constData()), 0);
+        }
+        QVERIFY(QDir().mkpath("out"));
+        // The name reaches the program as its bytes: the shell's printf makes them from octal.
+        QByteArray format;
+        for (const char byte : given)
+            format += quint8(byte) < 0x80 ? QByteArray(1, byte) : "\\" + QByteArray::number(quint8(byte), 8);
+        const Run run = run_cli({"-c", "exec \"$0\" --output-dir out \"$(printf \"$1\")\"", MEZZANINE_CLI_PATH,
+                                 QString::fromLatin1(format)},
+                                QProcessEnvironment::systemEnvironment(), "sh");
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(said + '\n'), qPrintable(run.out));
+        QVERIFY2(!(run.out + run.err).contains(QChar::ReplacementCharacter), qPrintable(run.out + run.err));
+        QVERIFY(run.out.endsWith(QStringLiteral("Done: %1 converted, 0 failed, 0 cancelled.\n").arg(outputs.size())));
+        QStringList written;
+        for (QDirIterator it(work.file("out"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            written << QDir(work.file("out")).relativeFilePath(it.next());
+        written.sort();
+        QCOMPARE(written, outputs);
+        // Qt could not remove them, nor the folders they are in.
+        for (const QByteArray& file : files) {
+            QByteArray path = QFile::encodeName(work.path()) + '/' + file;
+            QCOMPARE(::unlink(path.constData()), 0);
+            while ((path = path.left(path.lastIndexOf('/'))).size() > QFile::encodeName(work.path()).size())
+                ::rmdir(path.constData());
+        }
     }
 
     // Two runs in one working directory at once share nothing.

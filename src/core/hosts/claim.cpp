@@ -1,5 +1,6 @@
 #include "claim.h"
 
+#include "file_names.h"
 #include "naming.h"
 #include "utils.h"
 
@@ -48,11 +49,11 @@ QString start_time_of(qint64 pid)
 // of change.
 QString source_key(const QString& source)
 {
-    const QFileInfo info(source);
+    const QFileInfo info(openable_path(source));
     return QStringLiteral("%1 %2 %3")
         .arg(info.size())
         .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(info.fileName());
+        .arg(readable_name(source.section(QLatin1Char('/'), -1)));
 }
 
 struct Claimed {

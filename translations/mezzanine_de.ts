@@ -362,10 +362,6 @@
         <translation>Der Ordner „%1“ kann nicht gelesen werden (%2); seine Dateien bleiben außen vor.</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; has a name that is not UTF-8; rename it to convert it.</source>
-        <translation>„%1“ hat einen Namen, der kein UTF-8 ist; zum Konvertieren bitte umbenennen.</translation>
-    </message>
-    <message>
         <source>an earlier run ended before &apos;%1&apos; was finished; what it wrote is kept as &apos;%2&apos;</source>
         <translation>ein früherer Lauf endete, bevor „%1“ fertig war; was er schrieb, bleibt als „%2“ erhalten</translation>
     </message>

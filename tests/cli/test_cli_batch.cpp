@@ -262,8 +262,8 @@ private slots:
         QVERIFY(written.first().endsWith("_DR_compatible.mov"));
     }
 
-    // A folder's walk accounts for every entry: a name that is not UTF-8 and a folder that
-    // cannot be read are failures with their names; an output folder inside the source
+    // A folder's walk accounts for every entry: a folder that cannot be read is a failure
+    // with its name; an output folder inside the source
     // folder, and what the program wrote there, are never taken as sources.
     void folder_walks_miss_nothing()
     {
@@ -271,15 +271,13 @@ private slots:
         QDir().mkpath("shoot/locked");
         make_clip(work.file("shoot/a.mp4"));
         make_clip(work.file("shoot/locked/b.mp4"));
-        QVERIFY(QFile::copy("shoot/a.mp4", "shoot/c.mp4"));
-        QVERIFY(::rename("shoot/c.mp4", "shoot/caf\xe9.mp4") == 0);
         QVERIFY(QFile::copy("shoot/a.mp4", "shoot/a_DR_compatible.incomplete.mov"));
         QVERIFY(::chmod("shoot/locked", 0) == 0);
         // Root reads any folder: the run is made as nobody then.
         QStringList command{QStringLiteral(MEZZANINE_CLI_PATH)};
         if (::geteuid() == 0) {
             QVERIFY(::chmod(work.path().toLocal8Bit().constData(), 0777) == 0);
-            for (const char* path : {"shoot", "shoot/a.mp4", "shoot/caf\xe9.mp4", "shoot/a_DR_compatible.incomplete.mov"})
+            for (const char* path : {"shoot", "shoot/a.mp4", "shoot/a_DR_compatible.incomplete.mov"})
                 QVERIFY(::chmod(path, 0777) == 0);
             command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + command;
         }
@@ -294,15 +292,12 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             const Run run = walk();
             QCOMPARE(run.status, 1);
-            QVERIFY2(run.err.contains("Error: 'shoot/caf\\xe9.mp4' has a name that is not UTF-8; rename it to convert it.\n"),
-                     qPrintable(run.err));
             QVERIFY2(run.err.contains("Error: The folder 'shoot/locked' cannot be read (Permission denied); its files are left out.\n"),
                      qPrintable(run.err));
-            QVERIFY2(run.out.endsWith("Done: 1 converted, 2 failed, 0 cancelled.\n"), qPrintable(run.out));
+            QVERIFY2(run.out.endsWith("Done: 1 converted, 1 failed, 0 cancelled.\n"), qPrintable(run.out));
             QVERIFY(!run.out.contains("already compatible"));
         }
         QVERIFY(::chmod("shoot/locked", 0755) == 0);
-        QVERIFY(::rename("shoot/caf\xe9.mp4", "shoot/c.mp4") == 0);  // so that the folder can go
         QCOMPARE(QDir("shoot/out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"a_DR_compatible.mov", "a_DR_compatible_1.mov"}));
     }

@@ -921,6 +921,18 @@
         <source>the timestamps wrap around at %1 s (an MPEG clock starts again after 26.5 hours): picture and sound written across it, in step</source>
         <translation>die Zeitstempel laufen bei %1 s über (eine MPEG-Uhr beginnt nach 26,5 Stunden von vorn): Bild und Ton darüber hinweg geschrieben, synchron</translation>
     </message>
+    <message>
+        <source>The lock &apos;%1&apos; cannot be written.</source>
+        <translation>Die Sperre &apos;%1&apos; kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The lock &apos;%1&apos; cannot be made: %2.</source>
+        <translation>Die Sperre &apos;%1&apos; kann nicht angelegt werden: %2.</translation>
+    </message>
+    <message>
+        <source>The lock &apos;%1&apos; is not a regular file.</source>
+        <translation>Die Sperre &apos;%1&apos; ist keine gewöhnliche Datei.</translation>
+    </message>
 </context>
 <context>
     <name>Opening</name>

@@ -2,6 +2,8 @@
 // another (the same batch split over several command lines, or a second window).
 #pragma once
 
+#include "claim.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -12,7 +14,8 @@ namespace mezzanine {
 
 // A small file in the output folder, ".mezzanine-room", lists what each live run there
 // will still write: one line "host boot pid start-time run bytes renewed". It is read and
-// rewritten under an advisory lock (which NFS passes to its server); lines of runs that are
+// rewritten under an advisory lock (which NFS passes to its server; where flock stays on each
+// host, a FUSE share such as sshfs, under a HostLock ".mezzanine-room.lock" too); lines of runs that are
 // gone are dropped as they are read: on this host a process that ended, on another a line
 // this process has not seen renewed for heartbeat_stale() of its own clock (one first seen
 // counts until then). A run renews its line at least every HEARTBEAT_EVERY.
@@ -35,6 +38,8 @@ public:
     // FIFO or device, another user's file at its name): a sentence naming the file. Empty
     // while it can.
     QString problem() const { return problem_; }
+    // Told whose lock a check waits for, as the wait begins.
+    void set_waiting(std::function<void(const RunIdentity& holder)> waiting) { waiting_ = std::move(waiting); }
 
 private:
     // Reads the lines of live runs, puts this run's in (when `mine` is set and `decide`, when
@@ -44,6 +49,7 @@ private:
     QString path_;
     QString self_;  // "host boot pid start-time run"
     QString problem_;
+    std::function<void(const RunIdentity&)> waiting_;
 };
 
 }  // namespace mezzanine

@@ -1,6 +1,7 @@
 // A batch on the command line: its sources in order and each once, folders walked and resumed,
 // the room it shares with other runs, and what it makes of each source.
 #include "cli_fixture.h"
+#include "sshfs_share.h"
 
 class TestCliBatch final : public QObject {
     Q_OBJECT
@@ -235,6 +236,31 @@ private slots:
         QCOMPARE(run.err.count("Error: Not enough space in 'small'"), 1);
         QCOMPARE(written.size(), 1);
         QVERIFY(written.first().endsWith("_DR_compatible.mov"));
+    }
+
+    // On an sshfs folder, where flock holds on each host alone, another host's encode under
+    // way (its work file, its claim that may live) is no leftover of a killed run: a run
+    // starting into the folder leaves it alone, and converts its own source.
+    void another_hosts_work_on_an_sshfs_folder()
+    {
+        WorkingDirectory work;
+        SshfsShare share(work.file("shared"));
+        const QString folder = share.mount("host2");
+        if (folder.isEmpty())
+            QSKIP(qPrintable("no sshfs folder here: " + share.unavailable()));
+        make_clip(work.file("mine.mp4"));
+        // node1, as it writes take.mp4's output there.
+        const QString part = QDir(share.folder()).filePath(".take_DR_compatible.mov.part");
+        QVERIFY(QFile::copy(work.file("mine.mp4"), part));
+        QFile claim(QDir(share.folder()).filePath(".take_DR_compatible.mov.claim"));
+        QVERIFY(claim.open(QIODevice::WriteOnly));
+        claim.write("node1 0e5c3a1e-1111-2222-3333-444455556666 4242 98765\n12345 1700000000000 take.mp4\n");
+        claim.close();
+        const Run run = run_cli({"--output-dir", folder, "mine.mp4"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(!run.err.contains("an earlier run ended"), qPrintable(run.err));
+        QVERIFY(QFile::exists(part));
+        QVERIFY(QFile::exists(QDir(share.folder()).filePath("mine_DR_compatible.mov")));
     }
 
     // The same across processes: two command lines into one small disk (a batch split over

@@ -75,6 +75,18 @@ std::optional<Claimed> read_claim(const QString& path)
     return claimed;
 }
 
+}  // namespace
+
+bool claim_may_live(const QString& output)
+{
+    const std::optional<Claimed> claimed = read_claim(claim_path_of(output));
+    if (!claimed)
+        return false;
+    return !claimed->run || !claimed->run->on_this_host() || process_lives(*claimed->run);
+}
+
+namespace {
+
 // A claim's sign of life: its time of change as the file system keeps it (set by the
 // holder's renewal, whatever the clocks say), with its size.
 QString sign_of(const struct stat& seen)

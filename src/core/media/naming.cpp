@@ -37,6 +37,21 @@ QString folder_part(const QString& path)
 
 }  // namespace
 
+namespace {
+
+// `error`, and where the name holds what FAT and exFAT (cards, sticks, drives shared with other
+// systems) take in none, that their file system may refuse it: they say only that the argument
+// is invalid.
+QString with_refused_name(const QString& error, const QString& path)
+{
+    static const QRegularExpression refused(QStringLiteral("[\\\\:*?\"<>|]"));
+    if (const auto found = refused.match(path.section(QLatin1Char('/'), -1)); found.hasMatch())
+        return Words::tr("%1; the folder's file system may refuse the '%2' in the name").arg(error, found.captured(0));
+    return error;
+}
+
+}  // namespace
+
 std::pair<QString, QString> split_extension(const QString& path)
 {
     const qsizetype name_start = path.lastIndexOf(QLatin1Char('/')) + 1;
@@ -101,16 +116,8 @@ bool open_new_file(QFile& file, const QString& base, const std::function<void(co
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
         if (!path_taken(candidate) || counter > 10'000) {
-            if (error) {
-                *error = file.errorString();
-                // FAT and exFAT (cards, sticks, drives shared with other systems) take none of
-                // these in a name, and say only that the argument is invalid.
-                static const QRegularExpression refused(QStringLiteral("[\\\\:*?\"<>|]"));
-                const QString name = QFileInfo(candidate).fileName();
-                if (const auto found = refused.match(name); found.hasMatch())
-                    *error = Words::tr("%1; the folder's file system may refuse the '%2' in the name")
-                                 .arg(file.errorString(), found.captured(0));
-            }
+            if (error)
+                *error = with_refused_name(file.errorString(), candidate);
             return false;
         }
         candidate = stem + QLatin1Char('_') + QString::number(counter) + extension;
@@ -157,7 +164,7 @@ bool move_without_replacing(const QString& from, const QString& to, QString* err
         }
     }
     if (error)
-        *error = failure == EEXIST ? Words::tr("the name is taken") : system_error_text(failure);
+        *error = failure == EEXIST ? Words::tr("the name is taken") : with_refused_name(system_error_text(failure), to);
     return false;
 }
 

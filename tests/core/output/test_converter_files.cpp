@@ -27,6 +27,11 @@ private slots:
         Said said;
         QVERIFY(!convert_saying(said, work.file("a:b.mp4"), work.file("card")));
         QVERIFY2(said.all_errors().contains("the folder's file system may refuse the ':' in the name"), qPrintable(said.all_errors()));
+        // A finished name refused where the work file's was taken: said to be the cause too.
+        QString error;
+        QVERIFY(!move_without_replacing(work.file("card/clip_DR_compatible.mov"), work.file("card/a:b.mov"), &error));
+        QVERIFY2(error.contains("the folder's file system may refuse the ':' in the name"), qPrintable(error));
+        QVERIFY(QFile::exists(work.file("card/clip_DR_compatible.mov")));
     }
 
     // An sshfs folder (a share reached over SSH): no rename that refuses to replace (EINVAL), so

@@ -135,7 +135,8 @@ bool same_file(const struct stat& a, const struct stat& b)
 }
 
 // Writes `text` under a name of this run's own, then links it to `path`: the claim appears
-// whole or not at all, and never replaces one there (link() refuses, on NFS too).
+// whole or not at all, and never replaces one there (link() refuses, on NFS too). Where
+// there are no hard links, it is made at `path` by an exclusive create.
 enum class Made { Made, Exists, Failed };
 Made make_claim(const QString& path, const QString& text)
 {
@@ -149,13 +150,31 @@ Made make_claim(const QString& path, const QString& text)
     const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     ::close(fd);
     Made made = Made::Failed;
+    bool linkless = false;
     if (written) {
         if (::link(name.constData(), QFile::encodeName(path).constData()) == 0)
             made = Made::Made;
         else if (errno == EEXIST)
             made = Made::Exists;
+        else
+            linkless = errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK;
     }
     ::unlink(name.constData());
+    if (linkless) {
+        // No hard links (FAT, some FUSE shares): made where it stands by an exclusive create,
+        // which still never takes a claim that is there; read while it is being written, it
+        // names no run yet and is watched as one that stays silent is.
+        const int made_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made_fd < 0)
+            return errno == EEXIST ? Made::Exists : Made::Failed;
+        const bool whole = ::write(made_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::close(made_fd);
+        if (!whole) {
+            ::unlink(QFile::encodeName(path).constData());
+            return Made::Failed;
+        }
+        return Made::Made;
+    }
     return made;
 }
 

@@ -223,6 +223,27 @@ private slots:
         QVERIFY2(lines.contains("node2") && !lines.contains("node3") && lines.contains(" 3000000 "), lines.constData());
     }
 
+    // A folder without hard links (FAT through FUSE): the claim is made by an exclusive
+    // create, and a second run on the same source meets it.
+    void a_claim_on_a_fat_folder()
+    {
+        WorkingDirectory work;
+        FatMount fat(work.file("card.img"), work.file("card"), 16);
+        if (!fat.mounted())
+            QSKIP("a FAT file system cannot be mounted here (fusefat, mkfs.vfat and root are needed)");
+        write_text(work.file("clip.mp4"), "a source");
+        const QString output = work.file("card/clip_DR_compatible.mov");
+        auto taken = OutputClaim::take(output, work.file("clip.mp4"));
+        QVERIFY(std::holds_alternative<std::unique_ptr<OutputClaim>>(taken));
+        QVERIFY(std::get<std::unique_ptr<OutputClaim>>(taken) != nullptr);
+        QVERIFY(QFileInfo::exists(claim_path_of(output)));
+        QVERIFY(read_all(claim_path_of(output)).startsWith(this_run().text().toUtf8()));
+        const auto second = OutputClaim::take(output, work.file("clip.mp4"));
+        QVERIFY(std::holds_alternative<OutputClaim::Holder>(second));
+        std::get<std::unique_ptr<OutputClaim>>(taken).reset();
+        QVERIFY(!QFileInfo::exists(claim_path_of(output)));
+    }
+
     // Two hosts on one sshfs folder, where flock holds only on each host: the ledger's check
     // and take is still one step across them. The second host's check, begun while the first
     // decides, waits for it and counts the room it took; neither line is lost.

@@ -77,6 +77,49 @@ bool RoomLedger::reserve(qint64 bytes, const std::function<bool(qint64 others)>&
     return reserved;
 }
 
+int RoomLedger::open_locked(bool shared, const std::function<bool()>& none_to_read)
+{
+    const QByteArray path = QFile::encodeName(path_);
+    int fd = -1;
+    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
+        if (none_to_read())
+            return -1;
+        // Never followed through a link, and never waited on: a FIFO or a device at the name
+        // would hold the run before it ever said why.
+        const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        // On such a share, read past this host's cache: another host's lines are written
+        // through its own (a FUSE file system that takes no O_DIRECT is read as it is).
+        fd = shared ? ::open(path.constData(), flags | O_DIRECT, 0600) : -1;
+        if (fd < 0)
+            fd = ::open(path.constData(), flags, 0600);
+        if (fd < 0) {
+            const int error = errno;
+            problem_ = Words::tr("The room ledger '%1' cannot be opened: %2.")
+                           .arg(path_, error == ELOOP ? Words::tr("it is a symbolic link") : system_error_text(error));
+            return -1;
+        }
+        struct stat opened {}, named {};
+        if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            problem_ = Words::tr("The room ledger '%1' is not a regular file.").arg(path_);
+            return -1;
+        }
+        problem_.clear();
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        // A share's client caches the file's size (sshfs for 20 s), which ends a read there;
+        // setting the mode it has makes it ask the server anew.
+        if (shared)
+            ::fchmod(fd, opened.st_mode & 07777);
+        if (::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0 || opened.st_ino != named.st_ino
+            || opened.st_dev != named.st_dev) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    return fd;
+}
+
 qint64 RoomLedger::update(std::optional<qint64> mine, const std::function<bool(qint64 others)>& decide)
 {
     const QByteArray path = QFile::encodeName(path_);
@@ -96,45 +139,7 @@ qint64 RoomLedger::update(std::optional<qint64> mine, const std::function<bool(q
             return 0;
         }
     }
-    // Opened and locked; a file that was taken out of the folder meanwhile (by the last run
-    // to leave it) is opened again.
-    int fd = -1;
-    for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-        if (none_to_read())
-            return 0;
-        // Never followed through a link, and never waited on: a FIFO or a device at the name
-        // would hold the run before it ever said why.
-        const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-        // On such a share, read past this host's cache: another host's lines are written
-        // through its own (a FUSE file system that takes no O_DIRECT is read as it is).
-        fd = across_hosts ? ::open(path.constData(), flags | O_DIRECT, 0600) : -1;
-        if (fd < 0)
-            fd = ::open(path.constData(), flags, 0600);
-        if (fd < 0) {
-            const int error = errno;
-            problem_ = Words::tr("The room ledger '%1' cannot be opened: %2.")
-                           .arg(path_, error == ELOOP ? Words::tr("it is a symbolic link") : system_error_text(error));
-            return 0;
-        }
-        struct stat opened {}, named {};
-        if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
-            ::close(fd);
-            problem_ = Words::tr("The room ledger '%1' is not a regular file.").arg(path_);
-            return 0;
-        }
-        problem_.clear();
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        // A share's client caches the file's size (sshfs for 20 s), which ends a read there;
-        // setting the mode it has makes it ask the server anew.
-        if (shared)
-            ::fchmod(fd, opened.st_mode & 07777);
-        if (::fstat(fd, &opened) != 0 || ::lstat(path.constData(), &named) != 0 || opened.st_ino != named.st_ino
-            || opened.st_dev != named.st_dev) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
+    const int fd = open_locked(shared, none_to_read);
     if (fd < 0)
         return 0;
     qint64 others = 0;

@@ -45,6 +45,10 @@ private:
     // Reads the lines of live runs, puts this run's in (when `mine` is set and `decide`, when
     // given, agrees), writes them back; the others' bytes.
     qint64 update(std::optional<qint64> mine, const std::function<bool(qint64 others)>& decide = {});
+    // The ledger opened and locked (`shared`: on a share whose locks stay on each host, read
+    // past this host's cache); a file taken out of the folder meanwhile (by the last run to
+    // leave it) is opened again. -1 where there is none to read, or with problem_ said.
+    int open_locked(bool shared, const std::function<bool()>& none_to_read);
 
     QString path_;
     QString self_;  // "host boot pid start-time run"

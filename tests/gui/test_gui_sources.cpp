@@ -310,6 +310,8 @@ private slots:
         QTRY_COMPARE(w.gui.parts().sources->size(), 2);
         const int odd_row = w.gui.parts().sources->row(0).source.endsWith("a.mp4") ? 1 : 0;
         QCOMPARE(bytes_of_name(w.gui.parts().sources->row(odd_row).source), odd);
+        const QString shown = w.gui.parts().sources->data(w.gui.parts().sources->index(odd_row), Qt::DisplayRole).toString();
+        QVERIFY2(shown.startsWith("caf\\xe9.mp4  —  "), qPrintable(shown));
         QVERIFY(w.gui.parts().sources->row(odd_row).state != SourcesModel::State::Failed);
         QCOMPARE(w.gui.parts().sources->rows_to_convert(), (QList<int>{0, 1}));
         QVERIFY(::rename(odd.constData(), QFile::encodeName(w.work.file("shoot/c.mp4")).constData()) == 0);

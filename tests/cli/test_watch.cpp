@@ -21,7 +21,7 @@ namespace {
 // One watch running: what it printed so far, on both streams.
 class Watching {
 public:
-    Watching(const QString& state_home, const QStringList& arguments)
+    Watching(const QString& state_home, const QStringList& arguments, const QString& program = QStringLiteral(MEZZANINE_CLI_PATH))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_STATE_HOME"), state_home);
@@ -29,7 +29,7 @@ public:
         process_.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process_, &QProcess::readyRead, [this] { said_ += QString::fromUtf8(process_.readAll()); });
         ends_with_the_test(process_);
-        process_.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments);
+        process_.start(program, arguments);
     }
     ~Watching()
     {
@@ -325,7 +325,7 @@ void TestWatch::a_file_touched_after_its_conversion_is_not()
 // Arrivals whose names hold bytes that are not UTF-8 (there at the start, moved in within a
 // folder so named): converted, their outputs named with the byte written %XX, every line
 // naming them with \xNN; a broken one is remembered under its own name, and after a restart
-// neither is looked at again.
+// neither is looked at again. A watched folder so named is watched too.
 void TestWatch::names_not_utf8()
 {
     Folders folders;
@@ -373,6 +373,23 @@ void TestWatch::names_not_utf8()
     for (const char* name : {"/caf\xe9.mp4", "/br\xe8.mp4", "/day \xe8/clip.mp4"})
         QCOMPARE(::unlink((in + name).constData()), 0);
     QCOMPARE(::rmdir((in + "/day \xe8").constData()), 0);
+
+    // A watched folder so named is watched (the shell's printf makes its bytes from octal).
+    const QByteArray odd = work + "/in \xe9";
+    QVERIFY(::mkdir(odd.constData(), 0700) == 0);
+    Watching watch(folders.state.path(),
+                   {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --watch \"$(printf '%1')\" --output-dir \"$1\" --settle 0.5")
+                                              .arg(folders.work.path() + QStringLiteral("/in \\351")),
+                    QStringLiteral(MEZZANINE_CLI_PATH), folders.out},
+                   QStringLiteral("sh"));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("Watching '%1/in \\xe9'").arg(folders.work.path())), 30'000);
+    QCOMPARE(::link((work + "/clip.mp4").constData(), (odd + "/take.mp4").constData()), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("Converted '%1/in \\xe9/take.mp4' to '%2/take_DR_compatible.mov'")
+                                                       .arg(folders.work.path(), folders.out)),
+                             60'000);
+    QCOMPARE(watch.stop(SIGTERM), 143);
+    QCOMPARE(::unlink((odd + "/take.mp4").constData()), 0);
+    QCOMPARE(::rmdir(odd.constData()), 0);
 }
 
 void TestWatch::usage_errors_data()

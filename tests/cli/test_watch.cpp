@@ -347,6 +347,9 @@ void TestWatch::names_not_utf8()
         QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("Converted '%1' to '%2/caf%E9_DR_compatible.mov'").arg(clip, folders.out)),
                                  60'000);
         QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("could not read '%1'").arg(broken)), 60'000);
+        // The tool's own lines name the file too, never the descriptor it was handed.
+        QVERIFY2(watch.said().contains(QStringLiteral("ffprobe Stderr: file:%1: ").arg(broken)) && !watch.said().contains("/fd/"),
+                 qPrintable(watch.said()));
         QVERIFY(::mkdir((work + "/day \xe8").constData(), 0700) == 0);
         QCOMPARE(::link((work + "/clip.mp4").constData(), (work + "/day \xe8/clip.mp4").constData()), 0);
         QCOMPARE(::rename((work + "/day \xe8").constData(), (in + "/day \xe8").constData()), 0);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <cstdlib>
 #include <mutex>
@@ -140,6 +141,23 @@ QString openable_path(const QString& path)
         file.inode = opened.st_ino;
     }
     return own + QString::number(file.descriptor);
+}
+
+QString with_paths_shown(const QString& text)
+{
+    const QString own = QStringLiteral("/proc/%1/fd/").arg(::getpid());
+    if (!text.contains(own))
+        return text;
+    QString shown = text;
+    std::lock_guard lock(held_mutex);
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (it->descriptor < 0)
+            continue;
+        // "/proc/{pid}/fd/12" and not the start of "/proc/{pid}/fd/123".
+        const QRegularExpression stand_in(QRegularExpression::escape(own + QString::number(it->descriptor)) + QStringLiteral("(?!\\d)"));
+        shown.replace(stand_in, name_from_bytes(it.key()));
+    }
+    return shown;
 }
 
 QString absolute_name(const QString& path)

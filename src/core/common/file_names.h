@@ -28,6 +28,10 @@ QString openable_path(const QString& path);
 // byte kept (QFileInfo's absoluteFilePath loses them).
 QString absolute_name(const QString& path);
 
+// `text` (a tool's command or its complaint) with each openable_path() this process gave
+// written as the path it stands for, so that a line names the file the user knows.
+QString with_paths_shown(const QString& text);
+
 // The path with every link and "." or ".." resolved, in such text; empty where nothing stands
 // at it (what QFileInfo::canonicalFilePath says, without losing a byte).
 QString canonical_path(const QString& path);

@@ -46,14 +46,16 @@ QString start_time_of(qint64 pid)
 }
 
 // What identifies a source wherever the shared folder is mounted: its name, size and time
-// of change.
+// of change. A name whose bytes are not UTF-8 is written as "x:" and its bytes in hex, so
+// that two such names that differ only in those bytes stay apart.
 QString source_key(const QString& source)
 {
     const QFileInfo info(openable_path(source));
+    const QString name = source.section(QLatin1Char('/'), -1);
     return QStringLiteral("%1 %2 %3")
         .arg(info.size())
         .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(readable_name(source.section(QLatin1Char('/'), -1)));
+        .arg(holds_raw_bytes(name) ? QStringLiteral("x:") + QString::fromLatin1(bytes_of_name(name).toHex()) : name);
 }
 
 struct Claimed {

@@ -362,10 +362,6 @@
         <translation>Der Ordner „%1“ kann nicht gelesen werden (%2); seine Dateien bleiben außen vor.</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; has a name that is not UTF-8; rename it to convert it.</source>
-        <translation>„%1“ hat einen Namen, der kein UTF-8 ist; zum Konvertieren bitte umbenennen.</translation>
-    </message>
-    <message>
         <source>an earlier run ended before &apos;%1&apos; was finished; what it wrote is kept as &apos;%2&apos;</source>
         <translation>ein früherer Lauf endete, bevor „%1“ fertig war; was er schrieb, bleibt als „%2“ erhalten</translation>
     </message>
@@ -924,6 +920,18 @@
     <message>
         <source>the timestamps wrap around at %1 s (an MPEG clock starts again after 26.5 hours): picture and sound written across it, in step</source>
         <translation>die Zeitstempel laufen bei %1 s über (eine MPEG-Uhr beginnt nach 26,5 Stunden von vorn): Bild und Ton darüber hinweg geschrieben, synchron</translation>
+    </message>
+    <message>
+        <source>The lock &apos;%1&apos; cannot be written.</source>
+        <translation>Die Sperre &apos;%1&apos; kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The lock &apos;%1&apos; cannot be made: %2.</source>
+        <translation>Die Sperre &apos;%1&apos; kann nicht angelegt werden: %2.</translation>
+    </message>
+    <message>
+        <source>The lock &apos;%1&apos; is not a regular file.</source>
+        <translation>Die Sperre &apos;%1&apos; ist keine gewöhnliche Datei.</translation>
     </message>
 </context>
 <context>

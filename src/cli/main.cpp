@@ -6,6 +6,7 @@
 #include "job_lines.h"
 #include "watch_run.h"
 #include "downloader.h"
+#include "file_names.h"
 #include "job.h"
 #include "naming.h"
 #include "signal_watcher.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <atomic>
 
@@ -42,18 +42,14 @@ int usage_error(const QCommandLineParser& parser, const QString& message)
     return 2;
 }
 
-// Arguments whose bytes are not UTF-8, as Qt decoded them (with replacement characters):
-// such a name cannot be handed to the tools as it stands.
-QSet<QString> arguments_not_utf8(int argc, char* argv[])
+// The arguments with every byte kept: Qt's own list has lost those of a name that is not
+// UTF-8 (file_names.h).
+QStringList arguments_as_given(int argc, char* argv[])
 {
-    QSet<QString> names;
-    for (int i = 1; i < argc; ++i) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder.decode(QByteArrayView(argv[i]));
-        if (decoder.hasError())
-            names.insert(text);
-    }
-    return names;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << name_from_bytes(QByteArray(argv[i]));
+    return arguments;
 }
 
 // The sources to run, in order, each once: files and addresses as given, folders walked.
@@ -64,14 +60,14 @@ struct Sources {
     int failed = 0;
 };
 
-Sources gather_sources(const QStringList& sources, const QSet<QString>& not_utf8, const QString& output_dir)
+Sources gather_sources(const QStringList& sources, const QString& output_dir)
 {
     Sources found;
     // A source named twice (or also found in a folder given) is converted once.
     QSet<QString> listed;
     const auto add = [&](const QString& source, const QString& subdir) {
-        const QString key = is_web_address(source) ? source : QFileInfo(source).absoluteFilePath();
-        const QString canonical = is_web_address(source) ? QString() : QFileInfo(source).canonicalFilePath();
+        const QString key = is_web_address(source) ? source : absolute_name(source);
+        const QString canonical = is_web_address(source) ? QString() : canonical_path(source);
         if (listed.contains(key) || (!canonical.isEmpty() && listed.contains(canonical)))
             return;
         listed << key;
@@ -81,10 +77,7 @@ Sources gather_sources(const QStringList& sources, const QSet<QString>& not_utf8
         found.subdirs << subdir;
     };
     for (const QString& source : sources) {
-        if (not_utf8.contains(source)) {
-            print_error(QStringLiteral("The name '%1' is not valid UTF-8; rename the file to convert it.").arg(source));
-            ++found.failed;
-        } else if (!is_web_address(source) && QFileInfo(source).isDir()) {
+        if (!is_web_address(source) && QFileInfo(openable_path(source)).isDir()) {
             // A folder: the video files in it and below, in name order, each output in its
             // place in the same tree below the output directory. The output folder, when it
             // lies inside, is no source; every entry left out is said, and counts as failed.
@@ -149,10 +142,10 @@ int watch_folder(QCoreApplication& app, const QCommandLineParser& parser, JobOpt
     const QString folder = parser.value(QStringLiteral("watch"));
     if (!parser.positionalArguments().isEmpty())
         return usage_error(parser, QStringLiteral("--watch takes its folder alone; the sources are what arrives in it."));
-    if (!QFileInfo(folder).isDir())
+    if (!QFileInfo(openable_path(folder)).isDir())
         return usage_error(parser, QStringLiteral("The folder to watch, '%1', does not exist or is not a folder.").arg(folder));
-    const QString out = QFileInfo(options.output_dir).canonicalFilePath();
-    if (!out.isEmpty() && out == QFileInfo(folder).canonicalFilePath())
+    const QString out = canonical_path(options.output_dir);
+    if (!out.isEmpty() && out == canonical_path(folder))
         return usage_error(parser, QStringLiteral("The output directory cannot be the watched folder itself; choose one "
                                                   "beside it or inside it."));
     bool settle_ok = false;
@@ -194,7 +187,7 @@ int main(int argc, char* argv[])
                                  HelpWords::tr("Local video files, folders of them, or http:// and https:// addresses."),
                                  HelpWords::tr("SOURCE..."));
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(arguments_as_given(argc, argv)))
         return usage_error(parser, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         install_qt_translation();
@@ -218,16 +211,13 @@ int main(int argc, char* argv[])
     JobOptions options = job_options_of(parser, Program::CommandLine);
     if (options.output_dir.isEmpty())
         return usage_error(parser, QStringLiteral("No output directory given (--output-dir)."));
-    const QSet<QString> not_utf8 = arguments_not_utf8(argc, argv);
-    if (not_utf8.contains(options.output_dir))
+    // Sources and the watched folder keep their bytes; the output folder is named by every
+    // file written into it, by Qt and by ffmpeg, which take names as UTF-8.
+    if (holds_raw_bytes(options.output_dir))
         return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the output directory to use it.")
-                                       .arg(options.output_dir));
-    if (parser.isSet(QStringLiteral("watch"))) {
-        if (not_utf8.contains(parser.value(QStringLiteral("watch"))))
-            return usage_error(parser, QStringLiteral("The name '%1' is not valid UTF-8; rename the folder to watch it.")
-                                           .arg(parser.value(QStringLiteral("watch"))));
+                                       .arg(escape_control_characters(options.output_dir)));
+    if (parser.isSet(QStringLiteral("watch")))
         return watch_folder(app, parser, options);
-    }
     for (const char* watch_only : {"settle", "scan", "follow-links"}) {
         if (parser.isSet(QLatin1String(watch_only)))
             return usage_error(parser, QStringLiteral("--settle, --scan and --follow-links go with --watch."));
@@ -235,7 +225,7 @@ int main(int argc, char* argv[])
     const QStringList sources = parser.positionalArguments();
     if (sources.isEmpty())
         return usage_error(parser, QStringLiteral("No source given."));
-    const Sources found = gather_sources(sources, not_utf8, options.output_dir);
+    const Sources found = gather_sources(sources, options.output_dir);
     options.output_subdirs = found.subdirs;
     for (qsizetype i = 0; i < found.runnable.size(); ++i)
         options.ranges << range_of(parser);

@@ -1,6 +1,7 @@
 #include "watch_run.h"
 
 #include "console.h"
+#include "file_names.h"
 #include "job_lines.h"
 #include "signal_watcher.h"
 
@@ -30,7 +31,7 @@ int run_watch(QCoreApplication& app, const QString& folder, const JobOptions& op
     QHash<int, QString> names;
     QObject::connect(job, &Job::stage_changed, &app, [&](int index, Stage) {
         if (!names.contains(index))
-            names.insert(index, QFileInfo(job->source_at(index)).fileName());
+            names.insert(index, job->source_at(index).section(QLatin1Char('/'), -1));
     });
     QObject::connect(job, &Job::progress_changed, &app, [&](int index, const JobProgress& progress) {
         progress_line.draw(progress, QStringLiteral("[%1] ").arg(names.value(index)));

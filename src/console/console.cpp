@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include "file_names.h"
 #include "utils.h"
 
 #include <QtGlobal>
@@ -58,7 +59,7 @@ bool output_lost()
 
 QString message_line(const Message& message)
 {
-    const QString text = escape_control_characters(message.text);
+    const QString text = escape_control_characters(with_paths_shown(message.text));
     switch (message.level) {
     case Level::Warning:
         return QStringLiteral("Warning: ") + text;

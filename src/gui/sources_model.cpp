@@ -1,5 +1,6 @@
 #include "sources_model.h"
 
+#include "file_names.h"
 #include "naming.h"
 
 #include <QDir>
@@ -19,8 +20,9 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         // The warnings go below the row's state; a long text wraps within the row (see
-        // RowDelegate) rather than run off its end.
-        const QString name = is_web_address(row.source) ? row.source : QFileInfo(row.source).fileName();
+        // RowDelegate) rather than run off its end. A name's bytes that are not UTF-8 are
+        // shown as \xNN.
+        const QString name = is_web_address(row.source) ? row.source : readable_name(row.source.section(QLatin1Char('/'), -1));
         const QString text = QStringLiteral("%1  —  %2").arg(name, state_text(row, false));
         const bool unreadable = !row.unreadable.isEmpty() && (row.state == State::Ready || row.state == State::Waiting);
         if (row.warnings.isEmpty() || unreadable || row.state == State::Arriving)
@@ -28,7 +30,7 @@ QVariant SourcesModel::data(const QModelIndex& index, int role) const
         return text + QLatin1Char('\n') + row.warnings.join(QStringLiteral(" · "));
     }
     case Qt::ToolTipRole: {
-        QString tip = state_text(row) + QLatin1Char('\n') + tr("Source: ") + row.source;
+        QString tip = state_text(row) + QLatin1Char('\n') + tr("Source: ") + readable_name(row.source);
         if (!row.range_shown.isEmpty())
             tip += tr("\nRange: ") + row.range_shown;
         if (!row.output_path.isEmpty() && row.output_path != row.source)

@@ -1,6 +1,7 @@
 // A batch on the command line: its sources in order and each once, folders walked and resumed,
 // the room it shares with other runs, and what it makes of each source.
 #include "cli_fixture.h"
+#include "sshfs_share.h"
 
 class TestCliBatch final : public QObject {
     Q_OBJECT
@@ -112,20 +113,64 @@ private slots:
                                    "Error: Download failed: Unable to download webpage: HTTP Error 404: File not found.", ""}));
     }
 
-    // A name whose bytes are not UTF-8 cannot be passed on as it stands; it is said so.
-    void name_not_utf8()
+    // Names whose bytes are not UTF-8 (a card or an archive from a system in another encoding),
+    // given as they are or found in a folder, or a folder's own: each converted, its output named
+    // with the byte written %XX, and every line naming it with \xNN, so that the terminal is fed
+    // UTF-8 alone. Two names that differ only in such a byte are two sources.
+    void names_not_utf8_data()
     {
+        QTest::addColumn<QByteArrayList>("files");
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a file") << QByteArrayList{"caf\xe9.mp4"} << QByteArray("caf\xe9.mp4")
+                                << QStringList{"caf%E9_DR_compatible.mov"}
+                                << QStringLiteral("Converted 'caf\\xe9.mp4' to 'out/caf%E9_DR_compatible.mov'");
+        QTest::newRow("two in a folder") << QByteArrayList{"shoot/caf\xe9.mp4", "shoot/caf\xe8.mp4"} << QByteArray("shoot")
+                                         << QStringList{"caf%E8_DR_compatible.mov", "caf%E9_DR_compatible.mov"}
+                                         << QStringLiteral("Converted 'shoot/caf\\xe8.mp4' to 'out/caf%E8_DR_compatible.mov'");
+        QTest::newRow("folders so named") << QByteArrayList{"day\xe8/card\xe9/a.mp4"} << QByteArray("day\xe8")
+                                          << QStringList{"card%E9/a_DR_compatible.mov"}
+                                          << QStringLiteral("Converted 'day\\xe8/card\\xe9/a.mp4' to 'out/card%E9/a_DR_compatible.mov'");
+    }
+    void names_not_utf8()
+    {
+        QFETCH(QByteArrayList, files);
+        QFETCH(QByteArray, given);
+        QFETCH(QStringList, outputs);
+        QFETCH(QString, said);
         WorkingDirectory work;
-        make_clip(work.file("a.mp4"));
-        QProcess shell;
-        shell.start("sh", {"-c", "name=$(printf 'caf\\351.mp4'); cp a.mp4 \"$name\"; \"$0\" --output-dir . \"$name\"; s=$?; rm \"$name\"; exit $s",
-                           MEZZANINE_CLI_PATH});
-        QVERIFY(shell.waitForFinished(-1));
-        QCOMPARE(shell.exitCode(), 1);
-        const QString err = QString::fromUtf8(shell.readAllStandardError());
-        QVERIFY2(err.startsWith("Error: The name 'caf") && err.contains("' is not valid UTF-8; rename the file to convert it."),
-                 qPrintable(err));
-        QVERIFY(shell.readAllStandardOutput().endsWith("Done: 0 converted, 1 failed, 0 cancelled.\n"));
+        make_clip(work.file("clip.mp4"), {320, 240, 0.5, true});
+        for (const QByteArray& file : files) {
+            const QByteArray path = QFile::encodeName(work.path()) + '/' + file;
+            for (qsizetype slash = path.indexOf('/', 1); slash >= 0; slash = path.indexOf('/', slash + 1))
+                ::mkdir(path.left(slash).constData(), 0700);
+            QCOMPARE(::link(QFile::encodeName(work.file("clip.mp4")).constData(), path.constData()), 0);
+        }
+        QVERIFY(QDir().mkpath("out"));
+        // The name reaches the program as its bytes: the shell's printf makes them from octal.
+        QByteArray format;
+        for (const char byte : given)
+            format += quint8(byte) < 0x80 ? QByteArray(1, byte) : "\\" + QByteArray::number(quint8(byte), 8);
+        const Run run = run_cli({"-c", "exec \"$0\" --output-dir out \"$(printf \"$1\")\"", MEZZANINE_CLI_PATH,
+                                 QString::fromLatin1(format)},
+                                QProcessEnvironment::systemEnvironment(), "sh");
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains(said + '\n'), qPrintable(run.out));
+        QVERIFY2(!(run.out + run.err).contains(QChar::ReplacementCharacter), qPrintable(run.out + run.err));
+        QVERIFY(run.out.endsWith(QStringLiteral("Done: %1 converted, 0 failed, 0 cancelled.\n").arg(outputs.size())));
+        QStringList written;
+        for (QDirIterator it(work.file("out"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            written << QDir(work.file("out")).relativeFilePath(it.next());
+        written.sort();
+        QCOMPARE(written, outputs);
+        // Qt could not remove them, nor the folders they are in.
+        for (const QByteArray& file : files) {
+            QByteArray path = QFile::encodeName(work.path()) + '/' + file;
+            QCOMPARE(::unlink(path.constData()), 0);
+            while ((path = path.left(path.lastIndexOf('/'))).size() > QFile::encodeName(work.path()).size())
+                ::rmdir(path.constData());
+        }
     }
 
     // Two runs in one working directory at once share nothing.
@@ -193,6 +238,31 @@ private slots:
         QVERIFY(written.first().endsWith("_DR_compatible.mov"));
     }
 
+    // On an sshfs folder, where flock holds on each host alone, another host's encode under
+    // way (its work file, its claim that may live) is no leftover of a killed run: a run
+    // starting into the folder leaves it alone, and converts its own source.
+    void another_hosts_work_on_an_sshfs_folder()
+    {
+        WorkingDirectory work;
+        SshfsShare share(work.file("shared"));
+        const QString folder = share.mount("host2");
+        if (folder.isEmpty())
+            QSKIP(qPrintable("no sshfs folder here: " + share.unavailable()));
+        make_clip(work.file("mine.mp4"));
+        // node1, as it writes take.mp4's output there.
+        const QString part = QDir(share.folder()).filePath(".take_DR_compatible.mov.part");
+        QVERIFY(QFile::copy(work.file("mine.mp4"), part));
+        QFile claim(QDir(share.folder()).filePath(".take_DR_compatible.mov.claim"));
+        QVERIFY(claim.open(QIODevice::WriteOnly));
+        claim.write("node1 0e5c3a1e-1111-2222-3333-444455556666 4242 98765\n12345 1700000000000 take.mp4\n");
+        claim.close();
+        const Run run = run_cli({"--output-dir", folder, "mine.mp4"});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(!run.err.contains("an earlier run ended"), qPrintable(run.err));
+        QVERIFY(QFile::exists(part));
+        QVERIFY(QFile::exists(QDir(share.folder()).filePath("mine_DR_compatible.mov")));
+    }
+
     // The same across processes: two command lines into one small disk (a batch split over
     // several runs) see each other's room; one converts, the other is refused, and neither
     // is stopped by a full disk.
@@ -218,8 +288,8 @@ private slots:
         QVERIFY(written.first().endsWith("_DR_compatible.mov"));
     }
 
-    // A folder's walk accounts for every entry: a name that is not UTF-8 and a folder that
-    // cannot be read are failures with their names; an output folder inside the source
+    // A folder's walk accounts for every entry: a folder that cannot be read is a failure
+    // with its name; an output folder inside the source
     // folder, and what the program wrote there, are never taken as sources.
     void folder_walks_miss_nothing()
     {
@@ -227,15 +297,13 @@ private slots:
         QDir().mkpath("shoot/locked");
         make_clip(work.file("shoot/a.mp4"));
         make_clip(work.file("shoot/locked/b.mp4"));
-        QVERIFY(QFile::copy("shoot/a.mp4", "shoot/c.mp4"));
-        QVERIFY(::rename("shoot/c.mp4", "shoot/caf\xe9.mp4") == 0);
         QVERIFY(QFile::copy("shoot/a.mp4", "shoot/a_DR_compatible.incomplete.mov"));
         QVERIFY(::chmod("shoot/locked", 0) == 0);
         // Root reads any folder: the run is made as nobody then.
         QStringList command{QStringLiteral(MEZZANINE_CLI_PATH)};
         if (::geteuid() == 0) {
             QVERIFY(::chmod(work.path().toLocal8Bit().constData(), 0777) == 0);
-            for (const char* path : {"shoot", "shoot/a.mp4", "shoot/caf\xe9.mp4", "shoot/a_DR_compatible.incomplete.mov"})
+            for (const char* path : {"shoot", "shoot/a.mp4", "shoot/a_DR_compatible.incomplete.mov"})
                 QVERIFY(::chmod(path, 0777) == 0);
             command = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + command;
         }
@@ -250,15 +318,12 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             const Run run = walk();
             QCOMPARE(run.status, 1);
-            QVERIFY2(run.err.contains("Error: 'shoot/caf\\xe9.mp4' has a name that is not UTF-8; rename it to convert it.\n"),
-                     qPrintable(run.err));
             QVERIFY2(run.err.contains("Error: The folder 'shoot/locked' cannot be read (Permission denied); its files are left out.\n"),
                      qPrintable(run.err));
-            QVERIFY2(run.out.endsWith("Done: 1 converted, 2 failed, 0 cancelled.\n"), qPrintable(run.out));
+            QVERIFY2(run.out.endsWith("Done: 1 converted, 1 failed, 0 cancelled.\n"), qPrintable(run.out));
             QVERIFY(!run.out.contains("already compatible"));
         }
         QVERIFY(::chmod("shoot/locked", 0755) == 0);
-        QVERIFY(::rename("shoot/caf\xe9.mp4", "shoot/c.mp4") == 0);  // so that the folder can go
         QCOMPARE(QDir("shoot/out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{"a_DR_compatible.mov", "a_DR_compatible_1.mov"}));
     }

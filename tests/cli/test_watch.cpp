@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <csignal>
@@ -19,7 +21,7 @@ namespace {
 // One watch running: what it printed so far, on both streams.
 class Watching {
 public:
-    Watching(const QString& state_home, const QStringList& arguments)
+    Watching(const QString& state_home, const QStringList& arguments, const QString& program = QStringLiteral(MEZZANINE_CLI_PATH))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_STATE_HOME"), state_home);
@@ -27,7 +29,7 @@ public:
         process_.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process_, &QProcess::readyRead, [this] { said_ += QString::fromUtf8(process_.readAll()); });
         ends_with_the_test(process_);
-        process_.start(QStringLiteral(MEZZANINE_CLI_PATH), arguments);
+        process_.start(program, arguments);
     }
     ~Watching()
     {
@@ -88,6 +90,7 @@ private slots:
     void an_arrival_too_big_is_set_aside_and_the_rest_goes_on();
     void a_file_that_grows_after_its_conversion_is_converted_again();
     void a_file_touched_after_its_conversion_is_not();
+    void names_not_utf8();
     void usage_errors_data();
     void usage_errors();
 };
@@ -317,6 +320,79 @@ void TestWatch::a_file_touched_after_its_conversion_is_not()
     }
     QCOMPARE(files_below(folders.out), (QStringList{QStringLiteral("second_DR_compatible.mov"), QStringLiteral("take_DR_compatible.mov"),
                                                     QStringLiteral("third_DR_compatible.mov")}));
+}
+
+// Arrivals whose names hold bytes that are not UTF-8 (there at the start, moved in within a
+// folder so named): converted, their outputs named with the byte written %XX, every line
+// naming them with \xNN; a broken one is remembered under its own name, and after a restart
+// neither is looked at again. A watched folder so named is watched too.
+void TestWatch::names_not_utf8()
+{
+    Folders folders;
+    const QByteArray in = QFile::encodeName(folders.in);
+    const QByteArray work = QFile::encodeName(folders.work.path());
+    make_clip(folders.work.file(QStringLiteral("clip.mp4")), {320, 240, 0.5, true});
+    QCOMPARE(::link((work + "/clip.mp4").constData(), (in + "/caf\xe9.mp4").constData()), 0);
+    {
+        QFile broken(folders.work.file(QStringLiteral("broken.mp4")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, 'x'));
+    }
+    QCOMPARE(::rename((work + "/broken.mp4").constData(), (in + "/br\xe8.mp4").constData()), 0);
+    const QString clip = folders.in + QStringLiteral("/caf\\xe9.mp4");
+    const QString broken = folders.in + QStringLiteral("/br\\xe8.mp4");
+    const QString later = folders.in + QStringLiteral("/day \\xe8/clip.mp4");
+    {
+        Watching watch(folders.state.path(), folders.arguments());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("Converted '%1' to '%2/caf%E9_DR_compatible.mov'").arg(clip, folders.out)),
+                                 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("could not read '%1'").arg(broken)), 60'000);
+        // The tool's own lines name the file too, never the descriptor it was handed.
+        QVERIFY2(watch.said().contains(QStringLiteral("ffprobe Stderr: file:%1: ").arg(broken)) && !watch.said().contains("/fd/"),
+                 qPrintable(watch.said()));
+        QVERIFY(::mkdir((work + "/day \xe8").constData(), 0700) == 0);
+        QCOMPARE(::link((work + "/clip.mp4").constData(), (work + "/day \xe8/clip.mp4").constData()), 0);
+        QCOMPARE(::rename((work + "/day \xe8").constData(), (in + "/day \xe8").constData()), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("Converted '%1' to '%2/day %E8/clip_DR_compatible.mov'").arg(later, folders.out)),
+                                 60'000);
+        QCOMPARE(watch.stop(SIGTERM), 143);
+        QVERIFY2(watch.said().contains(QLatin1String("Done: 2 converted, 1 failed, 0 cancelled.")), qPrintable(watch.said()));
+        QVERIFY2(!watch.said().contains(QChar::ReplacementCharacter), qPrintable(watch.said()));
+    }
+    {
+        Watching again(folders.state.path(), folders.arguments());
+        QTRY_VERIFY_WITH_TIMEOUT(again.said().contains(QLatin1String("Not tried again: '") + broken), 30'000);
+        make_clip(QDir(folders.in).filePath(QStringLiteral("late.mp4")));
+        QTRY_VERIFY_WITH_TIMEOUT(again.said().contains(QLatin1String("Converted '") + QDir(folders.in).filePath(QStringLiteral("late.mp4"))),
+                                 60'000);
+        QCOMPARE(again.stop(SIGTERM), 143);
+        QVERIFY2(again.said().contains(QLatin1String("Done: 1 converted, 0 failed, 0 cancelled.")), qPrintable(again.said()));
+        QVERIFY2(!again.said().contains(QLatin1String("Analyzing input file: ") + folders.in + QLatin1String("/caf")), qPrintable(again.said()));
+        QVERIFY2(!again.said().contains(QLatin1String("Analyzing input file: ") + broken), qPrintable(again.said()));
+    }
+    QCOMPARE(files_below(folders.out), (QStringList{QStringLiteral("caf%E9_DR_compatible.mov"), QStringLiteral("day %E8/clip_DR_compatible.mov"),
+                                                    QStringLiteral("late_DR_compatible.mov")}));
+    // Qt cannot remove them.
+    for (const char* name : {"/caf\xe9.mp4", "/br\xe8.mp4", "/day \xe8/clip.mp4"})
+        QCOMPARE(::unlink((in + name).constData()), 0);
+    QCOMPARE(::rmdir((in + "/day \xe8").constData()), 0);
+
+    // A watched folder so named is watched (the shell's printf makes its bytes from octal).
+    const QByteArray odd = work + "/in \xe9";
+    QVERIFY(::mkdir(odd.constData(), 0700) == 0);
+    Watching watch(folders.state.path(),
+                   {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --watch \"$(printf '%1')\" --output-dir \"$1\" --settle 0.5")
+                                              .arg(folders.work.path() + QStringLiteral("/in \\351")),
+                    QStringLiteral(MEZZANINE_CLI_PATH), folders.out},
+                   QStringLiteral("sh"));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("Watching '%1/in \\xe9'").arg(folders.work.path())), 30'000);
+    QCOMPARE(::link((work + "/clip.mp4").constData(), (odd + "/take.mp4").constData()), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.said().contains(QStringLiteral("Converted '%1/in \\xe9/take.mp4' to '%2/take_DR_compatible.mov'")
+                                                       .arg(folders.work.path(), folders.out)),
+                             60'000);
+    QCOMPARE(watch.stop(SIGTERM), 143);
+    QCOMPARE(::unlink((odd + "/take.mp4").constData()), 0);
+    QCOMPARE(::rmdir(odd.constData()), 0);
 }
 
 void TestWatch::usage_errors_data()

@@ -1,4 +1,5 @@
 // The list of sources: what adds to it, what it says of each source before Convert, and how it is kept.
+#include "file_names.h"
 #include "window_fixture.h"
 
 class TestGuiSources final : public QObject {
@@ -296,7 +297,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.row(0), told, 10'000);
     }
 
-    // What a folder's walk had to leave out is a failed row, and Convert passes it over.
+    // A name in a folder whose bytes are not UTF-8 is a row like any other, its bytes kept.
     void a_folder_with_a_name_that_is_not_utf8()
     {
         Window w;
@@ -307,11 +308,12 @@ private slots:
         QVERIFY(::rename(QFile::encodeName(w.work.file("shoot/c.mp4")).constData(), odd.constData()) == 0);
         w.gui.add_sources({w.work.file("shoot")});
         QTRY_COMPARE(w.gui.parts().sources->size(), 2);
-        const int problem = w.gui.parts().sources->row(0).source.endsWith("a.mp4") ? 1 : 0;
-        QCOMPARE(w.gui.parts().sources->row(problem).state, SourcesModel::State::Failed);
-        QVERIFY2(w.gui.parts().sources->row(problem).cause.contains("caf\\xe9.mp4' has a name that is not UTF-8"),
-                 qPrintable(w.gui.parts().sources->row(problem).cause));
-        QCOMPARE(w.gui.parts().sources->rows_to_convert(), QList<int>{1 - problem});
+        const int odd_row = w.gui.parts().sources->row(0).source.endsWith("a.mp4") ? 1 : 0;
+        QCOMPARE(bytes_of_name(w.gui.parts().sources->row(odd_row).source), odd);
+        const QString shown = w.gui.parts().sources->data(w.gui.parts().sources->index(odd_row), Qt::DisplayRole).toString();
+        QVERIFY2(shown.startsWith("caf\\xe9.mp4  —  "), qPrintable(shown));
+        QVERIFY(w.gui.parts().sources->row(odd_row).state != SourcesModel::State::Failed);
+        QCOMPARE(w.gui.parts().sources->rows_to_convert(), (QList<int>{0, 1}));
         QVERIFY(::rename(odd.constData(), QFile::encodeName(w.work.file("shoot/c.mp4")).constData()) == 0);
     }
 

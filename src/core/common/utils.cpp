@@ -1,5 +1,7 @@
 #include "utils.h"
 
+#include "file_names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +20,8 @@ namespace mezzanine {
 
 QString media_path_argument(const QString& path)
 {
-    return QStringLiteral("file:")
-           + QDir::cleanPath(QDir::current().absoluteFilePath(path.isEmpty() ? QStringLiteral(".") : path));
+    // A name whose bytes are not UTF-8 is handed over as a descriptor of this process's own.
+    return QStringLiteral("file:") + openable_path(absolute_name(path.isEmpty() ? QStringLiteral(".") : path));
 }
 
 QString system_error_text(int error)
@@ -39,7 +41,7 @@ QString escape_control_characters(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar c : text) {
+    for (const QChar c : readable_name(text)) {
         const char16_t code = c.unicode();
         if (code == u'\n')
             escaped += QLatin1String("\\n");

@@ -16,7 +16,8 @@ QString without_final_line_break(const QString& text);
 QString media_path_argument(const QString& path);
 
 // `text` with control characters written as \n, \t, \r or \xNN, so that a name with a
-// line break in it keeps a message on one line.
+// line break in it keeps a message on one line, and a name's bytes that are not UTF-8 as \xNN
+// (readable_name).
 QString escape_control_characters(const QString& text);
 
 // The last `count` lines of `text`, each keeping its own line break.

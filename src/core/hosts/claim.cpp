@@ -1,5 +1,6 @@
 #include "claim.h"
 
+#include "file_names.h"
 #include "naming.h"
 #include "utils.h"
 
@@ -45,14 +46,16 @@ QString start_time_of(qint64 pid)
 }
 
 // What identifies a source wherever the shared folder is mounted: its name, size and time
-// of change.
+// of change. A name whose bytes are not UTF-8 is written as "x:" and its bytes in hex, so
+// that two such names that differ only in those bytes stay apart.
 QString source_key(const QString& source)
 {
-    const QFileInfo info(source);
+    const QFileInfo info(openable_path(source));
+    const QString name = source.section(QLatin1Char('/'), -1);
     return QStringLiteral("%1 %2 %3")
         .arg(info.size())
         .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(info.fileName());
+        .arg(holds_raw_bytes(name) ? QStringLiteral("x:") + QString::fromLatin1(bytes_of_name(name).toHex()) : name);
 }
 
 struct Claimed {
@@ -73,6 +76,18 @@ std::optional<Claimed> read_claim(const QString& path)
     claimed.source = lines.value(1);
     return claimed;
 }
+
+}  // namespace
+
+bool claim_may_live(const QString& output)
+{
+    const std::optional<Claimed> claimed = read_claim(claim_path_of(output));
+    if (!claimed)
+        return false;
+    return !claimed->run || !claimed->run->on_this_host() || process_lives(*claimed->run);
+}
+
+namespace {
 
 // A claim's sign of life: its time of change as the file system keeps it (set by the
 // holder's renewal, whatever the clocks say), with its size.
@@ -122,7 +137,8 @@ bool same_file(const struct stat& a, const struct stat& b)
 }
 
 // Writes `text` under a name of this run's own, then links it to `path`: the claim appears
-// whole or not at all, and never replaces one there (link() refuses, on NFS too).
+// whole or not at all, and never replaces one there (link() refuses, on NFS too). Where
+// there are no hard links, it is made at `path` by an exclusive create.
 enum class Made { Made, Exists, Failed };
 Made make_claim(const QString& path, const QString& text)
 {
@@ -136,13 +152,31 @@ Made make_claim(const QString& path, const QString& text)
     const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     ::close(fd);
     Made made = Made::Failed;
+    bool linkless = false;
     if (written) {
         if (::link(name.constData(), QFile::encodeName(path).constData()) == 0)
             made = Made::Made;
         else if (errno == EEXIST)
             made = Made::Exists;
+        else
+            linkless = errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK;
     }
     ::unlink(name.constData());
+    if (linkless) {
+        // No hard links (FAT, some FUSE shares): made where it stands by an exclusive create,
+        // which still never takes a claim that is there; read while it is being written, it
+        // names no run yet and is watched as one that stays silent is.
+        const int made_fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made_fd < 0)
+            return errno == EEXIST ? Made::Exists : Made::Failed;
+        const bool whole = ::write(made_fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::close(made_fd);
+        if (!whole) {
+            ::unlink(QFile::encodeName(path).constData());
+            return Made::Failed;
+        }
+        return Made::Made;
+    }
     return made;
 }
 

@@ -93,5 +93,8 @@ private:
 
 // The claim file of an output.
 QString claim_path_of(const QString& output);
+// Whether a claim stands on `output` whose run may still live: another host's (whatever its
+// age: only watching tells), or a live run's of this host.
+bool claim_may_live(const QString& output);
 
 }  // namespace mezzanine

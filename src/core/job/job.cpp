@@ -1,5 +1,6 @@
 #include "job.h"
 
+#include "file_names.h"
 #include "job_run.h"
 
 #include "claim.h"
@@ -30,7 +31,7 @@ namespace mezzanine {
 
 std::optional<QString> source_problem(const QString& path, const StopToken* stop, std::chrono::milliseconds idle_limit)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(openable_path(path));
     if (!info.exists())
         return Words::tr("Source '%1' does not exist.").arg(path);
     if (info.isDir())
@@ -51,7 +52,7 @@ std::optional<QString> source_problem(const QString& path, const StopToken* stop
     options.idle_limit = idle_limit;
     options.on_stdout_data = [&head](const QByteArray& data) { head += data; };
     const ToolOutcome read = run_tool({QStringLiteral("head"), QStringLiteral("-c"), QStringLiteral("4096"), QStringLiteral("--"),
-                                       QFileInfo(path).absoluteFilePath()},
+                                       openable_path(absolute_name(path))},
                                       options);
     if (read.status == ToolStatus::Stopped && !read.idle && !read.abandoned)
         return std::nullopt;  // the caller sees its stop

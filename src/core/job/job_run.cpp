@@ -1,5 +1,6 @@
 #include "job_run.h"
 
+#include "file_names.h"
 #include "job_source.h"
 
 #include "naming.h"
@@ -109,7 +110,7 @@ void JobRun::probe_ahead()
         const QString source = job_.queue_.source_at(index);
         const bool local = !is_web_address(source);
         if (local)
-            job_.queue_.sized(index, QFileInfo(source).size());
+            job_.queue_.sized(index, QFileInfo(openable_path(source)).size());
         bool wanted = false;
         std::optional<ProbeResult> probed = job_.probes_.begin_ahead(index, local && !problem_of(index), &wanted);
         if (wanted)

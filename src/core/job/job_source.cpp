@@ -4,6 +4,7 @@
 
 #include "claim.h"
 #include "converter.h"
+#include "host_lock.h"
 #include "naming.h"
 #include "proxy.h"
 #include "room.h"
@@ -53,9 +54,19 @@ void SourceWay::sweep_once()
     if (!job_.swept_.first_time(output_dir))
         return;
     const QString proxies = join_path(output_dir.isEmpty() ? QStringLiteral(".") : output_dir, PROXY_FOLDER);
-    QList<StaleWork> stale = recover_stale_work_files(output_dir);
+    // On a share whose locks stay on each host, a work file is another host's while a claim
+    // that may live stands on its output (a proxy's, on its clip's).
+    const auto held_elsewhere = [&](const QString& dir) -> std::function<bool(const QString&)> {
+        if (!flock_stays_on_this_host(dir))
+            return {};
+        return [dir, output_dir](const QString& finished) {
+            const QString clip = dir == output_dir ? finished : join_path(output_dir, QFileInfo(finished).fileName());
+            return claim_may_live(clip) || claim_may_live(finished);
+        };
+    };
+    QList<StaleWork> stale = recover_stale_work_files(output_dir, held_elsewhere(output_dir));
     if (options_.plan.proxy != ProxySize::None && QFileInfo(proxies).isDir())
-        stale += recover_stale_work_files(proxies);
+        stale += recover_stale_work_files(proxies, held_elsewhere(proxies));
     // Each said on the source whose output it was ("clip_DR_compatible.mov", numbered or
     // not, or its proxy), when that source is in this job; else on the one that found it.
     const OutputForm form = output_form(options_.plan.target);

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "file_names.h"
 #include "utils.h"
 #include "translations.h"
 
@@ -25,9 +26,28 @@
 namespace mezzanine {
 namespace {
 
-QString absolute_clean(const QString& path)
+QString absolute_clean(const QString& path) { return absolute_name(path.isEmpty() ? QStringLiteral(".") : path); }
+
+// The folder part of a path, by its text ("." where it has none).
+QString folder_part(const QString& path)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path.isEmpty() ? QStringLiteral(".") : path));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+}  // namespace
+
+namespace {
+
+// `error`, and where the name holds what FAT and exFAT (cards, sticks, drives shared with other
+// systems) take in none, that their file system may refuse it: they say only that the argument
+// is invalid.
+QString with_refused_name(const QString& error, const QString& path)
+{
+    static const QRegularExpression refused(QStringLiteral("[\\\\:*?\"<>|]"));
+    if (const auto found = refused.match(path.section(QLatin1Char('/'), -1)); found.hasMatch())
+        return Words::tr("%1; the folder's file system may refuse the '%2' in the name").arg(error, found.captured(0));
+    return error;
 }
 
 }  // namespace
@@ -50,12 +70,14 @@ QString generate_output_path(const QString& input_file_path, const QString& outp
                              const QString& prefix, const QString& new_extension)
 {
     const QString file_name = input_file_path.section(QLatin1Char('/'), -1);
-    QString name = split_extension(file_name).first + suffix + new_extension;
+    // A source's byte that is not UTF-8 is written %XX in its output's name: Resolve, like
+    // every program that reads names as UTF-8, could not open the file named with it.
+    QString name = writable_name(split_extension(file_name).first) + suffix + new_extension;
     // A source named ".mp4" would give a hidden output that no file manager shows.
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);
 
-    const QString input_dir = QFileInfo(input_file_path).path();
+    const QString input_dir = folder_part(input_file_path);
     if (absolute_clean(output_dir) == absolute_clean(input_dir))
         name = prefix + name;
 
@@ -94,16 +116,8 @@ bool open_new_file(QFile& file, const QString& base, const std::function<void(co
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return true;
         if (!path_taken(candidate) || counter > 10'000) {
-            if (error) {
-                *error = file.errorString();
-                // FAT and exFAT (cards, sticks, drives shared with other systems) take none of
-                // these in a name, and say only that the argument is invalid.
-                static const QRegularExpression refused(QStringLiteral("[\\\\:*?\"<>|]"));
-                const QString name = QFileInfo(candidate).fileName();
-                if (const auto found = refused.match(name); found.hasMatch())
-                    *error = Words::tr("%1; the folder's file system may refuse the '%2' in the name")
-                                 .arg(file.errorString(), found.captured(0));
-            }
+            if (error)
+                *error = with_refused_name(file.errorString(), candidate);
             return false;
         }
         candidate = stem + QLatin1Char('_') + QString::number(counter) + extension;
@@ -150,7 +164,7 @@ bool move_without_replacing(const QString& from, const QString& to, QString* err
         }
     }
     if (error)
-        *error = failure == EEXIST ? Words::tr("the name is taken") : system_error_text(failure);
+        *error = failure == EEXIST ? Words::tr("the name is taken") : with_refused_name(system_error_text(failure), to);
     return false;
 }
 
@@ -213,47 +227,6 @@ bool is_own_output_name(const QString& name)
 
 namespace {
 
-// How many bytes the UTF-8 character at `at` takes; 0 when none starts there.
-qsizetype utf8_length(const QByteArray& bytes, qsizetype at)
-{
-    const auto byte = [&](qsizetype i) { return i < bytes.size() ? quint8(bytes[i]) : quint8(0); };
-    const quint8 lead = byte(at);
-    const qsizetype length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
-    for (qsizetype i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xc0) != 0x80)
-            return 0;
-    }
-    return length;
-}
-
-// A name's bytes as a person can read them: UTF-8 where it is, \xNN for every other byte.
-QString escaped_bytes(const QByteArray& bytes)
-{
-    QString text;
-    for (qsizetype i = 0; i < bytes.size();) {
-        const qsizetype length = utf8_length(bytes, i);
-        if (length > 0) {
-            text += QString::fromUtf8(bytes.mid(i, length));
-            i += length;
-        } else {
-            text += QStringLiteral("\\x%1").arg(quint8(bytes[i]), 2, 16, QLatin1Char('0'));
-            ++i;
-        }
-    }
-    return escape_control_characters(text);
-}
-
-bool is_utf8(const QByteArray& bytes)
-{
-    for (qsizetype i = 0; i < bytes.size();) {
-        const qsizetype length = utf8_length(bytes, i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // A folder by what it is, not by how it was named.
 using FolderId = std::pair<dev_t, ino_t>;
 
@@ -261,12 +234,12 @@ void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringLis
           const std::function<void(const QString&)>& entering)
 {
     if (entering)
-        entering(QFile::decodeName(dir));
+        entering(name_from_bytes(dir));
     DIR* listing = ::opendir(dir.constData());
     if (!listing) {
         // The system's own words for the cause, in English whatever the locale.
         found.problems << Words::tr("The folder '%1' cannot be read (%2); its files are left out.")
-                              .arg(escaped_bytes(dir), QString::fromLatin1(::strerrordesc_np(errno)));
+                              .arg(escape_control_characters(name_from_bytes(dir)), QString::fromLatin1(::strerrordesc_np(errno)));
         return;
     }
     QList<QByteArray> folders;
@@ -289,14 +262,11 @@ void walk(const QByteArray& dir, const QSet<FolderId>& skipped, const QStringLis
         // A link to a file counts as the file; a link to a folder is not followed.
         if (S_ISLNK(info.st_mode) && (::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode)))
             continue;
-        const QString text = QString::fromUtf8(name);
+        // A name whose bytes are not UTF-8 is kept as it is (file_names.h).
+        const QString text = name_from_bytes(name);
         if (!patterns.contains(QFileInfo(text).suffix().toLower()) || is_own_output_name(text))
             continue;
-        if (!is_utf8(name)) {
-            found.problems << Words::tr("'%1' has a name that is not UTF-8; rename it to convert it.").arg(escaped_bytes(path));
-            continue;
-        }
-        found.files << QFile::decodeName(path);
+        found.files << name_from_bytes(path);
     }
     ::closedir(listing);
     for (const QByteArray& folder : folders)
@@ -311,16 +281,16 @@ FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out, co
     QSet<FolderId> skipped;
     for (const QString& folder : left_out) {
         struct stat info {};
-        if (!folder.isEmpty() && ::stat(QFile::encodeName(folder).constData(), &info) == 0)
+        if (!folder.isEmpty() && ::stat(bytes_of_name(folder).constData(), &info) == 0)
             skipped.insert({info.st_dev, info.st_ino});
     }
     struct stat root {};
-    if (::stat(QFile::encodeName(dir).constData(), &root) == 0 && skipped.contains({root.st_dev, root.st_ino}))
+    if (::stat(bytes_of_name(dir).constData(), &root) == 0 && skipped.contains({root.st_dev, root.st_ino}))
         return found;
     QStringList patterns;
     for (const QString& extension : VIDEO_EXTENSIONS)
         patterns << extension;
-    walk(QFile::encodeName(dir), skipped, patterns, found, entering);
+    walk(bytes_of_name(dir), skipped, patterns, found, entering);
     std::sort(found.files.begin(), found.files.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     return found;
@@ -330,8 +300,8 @@ QStringList video_files_in(const QString& dir) { return walk_video_folder(dir).f
 
 QString tree_below(const QString& root, const QString& file)
 {
-    const QString relative = QDir(root).relativeFilePath(QFileInfo(file).absolutePath());
-    return relative == QLatin1String(".") ? QString() : relative;
+    const QString relative = QDir(absolute_name(root)).relativeFilePath(folder_part(absolute_name(file)));
+    return relative == QLatin1String(".") ? QString() : writable_name(relative);
 }
 
 }  // namespace mezzanine

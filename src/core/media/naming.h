@@ -64,17 +64,19 @@ bool is_own_output_name(const QString& name);
 // (whole paths compared), and every entry it had to leave out, in a sentence.
 struct FolderWalk {
     QStringList files;
-    QStringList problems;  // a folder that cannot be read, a name that is not UTF-8
+    QStringList problems;  // a folder that cannot be read
 };
 // Hidden entries, links to folders, this program's own outputs, folders a download tool
 // unpacks into ("_UNPACK_…") and the folders in `left_out` (the output folder, when it lies
-// inside) are passed over. `entering` hears of each folder before it is read.
+// inside) are passed over. `entering` hears of each folder before it is read. A name whose
+// bytes are not UTF-8 keeps them (file_names.h).
 FolderWalk walk_video_folder(const QString& dir, const QStringList& left_out = {},
                              const std::function<void(const QString&)>& entering = {});
 QStringList video_files_in(const QString& dir);
 
 // Where below the output directory the output of `file`, found in the folder `root`, goes:
-// its own folder relative to `root` ("day1"), empty for a file in `root` itself.
+// its own folder relative to `root` ("day1"), empty for a file in `root` itself; a byte of a
+// folder's name that is not UTF-8 written %XX, as in an output's name (writable_name).
 QString tree_below(const QString& root, const QString& file);
 
 // "http://..." or "https://...": a source that is downloaded first.

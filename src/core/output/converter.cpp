@@ -5,6 +5,7 @@
 #include "encoder_log.h"
 #include "estimate.h"
 #include "ffmpeg_arguments.h"
+#include "file_names.h"
 #include "naming.h"
 #include "picture_check.h"
 #include "proxy.h"
@@ -298,7 +299,7 @@ ConversionResult convert_planned(const ConversionRequest& request, const Convers
         request.on_encoded();
     // The output carries the source's date, so that file managers and media pools sort by
     // shooting order.
-    const QDateTime source_time = QFileInfo(request.input_file_path).lastModified();
+    const QDateTime source_time = QFileInfo(openable_path(request.input_file_path)).lastModified();
     if (encoding.outcome.status != ToolStatus::NotFound && source_time.isValid()) {
         output.setFileTime(source_time, QFileDevice::FileModificationTime);
         if (names.proxy)

@@ -75,7 +75,7 @@ bool is_conversion_log_name(const QString& name)
     return ours.match(name).hasMatch();
 }
 
-QList<StaleWork> recover_stale_work_files(const QString& dir)
+QList<StaleWork> recover_stale_work_files(const QString& dir, const std::function<bool(const QString& finished)>& held_elsewhere)
 {
     QList<StaleWork> said;
     const QDir folder(dir.isEmpty() ? QStringLiteral(".") : dir);
@@ -88,6 +88,8 @@ QList<StaleWork> recover_stale_work_files(const QString& dir)
             continue;
         // ".{finished name}.part"
         const QString finished = folder.filePath(part.fileName().mid(1).chopped(5));
+        if (held_elsewhere && held_elsewhere(finished))
+            continue;
         const auto [stem, extension] = split_extension(finished);
         const bool media = extension == QLatin1String(".mov") || extension == QLatin1String(".mp4");
         if (media && holds_a_stream(part.filePath())) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace mezzanine {
@@ -65,12 +66,14 @@ bool is_conversion_log_name(const QString& name);
 // Work files in `dir` whose writer is gone (a run that was killed): a hidden ".part" that
 // plays is renamed to its ".incomplete" name, one that does not is removed, and so are the
 // partial files of a download. What was done, in sentences for the user, each with the
-// output it concerns (its finished name; empty for a download's files).
+// output it concerns (its finished name; empty for a download's files). Where flock stays on
+// each host (a FUSE share), another host's writer holds no lock this host sees: a work file
+// whose finished name `held_elsewhere` says is claimed by a run that may live is left alone.
 struct StaleWork {
     QString output;
     QString said;
 };
-QList<StaleWork> recover_stale_work_files(const QString& dir);
+QList<StaleWork> recover_stale_work_files(const QString& dir, const std::function<bool(const QString& finished)>& held_elsewhere = {});
 
 // A download's work folder holds this file, locked while its run lives.
 inline constexpr const char* DOWNLOAD_LOCK_NAME = ".lock";

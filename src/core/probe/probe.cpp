@@ -1,4 +1,5 @@
 #include "probe.h"
+#include "file_names.h"
 #include "utils.h"
 
 #include "clip_files.h"
@@ -21,7 +22,7 @@ namespace mezzanine {
 
 std::optional<MediaProbe> still_valid(const EarlierProbe& earlier, const QString& path)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(openable_path(path));
     if (earlier.size < 0 || !info.isFile() || info.size() != earlier.size || info.lastModified() != earlier.modified)
         return std::nullopt;
     return earlier.probe;
@@ -29,7 +30,7 @@ std::optional<MediaProbe> still_valid(const EarlierProbe& earlier, const QString
 
 EarlierProbe remembered(const MediaProbe& probe, const QString& path)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(openable_path(path));
     return EarlierProbe{probe, info.isFile() ? info.size() : -1, info.lastModified()};
 }
 
@@ -66,7 +67,7 @@ QString complaint(const QStringList& lines, const QString& media_path)
 // Whether the file's first box is one an MP4 or QuickTime file begins with.
 bool begins_as_quicktime(const QString& path)
 {
-    QFile file(path);
+    QFile file(openable_path(path));
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(8);

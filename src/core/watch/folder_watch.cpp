@@ -1,5 +1,6 @@
 #include "folder_watch.h"
 
+#include "file_names.h"
 #include "naming.h"
 #include "utils.h"
 #include "translations.h"
@@ -79,7 +80,7 @@ FolderWatch::Watched::~Watched()
 std::optional<FolderWatch::Stamp> FolderWatch::stamp_of(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(bytes_of_name(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return Stamp{qint64(info.st_size), nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), info.st_dev, info.st_ino};
 }
@@ -87,12 +88,12 @@ std::optional<FolderWatch::Stamp> FolderWatch::stamp_of(const QString& path)
 void FolderWatch::start()
 {
     struct stat root {};
-    if (::stat(QFile::encodeName(folder_).constData(), &root) != 0 || !S_ISDIR(root.st_mode)) {
+    if (::stat(bytes_of_name(folder_).constData(), &root) != 0 || !S_ISDIR(root.st_mode)) {
         lose(Words::tr("The folder '%1' does not exist.").arg(folder_));
         return;
     }
     device_ = root.st_dev;
-    const QString type = QString::fromUtf8(QStorageInfo(folder_).fileSystemType());
+    const QString type = QString::fromUtf8(QStorageInfo(openable_path(folder_)).fileSystemType());
     const QString every = QString::number(std::max<qint64>(options_.settle.count(), 1) / 1000.0);
     if (options_.scan) {
         start_scanning({});
@@ -102,7 +103,7 @@ void FolderWatch::start()
     } else {
         // The descriptor is the watched folders' from the start: they close it.
         const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        root_watch_ = descriptor < 0 ? -1 : ::inotify_add_watch(descriptor, QFile::encodeName(folder_).constData(), WATCHED_EVENTS);
+        root_watch_ = descriptor < 0 ? -1 : ::inotify_add_watch(descriptor, bytes_of_name(folder_).constData(), WATCHED_EVENTS);
         const int error = errno;
         {
             std::lock_guard lock(watched_->mutex);
@@ -159,7 +160,7 @@ void FolderWatch::walk(const QString& dir, bool trust_age)
                 std::lock_guard lock(watched->mutex);
                 if (watched->descriptor < 0)
                     return;
-                const int watch = ::inotify_add_watch(watched->descriptor, QFile::encodeName(folder).constData(), WATCHED_EVENTS);
+                const int watch = ::inotify_add_watch(watched->descriptor, bytes_of_name(folder).constData(), WATCHED_EVENTS);
                 if (watch >= 0)
                     watched->folders.insert(watch, folder);
                 else if (errno == ENOSPC)
@@ -195,7 +196,7 @@ void FolderWatch::walk(const QString& dir, bool trust_age)
 static bool made_whole(const QString& path)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(bytes_of_name(path).constData(), &info) != 0)
         return false;
     return S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1);
 }
@@ -203,10 +204,10 @@ static bool made_whole(const QString& path)
 bool FolderWatch::leads_outside(const QString& path)
 {
     struct stat link {};
-    if (options_.follow_links || ::lstat(QFile::encodeName(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+    if (options_.follow_links || ::lstat(bytes_of_name(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
         return false;
-    const QString target = QFileInfo(path).canonicalFilePath();
-    const QString root = QFileInfo(folder_).canonicalFilePath();
+    const QString target = canonical_path(path);
+    const QString root = canonical_path(folder_);
     if (target.isEmpty() || target.startsWith(root + QLatin1Char('/')))
         return false;
     const QString said = Words::tr("'%1' is a link to '%2', outside the watched folder: passed over (--follow-links takes "
@@ -364,7 +365,7 @@ void FolderWatch::read_notices()
             }
             if (dir.isEmpty() || event->len == 0)
                 continue;
-            const QString name = QFile::decodeName(QByteArray(event->name));
+            const QString name = name_from_bytes(QByteArray(event->name));
             const QString path = join_path(dir, name);
             if (event->mask & IN_ISDIR) {
                 // A folder moved away takes its watches along; moved within the tree, it is
@@ -406,7 +407,7 @@ void FolderWatch::scan()
         return;
     // A mount that went away leaves its empty mount point, on another device.
     struct stat root {};
-    if (::stat(QFile::encodeName(folder_).constData(), &root) != 0 || !S_ISDIR(root.st_mode)) {
+    if (::stat(bytes_of_name(folder_).constData(), &root) != 0 || !S_ISDIR(root.st_mode)) {
         lose(Words::tr("The folder '%1' was removed.").arg(folder_));
         return;
     }

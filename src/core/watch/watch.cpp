@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "estimate.h"
+#include "file_names.h"
 #include "naming.h"
 #include "output_files.h"
 #include "proxy.h"
@@ -23,7 +24,7 @@ constexpr qint64 ROOM_WORTH_A_TRY = 64'000'000;
 
 Watch::Watch(QString folder, JobOptions job, WatchOptions options, QObject* parent)
     : QObject(parent),
-      folder_(QFileInfo(folder).absoluteFilePath()),
+      folder_(absolute_name(folder)),
       options_(std::move(options)),
       job_options_(std::move(job)),
       state_(options_.state_dir.isEmpty() ? config::state_directory() : options_.state_dir, folder_, job_options_.output_dir)

@@ -1,4 +1,5 @@
 #include "watch_state.h"
+#include "file_names.h"
 #include "translations.h"
 #include "utils.h"
 
@@ -18,18 +19,19 @@
 namespace mezzanine {
 
 WatchState::WatchState(const QString& state_dir, const QString& folder, const QString& output_dir)
-    : folder_(QFileInfo(folder).absoluteFilePath()), output_dir_(QFileInfo(output_dir).absoluteFilePath())
+    : folder_(absolute_name(folder)), output_dir_(QFileInfo(output_dir).absoluteFilePath())
 {
     // One file for each pair of folders: the name tells which, and stays short.
-    const QByteArray both = (folder_ + QLatin1Char('\n') + output_dir_).toUtf8();
+    const QByteArray both = bytes_of_name(folder_ + QLatin1Char('\n') + output_dir_);
     const QString key = QString::fromLatin1(QCryptographicHash::hash(both, QCryptographicHash::Sha256).toHex().left(16));
-    const QString base = QFileInfo(folder_).fileName().isEmpty() ? QStringLiteral("root") : QFileInfo(folder_).fileName();
+    const QString name = folder_.section(QLatin1Char('/'), -1);
+    const QString base = name.isEmpty() ? QStringLiteral("root") : writable_name(name);
     file_ = QDir(state_dir).filePath(QStringLiteral("watch-%1-%2.json").arg(base.left(40), key));
 }
 
 std::optional<WatchState::Failure> WatchState::as_it_is(const QString& path)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(openable_path(path));
     if (!info.isFile())
         return std::nullopt;
     return Failure{info.size(), info.lastModified().toMSecsSinceEpoch(), QString(), false};
@@ -40,15 +42,45 @@ namespace {
 // More than any watch's memory holds: a million sources' lines.
 constexpr qint64 MOST_MEMORY_BYTES = 256LL * 1024 * 1024;
 
+// A source's path in a line: as text, and where its name holds bytes that are not UTF-8
+// (which JSON's text cannot carry), as text a person reads beside the bytes themselves in hex,
+// from which it is read back as it was.
+QJsonObject with_path(QJsonObject entry, const QString& path)
+{
+    if (!holds_raw_bytes(path)) {
+        entry.insert(QStringLiteral("path"), path);
+        return entry;
+    }
+    entry.insert(QStringLiteral("path"), readable_name(path));
+    entry.insert(QStringLiteral("path_bytes"), QString::fromLatin1(bytes_of_name(path).toHex()));
+    return entry;
+}
+
+QString path_in(const QJsonObject& entry)
+{
+    if (const QJsonValue bytes = entry.value(QLatin1String("path_bytes")); bytes.isString())
+        return name_from_bytes(QByteArray::fromHex(bytes.toString().toLatin1()));
+    return entry.value(QLatin1String("path")).toString();
+}
+
 QJsonObject entry_of(const QString& path, qint64 size, qint64 modified_ms, const QString& cause, bool for_now)
 {
-    QJsonObject entry{{QStringLiteral("path"), path},
-                      {QStringLiteral("size"), double(size)},
-                      {QStringLiteral("modified_ms"), double(modified_ms)},
-                      {QStringLiteral("cause"), cause}};
+    QJsonObject entry = with_path({{QStringLiteral("size"), double(size)},
+                                   {QStringLiteral("modified_ms"), double(modified_ms)},
+                                   {QStringLiteral("cause"), readable_name(cause)}},
+                                  path);
     if (for_now)
         entry.insert(QStringLiteral("for_now"), true);
     return entry;
+}
+
+QJsonObject converted_entry(const QString& path, const WatchState::Converted& converted)
+{
+    return with_path({{QStringLiteral("size"), double(converted.stamp.size)},
+                      {QStringLiteral("modified_ms"), double(converted.stamp.modified_ms)},
+                      {QStringLiteral("sample"), converted.stamp.sample},
+                      {QStringLiteral("converted"), converted.output}},
+                     path);
 }
 
 QByteArray line_of(const QJsonObject& entry) { return QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n'; }
@@ -76,7 +108,7 @@ std::optional<QString> WatchState::load()
             .arg(file_, aside);
     };
     const auto take = [this](const QJsonObject& one) {
-        const QString path = one.value(QLatin1String("path")).toString();
+        const QString path = path_in(one);
         if (path.isEmpty())
             return;
         if (one.value(QLatin1String("forget")).toBool()) {
@@ -153,7 +185,7 @@ std::optional<QString> WatchState::forget(const QString& path)
 {
     if (!failures_.remove(path))
         return std::nullopt;
-    return append(line_of(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("forget"), true}}));
+    return append(line_of(with_path({{QStringLiteral("forget"), true}}, path)));
 }
 
 namespace {
@@ -162,7 +194,7 @@ namespace {
 QString content_sample(const QString& path, qint64 size)
 {
     constexpr qint64 piece = 64 * 1024;
-    QFile file(path);
+    QFile file(openable_path(path));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -207,11 +239,7 @@ std::optional<QString> WatchState::record_converted(const QString& path, const S
     if (const auto known = converted_.constFind(path); known != converted_.cend() && known->stamp == stamp && known->output == output)
         return std::nullopt;
     converted_.insert(path, Converted{stamp, output});
-    return append(line_of(QJsonObject{{QStringLiteral("path"), path},
-                                      {QStringLiteral("size"), double(stamp.size)},
-                                      {QStringLiteral("modified_ms"), double(stamp.modified_ms)},
-                                      {QStringLiteral("sample"), stamp.sample},
-                                      {QStringLiteral("converted"), output}}));
+    return append(line_of(converted_entry(path, Converted{stamp, output})));
 }
 
 std::optional<QString> WatchState::append(const QByteArray& line)
@@ -241,11 +269,7 @@ std::optional<QString> WatchState::compact()
     for (auto it = failures_.cbegin(); it != failures_.cend(); ++it)
         content += line_of(entry_of(it.key(), it->size, it->modified_ms, it->cause, it->for_now));
     for (auto it = converted_.cbegin(); it != converted_.cend(); ++it)
-        content += line_of(QJsonObject{{QStringLiteral("path"), it.key()},
-                                       {QStringLiteral("size"), double(it->stamp.size)},
-                                       {QStringLiteral("modified_ms"), double(it->stamp.modified_ms)},
-                                       {QStringLiteral("sample"), it->stamp.sample},
-                                       {QStringLiteral("converted"), it->output}});
+        content += line_of(converted_entry(it.key(), *it));
     make_private_dir(QFileInfo(file_).absolutePath());
     // Written beside and renamed over: a crash leaves the old file or the new one. It names
     // the user's files: the user's alone.

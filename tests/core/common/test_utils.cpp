@@ -1,3 +1,4 @@
+#include "file_names.h"
 #include "support.h"
 #include "time_range.h"
 #include "utils.h"
@@ -18,6 +19,37 @@ private slots:
     }
 
     // The system's words, whether from its tables or written for a number it does not know.
+    // A name's bytes, UTF-8 or not, kept whole through its text and back; each byte that is
+    // not part of a UTF-8 character (a Latin-1 letter, a cut or overlong sequence, an encoded
+    // surrogate) written \xNN for a line and %XX for a file's name, the rest as it is.
+    void names_kept_as_bytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("readable");
+        QTest::addColumn<QString>("writable");
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xf0\x9f\x8e\xac.mp4") << QStringLiteral("caf\u00e9 \U0001f3ac.mp4")
+                               << QStringLiteral("caf\u00e9 \U0001f3ac.mp4");
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9.mp4") << QStringLiteral("caf\\xe9.mp4") << QStringLiteral("caf%E9.mp4");
+        QTest::newRow("after a character of four bytes") << QByteArray("\xf0\x9f\x8e\xac\x80") << QStringLiteral("\U0001f3ac\\x80")
+                                                         << QStringLiteral("\U0001f3ac%80");
+        QTest::newRow("cut short") << QByteArray("a\xc3") << QStringLiteral("a\\xc3") << QStringLiteral("a%C3");
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << QStringLiteral("\\xc0\\xaf") << QStringLiteral("%C0%AF");
+        QTest::newRow("an encoded surrogate") << QByteArray("\xed\xb3\xa9") << QStringLiteral("\\xed\\xb3\\xa9")
+                                              << QStringLiteral("%ED%B3%A9");
+    }
+    void names_kept_as_bytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, readable);
+        QFETCH(QString, writable);
+        const QString name = mezzanine::name_from_bytes(bytes);
+        QCOMPARE(mezzanine::bytes_of_name(name), bytes);
+        QCOMPARE(mezzanine::holds_raw_bytes(name), readable != writable);
+        QCOMPARE(mezzanine::readable_name(name), readable);
+        QCOMPARE(mezzanine::escape_control_characters(name), readable);
+        QCOMPARE(mezzanine::writable_name(name), writable);
+    }
+
     void system_error_texts_data()
     {
         QTest::addColumn<int>("error");

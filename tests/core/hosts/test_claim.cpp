@@ -1,5 +1,6 @@
 #include "claim.h"
 #include "room.h"
+#include "sshfs_share.h"
 #include "support.h"
 
 #include <QDir>
@@ -7,6 +8,10 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -216,6 +221,89 @@ private slots:
         ledger.set_mine(3'000'000);
         const QByteArray lines = read_all(work.file(".mezzanine-room"));
         QVERIFY2(lines.contains("node2") && !lines.contains("node3") && lines.contains(" 3000000 "), lines.constData());
+    }
+
+    // A folder without hard links (FAT through FUSE): the claim is made by an exclusive
+    // create, and a second run on the same source meets it.
+    void a_claim_on_a_fat_folder()
+    {
+        WorkingDirectory work;
+        FatMount fat(work.file("card.img"), work.file("card"), 16);
+        if (!fat.mounted())
+            QSKIP("a FAT file system cannot be mounted here (fusefat, mkfs.vfat and root are needed)");
+        write_text(work.file("clip.mp4"), "a source");
+        const QString output = work.file("card/clip_DR_compatible.mov");
+        auto taken = OutputClaim::take(output, work.file("clip.mp4"));
+        QVERIFY(std::holds_alternative<std::unique_ptr<OutputClaim>>(taken));
+        QVERIFY(std::get<std::unique_ptr<OutputClaim>>(taken) != nullptr);
+        QVERIFY(QFileInfo::exists(claim_path_of(output)));
+        QVERIFY(read_all(claim_path_of(output)).startsWith(this_run().text().toUtf8()));
+        const auto second = OutputClaim::take(output, work.file("clip.mp4"));
+        QVERIFY(std::holds_alternative<OutputClaim::Holder>(second));
+        std::get<std::unique_ptr<OutputClaim>>(taken).reset();
+        QVERIFY(!QFileInfo::exists(claim_path_of(output)));
+    }
+
+    // Two hosts on one sshfs folder, where flock holds only on each host: the ledger's check
+    // and take is still one step across them. The second host's check, begun while the first
+    // decides, waits for it and counts the room it took; neither line is lost.
+    void the_room_ledger_holds_across_hosts_without_shared_locks()
+    {
+        WorkingDirectory work;
+        SshfsShare share(work.file("shared"));
+        const QString first = share.mount("host1");
+        const QString second = share.mount("host2");
+        if (first.isEmpty() || second.isEmpty())
+            QSKIP(qPrintable("no sshfs folder here: " + share.unavailable()));
+        RoomLedger one(first);
+        RoomLedger two(second);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool two_waits = false;
+        qint64 seen_by_two = -1;
+        two.set_waiting([&](const RunIdentity&) {
+            std::lock_guard lock(mutex);
+            two_waits = true;
+            changed.notify_all();
+        });
+        std::future<bool> two_reserved;
+        const bool one_reserved = one.reserve(1'000, [&](qint64) {
+            two_reserved = std::async(std::launch::async, [&] {
+                return two.reserve(2'000, [&](qint64 others) {
+                    std::lock_guard lock(mutex);
+                    seen_by_two = others;
+                    changed.notify_all();
+                    return true;
+                });
+            });
+            // Until the second host waits for the first, or (were the lock not shared) has
+            // checked already.
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return two_waits || seen_by_two >= 0; });
+            return true;
+        });
+        QVERIFY(one_reserved && two_reserved.get());
+        QCOMPARE(seen_by_two, qint64(1'000));
+        QCOMPARE(one.others(), qint64(2'000));
+        QCOMPARE(two.others(), qint64(1'000));
+        // The last to leave empties the ledger; it stays, as another host may remember it.
+        one.set_mine(0);
+        two.set_mine(0);
+        QCOMPARE(QDir(share.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{".mezzanine-room"});
+        QCOMPARE(read_all(QDir(share.folder()).filePath(".mezzanine-room")), QByteArray());
+        // A lock left by a host that died holding it stays silent, and is taken over once the
+        // stale time has passed on this host's clock.
+        set_heartbeat_stale(std::chrono::seconds(2));
+        const auto normal = qScopeGuard([] { set_heartbeat_stale(HEARTBEAT_STALE); });
+        RunIdentity dead = this_run();
+        dead.host = QStringLiteral("node9");
+        write_text(QDir(share.folder()).filePath(".mezzanine-room.lock"), (dead.text() + " 1f\n").toUtf8());
+        QString waited_for;
+        one.set_waiting([&](const RunIdentity& holder) { waited_for = holder.host; });
+        one.set_mine(3'000);
+        QCOMPARE(waited_for, QStringLiteral("node9"));
+        QCOMPARE(two.others(), qint64(3'000));
+        QCOMPARE(QDir(share.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{".mezzanine-room"});
     }
 };
 

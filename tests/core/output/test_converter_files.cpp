@@ -1,6 +1,7 @@
 // The output's file and its log: names, links and file systems, sources that fail, the disk
 // and the room, a stop and a stall.
 #include "converter_fixture.h"
+#include "sshfs_share.h"
 
 class TestConverterFiles final : public QObject {
     Q_OBJECT
@@ -26,6 +27,31 @@ private slots:
         Said said;
         QVERIFY(!convert_saying(said, work.file("a:b.mp4"), work.file("card")));
         QVERIFY2(said.all_errors().contains("the folder's file system may refuse the ':' in the name"), qPrintable(said.all_errors()));
+        // A finished name refused where the work file's was taken: said to be the cause too.
+        QString error;
+        QVERIFY(!move_without_replacing(work.file("card/clip_DR_compatible.mov"), work.file("card/a:b.mov"), &error));
+        QVERIFY2(error.contains("the folder's file system may refuse the ':' in the name"), qPrintable(error));
+        QVERIFY(QFile::exists(work.file("card/clip_DR_compatible.mov")));
+    }
+
+    // An sshfs folder (a share reached over SSH): no rename that refuses to replace (EINVAL), so
+    // the finished name is taken by a hard link and the work file's name let go, still never
+    // replacing a file; a second conversion takes the next name.
+    void an_sshfs_folder()
+    {
+        WorkingDirectory work;
+        SshfsShare share(work.file("shared"));
+        const QString folder = share.mount("mounted");
+        if (folder.isEmpty())
+            QSKIP(qPrintable("no sshfs folder here: " + share.unavailable()));
+        make_clip(work.file("clip.mp4"));
+        for (const char* written : {"clip_DR_compatible.mov", "clip_DR_compatible_1.mov"}) {
+            Said said;
+            QVERIFY2(convert_saying(said, work.file("clip.mp4"), folder), qPrintable(said.all_errors()));
+            QVERIFY(first_stream_of_type(probe_streams(QDir(folder).filePath(written)), "video").value("codec_name") == "dnxhd");
+        }
+        QCOMPARE(QDir(share.folder()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"clip_DR_compatible.mov", "clip_DR_compatible_1.mov"}));
     }
 
     void never_overwrites()

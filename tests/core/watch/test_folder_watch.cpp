@@ -1,4 +1,5 @@
 // The folder watch on real folders: which arrivals it hands on, and when.
+#include "file_names.h"
 #include "folder_watch.h"
 #include "support.h"
 
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace mezzanine;
@@ -41,6 +44,8 @@ private slots:
     void the_folder_going_ends_the_watch();
     void links_data();
     void links();
+    void names_not_utf8_data();
+    void names_not_utf8();
 };
 
 void TestFolderWatch::arrivals_data()
@@ -223,6 +228,51 @@ void TestFolderWatch::links()
                                          .arg(QDir(in).filePath(QStringLiteral("outward.mp4")),
                                               QFileInfo(root.filePath(QStringLiteral("private.mp4"))).canonicalFilePath())));
     QVERIFY(passed_over.filter(QStringLiteral("before.mp4")).size() == (follow_links ? 0 : 1));
+}
+
+void TestFolderWatch::names_not_utf8_data() { arrivals_data(); }
+
+// Names whose bytes are not UTF-8 (of a file there at the start, one written in, one moved in,
+// one in a new folder so named) are handed on with every byte kept: the path given names the
+// very file.
+void TestFolderWatch::names_not_utf8()
+{
+    QFETCH(bool, scan);
+    QTemporaryDir root;
+    const QByteArray in = QFile::encodeName(root.filePath(QStringLiteral("in")));
+    QVERIFY(::mkdir(in.constData(), 0700) == 0);
+    const auto write_raw = [](const QByteArray& path, const QByteArray& bytes) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    };
+    write_raw(in + "/before \xe9.mp4", "there before");
+    FolderWatchOptions options;
+    options.settle = std::chrono::milliseconds(300);
+    options.scan = scan;
+    FolderWatch watch(name_from_bytes(in), options);
+    QSignalSpy ready(&watch, &FolderWatch::file_ready);
+    watch.start();
+    QVERIFY(ready.wait(10'000));
+    write_raw(in + "/written \xe9.mov", "written in");
+    write_raw(QFile::encodeName(root.path()) + "/moved \xe8.mkv", "moved in");
+    QCOMPARE(::rename((QFile::encodeName(root.path()) + "/moved \xe8.mkv").constData(), (in + "/moved \xe8.mkv").constData()), 0);
+    QVERIFY(::mkdir((in + "/day \xe8").constData(), 0700) == 0);
+    write_raw(in + "/day \xe8/A001 \xff.mxf", "in a new folder");
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 4, 20'000);
+    QByteArrayList taken;
+    for (const QString& path : paths_of(ready)) {
+        taken << bytes_of_name(path);
+        QCOMPARE(::access(taken.last().constData(), R_OK), 0);
+    }
+    std::sort(taken.begin() + 1, taken.end());
+    QCOMPARE(taken, (QByteArrayList{in + "/before \xe9.mp4", in + "/day \xe8/A001 \xff.mxf", in + "/moved \xe8.mkv",
+                                    in + "/written \xe9.mov"}));
+    // Qt cannot remove them.
+    for (const QByteArray& file : std::as_const(taken))
+        QCOMPARE(::unlink(file.constData()), 0);
+    QCOMPARE(::rmdir((in + "/day \xe8").constData()), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFolderWatch)

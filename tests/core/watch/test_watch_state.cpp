@@ -1,5 +1,6 @@
 // What a watch remembers between runs: a failure until its source changes, a damaged memory
 // set aside.
+#include "file_names.h"
 #include "watch_state.h"
 #include "utils.h"
 
@@ -10,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace mezzanine;
@@ -23,6 +26,7 @@ private slots:
     void a_memory_that_is_no_file_of_its_own_data();
     void a_memory_that_is_no_file_of_its_own();
     void a_journal_of_changes();
+    void names_not_utf8();
 };
 
 void TestWatchState::a_failure_is_remembered_until_the_source_changes()
@@ -169,6 +173,45 @@ void TestWatchState::a_journal_of_changes()
     QCOMPARE(migrated.load(), std::nullopt);
     QCOMPARE(migrated.failed_before(sources[5]), QStringLiteral("Old."));
     QVERIFY(!read_text_file(state.file())->contains(QLatin1String("\"failed\"")));
+}
+
+// Sources whose names hold bytes that are not UTF-8, which JSON's text cannot carry, are
+// remembered under their own names, each apart from its twin that differs only in such a byte;
+// the memory itself stays UTF-8, naming them with \xNN.
+void TestWatchState::names_not_utf8()
+{
+    QTemporaryDir dir;
+    const QByteArray in = QFile::encodeName(dir.filePath(QStringLiteral("in \u00e9")));
+    QVERIFY(::mkdir(in.constData(), 0700) == 0);
+    const QByteArrayList names{in + "/caf\xe9.mp4", in + "/caf\xe8.mp4", in + "/caf\xff.mp4"};
+    QStringList sources;
+    for (const QByteArray& name : names) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+        ::close(fd);
+        sources << name_from_bytes(name);
+    }
+    const auto state_of = [&] { return WatchState(dir.filePath(QStringLiteral("state")), name_from_bytes(in), dir.filePath(QStringLiteral("out"))); };
+    {
+        WatchState state = state_of();
+        QCOMPARE(state.load(), std::nullopt);
+        QCOMPARE(state.record_failure(sources[0], QStringLiteral("No video stream.")), std::nullopt);
+        const std::optional<WatchState::Stamp> stamp = WatchState::stamp_of(sources[1]);
+        QVERIFY(stamp && stamp->size == names[1].size() && !stamp->sample.isEmpty());
+        QCOMPARE(state.record_converted(sources[1], *stamp, dir.filePath(QStringLiteral("out/caf%E8_DR_compatible.mov"))), std::nullopt);
+    }
+    const std::optional<QString> journal = read_text_file(state_of().file());
+    QVERIFY(journal && !journal->contains(QChar::ReplacementCharacter) && journal->contains(QLatin1String("caf\\\\xe9.mp4")));
+    WatchState again = state_of();
+    QCOMPARE(again.load(), std::nullopt);
+    QCOMPARE(again.failed_before(sources[0]), QStringLiteral("No video stream."));
+    QCOMPARE(again.failed_before(sources[1]), std::nullopt);
+    QCOMPARE(again.failed_before(sources[2]), std::nullopt);
+    QVERIFY(again.converted(sources[1]) && again.converted(sources[1])->stamp.same_file_as(*WatchState::stamp_of(sources[1])));
+    QCOMPARE(again.converted(sources[0]).has_value() || again.converted(sources[2]).has_value(), false);
+    for (const QByteArray& name : names)
+        QCOMPARE(::unlink(name.constData()), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWatchState)

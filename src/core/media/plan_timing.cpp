@@ -273,6 +273,16 @@ void plan_timing(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         stream.average = stream.base = rate.value();
         frames.reset();
     }
+    // A stream without timestamps of its own whose packets, read through, all last one frame
+    // of its average is constant at that average, whatever rate its timestamps are guessed at
+    // (Debian 13's ffprobe reports a raw MPEG-1 stream of 25 fps at 50).
+    const double packet_length = video.value(QLatin1String("packet_length")).toString().toDouble();
+    if (average && base && packet_length > 0 && std::abs(packet_length * *average - 1) < 0.01
+        && std::abs(*base - *average) > 0.01 * *average) {
+        const Rate rate = steady_rate(*average);
+        steady.insert(QStringLiteral("r_frame_rate"), rate.text());
+        stream.base = rate.value();
+    }
     // A field-coded stream reports its field rate as r_frame_rate; only a progressive one
     // is judged by it.
     if (plan.source.field_order.isEmpty() && average && base) {

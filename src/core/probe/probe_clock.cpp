@@ -46,6 +46,19 @@ struct StreamClock {
     // its length): a jump is told from there, whatever the decoding order adds.
     std::optional<double> shown_end;
     QJsonArray jumps;
+    // The one length every packet lasts, while they all last alike.
+    std::optional<double> packet_length;
+    bool alike = true;
+
+    void count(double length)
+    {
+        if (!(length > 0))
+            return;
+        if (!packet_length)
+            packet_length = length;
+        else if (std::abs(length - *packet_length) > 1e-4)
+            alike = false;
+    }
 };
 
 std::optional<double> seconds(const QString& text)
@@ -91,6 +104,7 @@ bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOption
         const auto at = seconds(fields.value(QStringLiteral("dts_time")));
         const double length = seconds(fields.value(QStringLiteral("duration_time"))).value_or(0.0);
         const auto shown = seconds(fields.value(QStringLiteral("pts_time")));
+        clock.count(length);
         if (!at) {
             if (!clock.segment_start)
                 clock.segment_start = clock.next = 0.0;
@@ -128,6 +142,8 @@ bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOption
         if (held <= 0)
             continue;
         stream.insert(QStringLiteral("duration"), QString::number(held, 'f', 6));
+        if (clock.alike && clock.packet_length)
+            stream.insert(QStringLiteral("packet_length"), QString::number(*clock.packet_length, 'f', 6));
         streams.replace(i, stream);
         longest = std::max(longest, held);
         for (const QJsonValue& jump : clock.jumps) {

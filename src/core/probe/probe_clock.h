@@ -17,7 +17,8 @@ namespace mezzanine {
 // jumps themselves as "clock_jumps" ([{"stream", "at", "by"}], seconds: where in the stream's
 // own time, and how far). A jump is a step of more than a second forward, or of more than a
 // tenth back; ffmpeg takes out those back and those beyond 10 s forward as it reads, the
-// others only when told (-dts_delta_threshold). False when the run was stopped.
+// others only when told (-dts_delta_threshold). A stream whose packets all last alike gets
+// that length as "packet_length". False when the run was stopped.
 bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOptions& options);
 
 // The warning for a clock that wraps around (an MPEG stream's after 26.5 hours), kept as

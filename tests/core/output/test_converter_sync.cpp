@@ -120,8 +120,12 @@ private slots:
         const QStringList lengths = QString::fromUtf8(frames.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lengths.size(), 41);
         QVERIFY2(std::abs(lengths[0].toDouble() - 0.185) < 0.001, qPrintable(lengths[0]));
-        for (qsizetype i = 1; i < lengths.size(); ++i)
+        // (A newer ffmpeg leaves the last packet's length untold: it has no next one.)
+        for (qsizetype i = 1; i < lengths.size(); ++i) {
+            if (i == lengths.size() - 1 && lengths[i] == "N/A")
+                continue;
             QVERIFY2(std::abs(lengths[i].toDouble() * 30 - 1) < 0.01, qPrintable(lengths[i]));
+        }
 
         const ConversionPlan plan = *make_plan(*probe_media(source).probe, PlanOptions{}, source).plan;
         QVERIFY(!plan.source.variable_rate);

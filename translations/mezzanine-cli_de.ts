@@ -142,6 +142,22 @@
         <source>Of a source that holds several programmes (a broadcast&apos;s transport stream), convert programme n, its picture and its sound (default: the first with a picture).</source>
         <translation>Von einer Quelle mit mehreren Programmen (dem Transportstrom einer Sendung) Programm n umwandeln, sein Bild und seinen Ton (Vorgabe: das erste mit einem Bild).</translation>
     </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Takes the choices kept in the preset of this name (see --save-preset); the options given here override them.</source>
+        <translation>Übernimmt die Auswahl, die in der Vorlage dieses Namens gespeichert ist (siehe --save-preset); die hier angegebenen Optionen gehen ihr vor.</translation>
+    </message>
+    <message>
+        <source>Keeps the choices given on this command line (target, codec, quality, edition, proxies, range, name template and the rest) as the preset of this name; without a source, does only that.</source>
+        <translation>Speichert die auf dieser Befehlszeile getroffene Auswahl (Ziel, Codec, Qualität, Edition, Proxys, Bereich, Namensvorlage und der Rest) als Vorlage dieses Namens; ohne Quelle tut es nur das.</translation>
+    </message>
+    <message>
+        <source>Prints the names of the presets kept, one a line, and exits.</source>
+        <translation>Gibt die Namen der gespeicherten Vorlagen aus, einen je Zeile, und endet.</translation>
+    </message>
 </context>
 <context>
     <name>Targets</name>

@@ -9,6 +9,7 @@
 #include "file_names.h"
 #include "job.h"
 #include "naming.h"
+#include "presets.h"
 #include "signal_watcher.h"
 #include "tools.h"
 #include "translations.h"
@@ -161,6 +162,38 @@ int watch_folder(QCoreApplication& app, const QCommandLineParser& parser, JobOpt
     return run_watch(app, folder, options, watch);
 }
 
+// The presets: the choices of each --preset put before the options given (which override
+// them), --list-presets, and --save-preset, which ends the program where no source follows.
+// The status to end with, or nothing to go on.
+std::optional<int> take_presets(QCommandLineParser& parser)
+{
+    const auto expanded = with_presets(QCoreApplication::arguments(), Program::CommandLine);
+    if (const QString* problem = std::get_if<QString>(&expanded))
+        return usage_error(parser, *problem);
+    if (!parser.parse(std::get<QStringList>(expanded)))
+        return usage_error(parser, parser.errorText());
+    if (parser.isSet(QStringLiteral("list-presets"))) {
+        for (const QString& name : preset_names())
+            print_note(name);
+        return 0;
+    }
+    if (!parser.isSet(QStringLiteral("save-preset")))
+        return std::nullopt;
+    const QString name = parser.value(QStringLiteral("save-preset"));
+    if (const auto problem = preset_name_problem(name))
+        return usage_error(parser, *problem);
+    if (const auto problem = options_problem(parser, Program::CommandLine))
+        return usage_error(parser, *problem);
+    if (const auto problem = write_preset(name, options_given(parser, Program::CommandLine, true))) {
+        print_error(*problem);
+        return 1;
+    }
+    print_note(QStringLiteral("Saved the preset '%1' as '%2'.").arg(name, preset_path(name)));
+    if (parser.positionalArguments().isEmpty() && !parser.isSet(QStringLiteral("watch")))
+        return 0;
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -205,6 +238,8 @@ int main(int argc, char* argv[])
             print_note(line);
         return 0;
     }
+    if (const auto status = take_presets(parser))
+        return *status;
 
     if (const auto problem = options_problem(parser, Program::CommandLine))
         return usage_error(parser, *problem);

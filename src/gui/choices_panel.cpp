@@ -1,6 +1,7 @@
 #include "choices_panel.h"
 
 #include "config.h"
+#include "conversion.h"
 #include "downloader.h"
 #include "estimate.h"
 #include "job.h"
@@ -210,17 +211,61 @@ void ChoicesPanel::update_edition_choice()
 
 PlanOptions ChoicesPanel::plan_options() const
 {
-    PlanOptions plan_options;
+    // What the window's options choose beyond the form (the command line's, a preset's).
+    PlanOptions plan_options = panels_.conversion ? panels_.conversion->job_defaults().plan : PlanOptions{};
     plan_options.quality = quality_named(quality_menu_->currentData().toString()).value_or(Quality::Medium);
     plan_options.edition = edition_named(edition_menu_->currentData().toString()).value_or(Edition::Free);
     plan_options.always_convert = always_convert_;
     plan_options.target = target_named(make_menu_->currentData().toString()).value_or(Target::Resolve);
     plan_options.codec = codec_named(codec_menu_->currentData().toString()).value_or(Codec::Dnxhr);
     plan_options.proxy_codec = proxy_codec_;
-    if (plan_options.row().makes_proxies())
-        plan_options.proxy = proxy_size_named(proxy_menu_->currentData().toString()).value_or(ProxySize::None);
+    plan_options.proxy = plan_options.row().makes_proxies()
+                             ? proxy_size_named(proxy_menu_->currentData().toString()).value_or(ProxySize::None)
+                             : ProxySize::None;
     // As the job will plan each source, without waiting on ffmpeg on this thread.
     return source_plan_options(plan_options, {}, false, 0, /*may_wait=*/false);
+}
+
+OptionValues ChoicesPanel::choices() const
+{
+    const PlanOptions options = plan_options();
+    const TargetRow& row = options.row();
+    const auto menu = [](const char* name, const QComboBox* from) {
+        return OptionValue{QLatin1String(name), {from->currentData().toString()}};
+    };
+    OptionValues values{menu("for", make_menu_), menu("quality", quality_menu_)};
+    if (row.edition_applies)
+        values << menu("edition", edition_menu_);
+    if (!row.codec_name.isEmpty())
+        values << menu("codec", codec_menu_);
+    if (row.makes_proxies())
+        values << menu("proxy", proxy_menu_);
+    if (proxy_codec_)
+        values << OptionValue{QStringLiteral("proxy-codec"), {codec_name(*proxy_codec_)}};
+    if (always_convert_)
+        values << OptionValue{QStringLiteral("always-convert"), {}};
+    return values;
+}
+
+void ChoicesPanel::take(const OptionValues& values)
+{
+    const std::pair<const char*, QComboBox*> menus[] = {
+        {"quality", quality_menu_}, {"edition", edition_menu_}, {"for", make_menu_}, {"codec", codec_menu_}, {"proxy", proxy_menu_}};
+    always_convert_ = false;
+    proxy_codec_.reset();
+    for (const OptionValue& value : values) {
+        const QString given = value.values.isEmpty() ? QString() : value.values.last();
+        for (const auto& [name, menu] : menus) {
+            if (value.name == QLatin1String(name))
+                choose(menu, given);
+        }
+        if (value.name == QLatin1String("proxy-codec"))
+            proxy_codec_ = codec_named(given);
+        else if (value.name == QLatin1String("always-convert"))
+            always_convert_ = true;
+    }
+    update_edition_choice();
+    changed();
 }
 
 // What the chosen level gives for the selected source, or else the first one a probe could

@@ -7,6 +7,7 @@
 #include "background.h"
 #include "panels.h"
 #include "plan.h"
+#include "presets.h"
 
 #include <QObject>
 #include <QString>
@@ -31,6 +32,11 @@ public:
     void set_always_convert(bool on) { always_convert_ = on; }
     // The choices as the job will plan each source with them.
     PlanOptions plan_options() const;
+    // The form's choices as the options give them ("--quality high", ...), for a preset.
+    OptionValues choices() const;
+    // The form made to show `values` (a preset's choices over the window's command line's);
+    // a choice they do not name stays as it is, a switch they do not name is off.
+    void take(const OptionValues& values);
     QString cookies() const;
     bool skip_existing() const;
     // The edition, the codec and the proxies rest where the target has no use for them.

@@ -4,6 +4,7 @@
 #include "console.h"
 #include "tools.h"
 #include "window.h"
+#include "presets_menu.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -55,6 +56,12 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
     };
     if (!parser.parse(arguments))
         return usage_error(parser.errorText());
+    // A preset's choices come before the options given, which override them.
+    const auto expanded = with_presets(arguments, Program::Window);
+    if (const QString* problem = std::get_if<QString>(&expanded))
+        return usage_error(*problem);
+    if (!parser.parse(std::get<QStringList>(expanded)))
+        return usage_error(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         write(stdout, help_of(parser));
         return 0;
@@ -99,7 +106,8 @@ std::optional<int> parse_window_arguments(const QStringList& arguments, WindowAr
         parsed->output_dir = QFileInfo(parser.value(QStringLiteral("output-dir"))).absoluteFilePath();
     parsed->sources = parser.positionalArguments();
     parsed->range = range_of(parser);
-    parsed->job = job_options_of(parser, Program::Window);
+    parsed->job = job_options_of(parser, Program::Window, parsed->job);
+    parsed->given = options_given(parser, Program::Window, false);
     return std::nullopt;
 }
 
@@ -117,6 +125,7 @@ void fill_form(VideoConverterGUI& gui, const WindowArguments& arguments)
         gui.set_skip_existing(true);
     gui.offer_output_dir(arguments.output_dir);
     gui.add_sources(arguments.sources, {}, arguments.range);
+    gui.parts().presets->set_given(arguments.given);
 }
 
 }  // namespace mezzanine

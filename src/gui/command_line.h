@@ -4,6 +4,7 @@
 #pragma once
 
 #include "job.h"
+#include "presets.h"
 #include "time_range.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ struct WindowArguments {
     // What the options choose for the window's jobs; the form's choices take its place where
     // the form has them.
     JobOptions job;
+    // Every option given, a preset's choices among them: what a preset saved in the window
+    // keeps beyond the form.
+    OptionValues given;
 };
 
 // Reads `arguments` (the program's name first). Nothing when the window should open with

@@ -32,6 +32,10 @@ public:
     // A job runs: the choices it was started with rest.
     bool locked() const { return locked_; }
     void lock(bool locked);
+    // What the window's jobs take where the form has no choice (a preset chosen, the command
+    // line): from the next job on.
+    void set_job_defaults(JobOptions defaults) { job_defaults_ = std::move(defaults); }
+    const JobOptions& job_defaults() const { return job_defaults_; }
     // The row's index in the running job while the job still has it to do, else -1.
     int index_of(const SourcesModel::Row& row) const;
     // The running job's sources that are still in the list.

@@ -9,6 +9,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QProcess>
 #include <QGuiApplication>
@@ -186,6 +188,9 @@ DesktopHooks DesktopHooks::system()
         return QFileDialog::getExistingDirectory(parent, QString(), start_dir);
     };
     hooks.show_message = show_message_box;
+    hooks.ask_text = [](QWidget* parent, const QString& title, const QString& label, const QString& proposed) {
+        return QInputDialog::getText(parent, title, label, QLineEdit::Normal, proposed).trimmed();
+    };
     hooks.open_url = open_with_opener;
     hooks.show_in_folder = show_file_in_folder;
     hooks.notify = [](const QString& title, const QString& body) {

@@ -5,6 +5,7 @@
 #include "job_panel.h"
 #include "opening.h"
 #include "output_folder.h"
+#include "presets_menu.h"
 #include "queue_panel.h"
 #include "widgets.h"
 #include "window.h"
@@ -150,6 +151,19 @@ void Frame::arrange(bool wide)
     // The new arrangement's gaps as the others stand, then fitted to the window.
     set_gaps(gap_quarters_);
     fit_spacing();
+    order_presets();
+}
+
+void Frame::order_presets()
+{
+    // Tab follows the screen: the presets come after the skip where they share its line, and
+    // after the output directory where they share that one.
+    const ChoiceParts choices = panels_.choices->parts();
+    QWidget* presets = panels_.presets->button();
+    QWidget* before = wide_ ? static_cast<QWidget*>(choices.skip_existing_check) : panels_.output->parts().output_dir_button;
+    QWidget* after = wide_ ? static_cast<QWidget*>(panels_.job->parts().convert_button) : choices.make_menu;
+    QWidget::setTabOrder(before, presets);
+    QWidget::setTabOrder(presets, after);
 }
 
 void Frame::arrange_wide(FormBuilder& form)
@@ -188,7 +202,13 @@ void Frame::arrange_wide(FormBuilder& form)
     pair(choices.make_label, choices.make_menu, 16);
     pair(choices.codec_label, choices.codec_menu, 10);
     pair(choices.proxy_label, choices.proxy_menu, 10);
-    whole(choices.skip_existing_check, 12);
+    // The skip, and the presets at the end of its line.
+    gap(12);
+    auto* last_line = new QHBoxLayout;
+    last_line->addWidget(choices.skip_existing_check);
+    last_line->addStretch(1);
+    last_line->addWidget(panels_.presets->button());
+    grid->addLayout(last_line, row++, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     form.layout->addLayout(grid);
     form.layout->addStretch(1);
@@ -235,7 +255,7 @@ void Frame::arrange_narrow(FormBuilder& form)
     form.layout->addLayout(menus);
     form.add(choices.quality_info_label, 6, {});
     form.space(16);
-    form.layout->addLayout(centred(10, {output.output_dir_label, output.output_dir_button}));
+    form.layout->addLayout(centred(10, {output.output_dir_label, output.output_dir_button, nullptr, panels_.presets->button()}));
     form.add(output.output_dir_path_label, 8, {});
     // What is made and in which codec on one line, its proxies and the skip beside each
     // other on the next, so that the list keeps its room; where a line would not hold them

@@ -27,6 +27,8 @@ public:
     void build_bottom();
     // The choices beside the list (wide) or under it.
     void arrange(bool wide);
+    // The presets' place in the tab order, which follows their place on the screen.
+    void order_presets();
     bool wide() const { return wide_; }
     // Whether a window of `size` has the list and the choices side by side.
     static bool wide_enough(QSize size);

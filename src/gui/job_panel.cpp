@@ -2,6 +2,7 @@
 
 #include "address_field.h"
 #include "choices_panel.h"
+#include "presets_menu.h"
 #include "conversion.h"
 #include "estimate.h"
 #include "look.h"
@@ -128,7 +129,8 @@ void JobPanel::set_form_locked(bool locked)
     const ChoiceParts choices = panels_.choices->parts();
     for (QWidget* control : std::initializer_list<QWidget*>{
              choices.quality_menu, choices.cookies_menu, choices.edition_menu, choices.make_menu, choices.codec_menu,
-             choices.proxy_menu, panels_.output->parts().output_dir_button, choices.skip_existing_check, convert_button_})
+             choices.proxy_menu, panels_.output->parts().output_dir_button, choices.skip_existing_check,
+             panels_.presets->button(), convert_button_})
         control->setEnabled(!locked);
     panels_.choices->update_edition_choice();
     update_convert();

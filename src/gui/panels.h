@@ -9,6 +9,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -27,6 +28,7 @@ class KeptQueue;
 class LinkLabel;
 class Look;
 class OutputFolder;
+class PresetsMenu;
 class ProbeQueue;
 class QueuePanel;
 class RowActions;
@@ -45,6 +47,7 @@ struct Panels {
     KeptQueue* kept = nullptr;           // the list kept in the state directory
     AddressField* address = nullptr;     // the URL field
     ChoicesPanel* choices = nullptr;     // what is made, and how
+    PresetsMenu* presets = nullptr;      // the choices kept under a name
     OutputFolder* output = nullptr;      // where it goes
     WatchPanel* watch = nullptr;         // "Watch a Folder…"
     JobPanel* job = nullptr;             // Convert, Pause, Cancel, the bar and the status line
@@ -106,6 +109,12 @@ struct ChoiceParts {
     QLabel* proxy_label;
     QComboBox* proxy_menu;
     QCheckBox* skip_existing_check;
+};
+
+struct PresetParts {
+    QPushButton* presets_button;
+    QMenu* presets_menu;
+    PresetsMenu* presets;
 };
 
 struct OutputParts {

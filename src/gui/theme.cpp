@@ -43,6 +43,7 @@ QCheckBox::indicator:checked { background-color: %4; border-color: %4; image: ur
 QPushButton:focus { border: 2px solid %16; padding: 4px 16px; }
 QPushButton[row_of_four="true"] { min-width: 0px; padding: 6px 4px; }
 QPushButton[row_of_four="true"]:focus { padding: 4px 2px; }
+QPushButton[compact="true"] { min-width: 0px; }
 QComboBox:focus { border: 2px solid %16; padding: 2px 8px; }
 QLineEdit:focus, QListView#sources:focus, QCheckBox:focus { border-color: %16; }
 QLabel#quality_info { color: %8; font-size: 12px; }

@@ -12,6 +12,7 @@
 #include "naming.h"
 #include "output_folder.h"
 #include "presentation.h"
+#include "presets_menu.h"
 #include "queue_panel.h"
 #include "row_actions.h"
 #include "sources_model.h"
@@ -83,6 +84,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master, DesktopHooks hooks, QStrin
     p.watch = new WatchPanel(p, p.frame->queue_side(), this);
     p.address = new AddressField(p, p.frame->choices_side(), this);
     p.choices = new ChoicesPanel(p, p.frame->choices_side(), this);
+    p.presets = new PresetsMenu(p, p.frame->choices_side(), this);
     p.output = new OutputFolder(p, p.frame->choices_side(), this);
     p.queue = new QueuePanel(p, this);
     p.rows = new RowActions(p, this);
@@ -115,6 +117,7 @@ VideoConverterGUI::~VideoConverterGUI()
     delete std::exchange(p.rows, nullptr);
     delete std::exchange(p.queue, nullptr);
     delete std::exchange(p.output, nullptr);
+    delete std::exchange(p.presets, nullptr);
     delete std::exchange(p.choices, nullptr);
     delete std::exchange(p.address, nullptr);
     delete std::exchange(p.report, nullptr);
@@ -170,13 +173,15 @@ void VideoConverterGUI::build_keys()
             QWidget::setTabOrder(previous, control);
         previous = control;
     }
+    panels_.frame->order_presets();
 }
 
 VideoConverterGUI::Parts VideoConverterGUI::parts() const
 {
     const Panels& p = panels_;
     return {p.frame->parts(), p.queue->parts(),  p.rows->parts(),    p.address->parts(), p.choices->parts(),
-            p.output->parts(), p.job->parts(), p.conversion->job(), p.rows,              p.job};
+            p.output->parts(), p.job->parts(), {p.presets->button(), p.presets->menu(), p.presets},
+            p.conversion->job(), p.rows, p.job};
 }
 
 // ---- the form filled from outside ----------------------------------------------------

@@ -91,7 +91,7 @@ public:
     // The window's parts, for the tests and benchmarks that drive it as a person would: the
     // widgets of each panel, the latest job while it lives, and the panels that act on rows
     // and on the job.
-    struct Parts : FrameParts, QueueParts, RowParts, AddressParts, ChoiceParts, OutputParts, JobParts {
+    struct Parts : FrameParts, QueueParts, RowParts, AddressParts, ChoiceParts, OutputParts, JobParts, PresetParts {
         Job* job;
         RowActions* row_actions;
         JobPanel* job_panel;

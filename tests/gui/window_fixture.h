@@ -78,6 +78,7 @@ inline void check_mnemonics(const MessageBox& message)
 struct FakeDesktop {
     QList<QStringList> file_answers;
     QStringList directory_answers;
+    QStringList text_answers;  // the lines typed when asked; empty (cancelled) when none is queued
     QList<int> message_answers;  // the button pressed; 0 (the default) when none is queued
     QList<MessageBox> messages;
     QList<QUrl> opened;
@@ -104,6 +105,9 @@ struct FakeDesktop {
             if (while_message_shown)
                 while_message_shown();
             return message_answers.isEmpty() ? 0 : message_answers.takeFirst();
+        };
+        h.ask_text = [this](QWidget*, const QString&, const QString&, const QString&) {
+            return text_answers.isEmpty() ? QString() : text_answers.takeFirst();
         };
         h.open_url = [this](const QUrl& url, const std::function<void()>& failed) {
             opened << url;

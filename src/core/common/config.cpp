@@ -109,6 +109,12 @@ QString state_directory()
     return state_home.isEmpty() ? QString() : QDir(state_home).filePath(QStringLiteral("mezzanine"));
 }
 
+QString config_directory()
+{
+    const QString config_home = xdg_home("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    return config_home.isEmpty() ? QString() : QDir(config_home).filePath(QStringLiteral("mezzanine"));
+}
+
 QString program_data_dir(const QString& entry)
 {
     const QString program_dir = QCoreApplication::applicationDirPath();

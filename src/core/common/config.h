@@ -61,6 +61,9 @@ QString log_directory();
 // What this program keeps between runs (a watch's failures): "mezzanine" in XDG_STATE_HOME,
 // else in ~/.local/state.
 QString state_directory();
+// What the user keeps of the program's own (presets): "mezzanine" in XDG_CONFIG_HOME, else in
+// ~/.config.
+QString config_directory();
 // The folder of the program's own data that holds `entry` (a theme file, the translations
 // folder): beside the program in the build tree, share/mezzanine next to its bin when
 // installed, or "mezzanine" in a data directory of the system; empty when none holds it.

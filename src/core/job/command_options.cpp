@@ -3,6 +3,7 @@
 #include "config.h"
 #include "cores.h"
 #include "plan.h"
+#include "presets.h"
 
 #include <QCoreApplication>
 
@@ -88,6 +89,7 @@ or
 .BR archive .
 )roff"},
         {.names = {QStringLiteral("cookies-from-browser")},
+         .choice = false,
          .value_name = QT_TRANSLATE_NOOP("Options", "browser"),
          .help = QT_TRANSLATE_NOOP("Options", "Browser whose cookies yt-dlp uses: none, %1."),
          .help_argument = browsers,
@@ -106,6 +108,7 @@ The browser whose cookies yt\-dlp uses:
 brave, chrome, chromium, edge, firefox, opera, safari, vivaldi or whale.
 )roff"},
         {.names = {QStringLiteral("output-dir")},
+         .choice = false,
          .value_name = QT_TRANSLATE_NOOP("Options", "dir"),
          .help = QT_TRANSLATE_NOOP("Options", "Directory for converted (and downloaded) files."),
          .completion = Completion::Folder,
@@ -138,6 +141,7 @@ the DaVinci Resolve edition the files are for.
         {.names = {QStringLiteral("always-convert")},
          .help = QT_TRANSLATE_NOOP("Options", "Write a file even for a source that Resolve reads as it is.")},
         {.names = {QStringLiteral("skip-existing")},
+         .choice = false,
          .help = QT_TRANSLATE_NOOP("Options", "Pass over sources converted before (their output name exists)."),
          .manual = R"roff(
 Pass over sources converted before: those whose output name (without a number) exists and
@@ -344,6 +348,7 @@ QList<OptionRow> batch_rows()
     return {
         {.names = {QStringLiteral("j"), QStringLiteral("jobs")},
          .programs = command_line,
+         .choice = false,
          .value_name = QT_TRANSLATE_NOOP("Options", "n"),
          .help = QT_TRANSLATE_NOOP("Options", "How many sources to convert at once (default: one for each core this "
                                               "program may use, here %1, and no more than there are sources); each gets "
@@ -361,6 +366,7 @@ where set, whichever is least; each source's ffmpeg gets its share of them as th
 )roff"},
         {.names = {QStringLiteral("watch")},
          .programs = command_line,
+         .choice = false,
          .value_name = QT_TRANSLATE_NOOP("Options", "folder"),
          .help = QT_TRANSLATE_NOOP("Options", "Converts the videos in a folder and below it, then keeps running and "
                                               "converts each one that arrives, once it is complete. The tree is kept "
@@ -374,6 +380,7 @@ The other options apply to every conversion.
 )roff"},
         {.names = {QStringLiteral("settle")},
          .programs = command_line,
+         .choice = false,
          .value_name = QT_TRANSLATE_NOOP("Options", "seconds"),
          .help = QT_TRANSLATE_NOOP("Options", "With --watch: how long a new file must stay unchanged before it counts as "
                                               "complete (default: 5)."),
@@ -386,6 +393,7 @@ how long a new file must stay unchanged before it counts as complete (default: 5
 )roff"},
         {.names = {QStringLiteral("scan")},
          .programs = command_line,
+         .choice = false,
          .help = QT_TRANSLATE_NOOP("Options", "With --watch: looks through the folder every settle time instead of "
                                               "waiting for change notices (chosen by itself on network mounts, which "
                                               "send none)."),
@@ -398,6 +406,7 @@ system allows no more notices.
 )roff"},
         {.names = {QStringLiteral("follow-links")},
          .programs = command_line,
+         .choice = false,
          .help = QT_TRANSLATE_NOOP("Options", "With --watch: takes symbolic links to files outside the watched folder "
                                               "too (by default they are passed over, so that whoever may drop files "
                                               "there cannot have other videos copied out)."),
@@ -415,7 +424,7 @@ a file inside the watched tree is always taken.
 // Every option, in the order --help lists them.
 QList<OptionRow> make_rows()
 {
-    return qt_rows() + output_rows() + kind_rows() + range_and_proxy_rows() + source_rows() + batch_rows();
+    return qt_rows() + output_rows() + kind_rows() + range_and_proxy_rows() + source_rows() + preset_rows() + batch_rows();
 }
 
 bool takes(Program program, const QString& name)
@@ -528,9 +537,8 @@ PlanOptions plan_options_of(const QCommandLineParser& parser)
     return plan;
 }
 
-JobOptions job_options_of(const QCommandLineParser& parser, Program program)
+JobOptions job_options_of(const QCommandLineParser& parser, Program program, JobOptions job)
 {
-    JobOptions job;
     job.plan = plan_options_of(parser);
     job.output_dir = parser.value(QStringLiteral("output-dir"));
     job.cookies_from_browser = parser.value(QStringLiteral("cookies-from-browser"));

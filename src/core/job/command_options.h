@@ -39,6 +39,10 @@ enum class QtOption { None, Help, HelpAll, Version };
 struct OptionRow {
     QStringList names = {};  // the short name first: {"j", "jobs"}
     Programs programs = BOTH_PROGRAMS;
+    // A choice of what is made and how (target, codec, quality, range, name, ...), which a
+    // preset keeps; where the files go, how a batch runs and what else the program does are
+    // none. Qt's own options are never choices.
+    bool choice = true;
     // The value's name (QT_TRANSLATE_NOOP("Options", …)); none for a switch.
     const char* value_name = nullptr;
     // The help (QT_TRANSLATE_NOOP("Options", …)); its %1, if it has one, is help_argument's.
@@ -56,6 +60,8 @@ struct OptionRow {
     QtOption qt = QtOption::None;
 
     QString name() const { return names.last(); }  // the long name, without its dashes
+    bool is_choice() const { return choice && qt == QtOption::None; }
+    bool takes_value() const { return value_name != nullptr; }
     QString help_text() const;                     // in the user's language
     QString value_name_text() const;               // in the user's language
 };
@@ -78,7 +84,7 @@ SourceRange range_of(const QCommandLineParser& parser);
 PlanOptions plan_options_of(const QCommandLineParser& parser);
 // What the options choose for a job: its plan, output directory, cookies, what it passes
 // over and how many sources at once (the sources and their ranges aside); after
-// options_problem found nothing.
-JobOptions job_options_of(const QCommandLineParser& parser, Program program);
+// options_problem found nothing. What no option sets is kept from `job`.
+JobOptions job_options_of(const QCommandLineParser& parser, Program program, JobOptions job = {});
 
 }  // namespace mezzanine

@@ -1,0 +1,49 @@
+// The Presets menu: the window's choices kept under a name, taken again, deleted — the same
+// files as the command line's --save-preset and --preset (presets.h). A preset saved here
+// holds the form's choices and those the window's command line (or the preset chosen last)
+// gave beyond the form; one chosen here fills the form and gives the window's jobs the rest.
+#pragma once
+
+#include "panels.h"
+#include "presets.h"
+
+#include <QObject>
+#include <QString>
+
+class QMenu;
+class QPushButton;
+
+namespace mezzanine {
+
+class PresetsMenu : public QObject {
+    Q_OBJECT
+public:
+    PresetsMenu(const Panels& panels, QWidget* side, QObject* parent);
+
+    QPushButton* button() const { return button_; }
+    QMenu* menu() const { return menu_; }
+    // The options the window's command line gave, a preset's among them.
+    void set_given(const OptionValues& given) { given_ = given; }
+    // The choices of the preset chosen last, none before one is.
+    const OptionValues& chosen() const { return chosen_; }
+    // Asks for a name and keeps the current choices under it.
+    void save();
+    // The preset's choices in the form and the window's jobs; false, after saying why, when
+    // it cannot be taken.
+    bool choose(const QString& name);
+    // Asks, then deletes the preset.
+    void remove(const QString& name);
+    // The menu made again from the presets kept now.
+    void rebuild();
+
+private:
+    void error(const QString& title, const QString& text);
+
+    const Panels& panels_;
+    QPushButton* button_ = nullptr;
+    QMenu* menu_ = nullptr;
+    OptionValues given_;
+    OptionValues chosen_;
+};
+
+}  // namespace mezzanine

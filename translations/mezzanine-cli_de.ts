@@ -158,6 +158,14 @@
         <source>Prints the names of the presets kept, one a line, and exits.</source>
         <translation>Gibt die Namen der gespeicherten Vorlagen aus, einen je Zeile, und endet.</translation>
     </message>
+    <message>
+        <source>template</source>
+        <translation>Vorlage</translation>
+    </message>
+    <message>
+        <source>What the finished files are called, the extension aside: a template of the fields %1 (default: {stem}_DR_compatible).</source>
+        <translation>Wie die fertigen Dateien heißen, die Endung beiseite: eine Vorlage aus den Feldern %1 (Vorgabe: {stem}_DR_compatible).</translation>
+    </message>
 </context>
 <context>
     <name>Targets</name>

@@ -86,7 +86,7 @@ private slots:
     }
 
     // A preset the command line saved, chosen in the menu: the form shows its choices and
-    // Convert writes the file it asks for.
+    // Convert writes the file it asks for, by the name its template gives.
     void a_chosen_preset_converts()
     {
         Window w;
@@ -94,7 +94,7 @@ private slots:
         QDir().mkpath(w.work.file("config/mezzanine/presets"));
         QFile file(w.work.file("config/mezzanine/presets/proxy.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"codec": "prores", "quality": "low"})");
+        file.write(R"({"codec": "prores", "quality": "low", "name": "{stem}_{codec}_{quality}"})");
         file.close();
         w.gui.parts().presets->rebuild();
         action_named(w.gui.parts().presets_menu, "preset:proxy")->trigger();
@@ -105,8 +105,8 @@ private slots:
         QDir().mkdir("out");
         w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
         w.convert_and_wait();
-        QCOMPARE(w.row(0), QStringLiteral("done → clip_DR_compatible.mov"));
-        const QJsonObject video = first_stream_of_type(probe_streams("out/clip_DR_compatible.mov"), "video");
+        QCOMPARE(w.row(0), QStringLiteral("done → clip_prores_low.mov"));
+        const QJsonObject video = first_stream_of_type(probe_streams("out/clip_prores_low.mov"), "video");
         QCOMPARE(video.value("codec_name").toString(), QStringLiteral("prores"));
         QCOMPARE(video.value("profile").toString(), QStringLiteral("Proxy"));
     }
@@ -118,7 +118,10 @@ private slots:
         OwnConfig config(w.work);
         QVERIFY(!write_preset("studio", {{"edition", {"studio"}}, {"for", {"resolve"}}}));
         WindowArguments arguments;
-        QCOMPARE(parse_window_arguments({"mezzanine", "--preset", "studio", "--quality", "archive"}, &arguments), std::nullopt);
+        QCOMPARE(parse_window_arguments({"mezzanine", "--preset", "studio", "--quality", "archive", "--name", "{n}-{stem}"},
+                                        &arguments),
+                 std::nullopt);
+        QCOMPARE(arguments.job.name_template, QStringLiteral("{n}-{stem}"));
         fill_form(w.gui, arguments);
         QCOMPARE(w.gui.parts().edition_menu->currentData().toString(), QStringLiteral("studio"));
         QCOMPARE(w.gui.parts().quality_menu->currentData().toString(), QStringLiteral("archive"));

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "cores.h"
+#include "name_template.h"
 #include "plan.h"
 #include "presets.h"
 
@@ -424,7 +425,8 @@ a file inside the watched tree is always taken.
 // Every option, in the order --help lists them.
 QList<OptionRow> make_rows()
 {
-    return qt_rows() + output_rows() + kind_rows() + range_and_proxy_rows() + source_rows() + preset_rows() + batch_rows();
+    return qt_rows() + output_rows() + kind_rows() + range_and_proxy_rows() + source_rows() + output_rows_after()
+           + preset_rows() + batch_rows();
 }
 
 bool takes(Program program, const QString& name)
@@ -509,6 +511,9 @@ std::optional<QString> options_problem(const QCommandLineParser& parser, Program
     if (plan.proxy != ProxySize::None && !plan.row().makes_proxies())
         return QStringLiteral("Proxies are for DaVinci Resolve; --proxy cannot be used with --for %1.")
             .arg(plan.row().target_name);
+    if (parser.isSet(QStringLiteral("name")))
+        if (const auto problem = name_template_problem(parser.value(QStringLiteral("name"))))
+            return problem;
     SourceRange range;
     return range_problem(parser.value(QStringLiteral("from")), parser.value(QStringLiteral("to")), &range);
 }
@@ -543,6 +548,7 @@ JobOptions job_options_of(const QCommandLineParser& parser, Program program, Job
     job.output_dir = parser.value(QStringLiteral("output-dir"));
     job.cookies_from_browser = parser.value(QStringLiteral("cookies-from-browser"));
     job.skip_existing = parser.isSet(QStringLiteral("skip-existing"));
+    job.name_template = parser.value(QStringLiteral("name"));
     if (takes(program, QStringLiteral("jobs")) && parser.isSet(QStringLiteral("jobs")))
         job.parallel = parser.value(QStringLiteral("jobs")).toInt();
     return job;

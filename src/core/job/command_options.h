@@ -68,6 +68,8 @@ struct OptionRow {
 
 // Every option, in the order --help lists them.
 const QList<OptionRow>& option_rows();
+// The rows of what becomes of a finished file (output_options.cpp): its name, a command run on it.
+QList<OptionRow> output_rows_after();
 
 // The options `program` takes, added to `parser`.
 void add_options(QCommandLineParser& parser, Program program);

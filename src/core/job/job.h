@@ -67,6 +67,9 @@ struct JobOptions {
     // A local source whose output name (without a number) holds a finished conversion
     // already is passed over, as converted.
     bool skip_existing = false;
+    // What the outputs are called (--name): a template of name_template.h; empty: the
+    // target's own, "{stem}_DR_compatible".
+    QString name_template;
     // For each source (by index), a folder below output_dir for its output; made as needed.
     QStringList output_subdirs;
     // For each source (by index), the part of it to convert; the whole when not given.

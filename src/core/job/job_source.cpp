@@ -5,6 +5,7 @@
 #include "claim.h"
 #include "converter.h"
 #include "host_lock.h"
+#include "name_template.h"
 #include "naming.h"
 #include "proxy.h"
 #include "room.h"
@@ -150,7 +151,23 @@ std::optional<Outcome> SourceWay::resumed()
     // it (a file that is no video), the conversion took the next free number, and that is
     // where it is looked for.
     const OutputForm form = output_form(options_.plan.target);
-    const QString wanted = wanted_output_path(source, output_dir, form);
+    // The source's plan, made once it is needed.
+    std::optional<PlanResult> planned;
+    const auto plan_of_source = [&]() -> const PlanResult& {
+        if (!planned) {
+            const ProbeResult probed = run_.probe_source(source);
+            planned = probed.probe ? make_plan(*probed.probe, run_.plan_options(index_), source) : PlanResult{};
+        }
+        return *planned;
+    };
+    // A name template may name what only the plan knows (the profile, the recording date).
+    QString name;
+    if (!options_.name_template.isEmpty()) {
+        if (!plan_of_source().plan)
+            return std::nullopt;
+        name = output_name_of(*plan_of_source().plan, source);
+    }
+    const QString wanted = wanted_output_path(source, output_dir, form, config::OUTPUT_PREFIX, name);
     const auto [stem, extension] = split_extension(wanted);
     QString done;
     for (int number = 0; number <= 10'000; ++number) {
@@ -178,15 +195,13 @@ std::optional<Outcome> SourceWay::resumed()
     if (options_.plan.proxy != ProxySize::None && QFileInfo(proxy_path(output_dir, done)).isFile())
         outcome.proxy_path = proxy_path(output_dir, done);
     // Done only with its sidecars: subtitle files missing beside it are written.
-    const ProbeResult probed = run_.probe_source(source);
-    const PlanResult planned = probed.probe ? make_plan(*probed.probe, run_.plan_options(index_), source) : PlanResult{};
-    if (planned.plan && !planned.plan->subtitles.isEmpty()) {
+    if (const PlanResult& made = plan_of_source(); made.plan && !made.plan->subtitles.isEmpty()) {
         ConversionRequest request;
         request.input_file_path = source;
         request.stop = stop;
         request.report = report_;
         request.idle_limit = options_.idle_limit;
-        outcome.subtitle_paths = write_missing_sidecars(request, *planned.plan, done, outcome.warnings);
+        outcome.subtitle_paths = write_missing_sidecars(request, *made.plan, done, outcome.warnings);
         for (const QString& said : outcome.warnings)
             emit job_.warning(index_, said);
     }
@@ -255,6 +270,14 @@ ConversionRequest SourceWay::conversion_request(const QString& input_path, bool 
     return request;
 }
 
+QString SourceWay::output_name_of(const ConversionPlan& plan, const QString& input_path) const
+{
+    if (options_.name_template.isEmpty())
+        return QString();
+    return expand_name_template(options_.name_template,
+                                name_fields(plan, input_path, quality_name(options_.plan.quality), index_ + 1));
+}
+
 void SourceWay::converted_so_far(const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock,
                                  TimeLeft& time_left)
 {
@@ -303,6 +326,7 @@ Outcome SourceWay::convert_item(const ConversionPlan& plan, const QString& input
     QElapsedTimer clock;
     clock.start();
     ConversionRequest request = conversion_request(input_path, !outcome.downloaded_path.isEmpty());
+    request.output_name = output_name_of(plan, input_path);
     // A proxy alone takes the name of what Resolve imports: the clip made before, or the source.
     if (plan.proxy_only)
         request.proxy_named_after = outcome.output_path;

@@ -35,6 +35,9 @@ private:
     DownloadResult download();
     ProbeResult probe_for_conversion(const QString& input_path);
     ConversionRequest conversion_request(const QString& input_path, bool downloaded);
+    // The output's name from the job's name template (without its extension); empty when it
+    // has none.
+    QString output_name_of(const ConversionPlan& plan, const QString& input_path) const;
     void converted_so_far(const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock,
                           TimeLeft& time_left);
     // Room, then the conversion of the plan.

@@ -70,9 +70,15 @@ QString generate_output_path(const QString& input_file_path, const QString& outp
                              const QString& prefix, const QString& new_extension)
 {
     const QString file_name = input_file_path.section(QLatin1Char('/'), -1);
+    return output_path_named(split_extension(file_name).first + suffix, input_file_path, output_dir, prefix, new_extension);
+}
+
+QString output_path_named(const QString& stem, const QString& input_file_path, const QString& output_dir,
+                          const QString& prefix, const QString& new_extension)
+{
     // A source's byte that is not UTF-8 is written %XX in its output's name: Resolve, like
     // every program that reads names as UTF-8, could not open the file named with it.
-    QString name = writable_name(split_extension(file_name).first) + suffix + new_extension;
+    QString name = writable_name(stem) + new_extension;
     // A source named ".mp4" would give a hidden output that no file manager shows.
     while (name.startsWith(QLatin1Char('.')))
         name.remove(0, 1);

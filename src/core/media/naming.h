@@ -22,6 +22,11 @@ QString generate_output_path(const QString& input_file_path, const QString& outp
                              const QString& prefix = config::OUTPUT_PREFIX,
                              const QString& new_extension = config::DEFAULT_CONTAINER);
 
+// The same for an output called `name` (its extension `new_extension`): in `output_dir`,
+// with `prefix` where that is the source's own folder.
+QString output_path_named(const QString& name, const QString& input_file_path, const QString& output_dir,
+                          const QString& prefix, const QString& new_extension);
+
 // True when anything at all stands at the path, a dangling symbolic link included.
 bool path_taken(const QString& path);
 

@@ -152,13 +152,16 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
 
 }  // namespace
 
-QString wanted_output_path(const QString& source, const QString& output_dir, const OutputForm& form, const QString& prefix)
+QString wanted_output_path(const QString& source, const QString& output_dir, const OutputForm& form, const QString& prefix,
+                           const QString& name)
 {
     const QString dir = output_dir.isEmpty() ? QStringLiteral(".") : output_dir;
     const long name_max = ::pathconf(QFile::encodeName(dir).constData(), _PC_NAME_MAX);
     // Room for the work file's leading dot and ".part", and for the ".incomplete" a stopped
     // one gets.
     const int name_room = (name_max > 0 ? int(name_max) : 255) - 12;
+    if (!name.isEmpty())
+        return fit_name_length(output_path_named(name, source, output_dir, prefix, form.ext), form.ext, name_room);
     return fit_name_length(generate_output_path(source, output_dir, form.suffix, prefix, form.ext), form.suffix + form.ext,
                            name_room);
 }
@@ -166,7 +169,8 @@ QString wanted_output_path(const QString& source, const QString& output_dir, con
 OutputNames output_names(const ConversionRequest& request, const std::function<bool(const QString&)>& taken)
 {
     return output_names_for(wanted_output_path(request.input_file_path, request.output_dir,
-                                               {request.output_suffix, request.output_ext}, request.output_prefix),
+                                               {request.output_suffix, request.output_ext}, request.output_prefix,
+                                               request.output_name),
                             taken);
 }
 

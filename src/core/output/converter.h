@@ -34,6 +34,9 @@ struct ConversionRequest {
     QString output_suffix = config::OUTPUT_SUFFIX;
     QString output_prefix = config::OUTPUT_PREFIX;
     QString output_ext = config::DEFAULT_CONTAINER;
+    // The output's name without its extension, as a name template gave it; empty: the
+    // source's stem and output_suffix.
+    QString output_name;
     const StopToken* stop = nullptr;
     // Called on the converting thread each time ffmpeg reports its position.
     std::function<void(const ConversionProgress&)> on_progress;
@@ -67,8 +70,10 @@ OutputNames output_names(const ConversionRequest& request, const std::function<b
 // The one name a source's output is given in `output_dir` before any counter: its stem
 // shortened to fit the file system. What a conversion writes and what a rerun or a claim looks
 // for, alike.
+// `name`: the output's name without its extension, from a name template; empty: the
+// source's stem and the form's suffix.
 QString wanted_output_path(const QString& source, const QString& output_dir, const OutputForm& form,
-                           const QString& prefix = config::OUTPUT_PREFIX);
+                           const QString& prefix = config::OUTPUT_PREFIX, const QString& name = QString());
 // The same names for an output that is to be called `wanted` (a proxy); `taken` tells which
 // names are not free.
 OutputNames output_names_for(const QString& wanted, const std::function<bool(const QString&)>& taken = path_taken);

@@ -166,6 +166,14 @@
         <source>What the finished files are called, the extension aside: a template of the fields %1 (default: {stem}_DR_compatible).</source>
         <translation>Wie die fertigen Dateien heißen, die Endung beiseite: eine Vorlage aus den Feldern %1 (Vorgabe: {stem}_DR_compatible).</translation>
     </message>
+    <message>
+        <source>program</source>
+        <translation>Programm</translation>
+    </message>
+    <message>
+        <source>Runs this program on each file once it is finished, its path the one argument (no shell); a failure is a warning.</source>
+        <translation>Führt dieses Programm für jede Datei aus, sobald sie fertig ist, mit ihrem Pfad als einzigem Argument (ohne Shell); ein Fehlschlag ist eine Warnung.</translation>
+    </message>
 </context>
 <context>
     <name>Targets</name>

@@ -933,6 +933,22 @@
         <source>The lock &apos;%1&apos; is not a regular file.</source>
         <translation>Die Sperre &apos;%1&apos; ist keine gewöhnliche Datei.</translation>
     </message>
+    <message>
+        <source>Running the finish command on &apos;%1&apos;</source>
+        <translation>Führe den Abschlussbefehl für „%1“ aus</translation>
+    </message>
+    <message>
+        <source>The finish command on &apos;%1&apos; was stopped.</source>
+        <translation>Der Abschlussbefehl für „%1“ wurde angehalten.</translation>
+    </message>
+    <message>
+        <source>The finish command on &apos;%1&apos; ran past its time limit of %2 s and was stopped.</source>
+        <translation>Der Abschlussbefehl für „%1“ lief über seine Zeitgrenze von %2 s hinaus und wurde angehalten.</translation>
+    </message>
+    <message>
+        <source>The finish command on &apos;%1&apos; failed: %2</source>
+        <translation>Der Abschlussbefehl für „%1“ ist fehlgeschlagen: %2</translation>
+    </message>
 </context>
 <context>
     <name>Opening</name>

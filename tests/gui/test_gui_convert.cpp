@@ -58,6 +58,35 @@ private slots:
         QCOMPARE(w.desktop.messages.last().text, QStringLiteral("Every source in the list is converted already."));
     }
 
+    // The window's --on-finish runs on each finished file, its path the one argument, once
+    // the row is done; a failing one leaves the file converted.
+    void a_finish_command()
+    {
+        WorkingDirectory scripts;
+        const QString record = scripts.file("given.txt");
+        const QString command = write_script(scripts.path(), "finished.sh",
+                                             "{ echo \"$#\"; echo \"$1\"; } > '" + record + "'\nexit 1");
+        WindowArguments arguments;
+        QCOMPARE(parse_window_arguments({"mezzanine", "--on-finish", command}, &arguments), std::nullopt);
+        QCOMPARE(arguments.job.on_finish, command);
+        JobOptions options = Window::quick();
+        options.on_finish = arguments.job.on_finish;
+        Window w(QString(), true, nullptr, options);
+        make_clip(w.work.file("clip.mp4"));
+        QDir().mkdir("out");
+        w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
+        w.convert_and_wait();
+        // The row tells the warning.
+        QVERIFY2(w.row(0).startsWith("done → clip_DR_compatible.mov · The finish command on '"
+                                     + w.work.file("out/clip_DR_compatible.mov") + "' failed: "),
+                 qPrintable(w.row(0)));
+        QFile given(record);
+        QVERIFY(given.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(given.readAll()), "1\n" + w.work.file("out/clip_DR_compatible.mov") + "\n");
+        QCOMPARE(first_stream_of_type(probe_streams("out/clip_DR_compatible.mov"), "video").value("codec_name").toString(),
+                 QStringLiteral("dnxhd"));
+    }
+
     // The edition decides what is kept, and the hint says it; "Skip files converted before"
     // is remembered and passes over what an earlier run wrote.
     void edition_and_resume()

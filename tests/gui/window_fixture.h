@@ -149,9 +149,10 @@ struct OnScreen {
 // The window on a root of its own, with a working directory of its own.
 struct Window {
     // `first_start`: nothing is remembered from an earlier window; `screen`: the screen it
-    // opens on.
-    explicit Window(const QString& theme_dir = QString(), bool first_start = true, QScreen* screen = nullptr)
-        : cleared(first_start), on_screen(root, screen), gui(&root, desktop.hooks(), theme_dir, quick())
+    // opens on; `options`: what the window's command line would have chosen.
+    explicit Window(const QString& theme_dir = QString(), bool first_start = true, QScreen* screen = nullptr,
+                    JobOptions options = quick())
+        : cleared(first_start), on_screen(root, screen), gui(&root, desktop.hooks(), theme_dir, std::move(options))
     {
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));

@@ -83,6 +83,8 @@ inline constexpr int LOG_MAX_COUNT = 500;
 // byte, before it is stopped as stalled: only a tool that waits on a disk or a network
 // mount that stopped answering comes near it. A slow tool on a busy machine works on.
 inline constexpr int IDLE_LIMIT_MS = 60'000;
+// How long the finish command (--on-finish) may run on one file before it is stopped.
+inline constexpr int FINISH_COMMAND_LIMIT_MS = 10 * 60'000;
 
 // A variable present in the environment replaces the default, even when it is empty.
 QString tool_path_from_environment(const char* variable, const QString& fallback);

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "cores.h"
+#include "finish_command.h"
 #include "name_template.h"
 #include "plan.h"
 #include "presets.h"
@@ -511,6 +512,9 @@ std::optional<QString> options_problem(const QCommandLineParser& parser, Program
     if (plan.proxy != ProxySize::None && !plan.row().makes_proxies())
         return QStringLiteral("Proxies are for DaVinci Resolve; --proxy cannot be used with --for %1.")
             .arg(plan.row().target_name);
+    if (parser.isSet(QStringLiteral("on-finish")))
+        if (const auto problem = finish_command_problem(parser.value(QStringLiteral("on-finish"))))
+            return problem;
     if (parser.isSet(QStringLiteral("name")))
         if (const auto problem = name_template_problem(parser.value(QStringLiteral("name"))))
             return problem;
@@ -549,6 +553,7 @@ JobOptions job_options_of(const QCommandLineParser& parser, Program program, Job
     job.cookies_from_browser = parser.value(QStringLiteral("cookies-from-browser"));
     job.skip_existing = parser.isSet(QStringLiteral("skip-existing"));
     job.name_template = parser.value(QStringLiteral("name"));
+    job.on_finish = parser.value(QStringLiteral("on-finish"));
     if (takes(program, QStringLiteral("jobs")) && parser.isSet(QStringLiteral("jobs")))
         job.parallel = parser.value(QStringLiteral("jobs")).toInt();
     return job;

@@ -70,6 +70,10 @@ struct JobOptions {
     // What the outputs are called (--name): a template of name_template.h; empty: the
     // target's own, "{stem}_DR_compatible".
     QString name_template;
+    // A program run on each file a conversion finished, its path the one argument
+    // (--on-finish; finish_command.h); none when empty. It is stopped past the limit.
+    QString on_finish;
+    std::chrono::milliseconds finish_limit{config::FINISH_COMMAND_LIMIT_MS};
     // For each source (by index), a folder below output_dir for its output; made as needed.
     QStringList output_subdirs;
     // For each source (by index), the part of it to convert; the whole when not given.

@@ -4,6 +4,7 @@
 
 #include "claim.h"
 #include "converter.h"
+#include "finish_command.h"
 #include "host_lock.h"
 #include "name_template.h"
 #include "naming.h"
@@ -270,6 +271,17 @@ ConversionRequest SourceWay::conversion_request(const QString& input_path, bool 
     return request;
 }
 
+void SourceWay::finish_command(const QString& finished, const QString& log_path, Outcome& outcome)
+{
+    if (options_.on_finish.isEmpty() || finished.isEmpty())
+        return;
+    say(report_, Level::Note, Words::tr("Running the finish command on '%1'").arg(finished));
+    if (const auto warning = run_finish_command(options_.on_finish, finished, log_path, options_.finish_limit, stop_)) {
+        outcome.warnings << *warning;
+        emit job_.warning(index_, *warning);
+    }
+}
+
 QString SourceWay::output_name_of(const ConversionPlan& plan, const QString& input_path) const
 {
     if (options_.name_template.isEmpty())
@@ -344,6 +356,7 @@ Outcome SourceWay::convert_item(const ConversionPlan& plan, const QString& input
         emit job_.warning(index_, converted.warnings[i]);
     switch (converted.status) {
     case ToolStatus::Completed: {
+        finish_command(converted.output_path, converted.log_path, outcome);
         // ffmpeg's last position can fall a frame short of the container's length.
         JobProgress done;
         done.fraction = 1.0;

@@ -38,6 +38,8 @@ private:
     // The output's name from the job's name template (without its extension); empty when it
     // has none.
     QString output_name_of(const ConversionPlan& plan, const QString& input_path) const;
+    // The job's finish command run on a file just finished; its failure a warning.
+    void finish_command(const QString& finished, const QString& log_path, Outcome& outcome);
     void converted_so_far(const ConversionPlan& plan, const ConversionProgress& reported, const QElapsedTimer& clock,
                           TimeLeft& time_left);
     // Room, then the conversion of the plan.

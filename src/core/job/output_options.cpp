@@ -2,6 +2,7 @@
 // it; their help is translated with the other options' in the command line's file.
 #include "command_options.h"
 
+#include "finish_command.h"
 #include "name_template.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,26 @@ A name taken already is numbered, as always; a template with a
 or
 .BR .. ,
 or a field not among these, is a usage error.
+)roff"},
+        {.names = {QStringLiteral("on-finish")},
+         .choice = false,
+         .value_name = QT_TRANSLATE_NOOP("Options", "program"),
+         .help = QT_TRANSLATE_NOOP("Options", "Runs this program on each file once it is finished, its path the one "
+                                              "argument (no shell); a failure is a warning."),
+         .completion = Completion::Nothing,
+         .manual = R"roff(
+Run
+.I program
+on each file once it is written, checked and has its finished name, with the file's
+absolute path as its one argument: no shell, in a process group of its own, its output in the
+conversion's log, stopped after ten minutes.
+A name without a
+.B /
+is looked for on
+.BR PATH ;
+one that is no program is a usage error.
+A finish command that fails, is not found or runs too long is a warning; the file stays
+converted.
 )roff"},
     };
 }

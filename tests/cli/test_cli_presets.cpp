@@ -36,25 +36,28 @@ void write_preset_file(const WorkingDirectory& work, const QString& name, const 
 class TestCliPresets final : public QObject {
     Q_OBJECT
 private slots:
-    // The choices given, and only they, are kept; the preset taken again writes a file in its
-    // codec, at the quality given after it; --list-presets names it.
+    // The choices given, and only they, are kept (not where the files go, how the batch runs
+    // or a program to run); the preset taken again writes a file in its codec, by its name
+    // template, at the quality given after it; --list-presets names it.
     void saves_and_takes_a_preset()
     {
         WorkingDirectory work;
         const QProcessEnvironment environment = with_config(work);
         const Run saved = run_cli({"--save-preset", "interviews", "--codec", "prores", "--quality", "high", "--from", "0.5",
-                                   "--always-convert", "--output-dir", "elsewhere", "--jobs", "2"},
+                                   "--always-convert", "--name", "{stem}_{codec}", "--on-finish", "true", "--output-dir",
+                                   "elsewhere", "--jobs", "2"},
                                   environment);
         QCOMPARE(saved.status, 0);
         const QString path = work.file("config/mezzanine/presets/interviews.json");
         QVERIFY2(saved.out.contains("Saved the preset 'interviews' as '" + path + "'."), qPrintable(saved.out));
-        QCOMPARE(read_json(path), (QJsonObject{{"codec", "prores"}, {"quality", "high"}, {"from", "0.5"}, {"always-convert", true}}));
+        QCOMPARE(read_json(path), (QJsonObject{{"codec", "prores"}, {"quality", "high"}, {"from", "0.5"}, {"always-convert", true},
+                                               {"name", "{stem}_{codec}"}}));
 
         make_clip(work.file("clip.mp4"), {320, 240, 1.0, true});
         QVERIFY(QDir().mkdir("out"));
         const Run taken = run_cli({"--preset", "interviews", "--quality", "low", "--output-dir", "out", "clip.mp4"}, environment);
         QCOMPARE(taken.status, 0);
-        const QJsonObject video = first_stream_of_type(probe_streams("out/clip_DR_compatible.mov"), "video");
+        const QJsonObject video = first_stream_of_type(probe_streams("out/clip_prores.mov"), "video");
         QCOMPARE(video.value("codec_name").toString(), QStringLiteral("prores"));
         QCOMPARE(video.value("profile").toString(), QStringLiteral("Proxy"));
         // From half a second on: half of the clip's 25 frames are left.

@@ -949,6 +949,22 @@
         <source>The finish command on &apos;%1&apos; failed: %2</source>
         <translation>Der Abschlussbefehl für „%1“ ist fehlgeschlagen: %2</translation>
     </message>
+    <message>
+        <source>The name template is empty; the default is {stem}_DR_compatible.</source>
+        <translation>Die Namensvorlage ist leer; die Vorgabe ist {stem}_DR_compatible.</translation>
+    </message>
+    <message>
+        <source>The name template &apos;%1&apos; would leave the output folder: it may hold no &apos;/&apos; and no &apos;..&apos;.</source>
+        <translation>Die Namensvorlage „%1“ würde den Zielordner verlassen: Sie darf kein „/“ und kein „..“ enthalten.</translation>
+    </message>
+    <message>
+        <source>Unknown field &apos;{%1}&apos; in the name template; the fields are {%2}.</source>
+        <translation>Unbekanntes Feld „{%1}“ in der Namensvorlage; die Felder sind {%2}.</translation>
+    </message>
+    <message>
+        <source>The name template &apos;%1&apos; has a brace that closes no field.</source>
+        <translation>Die Namensvorlage „%1“ hat eine Klammer, die kein Feld schließt.</translation>
+    </message>
 </context>
 <context>
     <name>Opening</name>

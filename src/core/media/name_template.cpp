@@ -1,6 +1,7 @@
 #include "name_template.h"
 
 #include "naming.h"
+#include "translations.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -58,20 +59,20 @@ const QStringList& name_template_fields()
 std::optional<QString> name_template_problem(const QString& name_template)
 {
     if (name_template.trimmed().isEmpty())
-        return QStringLiteral("The name template is empty; the default is {stem}_DR_compatible.");
+        return Words::tr("The name template is empty; the default is {stem}_DR_compatible.");
     if (name_template.contains(QLatin1Char('/')) || name_template.contains(QLatin1String("..")))
-        return QStringLiteral("The name template '%1' would leave the output folder: it may hold no '/' and no '..'.")
+        return Words::tr("The name template '%1' would leave the output folder: it may hold no '/' and no '..'.")
             .arg(name_template);
     static const QRegularExpression braces(QStringLiteral("\\{([^{}]*)\\}"));
     QString rest = name_template;
     for (const QRegularExpressionMatch& match : braces.globalMatch(name_template)) {
         if (!name_template_fields().contains(match.captured(1)))
-            return QStringLiteral("Unknown field '{%1}' in the name template; the fields are {%2}.")
+            return Words::tr("Unknown field '{%1}' in the name template; the fields are {%2}.")
                 .arg(match.captured(1), name_template_fields().join(QLatin1String("}, {")));
         rest.replace(match.captured(0), QString());
     }
     if (rest.contains(QLatin1Char('{')) || rest.contains(QLatin1Char('}')))
-        return QStringLiteral("The name template '%1' has a brace that closes no field.").arg(name_template);
+        return Words::tr("The name template '%1' has a brace that closes no field.").arg(name_template);
     return std::nullopt;
 }
 

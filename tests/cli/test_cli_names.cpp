@@ -58,6 +58,24 @@ private slots:
         QVERIFY2(again.out.contains("Already converted: 'out/clip-for-edit_1.mov'"), qPrintable(again.out));
     }
 
+    // Sources of one batch, at once, that the template names alike: each its own number.
+    void sources_named_alike()
+    {
+        WorkingDirectory work;
+        make_clip(work.file("a.mp4"));
+        make_clip(work.file("b.mp4"));
+        make_clip(work.file("c.mp4"));
+        QVERIFY(QDir().mkdir("out"));
+        const Run run = run_cli({"--jobs", "3", "--name", "{quality}", "--output-dir", "out", "a.mp4", "b.mp4", "c.mp4"});
+        QCOMPARE(run.status, 0);
+        QStringList written = QDir("out").entryList(QDir::Files);
+        written.sort();
+        QCOMPARE(written, (QStringList{"medium.mov", "medium_1.mov", "medium_2.mov"}));
+        for (const QString& name : std::as_const(written))
+            QCOMPARE(first_stream_of_type(probe_streams("out/" + name), "video").value("codec_name").toString(),
+                     QStringLiteral("dnxhd"));
+    }
+
     // A template that would leave the folder, or names a field there is not, is a usage error.
     void refused_templates_data()
     {

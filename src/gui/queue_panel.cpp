@@ -7,6 +7,7 @@
 #include "frame.h"
 #include "job_panel.h"
 #include "look.h"
+#include "name_template.h"
 #include "naming.h"
 #include "output_folder.h"
 #include "row_actions.h"
@@ -311,10 +312,17 @@ QString QueuePanel::output_of(int row, const ConversionPlan& plan) const
     const SourcesModel::Row& r = model_->row(row);
     if (is_web_address(r.source))
         return {};
-    // As the job places it: a file found in a folder keeps its place in the tree below.
+    // As the job places it: a file found in a folder keeps its place in the tree below, and
+    // its name is what the window's name template gives, where it has one.
     const QString dir = panels_.output->dir();
+    const QString name_template = panels_.conversion ? panels_.conversion->job_defaults().name_template : QString();
+    QString name;
+    if (!name_template.isEmpty()) {
+        const QString quality = quality_name(panels_.choices->plan_options().quality);
+        name = expand_name_template(name_template, name_fields(plan, r.source, quality, row + 1));
+    }
     return next_output_path(r.source, r.subdir.isEmpty() ? dir : join_path(dir.isEmpty() ? QStringLiteral(".") : dir, r.subdir),
-                            plan);
+                            plan, config::OUTPUT_PREFIX, name);
 }
 
 // Each row's facts follow the form's choices, and its range.

@@ -104,6 +104,8 @@ private slots:
         make_clip(w.work.file("clip.mp4"), {320, 240, 0.4, true});
         QDir().mkdir("out");
         w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
+        // The row says before Convert the name it will write.
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(0).contains("clip_prores_low.mov"), 30'000);
         w.convert_and_wait();
         QCOMPARE(w.row(0), QStringLiteral("done → clip_prores_low.mov"));
         const QJsonObject video = first_stream_of_type(probe_streams("out/clip_prores_low.mov"), "video");

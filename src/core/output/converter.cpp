@@ -194,11 +194,12 @@ OutputNames clip_names(const QString& wanted, const QString& output_dir, const C
     });
 }
 
-QString next_output_path(const QString& source, const QString& output_dir, const ConversionPlan& plan, const QString& prefix)
+QString next_output_path(const QString& source, const QString& output_dir, const ConversionPlan& plan, const QString& prefix,
+                         const QString& name)
 {
     if (plan.ready_already || plan.proxy_only)
         return {};
-    return clip_names(wanted_output_path(source, output_dir, output_form(plan.target), prefix), output_dir, plan).finished;
+    return clip_names(wanted_output_path(source, output_dir, output_form(plan.target), prefix, name), output_dir, plan).finished;
 }
 
 QString OutputNames::sidecar(const QString& finished_path, const QString& label)
@@ -222,7 +223,8 @@ std::variant<RunNames, QString> run_names(const ConversionRequest& request, cons
         names.output = output_names_for(proxy_path(request.output_dir, request.proxy_named_after));
     } else {
         names.output = clip_names(wanted_output_path(request.input_file_path, request.output_dir,
-                                                     {request.output_suffix, request.output_ext}, request.output_prefix),
+                                                     {request.output_suffix, request.output_ext}, request.output_prefix,
+                                                     request.output_name),
                                   request.output_dir, plan);
         if (plan.proxy)
             names.proxy = output_names_for(proxy_path(request.output_dir, names.output.finished));

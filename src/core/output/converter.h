@@ -82,9 +82,10 @@ OutputNames output_names_for(const QString& wanted, const std::function<bool(con
 OutputNames clip_names(const QString& wanted, const QString& output_dir, const ConversionPlan& plan);
 // The file a conversion of `source` by `plan` into `output_dir` would write if it started now
 // (the first free of its numbered names); empty when it writes no clip of its own. What
-// stands in the folder may change before the conversion starts, and the name with it.
+// stands in the folder may change before the conversion starts, and the name with it. `name`:
+// as for wanted_output_path.
 QString next_output_path(const QString& source, const QString& output_dir, const ConversionPlan& plan,
-                         const QString& prefix = config::OUTPUT_PREFIX);
+                         const QString& prefix = config::OUTPUT_PREFIX, const QString& name = QString());
 
 struct ConversionResult {
     ToolStatus status = ToolStatus::Failed;  // Completed when the file was written

@@ -2,9 +2,9 @@
 
 #include "command_options.h"
 #include "console.h"
+#include "presets_menu.h"
 #include "tools.h"
 #include "window.h"
-#include "presets_menu.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

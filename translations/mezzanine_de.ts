@@ -1587,6 +1587,22 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
         <source>Select D&amp;irectory</source>
         <translation>Ordner &amp;wählen</translation>
     </message>
+    <message>
+        <source>File &amp;Names...</source>
+        <translation>Datei&amp;namen…</translation>
+    </message>
+    <message>
+        <source>File Names</source>
+        <translation>Dateinamen</translation>
+    </message>
+    <message>
+        <source>What the finished files are called, the extension aside: {stem}, {codec}, {quality}, {profile}, {date}, {reel}, {timecode} and {n} stand for the source&apos;s own. Empty: the usual names.</source>
+        <translation>Wie die fertigen Dateien heißen, die Endung beiseite: {stem}, {codec}, {quality}, {profile}, {date}, {reel}, {timecode} und {n} stehen für die Angaben der Quelle. Leer: die üblichen Namen.</translation>
+    </message>
+    <message>
+        <source>File names not changed</source>
+        <translation>Dateinamen nicht geändert</translation>
+    </message>
 </context>
 <context>
     <name>mezzanine::QueuePanel</name>

@@ -188,8 +188,11 @@ DesktopHooks DesktopHooks::system()
         return QFileDialog::getExistingDirectory(parent, QString(), start_dir);
     };
     hooks.show_message = show_message_box;
-    hooks.ask_text = [](QWidget* parent, const QString& title, const QString& label, const QString& proposed) {
-        return QInputDialog::getText(parent, title, label, QLineEdit::Normal, proposed).trimmed();
+    hooks.ask_text = [](QWidget* parent, const QString& title, const QString& label,
+                        const QString& proposed) -> std::optional<QString> {
+        bool answered = false;
+        const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, proposed, &answered).trimmed();
+        return answered ? std::optional<QString>(text) : std::nullopt;
     };
     hooks.open_url = open_with_opener;
     hooks.show_in_folder = show_file_in_folder;

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -40,9 +41,10 @@ struct DesktopHooks {
     // Opens the file's folder in the file manager with the file selected where the file
     // manager can do that; else the folder, as open_url does.
     std::function<void(const QString& path, const std::function<void()>& failed)> show_in_folder;
-    // A line of text asked for (a preset's name), `proposed` filled in; empty when the
-    // question was cancelled.
-    std::function<QString(QWidget* parent, const QString& title, const QString& label, const QString& proposed)> ask_text;
+    // A line of text asked for (a preset's name, a name template), `proposed` filled in;
+    // nothing when the question was cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& label, const QString& proposed)>
+        ask_text;
     // A desktop notification; false where no notification service runs.
     std::function<bool(const QString& title, const QString& body)> notify;
 

@@ -3,10 +3,13 @@
 #include "choices_panel.h"
 #include "conversion.h"
 #include "desktop.h"
+#include "name_template.h"
+#include "queue_panel.h"
 
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 
 namespace mezzanine {
 
@@ -39,6 +42,7 @@ void PresetsMenu::rebuild()
         take->setObjectName(QStringLiteral("preset:") + name);
     }
     menu_->addSeparator();
+    menu_->addAction(tr("File &Names..."), this, &PresetsMenu::ask_name_template)->setObjectName(QStringLiteral("name_template"));
     QMenu* deleting = menu_->addMenu(tr("&Delete"));
     deleting->setObjectName(QStringLiteral("delete_presets"));
     deleting->setEnabled(!names.isEmpty());
@@ -46,6 +50,12 @@ void PresetsMenu::rebuild()
         QAction* remove_action = deleting->addAction(name, this, [this, name] { remove(name); });
         remove_action->setObjectName(QStringLiteral("delete:") + name);
     }
+}
+
+void PresetsMenu::rebuild_soon()
+{
+    // Not within the handler of an action the rebuild deletes.
+    QMetaObject::invokeMethod(this, &PresetsMenu::rebuild, Qt::QueuedConnection);
 }
 
 void PresetsMenu::error(const QString& title, const QString& text)
@@ -61,9 +71,11 @@ void PresetsMenu::save()
 {
     if (!panels_.hooks->ask_text)
         return;
-    const QString name = panels_.hooks->ask_text(panels_.master, tr("Save Preset"), tr("Name of the preset:"), QString());
-    if (name.isEmpty())
+    const std::optional<QString> answer =
+        panels_.hooks->ask_text(panels_.master, tr("Save Preset"), tr("Name of the preset:"), QString());
+    if (!answer || answer->isEmpty())
         return;
+    const QString name = *answer;
     if (const auto problem = preset_name_problem(name)) {
         error(tr("Preset not saved"), *problem);
         return;
@@ -77,10 +89,15 @@ void PresetsMenu::save()
         if (panels_.hooks->show_message(panels_.master, question) != 1)
             return;
     }
-    // What the window was given beyond the form, and the form's choices over it.
-    if (const auto problem = write_preset(name, overlaid(choices_of(overlaid(given_, chosen_)), panels_.choices->choices())))
+    // What the window was given beyond the form, and the form's choices over it; the name
+    // template is the one its jobs take now.
+    OptionValues choices = overlaid(choices_of(overlaid(given_, chosen_)), panels_.choices->choices());
+    choices.removeIf([](const OptionValue& value) { return value.name == QLatin1String("name"); });
+    if (const QString& name_template = panels_.conversion->job_defaults().name_template; !name_template.isEmpty())
+        choices << OptionValue{QStringLiteral("name"), {name_template}};
+    if (const auto problem = write_preset(name, choices))
         error(tr("Preset not saved"), *problem);
-    rebuild();
+    rebuild_soon();
 }
 
 bool PresetsMenu::choose(const QString& name)
@@ -92,16 +109,58 @@ bool PresetsMenu::choose(const QString& name)
     }
     const OptionValues& preset = std::get<OptionValues>(read);
     const OptionValues chosen = overlaid(given_, preset);
-    const auto job = job_options_from(chosen, Program::Window, panels_.conversion->job_defaults());
+    auto job = job_options_from(chosen, Program::Window, panels_.conversion->job_defaults());
     if (const QString* problem = std::get_if<QString>(&job)) {
         error(tr("Preset not taken"), *problem);
         return false;
     }
+    // A preset without a name template keeps the one the window has.
+    JobOptions& taken = std::get<JobOptions>(job);
+    if (taken.name_template.isEmpty())
+        taken.name_template = panels_.conversion->job_defaults().name_template;
     // The rest first: the form's hint and the rows' facts are made with both.
-    panels_.conversion->set_job_defaults(std::get<JobOptions>(job));
+    panels_.conversion->set_job_defaults(std::move(taken));
     panels_.choices->take(choices_of(chosen));
     chosen_ = preset;
     return true;
+}
+
+void PresetsMenu::ask_name_template()
+{
+    if (!panels_.hooks->ask_text)
+        return;
+    const std::optional<QString> answer = panels_.hooks->ask_text(
+        panels_.master, tr("File Names"),
+        tr("What the finished files are called, the extension aside: {stem}, {codec}, {quality}, {profile}, {date}, "
+           "{reel}, {timecode} and {n} stand for the source's own. Empty: the usual names."),
+        panels_.conversion->job_defaults().name_template);
+    if (!answer)
+        return;
+    if (!answer->isEmpty()) {
+        if (const auto problem = name_template_problem(*answer)) {
+            error(tr("File names not changed"), *problem);
+            return;
+        }
+    }
+    set_name_template(*answer);
+    QSettings().setValue(QStringLiteral("name_template"), *answer);
+}
+
+void PresetsMenu::set_name_template(const QString& name_template)
+{
+    JobOptions defaults = panels_.conversion->job_defaults();
+    defaults.name_template = name_template;
+    panels_.conversion->set_job_defaults(std::move(defaults));
+    // The rows say the names they will write.
+    panels_.queue->refresh_facts();
+}
+
+void PresetsMenu::restore()
+{
+    const QString remembered = QSettings().value(QStringLiteral("name_template")).toString();
+    if (panels_.conversion->job_defaults().name_template.isEmpty() && !remembered.isEmpty()
+        && !name_template_problem(remembered))
+        set_name_template(remembered);
 }
 
 void PresetsMenu::remove(const QString& name)
@@ -115,7 +174,7 @@ void PresetsMenu::remove(const QString& name)
         return;
     if (const auto problem = delete_preset(name))
         error(tr("Preset not deleted"), *problem);
-    rebuild();
+    rebuild_soon();
 }
 
 }  // namespace mezzanine

@@ -33,11 +33,18 @@ public:
     bool choose(const QString& name);
     // Asks, then deletes the preset.
     void remove(const QString& name);
+    // Asks for the file names' template (--name) of the window's jobs; an empty answer is the
+    // target's own names. Remembered.
+    void ask_name_template();
+    void set_name_template(const QString& name_template);
+    // The name template remembered, where the window's command line gave none.
+    void restore();
     // The menu made again from the presets kept now.
     void rebuild();
 
 private:
     void error(const QString& title, const QString& text);
+    void rebuild_soon();
 
     const Panels& panels_;
     QPushButton* button_ = nullptr;

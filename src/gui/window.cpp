@@ -132,6 +132,7 @@ void VideoConverterGUI::restore_settings()
     // folder for the files.
     panels_.output->restore();
     panels_.choices->restore();
+    panels_.presets->restore();
     panels_.look->restore();
     panels_.frame->restore_geometry();
 }

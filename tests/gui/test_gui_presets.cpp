@@ -64,7 +64,7 @@ private slots:
         const QString path = w.work.file("config/mezzanine/presets/For Resolve.json");
         QCOMPARE(read_json(path), (QJsonObject{{"for", "resolve"}, {"quality", "high"}, {"edition", "free"},
                                                {"codec", "prores"}, {"proxy", "quarter"}}));
-        QVERIFY(action_named(w.gui.parts().presets_menu, "preset:For Resolve"));
+        QTRY_VERIFY(action_named(w.gui.parts().presets_menu, "preset:For Resolve"));
 
         // Kept when the question is declined, replaced when it is answered.
         QVERIFY(w.gui.set_quality("low"));
@@ -113,6 +113,45 @@ private slots:
         QCOMPARE(video.value("profile").toString(), QStringLiteral("Proxy"));
     }
 
+    // File Names… sets the template of the window's jobs: the rows tell the name it gives,
+    // Convert writes it, a preset saved keeps it, and a template that is none is said.
+    void file_names_from_the_menu()
+    {
+        Window w;
+        OwnConfig config(w.work);
+        const auto names = [&w] { return action_named(w.gui.parts().presets_menu, "name_template"); };
+        w.desktop.text_answers << "{stem}_{size}";
+        names()->trigger();
+        QCOMPARE(w.desktop.messages.last().title, QStringLiteral("File names not changed"));
+        QVERIFY(w.desktop.messages.last().text.startsWith("Unknown field '{size}' in the name template;"));
+        w.desktop.text_answers << "{n}_{stem}_{quality}";
+        names()->trigger();
+        names()->trigger();  // cancelled: the template stays
+        QCOMPARE(w.desktop.proposed.last(), QStringLiteral("{n}_{stem}_{quality}"));
+
+        make_clip(w.work.file("clip.mp4"));
+        QDir().mkdir("out");
+        w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.row(0).contains("1_clip_medium.mov"), 30'000);
+        w.convert_and_wait();
+        QCOMPARE(w.row(0), QStringLiteral("done → 1_clip_medium.mov"));
+        QCOMPARE(first_stream_of_type(probe_streams("out/1_clip_medium.mov"), "video").value("codec_name").toString(),
+                 QStringLiteral("dnxhd"));
+
+        w.desktop.text_answers << "named";
+        action_named(w.gui.parts().presets_menu, "save_preset")->trigger();
+        QCOMPARE(read_json(w.work.file("config/mezzanine/presets/named.json")).value("name").toString(),
+                 QStringLiteral("{n}_{stem}_{quality}"));
+        // An empty answer is the usual names again, which a preset then does not name.
+        w.desktop.text_answers << "";
+        names()->trigger();
+        w.desktop.text_answers << "plain";
+        action_named(w.gui.parts().presets_menu, "save_preset")->trigger();
+        QVERIFY(!read_json(w.work.file("config/mezzanine/presets/plain.json")).contains("name"));
+        QVERIFY(read_json(w.work.file("config/mezzanine/presets/plain.json")).contains("quality"));
+        QSettings().remove("name_template");
+    }
+
     // The window's own --preset fills the form as the menu does.
     void the_window_command_line_takes_a_preset()
     {
@@ -155,7 +194,7 @@ private slots:
         w.desktop.message_answers << 1;
         action_named(w.gui.parts().presets_menu, "delete:broken")->trigger();
         QVERIFY(!file.exists());
-        QVERIFY(!action_named(w.gui.parts().presets_menu, "preset:broken"));
+        QTRY_VERIFY(!action_named(w.gui.parts().presets_menu, "preset:broken"));
     }
 };
 

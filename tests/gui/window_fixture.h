@@ -78,7 +78,8 @@ inline void check_mnemonics(const MessageBox& message)
 struct FakeDesktop {
     QList<QStringList> file_answers;
     QStringList directory_answers;
-    QStringList text_answers;  // the lines typed when asked; empty (cancelled) when none is queued
+    QStringList text_answers;  // the lines typed when asked; cancelled when none is queued
+    QStringList proposed;      // what each question for a line proposed
     QList<int> message_answers;  // the button pressed; 0 (the default) when none is queued
     QList<MessageBox> messages;
     QList<QUrl> opened;
@@ -106,8 +107,11 @@ struct FakeDesktop {
                 while_message_shown();
             return message_answers.isEmpty() ? 0 : message_answers.takeFirst();
         };
-        h.ask_text = [this](QWidget*, const QString&, const QString&, const QString&) {
-            return text_answers.isEmpty() ? QString() : text_answers.takeFirst();
+        h.ask_text = [this](QWidget*, const QString&, const QString&, const QString& offered) -> std::optional<QString> {
+            proposed << offered;
+            if (text_answers.isEmpty())
+                return std::nullopt;
+            return text_answers.takeFirst();
         };
         h.open_url = [this](const QUrl& url, const std::function<void()>& failed) {
             opened << url;

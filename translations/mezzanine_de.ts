@@ -1603,6 +1603,22 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
         <source>File names not changed</source>
         <translation>Dateinamen nicht geändert</translation>
     </message>
+    <message>
+        <source>&amp;When a File Is Finished...</source>
+        <translation>&amp;Wenn eine Datei fertig ist…</translation>
+    </message>
+    <message>
+        <source>When a File Is Finished</source>
+        <translation>Wenn eine Datei fertig ist</translation>
+    </message>
+    <message>
+        <source>The program to run on each finished file, its path the one argument (no shell). Empty: none.</source>
+        <translation>Das Programm, das für jede fertige Datei läuft, mit ihrem Pfad als einzigem Argument (ohne Shell). Leer: keines.</translation>
+    </message>
+    <message>
+        <source>Finish command not changed</source>
+        <translation>Abschlussbefehl nicht geändert</translation>
+    </message>
 </context>
 <context>
     <name>mezzanine::QueuePanel</name>

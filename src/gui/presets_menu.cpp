@@ -3,6 +3,7 @@
 #include "choices_panel.h"
 #include "conversion.h"
 #include "desktop.h"
+#include "finish_command.h"
 #include "name_template.h"
 #include "queue_panel.h"
 
@@ -43,6 +44,8 @@ void PresetsMenu::rebuild()
     }
     menu_->addSeparator();
     menu_->addAction(tr("File &Names..."), this, &PresetsMenu::ask_name_template)->setObjectName(QStringLiteral("name_template"));
+    menu_->addAction(tr("&When a File Is Finished..."), this, &PresetsMenu::ask_finish_command)
+        ->setObjectName(QStringLiteral("finish_command"));
     QMenu* deleting = menu_->addMenu(tr("&Delete"));
     deleting->setObjectName(QStringLiteral("delete_presets"));
     deleting->setEnabled(!names.isEmpty());
@@ -114,10 +117,12 @@ bool PresetsMenu::choose(const QString& name)
         error(tr("Preset not taken"), *problem);
         return false;
     }
-    // A preset without a name template keeps the one the window has.
+    // A preset without a name template keeps the one the window has; no preset holds a
+    // finish command.
     JobOptions& taken = std::get<JobOptions>(job);
     if (taken.name_template.isEmpty())
         taken.name_template = panels_.conversion->job_defaults().name_template;
+    taken.on_finish = panels_.conversion->job_defaults().on_finish;
     // The rest first: the form's hint and the rows' facts are made with both.
     panels_.conversion->set_job_defaults(std::move(taken));
     panels_.choices->take(choices_of(chosen));
@@ -155,12 +160,41 @@ void PresetsMenu::set_name_template(const QString& name_template)
     panels_.queue->refresh_facts();
 }
 
+void PresetsMenu::ask_finish_command()
+{
+    if (!panels_.hooks->ask_text)
+        return;
+    const std::optional<QString> answer = panels_.hooks->ask_text(
+        panels_.master, tr("When a File Is Finished"),
+        tr("The program to run on each finished file, its path the one argument (no shell). Empty: none."),
+        panels_.conversion->job_defaults().on_finish);
+    if (!answer)
+        return;
+    if (!answer->isEmpty()) {
+        if (const auto problem = finish_command_problem(*answer)) {
+            error(tr("Finish command not changed"), *problem);
+            return;
+        }
+    }
+    JobOptions defaults = panels_.conversion->job_defaults();
+    defaults.on_finish = *answer;
+    panels_.conversion->set_job_defaults(std::move(defaults));
+    QSettings().setValue(QStringLiteral("on_finish"), *answer);
+}
+
 void PresetsMenu::restore()
 {
-    const QString remembered = QSettings().value(QStringLiteral("name_template")).toString();
-    if (panels_.conversion->job_defaults().name_template.isEmpty() && !remembered.isEmpty()
-        && !name_template_problem(remembered))
-        set_name_template(remembered);
+    QSettings settings;
+    const QString name_template = settings.value(QStringLiteral("name_template")).toString();
+    if (panels_.conversion->job_defaults().name_template.isEmpty() && !name_template.isEmpty()
+        && !name_template_problem(name_template))
+        set_name_template(name_template);
+    const QString finish = settings.value(QStringLiteral("on_finish")).toString();
+    if (panels_.conversion->job_defaults().on_finish.isEmpty() && !finish.isEmpty()) {
+        JobOptions defaults = panels_.conversion->job_defaults();
+        defaults.on_finish = finish;
+        panels_.conversion->set_job_defaults(std::move(defaults));
+    }
 }
 
 void PresetsMenu::remove(const QString& name)

@@ -37,7 +37,11 @@ public:
     // target's own names. Remembered.
     void ask_name_template();
     void set_name_template(const QString& name_template);
-    // The name template remembered, where the window's command line gave none.
+    // Asks for the program run on each finished file (--on-finish); an empty answer is none.
+    // Remembered.
+    void ask_finish_command();
+    // The name template and the finish command remembered, where the window's command line
+    // gave none.
     void restore();
     // The menu made again from the presets kept now.
     void rebuild();

@@ -152,6 +152,36 @@ private slots:
         QSettings().remove("name_template");
     }
 
+    // When a File Is Finished… sets the program run on each finished file: its one argument
+    // is the file, under its finished name; one that is no program is said, and a preset
+    // chosen keeps the program.
+    void a_finish_command_from_the_menu()
+    {
+        Window w;
+        OwnConfig config(w.work);
+        const QString record = w.work.file("given.txt");
+        const QString command = write_script(w.work.path(), "finished.sh", "{ echo \"$#\"; echo \"$1\"; } > '" + record + "'");
+        const auto finish = [&w] { return action_named(w.gui.parts().presets_menu, "finish_command"); };
+        w.desktop.text_answers << w.work.file("no-such-program");
+        finish()->trigger();
+        QCOMPARE(w.desktop.messages.last().title, QStringLiteral("Finish command not changed"));
+        w.desktop.text_answers << command;
+        finish()->trigger();
+        QVERIFY(!write_preset("studio", {{"edition", {"studio"}}}));
+        w.gui.parts().presets->rebuild();
+        QVERIFY(w.gui.parts().presets->choose("studio"));
+
+        make_clip(w.work.file("clip.mp4"));
+        QDir().mkdir("out");
+        w.choose({w.work.file("clip.mp4")}, w.work.file("out"));
+        w.convert_and_wait();
+        QCOMPARE(w.row(0), QStringLiteral("done → clip_DR_compatible.mov"));
+        QFile given(record);
+        QVERIFY(given.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(given.readAll()), "1\n" + w.work.file("out/clip_DR_compatible.mov") + "\n");
+        QSettings().remove("on_finish");
+    }
+
     // The window's own --preset fills the form as the menu does.
     void the_window_command_line_takes_a_preset()
     {

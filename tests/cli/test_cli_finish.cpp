@@ -10,7 +10,7 @@ namespace {
 QString recording_command(const WorkingDirectory& work, int status)
 {
     return write_script(work.path(), "finished.sh",
-                        QStringLiteral("{ echo \"$#\"; echo \"$1\"; [ -f \"$1\" ] && echo file; echo $$; ps -o pgid= -p $$; } > '%1'\n"
+                        QStringLiteral("{ echo \"$#\"; echo \"$1\"; [ -f \"$1\" ] && echo file; echo $$; cut -d' ' -f5 /proc/$$/stat; } > '%1'\n"
                                        "echo 'the finish command speaks'\n"
                                        "echo 'the finish command complains' >&2\n"
                                        "exit %2\n")

@@ -965,6 +965,54 @@
         <source>The name template &apos;%1&apos; has a brace that closes no field.</source>
         <translation>Die Namensvorlage „%1“ hat eine Klammer, die kein Feld schließt.</translation>
     </message>
+    <message>
+        <source>The preset &apos;%1&apos; holds &apos;%2&apos;, which is no choice a preset keeps.</source>
+        <translation>Die Vorlage „%1“ enthält „%2“, was keine Auswahl ist, die eine Vorlage speichert.</translation>
+    </message>
+    <message>
+        <source>The preset &apos;%1&apos; gives &apos;%2&apos; a value; it is on (true) or off (false).</source>
+        <translation>Die Vorlage „%1“ gibt „%2“ einen Wert; es ist an (true) oder aus (false).</translation>
+    </message>
+    <message>
+        <source>The preset &apos;%1&apos; gives &apos;%2&apos; a value that is no text.</source>
+        <translation>Die Vorlage „%1“ gibt „%2“ einen Wert, der kein Text ist.</translation>
+    </message>
+    <message>
+        <source>The preset &apos;%1&apos; cannot be taken: %2</source>
+        <translation>Die Vorlage „%1“ lässt sich nicht übernehmen: %2</translation>
+    </message>
+    <message>
+        <source>A preset needs a name.</source>
+        <translation>Eine Vorlage braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; cannot name a preset: a name has no &apos;/&apos; or &apos;..&apos; and does not begin with a dot.</source>
+        <translation>„%1“ kann keine Vorlage benennen: Ein Name enthält kein „/“ und kein „..“ und beginnt nicht mit einem Punkt.</translation>
+    </message>
+    <message>
+        <source>There is no preset &apos;%1&apos; (%2).</source>
+        <translation>Es gibt keine Vorlage „%1“ (%2).</translation>
+    </message>
+    <message>
+        <source>The preset &apos;%1&apos; cannot be read: %2.</source>
+        <translation>Die Vorlage „%1“ lässt sich nicht lesen: %2.</translation>
+    </message>
+    <message>
+        <source>The preset &apos;%1&apos; is too large to be a preset.</source>
+        <translation>Die Vorlage „%1“ ist zu groß für eine Vorlage.</translation>
+    </message>
+    <message>
+        <source>The preset &apos;%1&apos; is no preset this program wrote (%2).</source>
+        <translation>Die Vorlage „%1“ ist keine Vorlage, die dieses Programm geschrieben hat (%2).</translation>
+    </message>
+    <message>
+        <source>The preset &apos;%1&apos; could not be written: %2.</source>
+        <translation>Die Vorlage „%1“ konnte nicht geschrieben werden: %2.</translation>
+    </message>
+    <message>
+        <source>The preset &apos;%1&apos; could not be deleted: %2.</source>
+        <translation>Die Vorlage „%1“ konnte nicht gelöscht werden: %2.</translation>
+    </message>
 </context>
 <context>
     <name>Opening</name>
@@ -1587,9 +1635,68 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
         <source>Select D&amp;irectory</source>
         <translation>Ordner &amp;wählen</translation>
     </message>
+</context>
+<context>
+    <name>mezzanine::PresetsMenu</name>
+    <message>
+        <source>M&amp;y Presets</source>
+        <translation>Meine Vorla&amp;gen</translation>
+    </message>
+    <message>
+        <source>Keep the current choices under a name, or take the choices of one kept before.</source>
+        <translation>Die aktuelle Auswahl unter einem Namen speichern oder die Auswahl einer früher gespeicherten übernehmen.</translation>
+    </message>
+    <message>
+        <source>&amp;Save Current Choices...</source>
+        <translation>Aktuelle Auswahl &amp;speichern…</translation>
+    </message>
+    <message>
+        <source>No presets kept yet</source>
+        <translation>Noch keine Vorlagen gespeichert</translation>
+    </message>
     <message>
         <source>File &amp;Names...</source>
         <translation>Datei&amp;namen…</translation>
+    </message>
+    <message>
+        <source>&amp;When a File Is Finished...</source>
+        <translation>&amp;Wenn eine Datei fertig ist…</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Save Preset</source>
+        <translation>Vorlage speichern</translation>
+    </message>
+    <message>
+        <source>Name of the preset:</source>
+        <translation>Name der Vorlage:</translation>
+    </message>
+    <message>
+        <source>Preset not saved</source>
+        <translation>Vorlage nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Replace Preset</source>
+        <translation>Vorlage ersetzen</translation>
+    </message>
+    <message>
+        <source>A preset named &apos;%1&apos; is kept already. Replace it with the current choices?</source>
+        <translation>Eine Vorlage namens „%1“ ist schon gespeichert. Durch die aktuelle Auswahl ersetzen?</translation>
+    </message>
+    <message>
+        <source>&amp;Keep It</source>
+        <translation>&amp;Behalten</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Ersetzen</translation>
+    </message>
+    <message>
+        <source>Preset not taken</source>
+        <translation>Vorlage nicht übernommen</translation>
     </message>
     <message>
         <source>File Names</source>
@@ -1604,10 +1711,6 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
         <translation>Dateinamen nicht geändert</translation>
     </message>
     <message>
-        <source>&amp;When a File Is Finished...</source>
-        <translation>&amp;Wenn eine Datei fertig ist…</translation>
-    </message>
-    <message>
         <source>When a File Is Finished</source>
         <translation>Wenn eine Datei fertig ist</translation>
     </message>
@@ -1618,6 +1721,18 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
     <message>
         <source>Finish command not changed</source>
         <translation>Abschlussbefehl nicht geändert</translation>
+    </message>
+    <message>
+        <source>Delete Preset</source>
+        <translation>Vorlage löschen</translation>
+    </message>
+    <message>
+        <source>Delete the preset &apos;%1&apos;?</source>
+        <translation>Die Vorlage „%1“ löschen?</translation>
+    </message>
+    <message>
+        <source>Preset not deleted</source>
+        <translation>Vorlage nicht gelöscht</translation>
     </message>
 </context>
 <context>

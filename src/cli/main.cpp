@@ -165,9 +165,9 @@ int watch_folder(QCoreApplication& app, const QCommandLineParser& parser, JobOpt
 // The presets: the choices of each --preset put before the options given (which override
 // them), --list-presets, and --save-preset, which ends the program where no source follows.
 // The status to end with, or nothing to go on.
-std::optional<int> take_presets(QCommandLineParser& parser)
+std::optional<int> take_presets(QCommandLineParser& parser, const QStringList& arguments)
 {
-    const auto expanded = with_presets(QCoreApplication::arguments(), Program::CommandLine);
+    const auto expanded = with_presets(arguments, Program::CommandLine);
     if (const QString* problem = std::get_if<QString>(&expanded))
         return usage_error(parser, *problem);
     if (!parser.parse(std::get<QStringList>(expanded)))
@@ -220,7 +220,8 @@ int main(int argc, char* argv[])
                                  HelpWords::tr("Local video files, folders of them, or http:// and https:// addresses."),
                                  HelpWords::tr("SOURCE..."));
 
-    if (!parser.parse(arguments_as_given(argc, argv)))
+    const QStringList arguments = arguments_as_given(argc, argv);
+    if (!parser.parse(arguments))
         return usage_error(parser, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         install_qt_translation();
@@ -238,7 +239,7 @@ int main(int argc, char* argv[])
             print_note(line);
         return 0;
     }
-    if (const auto status = take_presets(parser))
+    if (const auto status = take_presets(parser, arguments))
         return *status;
 
     if (const auto problem = options_problem(parser, Program::CommandLine))

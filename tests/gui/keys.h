@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -117,10 +118,17 @@ inline QStringList keys_that_miss(QWidget& form)
         auto* button = qobject_cast<QAbstractButton*>(control);
         QSignalSpy clicked(button ? static_cast<QObject*>(button) : control,
                            button ? SIGNAL(clicked(bool)) : SIGNAL(destroyed()));
+        // A button that opens a menu is pressed without it: its menu would hold the keys.
+        auto* opener = qobject_cast<QPushButton*>(control);
+        QMenu* menu = opener ? opener->menu() : nullptr;
+        if (menu)
+            opener->setMenu(nullptr);
         const char letter = mnemonic.key.toLatin1();
         QTest::keyClick(form.window(), letter, Qt::AltModifier);
         const bool done = QTest::qWaitFor(
             [&] { return button ? clicked.count() > 0 : QApplication::focusWidget() == control; }, 5000);
+        if (menu)
+            opener->setMenu(menu);
         if (!done)
             missed << QStringLiteral("Alt+%1 (%2)").arg(mnemonic.key).arg(mnemonic.text);
     }

@@ -85,33 +85,33 @@ Frame::Frame(const Panels& panels, QObject* parent) : QObject(parent), panels_(p
 void Frame::build_bottom()
 {
     QWidget* master = panels_.master;
-    footer_frame_ = new QFrame(master);
-    footer_frame_->setStyleSheet(QStringLiteral("QFrame { background: transparent; }"));
-    auto* footer = new QHBoxLayout(footer_frame_);
+    footer_.frame = new QFrame(master);
+    footer_.frame->setStyleSheet(QStringLiteral("QFrame { background: transparent; }"));
+    auto* footer = new QHBoxLayout(footer_.frame);
     footer->setContentsMargins(10, 0, 10, 0);
-    nickname_label_ = new QLabel(tr("by quillbeck"), footer_frame_);
-    gitea_link_ = new LinkLabel(HOME_PAGE_URL, footer_frame_);
+    footer_.nickname = new QLabel(tr("by quillbeck"), footer_.frame);
+    footer_.link = new LinkLabel(HOME_PAGE_URL, footer_.frame);
     QFont link_font(QStringLiteral("sans-serif"), 12);
     link_font.setUnderline(true);
-    gitea_link_->setFont(link_font);
-    gitea_link_->setCursor(Qt::PointingHandCursor);
-    gitea_link_->setObjectName(QStringLiteral("home_link"));
-    connect(gitea_link_, &LinkLabel::clicked, this,
+    footer_.link->setFont(link_font);
+    footer_.link->setCursor(Qt::PointingHandCursor);
+    footer_.link->setObjectName(QStringLiteral("home_link"));
+    connect(footer_.link, &LinkLabel::clicked, this,
             [this] { open_or_say(panels_, this, QUrl(HOME_PAGE_URL), tr("the address")); });
-    footer->addWidget(nickname_label_);
+    footer->addWidget(footer_.nickname);
     footer->addStretch(1);
-    footer->addWidget(gitea_link_);
+    footer->addWidget(footer_.link);
 
     auto* bottom = new QVBoxLayout;
     bottom->setContentsMargins(10, 0, 10, 10);
     bottom->setSpacing(0);
     panels_.job->add_to(bottom);
     bottom->addSpacing(5);
-    bottom->addWidget(footer_frame_);
+    bottom->addWidget(footer_.frame);
     static_cast<QVBoxLayout*>(master->layout())->addLayout(bottom);
 }
 
-FrameParts Frame::parts() const { return {panels_.master, scroll_area_, footer_frame_, nickname_label_, gitea_link_}; }
+FrameParts Frame::parts() const { return {panels_.master, scroll_area_, footer_.frame, footer_.nickname, footer_.link}; }
 
 bool Frame::wide_enough(QSize size)
 {

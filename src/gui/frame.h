@@ -63,9 +63,12 @@ private:
     QBoxLayout* sides_ = nullptr;
     QWidget* queue_side_ = nullptr;
     QWidget* choices_side_ = nullptr;
-    QFrame* footer_frame_ = nullptr;
-    QLabel* nickname_label_ = nullptr;
-    LinkLabel* gitea_link_ = nullptr;
+    // The footer under the job's controls: the maker's name and the project's page.
+    struct Footer {
+        QFrame* frame = nullptr;
+        QLabel* nickname = nullptr;
+        LinkLabel* link = nullptr;
+    } footer_;
     Gaps queue_gaps_;
     Gaps choice_gaps_;  // those of the choices' arrangement
     bool wide_ = false;

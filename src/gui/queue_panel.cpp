@@ -84,37 +84,37 @@ void QueuePanel::build_list(FormBuilder& form)
 
 void QueuePanel::build_buttons(FormBuilder& form)
 {
-    browse_button_ = new QPushButton(tr("&Browse"), form.content);
-    connect(browse_button_, &QPushButton::clicked, this, [this] { browse_file(); });
-    add_folder_button_ = new QPushButton(tr("Add &Folder…"), form.content);
-    add_folder_button_->setToolTip(tr("Adds the videos in a folder and below it; the tree is kept below the "
+    buttons_.browse = new QPushButton(tr("&Browse"), form.content);
+    connect(buttons_.browse, &QPushButton::clicked, this, [this] { browse_file(); });
+    buttons_.add_folder = new QPushButton(tr("Add &Folder…"), form.content);
+    buttons_.add_folder->setToolTip(tr("Adds the videos in a folder and below it; the tree is kept below the "
                                       "output directory."));
-    connect(add_folder_button_, &QPushButton::clicked, this, [this] { browse_folder(); });
+    connect(buttons_.add_folder, &QPushButton::clicked, this, [this] { browse_folder(); });
     QPushButton* watch_button = panels_.watch->button();
-    clear_finished_button_ = new QPushButton(tr("C&lear Finished"), form.content);
-    clear_finished_button_->setToolTip(tr("Removes the rows that are done from the list."));
+    buttons_.clear_finished = new QPushButton(tr("C&lear Finished"), form.content);
+    buttons_.clear_finished->setToolTip(tr("Removes the rows that are done from the list."));
     // Four buttons share the row: at the buttons' usual width they would not fit, so each is
     // as wide as its label needs (in any language; see fit_to_label), and what is left is
     // shared evenly.
-    list_buttons_ = new QGridLayout;
-    list_buttons_->setSpacing(6);
-    for (QPushButton* button : {browse_button_, add_folder_button_, watch_button, clear_finished_button_})
+    buttons_.grid = new QGridLayout;
+    buttons_.grid->setSpacing(6);
+    for (QPushButton* button : {buttons_.browse, buttons_.add_folder, watch_button, buttons_.clear_finished})
         button->setProperty("row_of_four", true);
     set_button_rows(1);
     form.space(10);
-    form.layout->addLayout(list_buttons_);
+    form.layout->addLayout(buttons_.grid);
 }
 
 void QueuePanel::set_button_rows(int rows)
 {
-    const QList<QPushButton*> buttons{browse_button_, add_folder_button_, panels_.watch->button(), clear_finished_button_};
+    const QList<QPushButton*> buttons{buttons_.browse, buttons_.add_folder, panels_.watch->button(), buttons_.clear_finished};
     const int columns = rows > 1 ? 2 : 4;
     for (int i = 0; i < buttons.size(); ++i) {
-        list_buttons_->removeWidget(buttons[i]);
-        list_buttons_->addWidget(buttons[i], i / columns, i % columns);
+        buttons_.grid->removeWidget(buttons[i]);
+        buttons_.grid->addWidget(buttons[i], i / columns, i % columns);
     }
     for (int column = 0; column < 4; ++column)
-        list_buttons_->setColumnStretch(column, column < columns ? 1 : 0);
+        buttons_.grid->setColumnStretch(column, column < columns ? 1 : 0);
 }
 
 void QueuePanel::watch_rows()
@@ -151,8 +151,8 @@ void QueuePanel::watch_rows()
 
 QueueParts QueuePanel::parts() const
 {
-    return {panels_.look->mode_switch(), label_, model_, view_, browse_button_, add_folder_button_,
-            panels_.watch->button(), clear_finished_button_, probes_};
+    return {panels_.look->mode_switch(), label_, model_, view_, buttons_.browse, buttons_.add_folder,
+            panels_.watch->button(), buttons_.clear_finished, probes_};
 }
 
 QListView* QueuePanel::view() const { return view_; }
@@ -160,7 +160,7 @@ QListView* QueuePanel::view() const { return view_; }
 void QueuePanel::take_colours()
 {
     model_->set_problem_colour(panels_.look->colour(QStringLiteral("problem")));
-    for (QPushButton* button : {browse_button_, add_folder_button_, panels_.watch->button(), clear_finished_button_})
+    for (QPushButton* button : {buttons_.browse, buttons_.add_folder, panels_.watch->button(), buttons_.clear_finished})
         fit_to_label(button);
     view_->set_placeholder_colour(panels_.look->colour(QStringLiteral("text_disabled")));
 }

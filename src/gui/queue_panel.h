@@ -72,10 +72,13 @@ private:
     SourceList* view_ = nullptr;
     // The rows' probes, two at a time: their facts and the quality hint.
     ProbeQueue* probes_ = nullptr;
-    QPushButton* browse_button_ = nullptr;
-    QPushButton* add_folder_button_ = nullptr;
-    QPushButton* clear_finished_button_ = nullptr;
-    QGridLayout* list_buttons_ = nullptr;
+    // The buttons under the list, and the grid that holds them on one row or two.
+    struct ListButtons {
+        QPushButton* browse = nullptr;
+        QPushButton* add_folder = nullptr;
+        QPushButton* clear_finished = nullptr;
+        QGridLayout* grid = nullptr;
+    } buttons_;
     QString last_source_dir_;  // where the last listed file lies, as remembered
     bool hint_due_ = false;
     bool user_scrolled_ = false;  // away from the running row, during this job

@@ -59,6 +59,9 @@ struct StreamClock {
         else if (std::abs(length - *packet_length) > 1e-4)
             alike = false;
     }
+    // One packet more: decoded at `at` (none: it follows the one before), lasting `length`,
+    // shown at `shown`.
+    void take(std::optional<double> at, double length, std::optional<double> shown);
 };
 
 std::optional<double> seconds(const QString& text)
@@ -66,6 +69,31 @@ std::optional<double> seconds(const QString& text)
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+void StreamClock::take(std::optional<double> at, double length, std::optional<double> shown)
+{
+    count(length);
+    if (!at) {
+        if (!segment_start)
+            segment_start = next = 0.0;
+        *next += length;
+        return;
+    }
+    if (!segment_start) {
+        segment_start = *at;
+    } else if (next && (*at - *next > JUMP_FORWARD || *at - *next < -JUMP_BACK)) {
+        held += *next - *segment_start;
+        const double by = shown && shown_end ? *shown - *shown_end : *at - *next;
+        jumps.append(QJsonObject{{QStringLiteral("at"), held}, {QStringLiteral("by"), by}});
+        segment_start = *at;
+        next = *at + length;
+        shown_end = shown ? std::optional<double>(*shown + length) : std::nullopt;
+        return;
+    }
+    next = std::max(next.value_or(*at), *at + length);
+    if (shown)
+        shown_end = std::max(shown_end.value_or(*shown + length), *shown + length);
 }
 
 }  // namespace
@@ -101,30 +129,9 @@ bool read_clock(QJsonObject& answer, const QString& media_path, const ToolOption
         StreamClock& clock = clocks[fields.value(QStringLiteral("stream_index")).toInt()];
         // A packet's decoding time; a raw stream's packets but the first have none, and
         // follow the one before.
-        const auto at = seconds(fields.value(QStringLiteral("dts_time")));
-        const double length = seconds(fields.value(QStringLiteral("duration_time"))).value_or(0.0);
-        const auto shown = seconds(fields.value(QStringLiteral("pts_time")));
-        clock.count(length);
-        if (!at) {
-            if (!clock.segment_start)
-                clock.segment_start = clock.next = 0.0;
-            *clock.next += length;
-            continue;
-        }
-        if (!clock.segment_start) {
-            clock.segment_start = *at;
-        } else if (clock.next && (*at - *clock.next > JUMP_FORWARD || *at - *clock.next < -JUMP_BACK)) {
-            clock.held += *clock.next - *clock.segment_start;
-            const double by = shown && clock.shown_end ? *shown - *clock.shown_end : *at - *clock.next;
-            clock.jumps.append(QJsonObject{{QStringLiteral("at"), clock.held}, {QStringLiteral("by"), by}});
-            clock.segment_start = *at;
-            clock.next = *at + length;
-            clock.shown_end = shown ? std::optional<double>(*shown + length) : std::nullopt;
-            continue;
-        }
-        clock.next = std::max(clock.next.value_or(*at), *at + length);
-        if (shown)
-            clock.shown_end = std::max(clock.shown_end.value_or(*shown + length), *shown + length);
+        clock.take(seconds(fields.value(QStringLiteral("dts_time"))),
+                   seconds(fields.value(QStringLiteral("duration_time"))).value_or(0.0),
+                   seconds(fields.value(QStringLiteral("pts_time"))));
     }
     QJsonArray streams = answer.value(QLatin1String("streams")).toArray();
     QJsonArray jumps;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tab in bash, with the completion the build writes from the table of options: each program's
 # own options (those of its --help), the values each option takes, folders only after
-# --output-dir, files and folders for sources.
+# --output-dir, LUTs and folders after --lut, files and folders for sources.
 # Usage: completion.sh BIN_DIR COMPLETION_FILE
 set -o pipefail
 export PATH="$(cd "$1" && pwd):$PATH"
@@ -9,7 +9,7 @@ source /usr/share/bash-completion/bash_completion
 source "$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cd "$work" && mkdir footage && touch clip.mp4 footage/a.mov
+cd "$work" && mkdir footage && touch clip.mp4 footage/a.mov grade.cube
 failed=0
 
 # The words offered for a command line whose last word is being completed.
@@ -45,10 +45,13 @@ for program in mezzanine-cli mezzanine; do
     expect "prores" "$program" --proxy-codec p
     expect "chrome chromium" "$program" --cookies-from-browser chr
     expect "footage" "$program" --output-dir ""
-    expect "clip.mp4 footage" "$program" --quality high ""
+    expect "clip.mp4 footage grade.cube" "$program" --quality high ""
+    expect "footage grade.cube" "$program" --lut ""
+    expect "footage grade.cube" "$program" --proxy-lut ""
+    expect "timecode timecode,name" "$program" --burn-in t
     expect "" "$program" --from ""
 done
-expect "--program --proxy --proxy-codec" mezzanine-cli --pro
+expect "--program --proxy --proxy-codec --proxy-lut" mezzanine-cli --pro
 expect "" mezzanine-cli --program ""
 expect "--jobs" mezzanine-cli --jo
 expect "--follow-links" mezzanine-cli --fol
@@ -56,7 +59,7 @@ expect "" mezzanine-cli --jobs ""
 expect "" mezzanine-cli --watch footage --settle ""
 expect "footage" mezzanine-cli --watch ""
 # The window takes none of the command line's own.
-expect "--proxy --proxy-codec" mezzanine --pro
+expect "--proxy --proxy-codec --proxy-lut" mezzanine --pro
 expect "" mezzanine --jo
 expect "" mezzanine --fol
 # What a dash offers is what --help lists, for each program.

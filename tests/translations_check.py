@@ -15,13 +15,14 @@ from pathlib import Path
 lupdate, root = sys.argv[1], Path(sys.argv[2])
 # The options (the presets' and the finished files' rows among them) and the targets' table are
 # the command line's file's, which the window loads too.
-shared = {"command_options.cpp", "command_options.h", "targets.cpp", "preset_options.cpp", "output_options.cpp"}
+shared = {"command_options.cpp", "command_options.h", "targets.cpp", "preset_options.cpp", "output_options.cpp", "look_options.cpp", "look_options.h"}
 core = sorted(str(p) for p in (root / "src/core").glob("*/*.[ch]*") if p.name not in shared)
 gui = sorted(str(p) for p in (root / "src/gui").glob("*.[ch]*"))
 cli = [str(root / "src/cli/main.cpp"), str(root / "src/cli/watch_run.cpp"),
        str(root / "src/core/job/command_options.cpp"), str(root / "src/core/job/command_options.h"),
        str(root / "src/core/media/targets.cpp"), str(root / "src/core/job/preset_options.cpp"),
-       str(root / "src/core/job/output_options.cpp")]
+       str(root / "src/core/job/output_options.cpp"),
+       str(root / "src/core/job/look_options.cpp"), str(root / "src/core/job/look_options.h")]
 sets = {"mezzanine_de.ts": gui + core, "mezzanine-cli_de.ts": cli}
 # The core's rooms include each other's headers by name, as the build does.
 includes = [f"-I{folder}" for folder in sorted((root / "src/core").iterdir()) if folder.is_dir()]

@@ -174,6 +174,38 @@
         <source>Runs this program on each file once it is finished, its path the one argument (no shell); a failure is a warning.</source>
         <translation>Führt dieses Programm für jede Datei aus, sobald sie fertig ist, mit ihrem Pfad als einzigem Argument (ohne Shell); ein Fehlschlag ist eine Warnung.</translation>
     </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>A 3D LUT (.cube) applied to each clip, and so to its proxy.</source>
+        <translation>Eine 3D-LUT (.cube), die auf jeden Clip angewandt wird und damit auch auf seinen Proxy.</translation>
+    </message>
+    <message>
+        <source>A 3D LUT (.cube) applied to the proxies only (log footage graded later, its proxies viewable now).</source>
+        <translation>Eine 3D-LUT (.cube), die nur auf die Proxys angewandt wird (Log-Material wird später gegradet, seine Proxys sind gleich ansehbar).</translation>
+    </message>
+    <message>
+        <source>what</source>
+        <translation>was</translation>
+    </message>
+    <message>
+        <source>Burn text into the review copies (the proxies and the upload file, never a clip for DaVinci Resolve): timecode, name or timecode,name.</source>
+        <translation>Text in die Ansichtskopien einbrennen (die Proxys und die Datei zum Hochladen, nie einen Clip für DaVinci Resolve): timecode, name oder timecode,name.</translation>
+    </message>
+    <message>
+        <source>numbers</source>
+        <translation>Nummern</translation>
+    </message>
+    <message>
+        <source>Keep only these sound tracks, in this order: their numbers from 1, separated by commas (1,3).</source>
+        <translation>Nur diese Tonspuren behalten, in dieser Reihenfolge: ihre Nummern ab 1, durch Kommas getrennt (1,3).</translation>
+    </message>
+    <message>
+        <source>Write each channel of each kept sound track as a mono track of its own, labelled by its channel.</source>
+        <translation>Jeden Kanal jeder behaltenen Tonspur als eigene Monospur schreiben, nach ihrem Kanal benannt.</translation>
+    </message>
 </context>
 <context>
     <name>Targets</name>

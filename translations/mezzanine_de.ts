@@ -30,6 +30,10 @@
         <source>&amp;OK</source>
         <translation>&amp;OK</translation>
     </message>
+    <message>
+        <source>3D LUTs (*.cube *.CUBE);;All files (*)</source>
+        <translation>3D-LUTs (*.cube *.CUBE);;Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>Mezzanine</name>
@@ -1013,6 +1017,62 @@
         <source>The preset &apos;%1&apos; could not be deleted: %2.</source>
         <translation>Die Vorlage „%1“ konnte nicht gelöscht werden: %2.</translation>
     </message>
+    <message>
+        <source>Cannot read the LUT &apos;%1&apos;: %2.</source>
+        <translation>Die LUT „%1“ lässt sich nicht lesen: %2.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no 3D LUT in the .cube form: it is larger than any.</source>
+        <translation>„%1“ ist keine 3D-LUT im .cube-Format: Sie ist größer als jede.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is a 1D LUT; a 3D LUT (.cube) is needed.</source>
+        <translation>„%1“ ist eine 1D-LUT; nötig ist eine 3D-LUT (.cube).</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a whole 3D LUT: line %2 is not three numbers.</source>
+        <translation>„%1“ ist keine vollständige 3D-LUT: Zeile %2 sind nicht drei Zahlen.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no 3D LUT in the .cube form: it names no LUT_3D_SIZE from 2 to 256.</source>
+        <translation>„%1“ ist keine 3D-LUT im .cube-Format: Sie nennt keine LUT_3D_SIZE von 2 bis 256.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; ends after %2 of the %3 points its LUT_3D_SIZE asks for.</source>
+        <translation>„%1“ endet nach %2 der %3 Punkte, die ihre LUT_3D_SIZE verlangt.</translation>
+    </message>
+    <message>
+        <source>A LUT for the proxies alone needs proxies to be made.</source>
+        <translation>Eine LUT nur für die Proxys setzt voraus, dass Proxys entstehen.</translation>
+    </message>
+    <message>
+        <source>Text is burnt into review copies only, the proxies or the upload file, never into the clip for DaVinci Resolve: make proxies to have it there.</source>
+        <translation>Text wird nur in Ansichtskopien eingebrannt, die Proxys oder die Datei zum Hochladen, nie in den Clip für DaVinci Resolve: Für ihn dort bitte Proxys erstellen.</translation>
+    </message>
+    <message>
+        <source>Burnt-in text needs the font %1 (Debian&apos;s fonts-dejavu-core).</source>
+        <translation>Eingebrannter Text braucht die Schrift %1 (Debians fonts-dejavu-core).</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; has %2 sound tracks; there is no track %3 to keep.</source>
+        <translation>„%1“ hat %2 Tonspuren; eine Spur %3 zum Behalten gibt es nicht.</translation>
+    </message>
+    <message>
+        <source>Channels are split into tracks of their own for DaVinci Resolve; the upload file has one sound track.</source>
+        <translation>Kanäle werden für DaVinci Resolve in eigene Spuren aufgeteilt; die Datei zum Hochladen hat eine Tonspur.</translation>
+    </message>
+    <message>
+        <source>Could not make a temporary folder for the LUTs: %1.</source>
+        <translation>Für die LUTs ließ sich kein temporärer Ordner anlegen: %1.</translation>
+    </message>
+    <message>
+        <source>Could not write the name to burn in: %1.</source>
+        <translation>Der einzubrennende Name ließ sich nicht schreiben: %1.</translation>
+    </message>
+    <message>
+        <source>Could not open the temporary folder for the LUTs: %1.</source>
+        <translation>Der temporäre Ordner für die LUTs ließ sich nicht öffnen: %1.</translation>
+    </message>
 </context>
 <context>
     <name>Opening</name>
@@ -1264,6 +1324,22 @@ Wrote %1 in %2:
 
 %1 in %2 geschrieben:
 %3</translation>
+    </message>
+    <message>
+        <source>track %1</source>
+        <translation>Spur %1</translation>
+    </message>
+    <message>
+        <source>tracks %1</source>
+        <translation>Spuren %1</translation>
+    </message>
+    <message>
+        <source>1 mono track</source>
+        <translation>1 Monospur</translation>
+    </message>
+    <message>
+        <source>%1 mono tracks</source>
+        <translation>%1 Monospuren</translation>
     </message>
 </context>
 <context>
@@ -1595,6 +1671,104 @@ Was bisher konvertiert ist, bleibt in einer gültigen Datei.</translation>
     <message>
         <source>Could not load colour theme &apos;%1&apos;: %2. Using built-in colours.</source>
         <translation>Das Farbschema „%1“ konnte nicht geladen werden: %2. Die eingebauten Farben werden verwendet.</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::LooksDialog</name>
+    <message>
+        <source>Video and Sound</source>
+        <translation>Bild und Ton</translation>
+    </message>
+    <message>
+        <source>&amp;LUT:</source>
+        <translation>&amp;LUT:</translation>
+    </message>
+    <message>
+        <source>A 3D LUT (.cube) applied to each clip, and so to its proxy.</source>
+        <translation>Eine 3D-LUT (.cube), die auf jeden Clip angewandt wird und damit auch auf seinen Proxy.</translation>
+    </message>
+    <message>
+        <source>&amp;Proxy LUT:</source>
+        <translation>&amp;Proxy-LUT:</translation>
+    </message>
+    <message>
+        <source>A 3D LUT (.cube) applied to the proxies only: log footage graded later, its proxies viewable now.</source>
+        <translation>Eine 3D-LUT (.cube) nur für die Proxys: Log-Material wird später gegradet, seine Proxys sind gleich ansehbar.</translation>
+    </message>
+    <message>
+        <source>Burn in the &amp;timecode</source>
+        <translation>Den &amp;Timecode einbrennen</translation>
+    </message>
+    <message>
+        <source>Burn in the &amp;name</source>
+        <translation>Den &amp;Namen einbrennen</translation>
+    </message>
+    <message>
+        <source>Burnt in on the proxies and the upload file, never on a clip for DaVinci Resolve.</source>
+        <translation>Eingebrannt in die Proxys und die Datei zum Hochladen, nie in einen Clip für DaVinci Resolve.</translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>alle</translation>
+    </message>
+    <message>
+        <source>The sound tracks kept, in this order: their numbers from 1, separated by commas (1,3).</source>
+        <translation>Die behaltenen Tonspuren, in dieser Reihenfolge: ihre Nummern ab 1, durch Kommas getrennt (1,3).</translation>
+    </message>
+    <message>
+        <source>&amp;Sound tracks:</source>
+        <translation>Ton&amp;spuren:</translation>
+    </message>
+    <message>
+        <source>Split &amp;channels into mono tracks</source>
+        <translation>&amp;Kanäle in Monospuren aufteilen</translation>
+    </message>
+    <message>
+        <source>Each channel of each track kept as a mono track of its own, labelled by its channel.</source>
+        <translation>Jeder Kanal jeder behaltenen Spur als eigene Monospur, nach ihrem Kanal benannt.</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Choose…</source>
+        <translation>Wählen…</translation>
+    </message>
+    <message>
+        <source>Sound tracks takes their numbers from 1, each once, separated by commas (1,3), not &apos;%1&apos;.</source>
+        <translation>Tonspuren nimmt ihre Nummern ab 1, jede einmal, durch Kommas getrennt (1,3), nicht „%1“.</translation>
+    </message>
+</context>
+<context>
+    <name>mezzanine::LooksPanel</name>
+    <message>
+        <source>&amp;Video &amp;&amp; Sound…</source>
+        <translation>Bi&amp;ld &amp;&amp; Ton…</translation>
+    </message>
+    <message>
+        <source>LUTs, the timecode and the name burnt into review copies, the sound tracks.</source>
+        <translation>LUTs, Timecode und Name eingebrannt in Ansichtskopien, die Tonspuren.</translation>
+    </message>
+    <message>
+        <source>LUT %1</source>
+        <translation>LUT %1</translation>
+    </message>
+    <message>
+        <source>proxy LUT %1</source>
+        <translation>Proxy-LUT %1</translation>
+    </message>
+    <message>
+        <source>burnt in: %1</source>
+        <translation>eingebrannt: %1</translation>
+    </message>
+    <message>
+        <source>sound tracks %1</source>
+        <translation>Tonspuren %1</translation>
+    </message>
+    <message>
+        <source>channels split</source>
+        <translation>Kanäle aufgeteilt</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "downloader.h"
 #include "estimate.h"
 #include "job.h"
+#include "looks_panel.h"
 #include "naming.h"
 #include "queue_panel.h"
 #include "source_probe.h"
@@ -219,6 +220,10 @@ PlanOptions ChoicesPanel::plan_options() const
     plan_options.target = target_named(make_menu_->currentData().toString()).value_or(Target::Resolve);
     plan_options.codec = codec_named(codec_menu_->currentData().toString()).value_or(Codec::Dnxhr);
     plan_options.proxy_codec = proxy_codec_;
+    if (panels_.picture) {
+        plan_options.looks = panels_.picture->looks();
+        plan_options.tracks = panels_.picture->tracks();
+    }
     plan_options.proxy = plan_options.row().makes_proxies()
                              ? proxy_size_named(proxy_menu_->currentData().toString()).value_or(ProxySize::None)
                              : ProxySize::None;

@@ -121,6 +121,8 @@ void fill_form(VideoConverterGUI& gui, const WindowArguments& arguments)
     gui.set_proxy(arguments.proxy);
     gui.set_proxy_codec(arguments.proxy_codec);
     gui.set_always_convert(arguments.always_convert);
+    // What the options give; without them, what the window remembers.
+    gui.set_picture_and_sound(arguments.job.plan);
     if (arguments.skip_existing)
         gui.set_skip_existing(true);
     gui.offer_output_dir(arguments.output_dir);

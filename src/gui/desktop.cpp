@@ -187,6 +187,10 @@ DesktopHooks DesktopHooks::system()
     hooks.choose_directory = [](QWidget* parent, const QString& start_dir) {
         return QFileDialog::getExistingDirectory(parent, QString(), start_dir);
     };
+    hooks.open_lut = [](QWidget* parent, const QString& start_dir) {
+        return QFileDialog::getOpenFileName(parent, QString(), start_dir,
+                                            DesktopWords::tr("3D LUTs (*.cube *.CUBE);;All files (*)"));
+    };
     hooks.show_message = show_message_box;
     hooks.ask_text = [](QWidget* parent, const QString& title, const QString& label,
                         const QString& proposed) -> std::optional<QString> {

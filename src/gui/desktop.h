@@ -32,6 +32,8 @@ struct DesktopHooks {
     // `start_dir`: where the chooser opens.
     std::function<QStringList(QWidget* parent, const QString& start_dir)> open_files;
     std::function<QString(QWidget* parent, const QString& start_dir)> choose_directory;
+    // A 3D LUT (.cube); empty when none was chosen.
+    std::function<QString(QWidget* parent, const QString& start_dir)> open_lut;
     // The index of the button pressed; escape_button when the box was closed.
     std::function<int(QWidget* parent, const MessageBox& message)> show_message;
     // Opens an address, a file or a folder with the desktop's opener (xdg-open), run as a

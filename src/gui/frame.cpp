@@ -2,6 +2,7 @@
 
 #include "address_field.h"
 #include "choices_panel.h"
+#include "looks_panel.h"
 #include "job_panel.h"
 #include "opening.h"
 #include "output_folder.h"
@@ -164,6 +165,11 @@ void Frame::order_presets()
     QWidget* after = wide_ ? static_cast<QWidget*>(panels_.job->parts().convert_button) : choices.make_menu;
     QWidget::setTabOrder(before, presets);
     QWidget::setTabOrder(presets, after);
+    // "Video and Sound…": after the presets on the output directory's line, or after its
+    // button at the end of the path's line.
+    QWidget* picture = panels_.picture->button();
+    QWidget::setTabOrder(wide_ ? static_cast<QWidget*>(panels_.output->parts().output_dir_button) : presets, picture);
+    QWidget::setTabOrder(picture, choices.make_menu);
 }
 
 void Frame::arrange_wide(FormBuilder& form)
@@ -198,7 +204,12 @@ void Frame::arrange_wide(FormBuilder& form)
     pair(choices.edition_label, choices.edition_menu, 10);
     whole(choices.quality_info_label, 6);
     pair(output.output_dir_label, output.output_dir_button, 16);
-    whole(output.output_dir_path_label, 8);
+    // The folder's path, and "Video and Sound…" at the end of its line.
+    gap(8);
+    auto* path_line = new QHBoxLayout;
+    path_line->addWidget(output.output_dir_path_label, 1);
+    path_line->addWidget(panels_.picture->button());
+    grid->addLayout(path_line, row++, 0, 1, 2);
     pair(choices.make_label, choices.make_menu, 16);
     pair(choices.codec_label, choices.codec_menu, 10);
     pair(choices.proxy_label, choices.proxy_menu, 10);
@@ -255,7 +266,8 @@ void Frame::arrange_narrow(FormBuilder& form)
     form.layout->addLayout(menus);
     form.add(choices.quality_info_label, 6, {});
     form.space(16);
-    form.layout->addLayout(centred(10, {output.output_dir_label, output.output_dir_button, nullptr, panels_.presets->button()}));
+    form.layout->addLayout(centred(10, {output.output_dir_label, output.output_dir_button, nullptr, panels_.presets->button(),
+                                        panels_.picture->button()}));
     form.add(output.output_dir_path_label, 8, {});
     // What is made and in which codec on one line, its proxies and the skip beside each
     // other on the next, so that the list keeps its room; where a line would not hold them

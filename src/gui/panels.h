@@ -25,6 +25,7 @@ class Job;
 class JobPanel;
 class JobReport;
 class KeptQueue;
+class LooksPanel;
 class LinkLabel;
 class Look;
 class OutputFolder;
@@ -48,6 +49,7 @@ struct Panels {
     AddressField* address = nullptr;     // the URL field
     ChoicesPanel* choices = nullptr;     // what is made, and how
     PresetsMenu* presets = nullptr;      // the choices kept under a name
+    LooksPanel* picture = nullptr;       // "Video and Sound…": LUTs, burnt-in text
     OutputFolder* output = nullptr;      // where it goes
     WatchPanel* watch = nullptr;         // "Watch a Folder…"
     JobPanel* job = nullptr;             // Convert, Pause, Cancel, the bar and the status line
@@ -115,6 +117,10 @@ struct PresetParts {
     QPushButton* presets_button;
     QMenu* presets_menu;
     PresetsMenu* presets;
+};
+
+struct LooksParts {
+    QPushButton* looks_button;
 };
 
 struct OutputParts {

@@ -112,6 +112,13 @@ QString row_facts(const ConversionPlan& plan, const QString& output_path)
         parts << (plan.copies_video() ? Words::tr("%1 kept").arg(plan.profile_name()) : plan.profile_name());
     if (!plan.ready_already && plan.projected_bytes)
         parts << PresentationWords::tr("about ") + format_bytes(*plan.projected_bytes);
+    // The sound tracks chosen, and their channels split.
+    if (!plan.tracks.numbers.isEmpty())
+        parts << (plan.tracks.numbers.size() == 1 ? PresentationWords::tr("track %1").arg(plan.tracks.numbers.first())
+                                                  : PresentationWords::tr("tracks %1").arg(track_numbers_text(plan.tracks.numbers)));
+    if (plan.tracks.split_channels)
+        parts << (plan.audio.size() == 1 ? PresentationWords::tr("1 mono track")
+                                         : PresentationWords::tr("%1 mono tracks").arg(plan.audio.size()));
     QString facts = parts.join(QStringLiteral(" · "));
     if (!output_path.isEmpty())
         facts += QStringLiteral(" → ") + QFileInfo(output_path).fileName();

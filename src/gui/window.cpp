@@ -2,6 +2,7 @@
 
 #include "address_field.h"
 #include "choices_panel.h"
+#include "looks_panel.h"
 #include "config.h"
 #include "conversion.h"
 #include "frame.h"
@@ -85,6 +86,7 @@ VideoConverterGUI::VideoConverterGUI(QWidget* master, DesktopHooks hooks, QStrin
     p.address = new AddressField(p, p.frame->choices_side(), this);
     p.choices = new ChoicesPanel(p, p.frame->choices_side(), this);
     p.presets = new PresetsMenu(p, p.frame->choices_side(), this);
+    p.picture = new LooksPanel(p, p.frame->choices_side(), this);
     p.output = new OutputFolder(p, p.frame->choices_side(), this);
     p.queue = new QueuePanel(p, this);
     p.rows = new RowActions(p, this);
@@ -118,6 +120,7 @@ VideoConverterGUI::~VideoConverterGUI()
     delete std::exchange(p.queue, nullptr);
     delete std::exchange(p.output, nullptr);
     delete std::exchange(p.presets, nullptr);
+    delete std::exchange(p.picture, nullptr);
     delete std::exchange(p.choices, nullptr);
     delete std::exchange(p.address, nullptr);
     delete std::exchange(p.report, nullptr);
@@ -133,6 +136,7 @@ void VideoConverterGUI::restore_settings()
     panels_.output->restore();
     panels_.choices->restore();
     panels_.presets->restore();
+    panels_.picture->restore();
     panels_.look->restore();
     panels_.frame->restore_geometry();
 }
@@ -181,7 +185,7 @@ VideoConverterGUI::Parts VideoConverterGUI::parts() const
 {
     const Panels& p = panels_;
     return {p.frame->parts(), p.queue->parts(),  p.rows->parts(),    p.address->parts(), p.choices->parts(),
-            p.output->parts(), p.job->parts(), {p.presets->button(), p.presets->menu(), p.presets},
+            p.output->parts(), p.job->parts(), {p.presets->button(), p.presets->menu(), p.presets}, {p.picture->button()},
             p.conversion->job(), p.rows, p.job};
 }
 
@@ -206,6 +210,14 @@ bool VideoConverterGUI::set_proxy(const QString& size) { return ChoicesPanel::ch
 bool VideoConverterGUI::set_proxy_codec(const QString& codec) { return panels_.choices->set_proxy_codec(codec); }
 void VideoConverterGUI::set_always_convert(bool on) { panels_.choices->set_always_convert(on); }
 void VideoConverterGUI::set_skip_existing(bool on) { parts().skip_existing_check->setChecked(on); }
+void VideoConverterGUI::set_picture_and_sound(const PlanOptions& options)
+{
+    const PictureLooks& looks = options.looks;
+    if (!looks.lut.isEmpty() || !looks.proxy_lut.isEmpty() || looks.burn_in)
+        panels_.picture->set_looks(looks);
+    if (options.tracks.chosen())
+        panels_.picture->set_tracks(options.tracks);
+}
 
 // ---- what the window tells -----------------------------------------------------------
 
@@ -260,6 +272,13 @@ void VideoConverterGUI::convert()
                                              {}, {}});
         return;
     }
+    // A LUT changed or gone since it was chosen, text for a clip that is not a review copy,
+    // channels split for a file of one sound track.
+    const PlanOptions chosen = panels_.choices->plan_options();
+    if (const auto problem = looks_problem(chosen))
+        return error(*problem);
+    if (const auto problem = tracks_problem(chosen))
+        return error(*problem);
     if (!panels_.output->make_if_asked(output_dir()))
         return;
     panels_.conversion->start(rows, unreadable);

@@ -59,6 +59,10 @@ public:
     void set_always_convert(bool on);
     // Pass over sources whose conversion is there already (--skip-existing); remembered.
     void set_skip_existing(bool on);
+    // What `options` choose under Video and Sound, where they choose it: the LUTs and the
+    // burnt-in text (--lut, --proxy-lut, --burn-in), the sound tracks kept and their channels
+    // split (--audio-tracks, --split-channels).
+    void set_picture_and_sound(const PlanOptions& options);
 
     // Sizes and places the window within `available` (a screen's free area): 600x750 at
     // 100,100 where that fits, smaller and moved where it does not.
@@ -91,7 +95,7 @@ public:
     // The window's parts, for the tests and benchmarks that drive it as a person would: the
     // widgets of each panel, the latest job while it lives, and the panels that act on rows
     // and on the job.
-    struct Parts : FrameParts, QueueParts, RowParts, AddressParts, ChoiceParts, OutputParts, JobParts, PresetParts {
+    struct Parts : FrameParts, QueueParts, RowParts, AddressParts, ChoiceParts, OutputParts, JobParts, PresetParts, LooksParts {
         Job* job;
         RowActions* row_actions;
         JobPanel* job_panel;

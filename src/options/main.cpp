@@ -89,6 +89,7 @@ QString completion()
 {
     QString arms;
     QStringList folders;
+    QStringList luts;
     QStringList nothing;
     for (const OptionRow& row : option_rows()) {
         switch (row.completion) {
@@ -101,6 +102,9 @@ QString completion()
             break;
         case Completion::Folder:
             folders << names_of(row);
+            break;
+        case Completion::Lut:
+            luts << names_of(row);
             break;
         case Completion::Nothing:
             nothing << names_of(row);
@@ -127,6 +131,10 @@ QString completion()
                "        %3)\n"
                "            return\n"
                "            ;;\n"
+               "        %6)\n"
+               "            _filedir cube\n"
+               "            return\n"
+               "            ;;\n"
                "    esac\n"
                "\n"
                "    if [[ $cur == -* ]]; then\n"
@@ -145,7 +153,7 @@ QString completion()
                "\n"
                "# ex: filetype=sh\n")
         .arg(arms, folders.join(QLatin1String(" | ")), nothing.join(QLatin1String(" | ")),
-             long_options(Program::CommandLine), long_options(Program::Window));
+             long_options(Program::CommandLine), long_options(Program::Window), luts.join(QLatin1String(" | ")));
 }
 
 int write_file(const QString& path, const QString& text)

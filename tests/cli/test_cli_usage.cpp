@@ -164,6 +164,19 @@ private slots:
                                              << "Error: Unknown codec 'h264'; choose dnxhr or prores.";
         QTest::newRow("programme not a number") << QStringList{"--program", "first", "--output-dir", ".", "a.mp4"}
                                                 << "Error: --program takes a programme's number, a whole number, not 'first'.";
+        QTest::newRow("a LUT that cannot be read") << QStringList{"--lut", "missing.cube", "--output-dir", ".", "a.mp4"}
+                                                   << "Error: Cannot read the LUT '" + QDir::currentPath() + "/missing.cube': ";
+        QTest::newRow("tracks not numbers") << QStringList{"--audio-tracks", "1,first", "--output-dir", ".", "a.mp4"}
+                                            << "Error: --audio-tracks takes track numbers from 1, each once, separated by commas "
+                                               "(1,3), not '1,first'.";
+        QTest::newRow("channels split for upload") << QStringList{"--split-channels", "--for", "upload", "--output-dir", ".", "a.mp4"}
+                                                   << "Error: Channels are split into tracks of their own for DaVinci Resolve; the "
+                                                      "upload file has one sound track.";
+        QTest::newRow("unknown burn-in") << QStringList{"--burn-in", "logo", "--proxy", "half", "--output-dir", ".", "a.mp4"}
+                                         << "Error: Unknown --burn-in 'logo'; choose timecode, name, timecode,name or name,timecode.";
+        QTest::newRow("burn-in on a Resolve clip") << QStringList{"--burn-in", "timecode", "--output-dir", ".", "a.mp4"}
+                                                   << "Error: Text is burnt into review copies only, the proxies or the upload "
+                                                      "file, never into the clip for DaVinci Resolve: make proxies to have it there.";
     }
 
     void usage_errors()

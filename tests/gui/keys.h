@@ -1,16 +1,18 @@
 // Every Alt key of a form is its own: no two buttons or labelled fields share one, in any of
 // the texts a control shows (Pause and Resume, Watch and Stop Watching); and each does what
-// it shows: a button's key presses it, a label's key takes the focus to its field. A menu's
-// keys likewise, among its entries.
+// it shows: a button's key presses it (a dialog it opens is closed again), a label's key takes
+// the focus to its field. A menu's keys likewise, among its entries.
 #pragma once
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -111,6 +113,7 @@ inline std::optional<QString> clashing_menu_key(const QMenu& menu, int* count = 
 inline QStringList keys_that_miss(QWidget& form)
 {
     QStringList missed;
+    const QPointer<QWidget> alive(&form);
     for (const Mnemonic& mnemonic : mnemonics_of(form)) {
         QWidget* control = mnemonic.control;
         if (!control->isEnabled() || !control->isVisible())
@@ -131,6 +134,17 @@ inline QStringList keys_that_miss(QWidget& form)
             opener->setMenu(menu);
         if (!done)
             missed << QStringLiteral("Alt+%1 (%2)").arg(mnemonic.key).arg(mnemonic.text);
+        // A key that opened a dialog of its own: the dialog is closed again, and the form
+        // takes the next key (a form that went with its key, a dialog's, takes none).
+        if (!alive)
+            break;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(top);
+            if (dialog && dialog != form.window() && dialog->isVisible() && dialog->parentWidget() == form.window())
+                dialog->reject();
+        }
+        form.window()->activateWindow();
+        QTest::qWaitFor([&form] { return QApplication::activeWindow() == form.window(); }, 5000);
     }
     return missed;
 }

@@ -130,7 +130,7 @@ private slots:
                                        p.watch_button,  p.clear_finished_button, p.url_entry,      p.quality_menu,
                                        p.cookies_menu,  p.edition_menu,      p.output_dir_button,  p.output_dir_path_label,
                                        p.make_menu,     p.codec_menu,        p.proxy_menu,         p.skip_existing_check,
-                                       p.presets_button, p.convert_button,
+                                       p.presets_button, p.looks_button, p.convert_button,
                                        p.cancel_button, p.progress,          p.status_label};
         QList<QRect> places;
         for (QWidget* control : controls) {
@@ -233,7 +233,8 @@ private slots:
                                        w.gui.parts().proxy_menu,        w.gui.parts().codec_menu,
                                        w.gui.parts().add_folder_button, w.gui.parts().watch_button,
                                        w.gui.parts().output_dir_button, w.gui.parts().convert_button, w.gui.parts().cancel_button,
-                                       w.gui.parts().clear_finished_button, w.gui.parts().presets_button};
+                                       w.gui.parts().clear_finished_button, w.gui.parts().presets_button,
+                                       w.gui.parts().looks_button};
         QVERIFY(QTest::qWaitForWindowActive(&w.root));
         w.gui.add_sources({"/videos/a.mp4"});  // so that Convert has something to do
         QSet<QWidget*> visited;

@@ -77,6 +77,7 @@ inline void check_mnemonics(const MessageBox& message)
 // keeps every message shown.
 struct FakeDesktop {
     QList<QStringList> file_answers;
+    QStringList lut_answers;
     QStringList directory_answers;
     QStringList text_answers;  // the lines typed when asked; cancelled when none is queued
     QStringList proposed;      // what each question for a line proposed
@@ -99,6 +100,10 @@ struct FakeDesktop {
         h.choose_directory = [this](QWidget*, const QString& start) {
             start_dirs << start;
             return directory_answers.isEmpty() ? QString() : directory_answers.takeFirst();
+        };
+        h.open_lut = [this](QWidget*, const QString& start) {
+            start_dirs << start;
+            return lut_answers.isEmpty() ? QString() : lut_answers.takeFirst();
         };
         h.show_message = [this](QWidget*, const MessageBox& message) {
             check_mnemonics(message);

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "cores.h"
 #include "finish_command.h"
+#include "look_options.h"
 #include "name_template.h"
 #include "plan.h"
 #include "presets.h"
@@ -426,8 +427,8 @@ a file inside the watched tree is always taken.
 // Every option, in the order --help lists them.
 QList<OptionRow> make_rows()
 {
-    return qt_rows() + output_rows() + kind_rows() + range_and_proxy_rows() + source_rows() + output_rows_after()
-           + preset_rows() + batch_rows();
+    return qt_rows() + output_rows() + kind_rows() + range_and_proxy_rows() + source_rows() + look_rows() + sound_rows()
+           + output_rows_after() + preset_rows() + batch_rows();
 }
 
 bool takes(Program program, const QString& name)
@@ -518,6 +519,8 @@ std::optional<QString> options_problem(const QCommandLineParser& parser, Program
     if (parser.isSet(QStringLiteral("name")))
         if (const auto problem = name_template_problem(parser.value(QStringLiteral("name"))))
             return problem;
+    if (auto cause = look_and_sound_problem(parser, plan))
+        return cause;
     SourceRange range;
     return range_problem(parser.value(QStringLiteral("from")), parser.value(QStringLiteral("to")), &range);
 }
@@ -543,6 +546,7 @@ PlanOptions plan_options_of(const QCommandLineParser& parser)
     plan.proxy = proxy_size_named(given("proxy")).value_or(ProxySize::None);
     if (parser.optionNames().contains(QStringLiteral("program")))  // the command line's alone
         plan.program = given("program").toInt();
+    read_looks_and_sound(parser, plan);
     return plan;
 }
 

@@ -30,6 +30,7 @@ enum class Completion {
     Sources,  // a switch: the next word is another option or a source
     Values,   // one of the option's values
     Folder,   // a folder
+    Lut,      // a .cube file
     Nothing,  // a value typed (a time, a number), or nothing at all (after --help)
 };
 

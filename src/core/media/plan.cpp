@@ -10,6 +10,7 @@
 #include "estimate.h"
 #include "translations.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -55,6 +56,8 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
     const QJsonObject format = probe.document.value(QLatin1String("format")).toObject();
     plan.timing.duration = positive_number(format.value(QLatin1String("duration")));
     plan_tracks(probe, video, plan, options.audio_codec);
+    if (auto cause = keep_tracks(options.tracks, source, plan))
+        return {std::nullopt, *cause};
     // The copied stream's own bit rate; else the file's, less what the sound takes.
     if (const auto bits = positive_number(video.value(QLatin1String("bit_rate"))))
         plan.video_bytes_per_second = *bits / 8;
@@ -69,7 +72,7 @@ PlanResult plan_copy(const MediaProbe& probe, const QJsonObject& video, Conversi
     const QString brand = format.value(QLatin1String("tags")).toObject().value(QLatin1String("major_brand")).toString().trimmed();
     const bool quicktime = format.value(QLatin1String("format_name")).toString().startsWith(QLatin1String("mov"))
                            && (brand == QLatin1String("qt") || source.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive));
-    plan.ready_already = sound_ready && quicktime && !options.always_convert;
+    plan.ready_already = sound_ready && quicktime && !options.always_convert && !options.tracks.chosen();
     if (!plan.ready_already)
         plan.notes << Words::tr("video copied");
     ExpectedOutput& expected = plan.expected;
@@ -186,7 +189,8 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     // chosen one (ProRes made DNxHR); the chosen one itself is still copied.
     const bool kept_codec = row.copied_codecs.contains(plan.source.codec)
                             && (!options.always_convert || plan.source.codec == row.written_codec);
-    if (kept_codec || studio_reads) {
+    // A LUT on the clip is a new picture: encoded, whatever the source.
+    if ((kept_codec || studio_reads) && options.looks.lut.isEmpty()) {
         if (!row.copied_codecs.contains(plan.source.codec))
             plan.warnings << Words::tr("%1 kept for Resolve Studio, which decodes it on an NVIDIA GPU only")
                                  .arg(plan.source.codec == QLatin1String("h264") ? QStringLiteral("H.264") : QStringLiteral("H.265"));
@@ -206,6 +210,8 @@ PlanResult whole_plan(const MediaProbe& probe, const PlanOptions& options, const
     plan_even_size(plan);
 
     plan_tracks(probe, *video, plan, audio_codec);
+    if (auto cause = keep_tracks(options.tracks, source, plan))
+        return fail(std::move(*cause));
     describe_colour(*video, plan);
     // Recordings joined as MPEG streams may change their picture size on the way: every part
     // is fitted into the first one's frame, keeping its shape (a filter that passes frames of
@@ -255,6 +261,8 @@ PlanResult make_plan(const MediaProbe& whole_source, const PlanOptions& options,
         result.plan->timing.join_jumps = jumps_within_bound(probe, result.plan->video_index);
         if (const QString wrap = clock_wrap_said(probe); !wrap.isEmpty())
             result.plan->warnings << wrap;
+        result.plan->looks = options.looks;
+        result.plan->looks.name = QFileInfo(source).completeBaseName();
     }
     // ffmpeg makes the .mov's timecode track from the timecode, but not its reel.
     if (result.plan && result.plan->row().edit_file)

@@ -5,6 +5,7 @@
 // and the warnings all read this one value.
 #pragma once
 
+#include "looks.h"
 #include "probe.h"
 #include "targets.h"
 #include "time_range.h"
@@ -45,6 +46,18 @@ enum class ProxySize { None, Half, Quarter };
 std::optional<ProxySize> proxy_size_named(const QString& name);  // "none", "half", "quarter"
 QStringList proxy_size_names();  // in the enum's order
 
+// Which sound tracks are written: their numbers among the source's (from 1), in the order
+// wanted, every track when none is named; with `split_channels`, each channel of each one as
+// a mono track of its own, labelled by its channel.
+struct TrackChoice {
+    QList<int> numbers;
+    bool split_channels = false;
+    bool chosen() const { return !numbers.isEmpty() || split_channels; }
+};
+// "1,3" (numbers from 1, each once), or nothing.
+std::optional<QList<int>> track_numbers_named(const QString& text);
+QString track_numbers_text(const QList<int>& numbers);  // "1,3"
+
 // What the user chose, from the command line or the window to the plan; the job adds each
 // source's range and its share of the cores.
 struct PlanOptions {
@@ -72,10 +85,21 @@ struct PlanOptions {
     // ffmpeg's threads for decoding, filtering and each encoder (0: its own choice, a
     // thread per core, which a batch of encodes side by side only fights over).
     int threads = 0;
+    // The LUTs and what is burnt in (the name is the plan's).
+    PictureLooks looks;
+    TrackChoice tracks;
 
     const TargetRow& row() const { return target_row(target, codec); }
     Codec proxies_codec() const { return proxy_codec.value_or(codec); }
 };
+
+// Why `options`' looks cannot be made (one sentence): a LUT that is no 3D LUT that can be
+// read, a LUT for proxies that are not made, text burnt into a Resolve clip, a missing font.
+std::optional<QString> looks_problem(const PlanOptions& options);
+
+// Why `options`' sound tracks cannot be made (one sentence): channels split for a target
+// that keeps one track.
+std::optional<QString> tracks_problem(const PlanOptions& options);
 
 // The rates a high-speed variable-rate source is written at: the one nearest its nominal
 // rate that holds its average (100, 119.88, 120, 240).
@@ -99,6 +123,12 @@ struct AudioPlan {
     // whole from there, its own timestamps set aside. Not set: where ffmpeg puts it (a track
     // that starts where the file does).
     std::optional<double> delay;
+    QString layout;                  // the source's channel layout, as ffprobe names it ("5.1(side)")
+    int number = 1;                  // the source's sound track it comes from, counted from 1
+    // One channel of that track, made a mono track of its own (from 0), labelled by the
+    // channel's name ("FL"; empty where the layout names none); -1: the whole track.
+    int channel = -1;
+    QString label;
 };
 
 struct SubtitlePlan {
@@ -219,10 +249,14 @@ struct ConversionPlan {
     // (deinterlaced where it was not), a copied one's own order; empty: nothing known.
     QString stored_field_order;
     QStringList filters;        // the -vf chain, in order; empty for none
+    // The LUTs and the burnt-in text, put on the picture after the filters by the run (which
+    // hands ffmpeg their files).
+    PictureLooks looks;
     PlanColour colour;
     PlanTiming timing;
     PlanTags tags;
     QList<AudioPlan> audio;
+    TrackChoice tracks;                 // the sound tracks chosen (the options')
     QList<SubtitlePlan> subtitles;      // text tracks, written as .srt beside the output
     QStringList warnings;               // what the user should know, one sentence each
     QStringList notes;                  // what was done instead of an encode ("video copied")

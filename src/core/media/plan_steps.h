@@ -12,6 +12,9 @@ namespace mezzanine {
 
 // The sound and subtitle tracks, the file's creation time (plan_tracks.cpp).
 void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan, const QString& audio_codec);
+// The tracks `choice` keeps, in its order, each channel a track of its own where it splits
+// them; why it cannot (a track the source does not have).
+std::optional<QString> keep_tracks(const TrackChoice& choice, const QString& source, ConversionPlan& plan);
 // What the audio tracks add to a projection of `seconds`.
 double sound_bytes(const ConversionPlan& plan, double seconds);
 void expect_tracks(ConversionPlan& plan);

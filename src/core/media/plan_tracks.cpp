@@ -59,6 +59,7 @@ QString creation_time_of(const MediaProbe& probe, const QJsonObject& video)
 void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPlan& plan, const QString& audio_codec)
 {
     int subtitle_number = 0;
+    int sound_number = 0;
     QStringList labels;
     for (const QJsonValue& value : probe.document.value(QLatin1String("streams")).toArray()) {
         const QJsonObject stream = value.toObject();
@@ -73,7 +74,9 @@ void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPl
                 track.file = stream.value(QLatin1String("file")).toString();
                 track.index = stream.value(QLatin1String("file_index")).toInt();
             }
+            track.number = ++sound_number;
             track.source_codec = codec;
+            track.layout = stream.value(QLatin1String("channel_layout")).toString();
             if (copied_pcm(codec)) {
                 track.codec = QStringLiteral("copy");
                 track.bytes_per_sample = std::max(1, bits_of_sound(stream) / 8);
@@ -117,6 +120,115 @@ void plan_tracks(const MediaProbe& probe, const QJsonObject& video, ConversionPl
         }
     }
     plan.tags.creation_time = creation_time_of(probe, video);
+}
+
+namespace {
+
+// The channels of the layouts ffprobe names, in their order, by ffmpeg's names.
+QStringList channels_of(const QString& layout, int count)
+{
+    static const QHash<QString, QString> layouts{
+        {QStringLiteral("mono"), QStringLiteral("FC")},
+        {QStringLiteral("stereo"), QStringLiteral("FL FR")},
+        {QStringLiteral("2.1"), QStringLiteral("FL FR LFE")},
+        {QStringLiteral("3.0"), QStringLiteral("FL FR FC")},
+        {QStringLiteral("3.0(back)"), QStringLiteral("FL FR BC")},
+        {QStringLiteral("4.0"), QStringLiteral("FL FR FC BC")},
+        {QStringLiteral("quad"), QStringLiteral("FL FR BL BR")},
+        {QStringLiteral("quad(side)"), QStringLiteral("FL FR SL SR")},
+        {QStringLiteral("3.1"), QStringLiteral("FL FR FC LFE")},
+        {QStringLiteral("5.0"), QStringLiteral("FL FR FC BL BR")},
+        {QStringLiteral("5.0(side)"), QStringLiteral("FL FR FC SL SR")},
+        {QStringLiteral("4.1"), QStringLiteral("FL FR FC LFE BC")},
+        {QStringLiteral("5.1"), QStringLiteral("FL FR FC LFE BL BR")},
+        {QStringLiteral("5.1(side)"), QStringLiteral("FL FR FC LFE SL SR")},
+        {QStringLiteral("6.0"), QStringLiteral("FL FR FC BC SL SR")},
+        {QStringLiteral("7.0"), QStringLiteral("FL FR FC BL BR SL SR")},
+        {QStringLiteral("7.1"), QStringLiteral("FL FR FC LFE BL BR SL SR")},
+        {QStringLiteral("7.1(wide)"), QStringLiteral("FL FR FC LFE BL BR FLC FRC")},
+        {QStringLiteral("7.1(wide-side)"), QStringLiteral("FL FR FC LFE FLC FRC SL SR")}};
+    QStringList names = layouts.value(layout).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A layout ffprobe names by its channels ("3 channels (FL+FR+LFE)").
+    static const QRegularExpression listed(QStringLiteral("\\(([A-Z+]+)\\)$"));
+    if (names.isEmpty())
+        if (const auto match = listed.match(layout); match.hasMatch())
+            names = match.captured(1).split(QLatin1Char('+'));
+    if (names.size() != count)
+        names = QStringList(count, QString());
+    return names;
+}
+
+// The PCM a split channel is written in: the depth of the track it comes from.
+QString split_codec(const AudioPlan& track)
+{
+    if (track.codec != QLatin1String("copy"))
+        return track.codec;
+    for (const char* kept : {"pcm_s24", "pcm_s32", "pcm_f32"}) {
+        if (track.source_codec.startsWith(QLatin1String(kept)))
+            return QLatin1String(kept) + QStringLiteral("le");
+    }
+    return QStringLiteral("pcm_s16le");
+}
+
+}  // namespace
+
+std::optional<QString> keep_tracks(const TrackChoice& choice, const QString& source, ConversionPlan& plan)
+{
+    plan.tracks = choice;
+    if (!choice.numbers.isEmpty()) {
+        QList<AudioPlan> kept;
+        for (const int number : choice.numbers) {
+            if (number < 1 || number > plan.audio.size())
+                return Words::tr("'%1' has %2 sound tracks; there is no track %3 to keep.").arg(source).arg(plan.audio.size()).arg(number);
+            kept << plan.audio[number - 1];
+        }
+        plan.audio = kept;
+    }
+    if (choice.split_channels) {
+        QList<AudioPlan> split;
+        for (const AudioPlan& track : std::as_const(plan.audio)) {
+            const QStringList names = channels_of(track.layout, track.channels);
+            for (int channel = 0; channel < track.channels; ++channel) {
+                AudioPlan mono = track;
+                mono.channel = channel;
+                mono.channels = 1;
+                mono.label = names[channel];
+                mono.codec = split_codec(track);
+                split << mono;
+            }
+        }
+        plan.audio = split;
+    }
+    return std::nullopt;
+}
+
+std::optional<QList<int>> track_numbers_named(const QString& text)
+{
+    QList<int> numbers;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int number = part.trimmed().toInt(&ok);
+        if (!ok || number < 1 || numbers.contains(number))
+            return std::nullopt;
+        numbers << number;
+    }
+    return numbers;
+}
+
+QString track_numbers_text(const QList<int>& numbers)
+{
+    QStringList parts;
+    for (const int number : numbers)
+        parts << QString::number(number);
+    return parts.join(QLatin1Char(','));
+}
+
+std::optional<QString> tracks_problem(const PlanOptions& options)
+{
+    if (options.tracks.split_channels && !options.row().edit_file)
+        return Words::tr("Channels are split into tracks of their own for DaVinci Resolve; the upload file has one sound "
+                         "track.");
+    return std::nullopt;
 }
 
 // What the audio tracks add to a projection of `seconds`.

@@ -6,6 +6,7 @@
 #include "estimate.h"
 #include "ffmpeg_arguments.h"
 #include "file_names.h"
+#include "look_files.h"
 #include "naming.h"
 #include "picture_check.h"
 #include "proxy.h"
@@ -116,9 +117,19 @@ Encoding run_encoder(const ConversionRequest& request, const ConversionPlan& pla
         else
             encoding.reference.reset();
     }
+    QString looks_problem;
+    const std::unique_ptr<LookFiles> looks = LookFiles::make(plan, &looks_problem);
+    if (!looks) {
+        encoding.outcome.status = ToolStatus::Failed;
+        encoding.outcome.description = looks_problem;
+        return encoding;
+    }
+    if (looks->descriptor() >= 0)
+        options.inherit_fds.push_back(looks->descriptor());
     const QStringList command = ffmpeg_arguments(plan, request.input_file_path, descriptor(output),
                                                  proxy ? descriptor(*proxy) : QString(),
-                                                 encoding.reference ? descriptor(*encoding.reference) : QString());
+                                                 encoding.reference ? descriptor(*encoding.reference) : QString(),
+                                                 looks->folder());
     // A projection that no longer fits (the disk filled since the room was looked at) stops
     // the run before it starts: in the tenth of a second before the watch's first look, a
     // fast machine writes a file's header and frames that are no use to anyone.

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "utils.h"
+#include "looks.h"
 #include "naming.h"
 #include "picture_check.h"
 
@@ -23,9 +24,19 @@ QStringList rate_and_colour(const ConversionPlan& plan)
     return arguments;
 }
 
+// The rate a timecode burnt in counts frames at: the rate written.
+QString counted_rate(const ConversionPlan& plan)
+{
+    if (plan.timing.constant_rate)
+        return plan.timing.constant_rate->text();
+    const double rate = plan.timing.frame_rate.value_or(25.0);
+    return standard_rate_near(rate).value_or(nearest_standard_rate(rate)).text();
+}
+
 // The plan's filters, after the source's colour stated on its frames and the filter that
-// places a late first picture on the frame grid.
-QStringList video_filters(const ConversionPlan& plan)
+// places a late first picture on the frame grid; then the clip's LUT, and on a review copy
+// (the upload file) the burnt-in text, read from `looks` (see look_files.h).
+QStringList video_filters(const ConversionPlan& plan, const QString& looks)
 {
     QStringList filters;
     if (!plan.colour.source.isEmpty())
@@ -36,19 +47,39 @@ QStringList video_filters(const ConversionPlan& plan)
         filters << QStringLiteral("setpts=PTS%1%2/TB")
                        .arg(plan.timing.picture_shift < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                        .arg(std::abs(plan.timing.picture_shift), 0, 'f', 6);
-    return filters + plan.filters;
+    filters << plan.filters;
+    if (!plan.looks.lut.isEmpty())
+        filters << lut_filters(looks, LOOK_CLIP_LUT, plan.colour.matrix);
+    if (!plan.row().edit_file) {
+        const QString timecode = plan.tags.timecode.isEmpty() ? plan.tags.stream_timecode : plan.tags.timecode;
+        filters << burn_in_filters(plan.looks.burn_in, looks, timecode, counted_rate(plan), plan.height);
+    }
+    return filters;
+}
+
+// The proxy's picture from the clip's: made smaller, its own LUT, the burnt-in text.
+QString proxy_filters(const ConversionPlan& plan, const QString& looks)
+{
+    QStringList filters{QStringLiteral("scale=%1:%2").arg(plan.proxy->width).arg(plan.proxy->height)};
+    // Fields a copied clip keeps are scaled each on its own (an encoded one is deinterlaced).
+    if (plan.copies_video() && !plan.source.field_order.isEmpty())
+        filters.first() += QStringLiteral(":interl=1");
+    if (!plan.looks.proxy_lut.isEmpty())
+        filters << lut_filters(looks, LOOK_PROXY_LUT, plan.colour.matrix);
+    filters << burn_in_filters(plan.looks.burn_in, looks, plan.proxy->timecode, counted_rate(plan), plan.proxy->height);
+    return filters.join(QLatin1Char(','));
 }
 
 // `filtered`: the picture comes from the filter graph of the run (a proxy is made beside it).
-QStringList encoded_video(const ConversionPlan& plan, bool filtered)
+QStringList encoded_video(const ConversionPlan& plan, bool filtered, const QString& looks)
 {
     const TargetRow& row = plan.row();
     QStringList arguments{QStringLiteral("-c:v"), plan.video_codec, QStringLiteral("-profile:v"), names_of(plan.profile).encoder};
     if (row.rate_options)
         arguments << row.rate_options(plan);
     arguments << QStringLiteral("-pix_fmt") << plan.pix_fmt;
-    if (!filtered && !video_filters(plan).isEmpty())
-        arguments << QStringLiteral("-vf") << video_filters(plan).join(QLatin1Char(','));
+    if (!filtered && !video_filters(plan, looks).isEmpty())
+        arguments << QStringLiteral("-vf") << video_filters(plan, looks).join(QLatin1Char(','));
     return arguments << rate_and_colour(plan);
 }
 
@@ -59,24 +90,33 @@ QString seconds_argument(double seconds) { return QString::number(seconds, 'f', 
 QStringList audio(const ConversionPlan& plan, bool proxy = false)
 {
     QStringList arguments;
-    // Languages in the form a .mov keeps.
+    // Languages in the form a .mov keeps; a channel made a track of its own is labelled by
+    // it, as its handler's name and as the one channel of its layout.
     for (qsizetype i = 0; i < plan.audio.size(); ++i) {
-        if (!plan.audio[i].language.isEmpty())
-            arguments << QStringLiteral("-metadata:s:a:%1").arg(i) << QStringLiteral("language=") + plan.audio[i].language;
+        const AudioPlan& track = plan.audio[i];
+        if (!track.language.isEmpty())
+            arguments << QStringLiteral("-metadata:s:a:%1").arg(i) << QStringLiteral("language=") + track.language;
+        if (track.channel >= 0)
+            arguments << QStringLiteral("-metadata:s:a:%1").arg(i)
+                      << QStringLiteral("handler_name=") + (track.label.isEmpty() ? QStringLiteral("Channel %1").arg(track.channel + 1) : track.label);
     }
     if (plan.audio.isEmpty())
         return arguments << QStringLiteral("-an");
-    // A track put in step with the picture: written whole from its first sample (its
-    // timestamps counted again from it, whatever the ffmpeg release makes of a late start),
-    // with silence before it to the sample.
+    // The one channel of a split track; then a track put in step with the picture: written
+    // whole from its first sample (its timestamps counted again from it, whatever the ffmpeg
+    // release makes of a late start), with silence before it to the sample.
     const auto in_step = [&plan](qsizetype i) {
         const AudioPlan& track = plan.audio[i];
-        if (!track.delay)
-            return QStringList();
-        QString chain = QStringLiteral("asetpts=N/SR/TB");
-        if (const qint64 samples = std::llround(*track.delay * track.sample_rate); samples > 0)
-            chain += QStringLiteral(",adelay=delays=%1S:all=1").arg(samples);
-        return QStringList{QStringLiteral("-filter:a:%1").arg(i), chain};
+        QStringList filters;
+        if (track.channel >= 0)
+            filters << QStringLiteral("pan=%1|c0=c%2").arg(track.label.isEmpty() ? QStringLiteral("mono") : track.label).arg(track.channel);
+        if (track.delay) {
+            filters << QStringLiteral("asetpts=N/SR/TB");
+            if (const qint64 samples = std::llround(*track.delay * track.sample_rate); samples > 0)
+                filters << QStringLiteral("adelay=delays=%1S:all=1").arg(samples);
+        }
+        return filters.isEmpty() ? QStringList()
+                                 : QStringList{QStringLiteral("-filter:a:%1").arg(i), filters.join(QLatin1Char(','))};
     };
     if (!proxy && plan.row().sound_options)
         return arguments << in_step(0) << plan.row().sound_options(plan);
@@ -131,17 +171,14 @@ QStringList audio_maps(const ConversionPlan& plan)
 // clip's filters once, the picture split into the clip's encoder ("[clip]"), made smaller into
 // the proxy's ("[proxy]"), and at the check's times into the reference ("[reference]"). A
 // copied clip takes no picture from it.
-QString shared_graph(const ConversionPlan& plan, bool proxy, const QList<double>& check_times)
+QString shared_graph(const ConversionPlan& plan, bool proxy, const QList<double>& check_times, const QString& looks)
 {
     QString graph = QStringLiteral("[0:%1]").arg(plan.video_index);
-    if (!video_filters(plan).isEmpty() && !plan.copies_video())
-        graph += video_filters(plan).join(QLatin1Char(',')) + QLatin1Char(',');
+    if (const QStringList filters = video_filters(plan, looks); !filters.isEmpty() && !plan.copies_video())
+        graph += filters.join(QLatin1Char(',')) + QLatin1Char(',');
     QString scale;
     if (proxy) {
-        scale = QStringLiteral("scale=%1:%2").arg(plan.proxy->width).arg(plan.proxy->height);
-        // Fields a copied clip keeps are scaled each on its own (an encoded one is deinterlaced).
-        if (plan.copies_video() && !plan.source.field_order.isEmpty())
-            scale += QStringLiteral(":interl=1");
+        scale = proxy_filters(plan, looks);
         if (plan.proxy_only || plan.copies_video()) {
             if (plan.copies_video() && !plan.colour.source.isEmpty())
                 graph += plan.colour.source + QLatin1Char(',');
@@ -182,7 +219,7 @@ QStringList proxy_output(const ConversionPlan& plan, const QString& output)
 }  // namespace
 
 QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_path, const QString& output,
-                             const QString& proxy_output_path, const QString& reference_output)
+                             const QString& proxy_output_path, const QString& reference_output, const QString& looks)
 {
     // -nostdin: ffmpeg never waits for a key. -y: the output is a file this run created.
     // The video stream is the one chosen in the plan; every audio track is kept, in order.
@@ -222,7 +259,7 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
         command << QStringLiteral("-i") << media_path_argument(file);
     }
     if (proxy || !check_times.isEmpty())
-        command << QStringLiteral("-filter_complex") << shared_graph(plan, proxy, check_times);
+        command << QStringLiteral("-filter_complex") << shared_graph(plan, proxy, check_times, looks);
     if (plan.proxy_only)
         return command << proxy_output(plan, output);
 
@@ -232,7 +269,7 @@ QStringList ffmpeg_arguments(const ConversionPlan& plan, const QString& input_pa
     if (plan.copies_video())
         command << QStringLiteral("-c:v") << QStringLiteral("copy");
     else
-        command << encoded_video(plan, split);
+        command << encoded_video(plan, split, looks);
     command << audio(plan);
     // A copied stream is cut at its packets, and ffmpeg keeps one that starts just at the out
     // point: it is counted off instead, as a decoded one is.

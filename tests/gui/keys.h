@@ -144,7 +144,8 @@ inline QStringList keys_that_miss(QWidget& form)
                 dialog->reject();
         }
         form.window()->activateWindow();
-        QTest::qWaitFor([&form] { return QApplication::activeWindow() == form.window(); }, 5000);
+        // The next key goes to the form whether or not it became active in time.
+        static_cast<void>(QTest::qWaitFor([&form] { return QApplication::activeWindow() == form.window(); }, 5000));
     }
     return missed;
 }

@@ -303,7 +303,10 @@ private slots:
         one.set_mine(3'000);
         QCOMPARE(waited_for, QStringLiteral("node9"));
         QCOMPARE(two.others(), qint64(3'000));
-        QCOMPARE(QDir(share.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{".mezzanine-room"});
+        // (The lock, read before it is removed, may stand as FUSE's ".fuse_hidden…" for a moment:
+        // a file removed while open is kept under that name until it is closed.)
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(share.folder()).entryList(QDir::Files | QDir::Hidden),
+                                  QStringList{".mezzanine-room"}, 60'000);
     }
 };
 

@@ -234,8 +234,11 @@ private slots:
         }
         {
             Window w(QString(), true, screen_named(before));
-            if (resized.isValid())
+            if (resized.isValid()) {
                 w.root.resize(resized);
+                // The size the window is closed at is the one it remembers.
+                QTRY_COMPARE(w.root.size(), resized);
+            }
             w.root.close();
         }
         Window w(QString(), false, screen_named(after));

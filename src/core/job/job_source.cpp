@@ -343,7 +343,15 @@ Outcome SourceWay::convert_item(const ConversionPlan& plan, const QString& input
     if (plan.proxy_only)
         request.proxy_named_after = outcome.output_path;
     TimeLeft time_left;
-    request.on_progress = [&](const ConversionProgress& reported) { converted_so_far(plan, reported, clock, time_left); };
+    // The position ffmpeg reports may step back a moment (seen with Debian 13's ffmpeg on a
+    // busy machine); the progress shown never goes back.
+    double furthest = 0;
+    request.on_progress = [&](const ConversionProgress& reported) {
+        ConversionProgress forward = reported;
+        furthest = std::max(furthest, reported.position_seconds);
+        forward.position_seconds = furthest;
+        converted_so_far(plan, forward, clock, time_left);
+    };
     request.on_encoded = [this] { job_.queue_.release_slot(index_); };
     const ConversionResult converted = convert_planned(request, plan);
     if (!plan.proxy_only || converted.status != ToolStatus::Completed)

@@ -284,6 +284,23 @@ mezzanine::PlanOptions choices(const QString& quality_level, const QString& enco
     return options;
 }
 
+QList<mezzanine::Outcome> run_job(const QStringList& sources, const mezzanine::JobOptions& options,
+                                  const std::function<void(mezzanine::Job&)>& meanwhile)
+{
+    mezzanine::Job job(sources, options);
+    QList<mezzanine::Outcome> outcomes;
+    bool finished = false;
+    QObject receiver;
+    QObject::connect(&job, &mezzanine::Job::item_finished, &receiver,
+                     [&](int, const mezzanine::Outcome& outcome) { outcomes << outcome; });
+    QObject::connect(&job, &mezzanine::Job::finished, &receiver, [&] { finished = true; });
+    job.start();
+    if (meanwhile)
+        meanwhile(job);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(finished, 300'000); }();
+    return outcomes;
+}
+
 bool convert_saying(const Said& said, const QString& input, const QString& output_dir, const QString& quality_level)
 {
     return mezzanine::convert_video(input, output_dir, choices(quality_level), {}, nullptr, said.report());

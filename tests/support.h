@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config.h"
+#include "job.h"
 #include "plan.h"
 #include "probe.h"
 #include "report.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -156,6 +158,10 @@ private:
 // The choices of a Resolve conversion at `quality_level` (a quality's name) in the codec whose
 // encoder is `encoder` (DNxHR when empty or unknown).
 mezzanine::PlanOptions choices(const QString& quality_level, const QString& encoder = QString());
+// Runs a job of `sources` to its end, `meanwhile` once it started; its outcomes in the order
+// they came.
+QList<mezzanine::Outcome> run_job(const QStringList& sources, const mezzanine::JobOptions& options,
+                                  const std::function<void(mezzanine::Job&)>& meanwhile = {});
 // convert_video and probe_media as the program calls them, with what they say recorded.
 bool convert_saying(const Said& said, const QString& input, const QString& output_dir,
                     const QString& quality_level = mezzanine::config::DEFAULT_QUALITY_LEVEL);

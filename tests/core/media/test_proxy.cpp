@@ -20,22 +20,6 @@ Q_DECLARE_METATYPE(std::optional<mezzanine::Codec>)
 
 namespace {
 
-// Runs a job to its end, `meanwhile` once it started; its outcomes in the order they came.
-QList<Outcome> run_job(const QStringList& sources, const JobOptions& options, const std::function<void(Job&)>& meanwhile = {})
-{
-    Job job(sources, options);
-    QList<Outcome> outcomes;
-    bool finished = false;
-    QObject receiver;
-    QObject::connect(&job, &Job::item_finished, &receiver, [&](int, const Outcome& outcome) { outcomes << outcome; });
-    QObject::connect(&job, &Job::finished, &receiver, [&] { finished = true; });
-    job.start();
-    if (meanwhile)
-        meanwhile(job);
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(finished, 180'000); }();
-    return outcomes;
-}
-
 // A job into `dir` (made here) with proxies of `size`.
 JobOptions proxies_into(const QString& dir, ProxySize size)
 {

@@ -22,20 +22,6 @@ Q_DECLARE_METATYPE(mezzanine::Target)
 
 namespace {
 
-// Runs a job to its end; its outcomes in the order they came.
-QList<Outcome> run_job(const QStringList& sources, const JobOptions& options)
-{
-    Job job(sources, options);
-    QList<Outcome> outcomes;
-    bool finished = false;
-    QObject receiver;
-    QObject::connect(&job, &Job::item_finished, &receiver, [&](int, const Outcome& outcome) { outcomes << outcome; });
-    QObject::connect(&job, &Job::finished, &receiver, [&] { finished = true; });
-    job.start();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(finished, 300'000); }();
-    return outcomes;
-}
-
 // A LUT of `size` points a side that maps every colour to one: red, green, blue from 0 to 1.
 void write_constant_lut(const QString& path, double red, double green, double blue, int size = 2)
 {

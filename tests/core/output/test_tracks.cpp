@@ -15,19 +15,6 @@ using namespace testing_support;
 
 namespace {
 
-QList<Outcome> run_job(const QStringList& sources, const JobOptions& options)
-{
-    Job job(sources, options);
-    QList<Outcome> outcomes;
-    bool finished = false;
-    QObject receiver;
-    QObject::connect(&job, &Job::item_finished, &receiver, [&](int, const Outcome& outcome) { outcomes << outcome; });
-    QObject::connect(&job, &Job::finished, &receiver, [&] { finished = true; });
-    job.start();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(finished, 300'000); }();
-    return outcomes;
-}
-
 // Each sound track of `path`: its channels and its handler's name ("2 FL").
 QStringList sound_tracks(const QString& path)
 {

@@ -2,6 +2,33 @@
 #include "file_names.h"
 #include "window_fixture.h"
 
+namespace {
+
+// A folder dropped on the window; whether the window took it.
+bool dropped(Window& w, const QString& folder)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder)});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w.root, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w.root, &drop);
+    return true;
+}
+
+// The sources the list holds, in its order.
+QStringList listed(Window& w)
+{
+    QStringList sources;
+    for (int i = 0; i < w.gui.parts().sources->size(); ++i)
+        sources << w.gui.parts().sources->row(i).source;
+    return sources;
+}
+
+}  // namespace
+
 class TestGuiSources final : public QObject {
     Q_OBJECT
 private slots:
@@ -42,21 +69,9 @@ private slots:
         QDir().mkpath("shoot/day2");
         for (const char* name : {"shoot/b.MP4", "shoot/a.mov", "shoot/notes.txt", "shoot/day2/c.mkv"})
             QVERIFY(QFile(w.work.file(name)).open(QIODevice::WriteOnly));
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(w.work.file("shoot"))});
-        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w.root, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w.root, &drop);
+        QVERIFY(dropped(w, w.work.file("shoot")));
         // The folder is walked off the UI thread: its files come a moment later.
-        const auto listed = [&w] {
-            QStringList sources;
-            for (int i = 0; i < w.gui.parts().sources->size(); ++i)
-                sources << w.gui.parts().sources->row(i).source;
-            return sources;
-        };
-        QTRY_COMPARE(listed(), (QStringList{w.work.file("shoot/a.mov"), w.work.file("shoot/b.MP4"),
+        QTRY_COMPARE(listed(w), (QStringList{w.work.file("shoot/a.mov"), w.work.file("shoot/b.MP4"),
                                             w.work.file("shoot/day2/c.mkv")}));
     }
 
@@ -71,20 +86,8 @@ private slots:
                                                std::tuple{"card/CONTENTS/VIDEO/0002CD.MXF", 2, 0},
                                                std::tuple{"card/CONTENTS/AUDIO/0002CD00.MXF", 2, 660}})
             make_clip_atom(w.work.file(name), clip, tone);
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(w.work.file("card"))});
-        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w.root, &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w.root, &drop);
-        const auto listed = [&w] {
-            QStringList sources;
-            for (int i = 0; i < w.gui.parts().sources->size(); ++i)
-                sources << w.gui.parts().sources->row(i).source;
-            return sources;
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{w.work.file("card/CONTENTS/VIDEO/0001AB.MXF"),
+        QVERIFY(dropped(w, w.work.file("card")));
+        QTRY_COMPARE_WITH_TIMEOUT(listed(w), (QStringList{w.work.file("card/CONTENTS/VIDEO/0001AB.MXF"),
                                                          w.work.file("card/CONTENTS/VIDEO/0002CD.MXF")}),
                                   60'000);
     }
